@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/actions/component_thumbnails.h"
 #include "app/actions/definition_actions.h"
@@ -368,6 +370,18 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     text += std::string("snap\t") + (snap ? snap : "") + "\n";
     text += "scene\t" + std::to_string(chrome_input().current_scene_index) + "\n";
     text += std::string("palette\t") + (app().large_tool_set ? "1" : "0") + "\n";
+    // The ids of the menu bar's checked items as the bar shows them now.
+    std::string checked;
+    std::vector<const gui::MenuItem*> items;
+    const std::vector<gui::MenuItem> bar = backend().menu_bar_items(window);
+    for (const gui::MenuItem& m : bar) items.push_back(&m);
+    while (!items.empty()) {
+        const gui::MenuItem* m = items.back();
+        items.pop_back();
+        if (m->checked && m->id != 0) checked += (checked.empty() ? "" : ",") + std::to_string(m->id);
+        for (const gui::MenuItem& c : m->children) items.push_back(&c);
+    }
+    text += "menu_checked\t" + checked + "\n";
     platform::write_file_atomic(base_path + ".txt", text);
     platform::write_file_atomic(base_path + ".tray.txt", tray_capture_text());
     return 1;

@@ -16,6 +16,7 @@
 #include "generators/generator_commands.h"
 #include "platform/gui/headless_dialogs.h"
 #include "support/box_mesh.h"
+#include "app/actions/tool_switching.h"
 #include "tools/opening_tools.h"
 #include "window_input_fixture.h"
 
@@ -644,6 +645,31 @@ TEST_F(BuildingCommands, JoineryCommandsSetTheOpeningTool) {
     run("do_toggle_opening_joinery");
     EXPECT_EQ(state_.status_text, "Opening: fitting 2 x 3 solid joinery into the next door");
     EXPECT_EQ(state_.history.size(), 0u);
+}
+
+// Each start of the Opening tool hands it the remembered joinery (grid and fit flag), not the
+// tool's own; a change of kind sets the remembered glazing and sill flags for a window and
+// clears them for a door.
+TEST_F(BuildingCommands, TheOpeningToolStartsWithTheRememberedJoinery) {
+    run("do_opening_joinery_grid", "2, 3");
+    activate_tool(kToolSelect);
+    const struct {
+        std::int32_t kind;
+        bool glazed;
+    } starts[] = {{0, false}, {1, true}, {1, true}, {0, false}};
+    for (const auto& start : starts) {
+        start_opening_tool(start.kind);
+        const auto* tool = dynamic_cast<const OpeningTool*>(state_.active_tool.get());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->opening_kind, start.kind);
+        EXPECT_TRUE(tool->with_joinery);
+        EXPECT_EQ(tool->joinery.cols, 2);
+        EXPECT_EQ(tool->joinery.rows, 3);
+        EXPECT_EQ(tool->joinery.glazed, start.glazed) << start.kind;
+        EXPECT_EQ(tool->joinery.sill, start.glazed) << start.kind;
+        EXPECT_EQ(opening_settings().joinery.glazed, start.glazed) << start.kind;
+        activate_tool(kToolSelect);
+    }
 }
 
 // ---------------------------------------------------------------- auto dimensions

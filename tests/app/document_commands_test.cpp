@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/actions/definition_actions.h"
+#include "app/actions/opening_settings.h"
+#include "app/actions/tool_switching.h"
+#include "app/chrome/chrome_mouse.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
 #include "app/document/document_export.h"
@@ -32,6 +36,7 @@
 #include "exchange/obj_import.h"
 #include "exchange/ply.h"
 #include "exchange/stl.h"
+#include "tools/opening_tools.h"
 #include "shell_fixture.h"
 
 namespace zelkor {
@@ -181,6 +186,71 @@ TEST_F(DocumentCommands, NewOnAnUnchangedModelAsksNothing) {
     EXPECT_EQ(app().status_text, "New model.");
 }
 
+// New puts the tools back as a fresh window has them: typed texts, the armed rectangle size,
+// the door and window opening with its joinery, the locks, the section cut, the current layer
+// and scene; the window's own settings (polygon sides, copies) stay. An active Opening tool
+// takes the fresh values at once, and the door and window tools start at 0.9 x 2.1 again.
+TEST_F(DocumentCommands, NewStartsTheToolsAfresh) {
+    AppState& s = app();
+    TypedValueState& ty = s.typing;
+    for (std::string& b : ty.buffers) b = "2.5";
+    ty.rectangle_size_armed = true;
+    ty.rectangle_width = 2.0f;
+    ty.rectangle_height = 3.0f;
+    ty.polygon_sides = 9;
+    ty.array_copies = 5;
+    start_opening_tool(1);  // a window: 1.2 x 1.4 on a 0.9 sill
+    ty.opening_width = 1.5f;
+    ty.opening_height = 2.5f;
+    ty.opening_depth = 0.3f;
+    ty.opening_field = 2;
+    ty.opening.fit_joinery = true;
+    ty.opening.joinery.rows = 3;
+    apply_opening_settings();
+    s.inference.locked_dir = Vec3{1, 0, 0};
+    s.section_cut_on = true;
+    s.last_active_section = 2;
+    s.current_layer_id = 2;
+    chrome_input().current_scene_index = 3;
+    s.soften_angle_deg = 45.0f;
+
+    on_command(window_, 1001);
+    ASSERT_EQ(s.status_text, "New model.");
+    for (const std::string& b : ty.buffers) EXPECT_TRUE(b.empty()) << b;
+    EXPECT_FALSE(ty.rectangle_size_armed);
+    EXPECT_EQ(ty.rectangle_width, 1.0f);
+    EXPECT_EQ(ty.rectangle_height, 1.0f);
+    EXPECT_EQ(ty.opening_kind, 0);
+    EXPECT_EQ(ty.opening_width, 0.9f);
+    EXPECT_EQ(ty.opening_height, 2.1f);
+    EXPECT_EQ(ty.opening_sill, 0.0f);
+    EXPECT_EQ(ty.opening_depth, 0.0f);
+    EXPECT_EQ(ty.opening_field, 0);
+    EXPECT_FALSE(ty.opening.fit_joinery);
+    EXPECT_EQ(ty.opening.joinery.rows, 1);
+    EXPECT_EQ(ty.polygon_sides, 9);
+    EXPECT_EQ(ty.array_copies, 5);
+    EXPECT_FALSE(s.inference.locked_dir.has_value());
+    EXPECT_FALSE(s.section_cut_on);
+    EXPECT_EQ(s.last_active_section, -1);
+    EXPECT_EQ(s.current_layer_id, 0);
+    EXPECT_EQ(chrome_input().current_scene_index, 0);
+    EXPECT_EQ(s.soften_angle_deg, 30.0f);
+    // The Opening tool that was active has the fresh door, and so has the next one.
+    for (int round = 0; round < 2; ++round) {
+        const auto* tool = dynamic_cast<const OpeningTool*>(s.active_tool.get());
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->opening_kind, 0);
+        EXPECT_EQ(tool->width, 0.9f);
+        EXPECT_EQ(tool->height, 2.1f);
+        EXPECT_EQ(tool->sill, 0.0f);
+        EXPECT_EQ(tool->depth, 0.0f);
+        EXPECT_FALSE(tool->with_joinery);
+        activate_tool(kToolSelect);
+        start_opening_tool(0);
+    }
+}
+
 // --- Save, Save As, Save a Copy As ---------------------------------------------------------
 
 TEST_F(DocumentCommands, SaveAsThenOpenRoundTripsTheModel) {
@@ -219,6 +289,124 @@ TEST_F(DocumentCommands, SaveAsThenOpenRoundTripsTheModel) {
     EXPECT_EQ(recent_files().front(), path);
     // The folder of the chosen file is where the next model dialog starts.
     EXPECT_EQ(app().last_dir_model, files_.string());
+}
+
+// What a saved file holds of the materials: those the file had, those in use, and those the
+// user added, duplicated, renamed or edited; the defaults added at the open and never used or
+// changed are left out, and the open after gives them back. Both the synchronous and the
+// background save.
+TEST_F(DocumentCommands, SaveLeavesOutTheUnusedDefaultsButKeepsWhatTheUserMade) {
+    const MaterialLibrary defaults = default_material_library();
+    ASSERT_GT(defaults.size(), 6u);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background" : "on this thread");
+        // A file of three materials whose one face uses the second.
+        const std::string path = file(background ? "bg_mats.zelk" : "mats.zelk");
+        {
+            Document doc;
+            MaterialLibrary mats;
+            for (const char* name : {"Plaster A", "Brick B", "Glass C"}) {
+                Material m;
+                m.name = name;
+                mats.add(m);
+            }
+            Mesh& mesh = doc.model_mesh();
+            const auto face = mesh.add_quad(mesh.add_vertex({0, 0, 0}), mesh.add_vertex({1, 0, 0}),
+                                            mesh.add_vertex({1, 1, 0}), mesh.add_vertex({0, 1, 0}));
+            ASSERT_TRUE(face);
+            mesh.set_face_material(*face, 1);
+            ASSERT_TRUE(save_native_model(path, doc, mats, nullptr));
+        }
+        open_model_file_in_background(path);
+        wait_for_model_load();
+        MaterialLibrary& lib = app().materials;
+        ASSERT_EQ(lib.size(), 3 + defaults.size());
+        // Duplicated, renamed and edited defaults, none of them on a face.
+        ASSERT_NE(lib.duplicate(3), 0xFFFFFFFFu);
+        ASSERT_TRUE(lib.rename(4, "My stone"));
+        ASSERT_TRUE(lib.set_albedo(5, 0.1f, 0.2f, 0.3f));
+        const std::string edited = lib.get(5)->name;
+        const std::string copy = lib.get(static_cast<std::uint32_t>(lib.size() - 1))->name;
+        app().modified = true;
+        do_save(window_, background);
+        join_background_save(window_);
+        ASSERT_EQ(app().status_text, "Saved " + fs::path(path).filename().string());
+
+        Document doc;
+        MaterialLibrary saved;
+        Mesh mesh;
+        std::string message;
+        ASSERT_TRUE(read_native_model_file(path, doc, saved, mesh, &message, false)) << message;
+        std::vector<std::string> names;
+        for (const Material& m : saved.materials()) names.push_back(m.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"Plaster A", "Brick B", "Glass C", "My stone", edited, copy}));
+        EXPECT_EQ(saved.get(4)->albedo, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+        // The window's library is as it was.
+        EXPECT_EQ(lib.size(), 4 + defaults.size());
+        // Opened again: the file's six, then the defaults it does not name (the renamed one's
+        // old name among them; the edited one keeps its place in the file).
+        open_model_file_in_background(path);
+        wait_for_model_load();
+        EXPECT_EQ(app().materials.size(), 6 + defaults.size() - 1);
+        EXPECT_EQ(app().materials.find_by_name(defaults.get(0)->name), 6);
+        EXPECT_EQ(app().materials.find_by_name(defaults.get(1)->name), 7);
+        EXPECT_EQ(app().materials.get(4)->albedo, (std::array<float, 3>{0.1f, 0.2f, 0.3f}));
+    }
+}
+
+// A fresh model saves only the materials its faces use (up to the highest) and none of the
+// catalogue definitions nobody placed or changed; the definitions stay in the window at their
+// places, and a renamed one or one with an instance is written.
+TEST_F(DocumentCommands, AFreshModelSavesOnlyWhatItUses) {
+    std::vector<ComponentDefinition> catalog(3);
+    const char* ids[] = {"cat-door", "cat-window", "cat-stair"};
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        catalog[i].id = ids[i];
+        catalog[i].name = std::string("Name ") + ids[i];
+        catalog[i].category = "doors";
+        catalog[i].mesh.add_vertex({0, 0, static_cast<float>(i)});
+    }
+    set_library_definitions_source(&catalog);
+    app().document.definitions.clear();
+    do_new_document();
+    ASSERT_EQ(app().document.definitions.size(), 3u);
+    const std::size_t default_count = app().materials.size();
+    ComponentDefinition* first = &app().document.definitions[0];
+    // The window side's own definition between them, the third renamed, the second placed.
+    ComponentDefinition mine;
+    mine.id = "mine";
+    app().document.definitions.put_back(1, std::make_unique<ComponentDefinition>(mine));
+    ASSERT_TRUE(app().document.rename_definition(3, "Long stair"));
+    run_command(app(), std::make_unique<CreateInstanceCommand>(&app().document, app().document.root(),
+                                                               "cat-window", "W", Mat4{}, -1));
+    add_square();
+    app().root_mesh->set_face_material(0, 2);
+    const std::string path = file("fresh.zelk");
+    app().document_path = path;
+    do_save(window_, false);
+    set_library_definitions_source(nullptr);
+    ASSERT_EQ(app().status_text, "Saved fresh.zelk");
+
+    Document doc;
+    MaterialLibrary saved;
+    Mesh mesh;
+    std::string message;
+    ASSERT_TRUE(read_native_model_file(path, doc, saved, mesh, &message, false)) << message;
+    EXPECT_EQ(saved.size(), 3u);
+    std::vector<std::string> written;
+    for (const ComponentDefinition& d : doc.definitions) written.push_back(d.id);
+    EXPECT_EQ(written, (std::vector<std::string>{"mine", "cat-window", "cat-stair"}));
+    // In the window every definition is back at its place, the first one the same object.
+    std::vector<std::string> kept;
+    for (const ComponentDefinition& d : app().document.definitions) kept.push_back(d.id);
+    EXPECT_EQ(kept, (std::vector<std::string>{"cat-door", "mine", "cat-window", "cat-stair"}));
+    EXPECT_EQ(&app().document.definitions[0], first);
+    EXPECT_EQ(app().materials.size(), default_count);
+    // Opened again, the window offers every default.
+    open_model_file_in_background(path);
+    wait_for_model_load();
+    EXPECT_EQ(app().materials.size(), default_count);
+    EXPECT_EQ(app().materials_at_load, 3u);
 }
 
 TEST_F(DocumentCommands, SaveOfAModelWithAPathWritesItInTheBackground) {
