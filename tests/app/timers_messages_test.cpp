@@ -188,7 +188,7 @@ TEST_F(Timers, ACaptureWritesTheImageAndTheStatusFile) {
     app().status_text = "Ready";
     EXPECT_EQ(handle_capture_request(w, base), 1);
     EXPECT_TRUE(std::filesystem::exists(base + ".png"));
-    EXPECT_EQ(zelkor::testing::read_file_text(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\nsnap\t\nscene\t0\npalette\t0\n");
+    EXPECT_EQ(zelkor::testing::read_file_text(base + ".txt"), "status\tReady\nvcb_label\t\nvcb_value\t\nvcb_typing\t0\nsnap\t\nscene\t0\npalette\t0\nmenu_checked\t\n");
     // Relative or empty paths, and paths into missing folders, write nothing.
     EXPECT_EQ(handle_capture_request(w, "shot"), 0);
     EXPECT_EQ(handle_capture_request(w, ""), 0);
