@@ -299,7 +299,8 @@ TEST_F(SettingsFile, TheSaveWritesATemporaryFileSyncsAndRenames) {
     // The child runs this process's own image (the program file may have been
     // rebuilt since), named through this process because strace is the one that execs.
     const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
-    const std::string cmd = "ZELKOR_SETTINGS_SAVE_CHILD='" + target.string() + "' strace -f -qq -o '" + log.string() +
+    // (LeakSanitizer cannot run under ptrace: an address-sanitizer build's child leaves it off.)
+    const std::string cmd = "ZELKOR_SETTINGS_SAVE_CHILD='" + target.string() + "' ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o '" + log.string() +
                             "' -e trace=openat,fsync,fdatasync,rename,renameat,renameat2 '" + self +
                             "' --gtest_filter=SettingsFile.TheSaveWritesATemporaryFileSyncsAndRenames >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
