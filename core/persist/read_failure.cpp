@@ -32,14 +32,21 @@ std::uint64_t stream_bytes_left(std::istream& stream) {
 
 namespace {
 
+bool header_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Where the second blank-separated word of HEADER starts (its size when there is none).
+std::size_t second_word_start(std::string_view header) {
+    std::size_t i = 0;
+    while (i < header.size() && header_blank(header[i])) ++i;
+    while (i < header.size() && !header_blank(header[i])) ++i;
+    while (i < header.size() && header_blank(header[i])) ++i;
+    return i;
+}
+
 // The count of a header line "WORD count" as it is written: an optional sign
 // and the digits after the first word; empty when there are none.
 std::string_view written_count(std::string_view header) {
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t i = 0;
-    while (i < header.size() && space(header[i])) ++i;
-    while (i < header.size() && !space(header[i])) ++i;
-    while (i < header.size() && space(header[i])) ++i;
+    const std::size_t i = second_word_start(header);
     std::size_t end = i;
     if (end < header.size() && (header[end] == '-' || header[end] == '+')) ++end;
     const std::size_t digits = end;
@@ -49,13 +56,9 @@ std::string_view written_count(std::string_view header) {
 
 // The first blank-separated word after the first word of HEADER.
 std::string_view second_word(std::string_view header) {
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    std::size_t i = 0;
-    while (i < header.size() && space(header[i])) ++i;
-    while (i < header.size() && !space(header[i])) ++i;
-    while (i < header.size() && space(header[i])) ++i;
+    const std::size_t i = second_word_start(header);
     std::size_t end = i;
-    while (end < header.size() && !space(header[end])) ++end;
+    while (end < header.size() && !header_blank(header[end])) ++end;
     return header.substr(i, end - i);
 }
 
