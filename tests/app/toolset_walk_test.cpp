@@ -138,8 +138,11 @@ TEST_F(ToolsetWalk, ZodOdRepairsPurgesAndOneUndoRestoresBoth) {
     EXPECT_EQ(
         status_once([](const std::string& s) { return s == "Solidify and clean-up the model."; }),
         "Solidify and clean-up the model.");
-    // Back to the model as saved, then nothing selected: a click on empty ground.
-    if (save_and_read_stats(seven) != seven) xdo("key --clearmodifiers ctrl+z");
+    // Back to the model as saved, then nothing selected: a click on empty ground. The file
+    // on disk still holds the seven faces the test wrote, so the wait is for the repaired
+    // six: waiting for seven would read the old file before the window's save replaced it,
+    // skip the undo, and leave the selection's repair in the model for the rest of the walk.
+    if (save_and_read_stats(six) == six) xdo("key --clearmodifiers ctrl+z");
     EXPECT_EQ(save_and_read_stats(seven), seven);
     xdo("mousemove --window " + window_ + " 160 260");
     xdo("click 1");
