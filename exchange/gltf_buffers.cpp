@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "core/edit/triangle_corners.h"
+#include "core/foundation/exact_float_keys.h"
 #include "core/foundation/parallel.h"
 #include "core/foundation/reserve_large.h"
-#include "exchange/exact_float_keys.h"
 #include "exchange/gltf_export.h"
 
 namespace zelkor {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/foundation/reserve_large.h"
+#include "core/foundation/exact_float_keys.h"
 #include "core/foundation/parallel.h"
+#include "core/foundation/reserve_large.h"
 #include "core/persist/number_text.h"
-#include "exchange/exact_float_keys.h"
 #include "exchange/record_windows.h"
 #include "platform/files.h"
 

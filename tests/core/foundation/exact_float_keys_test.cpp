@@ -1,7 +1,7 @@
 // Numbering float keys by first appearance: the grouped parallel numbering gives exactly what
 // one loop of lookups gives, and both follow the sharing rule (== on every float, so +0 and -0
 // are one key and a NaN key is never shared).
-#include "exchange/exact_float_keys.h"
+#include "core/foundation/exact_float_keys.h"
 
 #include <gtest/gtest.h>
 
