@@ -283,29 +283,68 @@ std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, st
     return collapsed;
 }
 
+namespace {
+
+// True when ring R of N corners names one vertex twice (as erase_collapsed_faces tests it).
+bool names_a_vertex_twice(std::vector<std::uint32_t>& r) {
+    if (r.size() == 3) return r[0] == r[1] || r[1] == r[2] || r[0] == r[2];
+    std::sort(r.begin(), r.end());
+    return std::adjacent_find(r.begin(), r.end()) != r.end();
+}
+
+// True when some ring of RINGS, read through VERTEX_OF, names one vertex twice.
+bool some_ring_collapses(const std::vector<RingPart>& rings, const std::uint32_t* vertex_of) {
+    std::atomic<bool> found{false};
+    parallel_chunks(rings.size(), 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t p = a; p < b && !found.load(std::memory_order_relaxed); ++p) {
+            const RingPart& part = rings[p];
+            std::uint64_t at = 0;
+            for (const std::uint32_t n : part.sizes) {
+                if (n > part.ids.size() - at) return;  // the builder refuses such parts
+                ring.resize(n);
+                for (std::uint32_t k = 0; k < n; ++k) ring[k] = vertex_of[part.ids[at + k]];
+                at += n;
+                if (names_a_vertex_twice(ring)) {
+                    found.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        }
+    });
+    return found.load();
+}
+
+}  // namespace
+
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
                              std::string* why) {
     std::uint64_t corners = 0;
     for (const RingPart& part : rings) corners += part.ids.size();
-    // A weld of a mesh whose corners share their vertices changes little or nothing; whether
-    // it changes anything is known from the vertices and the rings' sides alone.
-    const bool vertices_only = mesh.half_edges().size() == 0 && mesh.faces().size() == 0;
-    if (vertices_only && corners >= 2 * mesh.vertices().size() &&
-        count_weld_joins(mesh, ring_weld_tolerance(mesh, rings), 2 * corners) == 0) {
-        switch (add_linked_faces_from_ring_parts(mesh, rings, first_face)) {
-            case LinkedBuild::refused:
-                return false;
-            case LinkedBuild::linked:
-                break;
-            case LinkedBuild::not_linked:
-                if (!add_faces_from_ring_parts(mesh, rings, first_face)) return false;
-                mesh.link_shared_edges();
-                break;
+    // On a mesh that holds only vertices the weld is planned before any face exists and the
+    // faces are built on the survivors, already linked: the records the faces, the weld of
+    // their corners and the link would leave, each written once. A ring the weld would leave
+    // naming one vertex twice is built and then erased by the plain steps, which run then.
+    if (mesh.half_edges().size() == 0 && mesh.edges().size() == 0 && mesh.faces().size() == 0) {
+        const WeldPlan weld = plan_weld(mesh, ring_weld_tolerance(mesh, rings), 2 * corners);
+        const std::uint32_t* vertex_of = weld.joins > 0 ? weld.target.get() : nullptr;
+        if (vertex_of == nullptr || !some_ring_collapses(rings, vertex_of)) {
+            switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {
+                case LinkedBuild::refused:
+                    return false;
+                case LinkedBuild::linked:
+                    break;
+                case LinkedBuild::not_linked:
+                    if (!add_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) return false;
+                    mesh.link_shared_edges();
+                    break;
+            }
+            retire_joined_vertices(mesh, weld);
+            // No ring names a vertex twice, so no face is erased.
+            store_face_uvs(mesh, parts);
+            return true;
         }
-        // Nothing welded, so no face has two corners at one point.
-        store_face_uvs(mesh, parts);
-        return true;
     }
     if (!add_faces_from_ring_parts(mesh, rings, first_face)) return false;
     finish_import(mesh, parts, why);

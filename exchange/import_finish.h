@@ -70,9 +70,9 @@ inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
 
 // add_faces_from_ring_parts (first_face receives the first face's id) followed by
 // finish_import, with the same result: false, with nothing changed, when the bulk builder
-// refuses the rings. On a mesh that holds only vertices, whose rings share them (two corners a
-// vertex or more, as an indexed file gives) and which no weld would change, the weld's search
-// runs before the faces exist and the faces are built already linked, each record written once.
+// refuses the rings. On a mesh that holds only vertices, the weld's search runs before the
+// faces exist and the faces are built on the surviving vertices, already linked, each record
+// written once (unless the weld would leave a ring naming one vertex twice: then the two steps).
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
                              std::string* why = nullptr);

@@ -78,51 +78,62 @@ void append_face_records(const Mesh& mesh, const std::vector<std::uint32_t>& fac
     }
 }
 
-// Builds one triangle on each three vertices from FIRST on (COUNT triangles), in order, in
-// bulk: the faces add_triangle one by one gives.
-bool add_triangles_on(Mesh& mesh, std::uint32_t first, std::uint64_t count) {
-    std::vector<std::uint32_t> ids(3 * count);
-    std::vector<std::uint32_t> offsets(count + 1);
-    parallel_chunks(count + 1, kTriangleChunk,
-                    [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                        for (std::uint64_t t = a; t < b; ++t) {
-                            offsets[t] = static_cast<std::uint32_t>(3 * t);
-                            if (t == count) continue;
-                            for (std::uint64_t c = 3 * t; c < 3 * t + 3; ++c) {
-                                ids[c] = first + static_cast<std::uint32_t>(c);
-                            }
-                        }
-                    });
-    std::vector<std::uint32_t> faces;
-    return mesh.add_faces_from_rings(ids, offsets, faces);
+// One triangle on each three vertices from FIRST on (COUNT triangles), in order, as ring
+// parts of kTriangleChunk triangles, written in parallel.
+std::vector<RingPart> triangles_on(std::uint32_t first, std::uint64_t count) {
+    std::vector<RingPart> parts((count + kTriangleChunk - 1) / kTriangleChunk);
+    parallel_chunks(count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+        RingPart& part = parts[p];
+        part.ids.resize(3 * (b - a));
+        part.sizes.assign(b - a, 3);
+        const auto base = first + static_cast<std::uint32_t>(3 * a);
+        for (std::uint32_t c = 0; c < part.ids.size(); ++c) part.ids[c] = base + c;
+    });
+    return parts;
 }
 
-// Adds one triangle of three new vertices per corner triple of CORNERS, in order, in bulk:
-// the same vertices and faces as add_vertex and add_triangle one by one.
-bool add_loose_triangles(Mesh& mesh, const std::vector<Vec3>& corners) {
+// Adds three new vertices per corner triple of CORNERS, in order, in bulk (the vertices
+// add_vertex one by one gives); RINGS receive their triangles.
+bool add_loose_corners(Mesh& mesh, const std::vector<Vec3>& corners, std::vector<RingPart>& rings) {
     const std::uint64_t count = corners.size() / 3;
     if (count == 0) return true;
     if (corners.size() >= kNoId / 2) return false;
     mesh.reserve_more(corners.size(), 2 * corners.size(), corners.size(), count);
-    const std::uint32_t first = add_vertices(mesh, corners.data(), corners.size());
-    return add_triangles_on(mesh, first, count);
+    rings = triangles_on(add_vertices(mesh, corners.data(), corners.size()), count);
+    return true;
 }
 
-// Replaces MESH by what BUILD adds to an empty mesh (false when it cannot). True when the
-// mesh then holds an alive face; a failure (exhausted memory included) leaves MESH empty.
+// Replaces MESH by the vertices BUILD adds to an empty mesh, RINGS by their triangles (false
+// when it cannot). True when a triangle was kept; a failure (exhausted memory included)
+// leaves MESH and RINGS empty.
 template <class Build>
-bool build_triangles(Mesh& mesh, Build&& build) {
+bool read_corners(Mesh& mesh, std::vector<RingPart>& rings, Build&& build) {
     mesh = Mesh{};
+    rings.clear();
     try {
         if (!build()) {
             mesh = Mesh{};
+            rings.clear();
             return false;
         }
     } catch (const std::bad_alloc&) {
         mesh = Mesh{};
+        rings.clear();
         return false;
     }
-    return mesh.count_alive_faces() > 0;
+    return !rings.empty();
+}
+
+// The triangles of RINGS built as loose islands on MESH's vertices, nothing welded: true when
+// there is a face (a failure, exhausted memory included, leaves MESH empty).
+bool build_islands(Mesh& mesh, const std::vector<RingPart>& rings) {
+    std::uint32_t first_face = 0;
+    try {
+        if (!rings.empty() && add_faces_from_ring_parts(mesh, rings, first_face)) return true;
+    } catch (const std::bad_alloc&) {
+    }
+    mesh = Mesh{};
+    return false;
 }
 
 bool starts_with(std::string_view s, std::string_view word) {
@@ -182,7 +193,12 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
 
 }  // namespace io
 
-bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
+namespace {
+
+// The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
+// triangles (see import_stl_binary).
+bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
+                     std::vector<RingPart>& rings) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
     if (!read_file_bytes(path, bytes, why)) return false;
@@ -234,7 +250,7 @@ bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report
     const std::uint64_t triangles = kept[chunks];
     // Dropped triangles are counted in the report, which names them when none is left.
     if (count == 0) note_refusal(why, "its header counts no triangle");
-    return build_triangles(mesh, [&] {
+    return read_corners(mesh, rings, [&] {
         if (3 * triangles >= kNoId / 2) return false;
         mesh.reserve_more(3 * triangles, 6 * triangles, 3 * triangles, triangles);
         const std::uint32_t first = append_fresh_vertices(mesh, 3 * triangles);
@@ -255,18 +271,21 @@ bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report
                         });
         // The file goes before the faces grow the mesh further.
         std::string().swap(bytes);
-        return add_triangles_on(mesh, first, triangles);
+        rings = triangles_on(first, triangles);
+        return true;
     });
 }
 
-bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
+// The ASCII reader's corners and triangles, as read_stl_binary gives them.
+bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
+                    std::vector<RingPart>& rings) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
     if (!read_file_bytes(path, bytes, why)) return false;
     ImportReport local;
     ImportReport& drops = report != nullptr ? *report : local;
     drops = ImportReport{};
-    return build_triangles(mesh, [&] {
+    return read_corners(mesh, rings, [&] {
         std::uint64_t facets = 0;
         std::vector<Vec3> corners;
         Vec3 points[3];
@@ -313,15 +332,28 @@ bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report)
         }
         // The file goes before the mesh grows.
         std::string().swap(bytes);
-        return add_loose_triangles(mesh, corners);
+        return add_loose_corners(mesh, corners, rings);
     });
+}
+
+}  // namespace
+
+bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
+    std::vector<RingPart> rings;
+    return read_stl_binary(path, mesh, report, rings) && build_islands(mesh, rings);
+}
+
+bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
+    std::vector<RingPart> rings;
+    return read_stl_ascii(path, mesh, report, rings) && build_islands(mesh, rings);
 }
 
 bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
     ImportReport binary;
     ImportReport ascii;
-    const bool binary_ok = import_stl_binary(path, mesh, &binary);
-    if (!binary_ok && !import_stl_ascii(path, mesh, &ascii)) {
+    std::vector<RingPart> rings;
+    const bool binary_ok = read_stl_binary(path, mesh, &binary, rings);
+    if (!binary_ok && !read_stl_ascii(path, mesh, &ascii, rings)) {
         // Triangles dropped for their corners are named by the counts of the reader that
         // found them.
         const ImportReport& counted = ascii.dropped() > 0 ? ascii : binary;
@@ -343,7 +375,13 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
         return false;
     }
     if (report != nullptr) *report = binary_ok ? binary : ascii;
-    finish_import(mesh, PendingUvList{}, report != nullptr ? &report->refusal : nullptr);
+    // The corners are welded before the faces exist, which are then built on the survivors.
+    std::uint32_t first_face = 0;
+    if (!build_and_finish_import(mesh, rings, {}, first_face,
+                                 report != nullptr ? &report->refusal : nullptr)) {
+        mesh = Mesh{};
+        return false;
+    }
     return mesh.count_alive_faces() > 0;
 }
 

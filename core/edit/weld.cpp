@@ -4,17 +4,22 @@
 // they are settled, or, for millions of vertices with threads to spare, through cells of
 // every vertex queried in parallel. On large meshes the vertices with no other vertex within
 // reach (most of a model whose file shares its corners) are first set aside in parallel and
-// only the rest are searched. O(V + H) for ordinary models, and the same result on every
-// way and for any number of threads.
+// only the rest are searched; on large meshes of loose pieces (a file of triangles listing
+// every corner) the exact copies of each position are joined first, in parallel, and only
+// the distinct positions are searched. O(V + H) for ordinary models, and the same result on
+// every way and for any number of threads.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <bit>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/edit/reach_grid.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/background.h"
+#include "core/foundation/exact_float_keys.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 
@@ -22,6 +27,9 @@ namespace zelkor {
 namespace {
 
 constexpr std::uint64_t kChunk = 65536;
+
+// The vertex records a search reads: a mesh's, or the distinct positions among them.
+using Points = std::span<const Vertex>;
 
 // Lists of millions of ids are left unfilled when made and first written by the parallel
 // loops, so that their pages are committed on every thread rather than zeroed on one.
@@ -70,7 +78,7 @@ std::uint64_t stirred_hash(const ReachCells::Key& key) {
 
 // target[k] = the vertex that k joins (k itself when it survives), by the pairwise scan;
 // used where the squared tolerance is infinite and a grid has no cell size.
-void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::uint32_t* target) {
+void weld_targets_by_scan(Points vs, float limit_sq, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     std::vector<std::uint32_t> survivors;
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -86,7 +94,7 @@ void weld_targets_by_scan(const StampedArray<Vertex>& vs, float limit_sq, std::u
 }
 
 // The extent of the alive vertices' finite coordinates (the grids' cell floor).
-double alive_extent(const StampedArray<Vertex>& vs) {
+double alive_extent(Points vs) {
     const std::uint64_t n = vs.size();
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
     std::vector<double> extents(chunks, 0.0);
@@ -177,7 +185,7 @@ class SurvivorCells {
 // survives.
 // ONLY, when given, lists in ascending order the vertices to search for; the others keep
 // themselves.
-void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, double extent,
+void weld_targets_serially(Points vs, float limit_sq, double extent,
                            std::uint32_t* target, const std::vector<std::uint32_t>* only) {
     const std::uint64_t n = only != nullptr ? only->size() : vs.size();
     SurvivorCells survivors(reach_for_squared_limit(limit_sq), extent, n);
@@ -206,7 +214,7 @@ void weld_targets_serially(const StampedArray<Vertex>& vs, float limit_sq, doubl
 // vertices alone, in ascending id order, is the whole weld's result. One table of occupied
 // cells, filled and then queried in parallel; a cell is known by a tag of its stirred hash,
 // and two cells sharing a tag only list more vertices than needed. Ascending ids.
-std::vector<std::uint32_t> vertices_near_others(const StampedArray<Vertex>& vs,
+std::vector<std::uint32_t> vertices_near_others(Points vs,
                                                 std::uint64_t usable, double reach, double extent) {
     const ReachCells cells(reach, extent);
     unsigned bits = 10;
@@ -313,7 +321,7 @@ std::vector<std::uint32_t> vertices_near_others(const StampedArray<Vertex>& vs,
 class WeldCells {
   public:
     // USABLE: the number of usable vertices in VS.
-    WeldCells(const StampedArray<Vertex>& vs, std::uint64_t usable, double reach, double extent)
+    WeldCells(Points vs, std::uint64_t usable, double reach, double extent)
         : cells_(reach, extent) {
         const std::uint64_t n = vs.size();
         const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
@@ -518,7 +526,7 @@ class WeldCells {
 // survives; one whose lowest earlier vertex has none itself joins it, as that one surely
 // survives. The rest, in ascending id order, join their lowest earlier vertex if it
 // survived, else search again among the survivors, whose fate is settled by then.
-void weld_targets_in_parallel(const StampedArray<Vertex>& vs, std::uint64_t usable, float limit_sq,
+void weld_targets_in_parallel(Points vs, std::uint64_t usable, float limit_sq,
                               double extent, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     const WeldCells cells(vs, usable, reach_for_squared_limit(limit_sq), extent);
@@ -579,6 +587,37 @@ void weld_targets_in_parallel(const StampedArray<Vertex>& vs, std::uint64_t usab
     }
 }
 
+// The usable vertices numbered by the first appearance of their position (coordinates equal
+// as numbers, so -0 meets 0), every other vertex a number of its own, with the records of the
+// first ones in ascending id order. Every vertex at a position reaches exactly what the
+// lowest one there reaches, and none of them lies between that one and its survivor, so each
+// joins what the lowest one joins (or joins that one, when it survives): the weld of the
+// first ones alone, in ascending id order, decides the whole weld.
+struct DistinctPositions {
+    std::vector<std::uint32_t> number;  // per vertex
+    std::vector<std::uint32_t> firsts;  // per number: the vertex where it first appears
+    std::unique_ptr<Vertex[]> records;  // per number: that vertex's record
+};
+
+DistinctPositions distinct_positions(Points vs) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    DistinctPositions d;
+    number_by_first_appearance<3>(
+        vs.size(),
+        [&](std::uint64_t k) {
+            const Vertex& v = vs[k];
+            return is_usable(v) ? std::array<float, 3>{v.x, v.y, v.z}
+                                : std::array<float, 3>{kNaN, kNaN, kNaN};
+        },
+        d.number, d.firsts);
+    d.records = std::make_unique_for_overwrite<Vertex[]>(d.firsts.size());
+    parallel_chunks_yielding(d.firsts.size(), kChunk,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 for (std::uint64_t i = a; i < b; ++i) d.records[i] = vs[d.firsts[i]];
+                             });
+    return d;
+}
+
 std::atomic<WeldSearch> g_weld_search{WeldSearch::by_size};
 
 // The parallel search does about three times the serial one's work (several passes over
@@ -594,6 +633,10 @@ constexpr std::size_t kParallelSearchThreads = 4;
 // A corner is two half-edge records (its own and its twin's), whether linked or naked.
 constexpr std::uint64_t kSieveVertices = std::uint64_t{1} << 16;
 constexpr std::uint64_t kSieveHalfEdgesPerVertex = 4;
+// A mesh of loose pieces from as many vertices (fewer half-edge records a vertex) holds its
+// shared corners as exact copies, one per piece: those are joined first, in a few parallel
+// passes, and only the distinct positions are searched (sieved, as their half-edges are then
+// many a vertex).
 
 bool parallel_search_pays(std::uint64_t usable) {
     return usable >= kParallelSearchVertices && !background::is_worker() &&
@@ -602,10 +645,34 @@ bool parallel_search_pays(std::uint64_t usable) {
 
 // target[k] for every vertex, by the search the override or the mesh's size (its vertices
 // and its HALF_EDGES records) picks.
-void weld_targets(const StampedArray<Vertex>& vs, std::uint64_t half_edges, std::uint64_t usable,
-                  float limit_sq, std::uint32_t* target) {
-    const double extent = alive_extent(vs);
+// DISTINCT: VS holds no two usable vertices at one position.
+void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, float limit_sq,
+                  std::uint32_t* target, bool distinct = false) {
     const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
+    const bool loose = usable >= kSieveVertices && half_edges < kSieveHalfEdgesPerVertex * vs.size();
+    if (!distinct && (search == WeldSearch::copies_first ||
+                      (search == WeldSearch::by_size && loose && !background::is_worker()))) {
+        const DistinctPositions d = distinct_positions(vs);
+        const std::uint64_t count = d.firsts.size();
+        if (count < vs.size()) {
+            const IdList joins = id_list(count);
+            parallel_chunks_yielding(count, kChunk,
+                                     [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                         for (std::uint64_t j = a; j < b; ++j)
+                                             joins[j] = static_cast<std::uint32_t>(j);
+                                     });
+            const Points firsts(d.records.get(), count);
+            weld_targets(firsts, half_edges, count - (vs.size() - usable), limit_sq, joins.get(),
+                         true);
+            parallel_chunks_yielding(vs.size(), kChunk,
+                                     [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                         for (std::uint64_t k = a; k < b; ++k)
+                                             target[k] = d.firsts[joins[d.number[k]]];
+                                     });
+            return;
+        }
+    }
+    const double extent = alive_extent(vs);
     const bool sieve = search == WeldSearch::sieved ||
                        (search == WeldSearch::by_size && usable >= kSieveVertices &&
                         half_edges >= kSieveHalfEdgesPerVertex * vs.size());
@@ -657,7 +724,7 @@ void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
 
 // target[k] for every vertex of VS under the squared reach LIMIT_SQ (not NaN), the search
 // picked as for a mesh of HALF_EDGES records; returns how many vertices join another.
-std::uint64_t weld_targets_of(const StampedArray<Vertex>& vs, std::uint64_t half_edges,
+std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges,
                               float limit_sq, std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     std::atomic<std::uint64_t> usable{0};
@@ -692,24 +759,37 @@ WeldSearchOverride::~WeldSearchOverride() {
     g_weld_search.store(previous_);
 }
 
-std::uint64_t count_weld_joins(const Mesh& mesh, float tolerance, std::uint64_t half_edges) {
+WeldPlan plan_weld(const Mesh& mesh, float tolerance, std::uint64_t half_edges) {
+    WeldPlan plan;
+    const std::uint64_t n = mesh.vertices().size();
+    plan.target = id_list(n);
     const float limit_sq = tolerance * tolerance;
-    if (std::isnan(limit_sq)) return 0;
-    const IdList target = id_list(mesh.vertices().size());
-    return weld_targets_of(mesh.vertices(), half_edges, limit_sq, target.get());
+    if (std::isnan(limit_sq)) {
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k) plan.target[k] = static_cast<std::uint32_t>(k);
+        });
+        return plan;
+    }
+    const Points vs(mesh.vertices().data(), n);
+    plan.joins = weld_targets_of(vs, half_edges, limit_sq, plan.target.get());
+    return plan;
+}
+
+void retire_joined_vertices(Mesh& mesh, const WeldPlan& plan) {
+    if (plan.joins == 0) return;
+    const std::uint32_t* target = plan.target.get();
+    write_where(
+        mesh.vertices(), [&](std::uint64_t k) { return target[k] != k; },
+        [](std::uint64_t, Vertex& v) { v.alive = 0; });
 }
 
 std::uint64_t Mesh::weld_vertices(float tolerance) {
-    const float limit_sq = tolerance * tolerance;
-    if (std::isnan(limit_sq)) return 0;
     const std::uint64_t n = vertices_.size();
-    const IdList target = id_list(n);
-    const std::uint64_t count =
-        weld_targets_of(vertices_, half_edges_.size(), limit_sq, target.get());
-    if (count == 0) return 0;
-    write_where(
-        vertices_, [&](std::uint64_t k) { return target[k] != k; },
-        [](std::uint64_t, Vertex& v) { v.alive = 0; });
+    const WeldPlan plan = plan_weld(*this, tolerance, half_edges_.size());
+    if (plan.joins == 0) return 0;
+    const std::uint32_t* target = plan.target.get();
+    const std::uint64_t count = plan.joins;
+    retire_joined_vertices(*this, plan);
 
     // Faces beyond the array are touched too, but have no block to stamp.
     const std::uint64_t fc = faces_.size();

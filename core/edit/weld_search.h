@@ -1,13 +1,15 @@
 // How Mesh::weld_vertices looks for the vertex each one joins: serially, through a grid of
 // the survivors settled so far, or in parallel, through cells of every vertex built up front
 // and queried by every thread at once, after setting aside (or not) the vertices with no
-// other vertex within reach, which no weld changes. Every way gives the same result. The
+// other vertex within reach, which no weld changes, and after joining (or not) the exact
+// copies of each position, which join what their lowest copy joins. Every way gives the same result. The
 // serial search does about a third of the work, so the parallel one is chosen only for
 // millions of vertices with several threads free; tests hold the choice to reach each
 // search on small meshes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace zelkor {
 
@@ -20,6 +22,8 @@ enum class WeldSearch {
     parallel,  // always the parallel search of every vertex (any size, any thread count)
     sieved,    // always set aside the vertices with nothing within reach (in parallel),
                // then search the rest serially (any size, any thread count)
+    copies_first,  // always join the exact copies of a position first (in parallel), then
+                   // search the distinct positions serially or in parallel by size
 };
 
 // Holds every weld of the process to SEARCH while it lives; the previous choice comes back
@@ -35,9 +39,18 @@ class WeldSearchOverride {
     WeldSearch previous_;
 };
 
-// How many vertices MESH.weld_vertices(TOLERANCE) would merge, changing nothing: for a
-// builder that welds before its faces exist. HALF_EDGES is the number of half-edge records
-// the mesh will hold when it welds; it picks the search as the weld would (never the result).
-std::uint64_t count_weld_joins(const Mesh& mesh, float tolerance, std::uint64_t half_edges);
+// What MESH.weld_vertices(TOLERANCE) would do to the vertices, changing nothing: for a
+// builder that welds before its faces exist and then builds them on the survivors.
+struct WeldPlan {
+    std::unique_ptr<std::uint32_t[]> target;  // per vertex: the one it joins, else itself
+    std::uint64_t joins = 0;                  // vertices that join another
+};
+// HALF_EDGES is the number of half-edge records the mesh will hold when it welds; it picks
+// the search as the weld would (never the result).
+WeldPlan plan_weld(const Mesh& mesh, float tolerance, std::uint64_t half_edges);
+
+// The weld's change to the vertex records: every vertex PLAN sends to another is cleared
+// (through the array's write access, as the weld writes it). Faces are left alone.
+void retire_joined_vertices(Mesh& mesh, const WeldPlan& plan);
 
 }  // namespace zelkor

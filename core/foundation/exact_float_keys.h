@@ -1,5 +1,5 @@
 // Sharing of exactly equal float tuples (vertex keys of the glTF writer, UV pairs of the OBJ
-// writer): an open-addressing table of indices into the caller's own key list. Two keys match
+// writer, the positions a weld joins first): an open-addressing table of indices into the caller's own key list. Two keys match
 // when all their floats compare equal with ==, so +0 and -0 are one key and a key holding NaN
 // matches nothing; the hash treats both zeros alike. Cost: O(1) expected per lookup, the table
 // at most half full. number_by_first_appearance numbers a whole list of keys the way a loop of

@@ -426,11 +426,11 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
 }
 
 // Writes the islands of every ring of PARTS into the grown arrays (from half-edge H, edge E
-// and face M on); after_ring(part, ring, first corner, corners) runs once each ring is
-// written, on the thread that wrote it.
+// and face M on), each id read through VERTEX_OF when given; after_ring(part, ring, first
+// corner, corners) runs once each ring is written, on the thread that wrote it.
 template <class AfterRing>
 void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                     AfterRing&& after_ring) {
+                     const std::uint32_t* vertex_of, AfterRing&& after_ring) {
     const std::uint64_t H = mesh.half_edges().size() - 2 * plan.corners();
     const std::uint64_t E = mesh.edges().size() - plan.corners();
     const std::uint64_t M = mesh.faces().size() - plan.faces();
@@ -441,9 +441,15 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         const RingPart& part = parts[p];
         std::uint64_t d = plan.corner_base[p];
         std::uint64_t at = 0;
+        std::vector<std::uint32_t> mapped;
         for (std::uint64_t i = 0; i < part.sizes.size(); ++i) {
             const std::uint32_t n = part.sizes[i];
             const std::uint32_t* r = part.ids.data() + at;
+            if (vertex_of != nullptr) {
+                mapped.resize(n);
+                for (std::uint32_t k = 0; k < n; ++k) mapped[k] = vertex_of[r[k]];
+                r = mapped.data();
+            }
             fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
                                 r, n, mesh.ring_normal(r, n),
                                 part.attributes.empty() ? nullptr : &part.attributes[i], nullptr);
@@ -457,11 +463,11 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
 // Grows the arrays for PLAN's islands and writes them (see fill_ring_parts).
 template <class AfterRing>
 void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                      AfterRing&& after_ring) {
+                      const std::uint32_t* vertex_of, AfterRing&& after_ring) {
     grow_fresh(mesh.half_edges(), 2 * plan.corners());
     grow_fresh(mesh.edges(), plan.corners());
     grow_fresh(mesh.faces(), plan.faces());
-    fill_ring_parts(mesh, parts, plan, after_ring);
+    fill_ring_parts(mesh, parts, plan, vertex_of, after_ring);
     if (plan.top_layer != kInvalidLayer) mesh.grow_layer_bits(plan.top_layer);
     mesh.touch(kDirtyAll);
 }
@@ -480,7 +486,7 @@ struct CornerPartners {
 constexpr std::uint64_t kCornerProbes = 64;
 
 bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                          CornerPartners& out) {
+                          const std::uint32_t* vertex_of, CornerPartners& out) {
     const std::uint64_t n = plan.corners();
     const std::uint64_t homes = n + n / 4;
     if (n == 0 || homes + kCornerProbes >= (std::uint64_t(1) << 32)) return false;
@@ -496,14 +502,19 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
         const std::uint64_t base = plan.corner_base[p];
-        std::copy(part.ids.begin(), part.ids.end(), ids + base);
+        std::uint32_t* own = ids + base;
+        if (vertex_of != nullptr) {
+            for (std::uint64_t c = 0; c < part.ids.size(); ++c) own[c] = vertex_of[part.ids[c]];
+        } else {
+            std::copy(part.ids.begin(), part.ids.end(), own);
+        }
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
         for (const std::uint32_t size : part.sizes) {
             for (std::uint32_t k = 0; k < size; ++k) {
                 start[base + at + k] = static_cast<std::uint32_t>(base + at);
-                const std::uint32_t a = part.ids[at + k];
-                const std::uint32_t b = part.ids[at + (k + 1 == size ? 0 : k + 1)];
+                const std::uint32_t a = own[at + k];
+                const std::uint32_t b = own[at + (k + 1 == size ? 0 : k + 1)];
                 lo = std::min(lo, std::min(a, b));
                 hi = std::max(hi, std::min(a, b));
             }
@@ -588,18 +599,19 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
 }  // namespace
 
 bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                               std::uint32_t& first_face) {
+                               std::uint32_t& first_face, const std::uint32_t* vertex_of) {
     RingPartPlan plan;
     if (!plan_ring_parts(mesh, parts, plan)) return false;
     first_face = static_cast<std::uint32_t>(mesh.faces().size());
     if (plan.faces() == 0) return true;
-    build_ring_parts(mesh, parts, plan,
+    build_ring_parts(mesh, parts, plan, vertex_of,
                      [](std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t) {});
     return true;
 }
 
 LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                                             std::uint32_t& first_face) {
+                                             std::uint32_t& first_face,
+                                             const std::uint32_t* vertex_of) {
     const auto watched = [](const auto& array) {
         return array.has_logs() || array.has_snapshots();
     };
@@ -612,7 +624,7 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     first_face = 0;
     if (plan.faces() == 0) return LinkedBuild::linked;
     CornerPartners corners;
-    if (!find_corner_partners(parts, plan, corners)) return LinkedBuild::not_linked;
+    if (!find_corner_partners(parts, plan, vertex_of, corners)) return LinkedBuild::not_linked;
     // Each ring's records are linked as soon as they are written, while they are at hand:
     // of the two corners of a pair, the lower one's edge record serves both, the other edge
     // record and both face-less twins die (what linking the islands would write).
@@ -625,7 +637,7 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     grow_fresh(mesh.faces(), plan.faces());
     he = mesh.half_edges().raw_data();
     ed = mesh.edges().raw_data();
-    fill_ring_parts(mesh, parts, plan,
+    fill_ring_parts(mesh, parts, plan, vertex_of,
                     [&](std::uint64_t, std::uint64_t, std::uint64_t d, std::uint32_t n) {
                         for (std::uint32_t k = 0; k < n; ++k) {
                             const std::uint64_t c = d + k;

@@ -19,9 +19,6 @@ struct RingPart {
     std::vector<FaceAttributes> attributes;
 };
 
-// Builds every ring of every part as an island face; FIRST_FACE receives the id of the
-// first one (the rest follow in order). False, with nothing changed, when a ring is not
-// buildable, the sizes do not add up to the ids or the ids would pass the id range.
 // Appends N vertex records with one growth of the array, left unconstructed; returns the id
 // of the first. The caller writes every record whole through vertices().raw_data() before
 // the mesh is used again (as the bulk builders write theirs).
@@ -31,8 +28,15 @@ std::uint32_t append_fresh_vertices(Mesh& mesh, std::uint64_t n);
 // and the positions written in parallel; returns the id of the first.
 std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n);
 
+// Builds every ring of every part as an island face; FIRST_FACE receives the id of the
+// first one (the rest follow in order). False, with nothing changed, when a ring is not
+// buildable, the sizes do not add up to the ids or the ids would pass the id range.
+// VERTEX_OF, when given, maps every id of the rings to the vertex the face takes there (a
+// weld planned before the faces exist): the rings are checked as read, and the caller sees
+// that no mapped ring names a vertex twice.
 bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                               std::uint32_t& first_face);
+                               std::uint32_t& first_face,
+                               const std::uint32_t* vertex_of = nullptr);
 
 // How add_linked_faces_from_ring_parts ended.
 enum class LinkedBuild {
@@ -47,7 +51,8 @@ enum class LinkedBuild {
 // two vertices at most once (anything else: not_linked). Finding the pairs costs one table of
 // the corners, linear in them.
 LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                                             std::uint32_t& first_face);
+                                             std::uint32_t& first_face,
+                                             const std::uint32_t* vertex_of = nullptr);
 
 // Appends N corner-UV records with one growth of the array (large growths commit their
 // pages from several threads), left unconstructed; returns the index of the first. The

@@ -345,7 +345,8 @@ TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
             // The repeats within reach joined their shared corners; the others stayed.
             EXPECT_LT(alive, t.points.size());
             EXPECT_GT(alive, 41u * 41u);
-            for (const WeldSearch search : {WeldSearch::sieved, WeldSearch::by_size}) {
+            for (const WeldSearch search :
+                 {WeldSearch::sieved, WeldSearch::copies_first, WeldSearch::by_size}) {
                 const WeldSearchOverride hold(search);
                 for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
                     SCOPED_TRACE(threads);
@@ -362,9 +363,20 @@ TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
 
 // Building and finishing in one call leaves what building and then finishing leaves, whether
 // the faces are built already linked (shared corners that no weld changes), linked after
-// building (a side met twice the same way) or welded first (corners within reach of others,
-// corners listed once per triangle), with the corner UVs of every face stored.
+// building (a side met twice the same way), welded first (corners within reach of others,
+// corners listed once per triangle, with or without a side met twice) or built and welded
+// the plain way (a ring whose corners the weld joins, a ring naming one vertex twice), with
+// the corner UVs of every face stored.
 TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
+    struct Listed {
+        std::vector<Vec3> points;
+        std::vector<std::vector<std::uint32_t>> rings;
+    };
+    const auto listed = [](const ListedTriangles& t) {
+        Listed l{t.points, {}};
+        for (const auto& tri : t.triangles) l.rings.push_back({tri[0], tri[1], tri[2]});
+        return l;
+    };
     ListedTriangles clean;  // a shared grid, no repeats
     constexpr std::uint32_t kSide = 60;
     for (std::uint32_t r = 0; r <= kSide; ++r) {
@@ -379,38 +391,64 @@ TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
     }
     ListedTriangles doubled = clean;  // one side met twice the same way
     doubled.triangles.push_back({0, 1, kSide + 3});
-    const std::vector<std::pair<const char*, ListedTriangles>> cases = {
-        {"shared", clean},
-        {"a side twice", doubled},
-        {"repeats within reach", testing_fixtures::shared_and_repeated_triangles(40, 0.25f, false)},
-        {"unindexed", testing_fixtures::shared_and_repeated_triangles(40, 0.25f, true)},
+    const ListedTriangles loose = testing_fixtures::shared_and_repeated_triangles(40, 0.25f, true);
+    Listed loose_doubled = listed(loose);  // a loose triangle on a side met the same way
+    loose_doubled.points.insert(loose_doubled.points.end(),
+                                {loose.points[0], loose.points[1], Vec3{0.3f, 9, 1}});
+    const auto p0 = static_cast<std::uint32_t>(loose.points.size());
+    loose_doubled.rings.push_back({p0, p0 + 1, p0 + 2});
+    Listed bent = listed(clean);  // a pentagon whose first and third corners the weld joins
+    const auto b0 = static_cast<std::uint32_t>(bent.points.size());
+    bent.points.insert(bent.points.end(), {Vec3{50, 50, 0}, Vec3{51, 50, 0}, Vec3{50, 50, 3e-5f},
+                                           Vec3{51, 51, 0}, Vec3{50, 52, 0}});
+    bent.rings.push_back({b0, b0 + 1, b0 + 2, b0 + 3, b0 + 4});
+    bent.points.push_back({0.5f + 2e-5f, 0, 0});  // and a corner welded elsewhere
+    Listed twice = listed(clean);  // a ring that names one vertex twice, and a weld elsewhere
+    twice.rings.push_back({0, 1, kSide + 2, 1, kSide + 1});
+    twice.points.push_back({2e-5f, 0, 0});
+    const std::vector<std::pair<const char*, Listed>> cases = {
+        {"shared", listed(clean)},
+        {"a side twice", listed(doubled)},
+        {"repeats within reach", listed(testing_fixtures::shared_and_repeated_triangles(40, 0.25f, false))},
+        {"unindexed", listed(loose)},
+        {"unindexed, a side twice", loose_doubled},
+        {"a ring the weld bends", bent},
+        {"a ring naming a vertex twice", twice},
     };
     for (const auto& [what, t] : cases) {
         SCOPED_TRACE(what);
         Mesh start;
         for (const Vec3& p : t.points) start.add_vertex(p);
         std::vector<RingPart> rings(3);
-        std::vector<std::uint32_t> faces;
-        for (std::size_t i = 0; i < t.triangles.size(); ++i) {
-            RingPart& part = rings[i * 3 / t.triangles.size()];
-            part.ids.insert(part.ids.end(), t.triangles[i].begin(), t.triangles[i].end());
-            part.sizes.push_back(3);
-            faces.push_back(static_cast<std::uint32_t>(i));
+        std::vector<PendingUvList> uvs(2);
+        for (std::size_t i = 0; i < t.rings.size(); ++i) {
+            const std::vector<std::uint32_t>& ring = t.rings[i];
+            RingPart& part = rings[i * 3 / t.rings.size()];
+            part.ids.insert(part.ids.end(), ring.begin(), ring.end());
+            part.sizes.push_back(static_cast<std::uint32_t>(ring.size()));
+            std::vector<Uv> pairs;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                pairs.push_back({float(i) + 0.25f * float(k), float(i) * 0.5f});
+            }
+            uvs[i * 2 / t.rings.size()].add(static_cast<std::uint32_t>(i), pairs.data(),
+                                            static_cast<std::uint32_t>(ring.size()));
         }
-        const std::vector<PendingUvList> uvs = records_for(faces, 3, 2);
         Mesh want(start);
         std::uint32_t want_first = kNoId;
         ASSERT_TRUE(add_faces_from_ring_parts(want, rings, want_first));
         finish_import(want, uvs);
-        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-            SCOPED_TRACE(threads);
-            ParallelThreadLimit limit(threads);
-            Mesh got(start);
-            std::uint32_t first = kNoId;
-            ASSERT_TRUE(build_and_finish_import(got, rings, uvs, first));
-            EXPECT_EQ(first, want_first);
-            EXPECT_TRUE(testing_fixtures::same_elements(got, want));
-            test::expect_same_mesh_and_uvs(got, want);
+        for (const WeldSearch search : {WeldSearch::by_size, WeldSearch::copies_first}) {
+            const WeldSearchOverride hold(search);
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                SCOPED_TRACE(threads);
+                ParallelThreadLimit limit(threads);
+                Mesh got(start);
+                std::uint32_t first = kNoId;
+                ASSERT_TRUE(build_and_finish_import(got, rings, uvs, first));
+                EXPECT_EQ(first, want_first);
+                EXPECT_TRUE(testing_fixtures::same_elements(got, want));
+                test::expect_same_mesh_and_uvs(got, want);
+            }
         }
     }
 }

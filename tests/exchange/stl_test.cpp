@@ -12,9 +12,12 @@
 #include <limits>
 #include <tuple>
 
+#include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh_fixtures.h"
+#include "exchange/import_finish.h"
 #include "exchange_fixtures.h"
+#include "tests/core/edit/repeated_corners.h"
 #include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
@@ -273,6 +276,54 @@ TEST(StlImport, LongBinaryFileGivesTheOneByOneMeshOnAnyThreadCount) {
         ASSERT_TRUE(import_stl_binary(path, m));
         EXPECT_EQ(m.count_alive_faces(), expected.count_alive_faces());
         EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+    }
+}
+
+// The import welds the corners before any face exists and builds the faces on the
+// survivors, already linked: the mesh must be the one the reader's loose triangles give once
+// welded, cleared of collapsed faces and linked, from a binary or an ASCII file, on any
+// search and thread count. Corners are shared (at one point, a hair within reach, just
+// beyond it, at -0 for +0), and one side is met twice the same way.
+TEST(StlImport, WeldingBeforeTheFacesLeavesWhatWeldingTheLooseTrianglesLeaves) {
+    const testing_fixtures::ListedTriangles listed =
+        testing_fixtures::shared_and_repeated_triangles(30, 0.25f, false);
+    std::vector<std::array<Vec3, 3>> triangles;
+    for (const auto& t : listed.triangles) {
+        triangles.push_back({listed.points[t[0]], listed.points[t[1]], listed.points[t[2]]});
+    }
+    triangles.push_back({triangles[0][0], triangles[0][1], Vec3{0.1f, -9, 2}});
+    std::string ascii = "solid twice\n";
+    for (const auto& t : triangles) {
+        ascii += "facet normal 0 0 0\nouter loop\n";
+        for (const Vec3& p : t) {
+            ascii += "vertex " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                     std::to_string(p.z) + "\n";
+        }
+        ascii += "endloop\nendfacet\n";
+    }
+    ascii += "endsolid twice\n";
+    ScratchDir dir;
+    const std::string binary_path = dir.file("shared.stl");
+    const std::string ascii_path = dir.file("shared_ascii.stl");
+    write_bytes(binary_path, binary_stl(triangles));
+    write_bytes(ascii_path, ascii);
+    for (const std::string& path : {binary_path, ascii_path}) {
+        SCOPED_TRACE(path);
+        Mesh want;
+        ASSERT_TRUE(path == binary_path ? import_stl_binary(path, want)
+                                        : import_stl_ascii(path, want));
+        finish_import(want, PendingUvList{});
+        EXPECT_LT(want.count_alive_vertices(), want.vertices().size() / 3);
+        for (const WeldSearch search : {WeldSearch::by_size, WeldSearch::copies_first}) {
+            const WeldSearchOverride hold(search);
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                SCOPED_TRACE(threads);
+                ParallelThreadLimit limit(threads);
+                Mesh m;
+                ASSERT_TRUE(import_stl(path, m));
+                EXPECT_TRUE(testing_fixtures::same_elements(m, want));
+            }
+        }
     }
 }
 

@@ -119,12 +119,14 @@ std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
 // Weld
 
 // The weld's searches, each of which the result tests below hold it to in turn.
-constexpr WeldSearch kSearches[] = {WeldSearch::serial, WeldSearch::parallel, WeldSearch::sieved};
+constexpr WeldSearch kSearches[] = {WeldSearch::serial, WeldSearch::parallel, WeldSearch::sieved,
+                                    WeldSearch::copies_first};
 
 const char* search_name(WeldSearch s) {
     return s == WeldSearch::serial     ? "serial search"
            : s == WeldSearch::parallel ? "parallel search"
-                                       : "sieved search";
+           : s == WeldSearch::sieved   ? "sieved search"
+                                       : "copies first";
 }
 
 struct WeldCase {
@@ -170,6 +172,18 @@ TEST(WeldVertices, TableOfPointSets) {
          1.0f,
          0,
          {1, 0, 1}},
+        {"minus zero is a copy of zero",
+         {{0, 1, 0}, {-0.0f, 1, -0.0f}, {0, 1, 0}, {0, -1, 0}},
+         {},
+         0.0f,
+         2,
+         {1, 0, 0, 1}},
+        {"copies of a joined vertex join its survivor",
+         {{0.6f, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1.2f, 0, 0}, {0, 0, 0}},
+         {},
+         1.0f,
+         4,
+         {1, 0, 0, 0, 0}},
         {"zero tolerance merges exact copies only",
          {{1, 2, 3}, {1, 2, 3.0000002f}, {1, 2, 3}},
          {},
