@@ -5,10 +5,13 @@
 // Where two face edges join the same two vertices with different flags, the
 // pair alone cannot tell them apart: SHARED_PAIR_EDGES names each by a face
 // along it. Its cost is one pass over the edges, and only when some edge is
-// flagged.
+// flagged. The writer's passes over the edges run in parallel chunks.
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
+#include "core/foundation/parallel.h"
+#include "core/mesh/parallel_ranges.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -17,24 +20,38 @@ namespace zelkor {
 
 namespace {
 
+// The edges are tested in parallel chunks and their pairs sorted on several threads; a
+// pair is its own sort key, so the order is the one a serial sort gives.
 template <class Test>
 std::vector<EdgePair> collect_edge_pairs(const Mesh& mesh, Test&& test) {
     const auto& edges = mesh.edges();
     const auto& half_edges = mesh.half_edges();
-    std::vector<EdgePair> pairs;
-    for (const Edge& e : edges) {
-        if (!e.alive || !test(e) || e.half_edge >= half_edges.size()) continue;
+    const auto ends = [&](std::uint32_t id, std::uint32_t& a, std::uint32_t& b) {
+        const Edge& e = edges[id];
+        if (!e.alive || !test(e) || e.half_edge >= half_edges.size()) return false;
         const HalfEdge& h = half_edges[e.half_edge];
-        if (h.twin >= half_edges.size()) continue;
+        if (h.twin >= half_edges.size()) return false;
         // A loose edge carries its flags in its own section; its pair must not land on a
         // face edge that joins the same two vertices when the file is read.
-        if (!mesh.half_edge_has_face(e.half_edge) && !mesh.half_edge_has_face(h.twin)) continue;
-        const std::uint32_t a = h.vertex;
-        const std::uint32_t b = half_edges[h.twin].vertex;
-        if (a == b) continue;
-        pairs.emplace_back(std::min(a, b), std::max(a, b));
-    }
-    std::sort(pairs.begin(), pairs.end());
+        if (!mesh.half_edge_has_face(e.half_edge) && !mesh.half_edge_has_face(h.twin)) return false;
+        a = h.vertex;
+        b = half_edges[h.twin].vertex;
+        return a != b;
+    };
+    std::vector<std::uint32_t> listed;
+    gather_ids_parallel(edges.size(), listed, [&](std::uint32_t id) {
+        std::uint32_t a = 0, b = 0;
+        return ends(id, a, b);
+    });
+    std::vector<EdgePair> pairs(listed.size());
+    parallel_chunks(listed.size(), 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            std::uint32_t a = 0, b = 0;
+            ends(listed[i], a, b);
+            pairs[i] = {std::min(a, b), std::max(a, b)};
+        }
+    });
+    parallel_sort(pairs.begin(), pairs.end(), std::less<>());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     return pairs;
 }
@@ -80,25 +97,35 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
             if (b < flagged.size()) flagged[b] = 1;
         }
     }
-    std::vector<SharedPairEdge> candidates;
-    for (std::uint64_t e = 0; e < edges.size(); ++e) {
+    // The edges are tested in parallel chunks; (pair, edge id) orders the candidates fully.
+    const auto candidate = [&](std::uint32_t e, SharedPairEdge& out) {
         const Edge& edge = edges[e];
-        if (!edge.alive || edge.half_edge >= half_edges.size()) continue;
+        if (!edge.alive || edge.half_edge >= half_edges.size()) return false;
         const HalfEdge& h = half_edges[edge.half_edge];
-        if (h.twin >= half_edges.size()) continue;
+        if (h.twin >= half_edges.size()) return false;
         const std::uint32_t a = h.vertex;
         const std::uint32_t b = half_edges[h.twin].vertex;
         if (a == b || a >= flagged.size() || b >= flagged.size() || !flagged[a] || !flagged[b]) {
-            continue;
+            return false;
         }
         const bool inner =
             mesh.half_edge_has_face(edge.half_edge) && mesh.half_edge_has_face(h.twin);
         if (!inner && !mesh.half_edge_has_face(edge.half_edge) && !mesh.half_edge_has_face(h.twin)) {
-            continue;
+            return false;
         }
-        candidates.push_back({native::vertex_pair_key(a, b), static_cast<std::uint32_t>(e), inner});
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
+        out = {native::vertex_pair_key(a, b), e, inner};
+        return true;
+    };
+    std::vector<std::uint32_t> listed;
+    gather_ids_parallel(edges.size(), listed, [&](std::uint32_t e) {
+        SharedPairEdge unused{};
+        return candidate(e, unused);
+    });
+    std::vector<SharedPairEdge> candidates(listed.size());
+    parallel_chunks(listed.size(), 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) candidate(listed[i], candidates[i]);
+    });
+    parallel_sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
         return x.key != y.key ? x.key < y.key : x.edge < y.edge;
     });
     auto flags = [&](std::uint32_t e) {

@@ -113,42 +113,69 @@ bool report_bad_vertex_field(std::uint64_t index, std::string_view field) {
                                ", which is not a finite decimal number.");
 }
 
+// The longest vertex line: the alive digit and three reals, each after a space, and the
+// line feed.
+constexpr std::size_t kVertexLineBytes = 2 + 3 * (kMaxNumberText + 1);
+
 void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
     const auto& vertices = mesh.vertices();
-    format_lines_chunked(w, vertices.size(), [&vertices](NumberWriter& lw, std::size_t i) {
-        const Vertex& v = vertices[i];
-        std::string& out = *lw.output;
-        out.push_back(v.alive ? '1' : '0');
-        out.push_back(' ');
-        lw.write_real(v.x);
-        out.push_back(' ');
-        lw.write_real(v.y);
-        out.push_back(' ');
-        lw.write_real(v.z);
-        out.push_back('\n');
-    });
+    format_lines_chunked(
+        w, vertices.size(),
+        [&vertices](NumberWriter& lw, std::size_t i) {
+            const Vertex& v = vertices[i];
+            // Each line is put together in place and appended whole.
+            char line[kVertexLineBytes];
+            char* p = line;
+            *p++ = v.alive ? '1' : '0';
+            for (const float c : {v.x, v.y, v.z}) {
+                if (lw.non_finite != nullptr && !std::isfinite(c)) ++*lw.non_finite;
+                *p++ = ' ';
+                p = put_real(p, c);
+            }
+            *p++ = '\n';
+            lw.output->append(line, p);
+        },
+        kVertexLineBytes);
 }
 
+// Face lines of rings up to this many corners are put together in place.
+constexpr std::size_t kShortRing = 16;
+// The longest face line of a short ring: four leading fields and the ids, each with its
+// space, and the line feed.
+constexpr std::size_t kShortFaceLineBytes = (4 + kShortRing) * (kMaxNumberText + 1) + 1;
+
 void write_face_lines(NumberWriter& w, const Mesh& mesh, const std::vector<std::uint32_t>& list) {
-    format_lines_chunked(w, list.size(), [&mesh, &list](NumberWriter& lw, std::size_t i) {
-        thread_local std::vector<std::uint32_t> ring;
-        const std::uint32_t f = list[i];
-        mesh.face_vertices_into(f, ring);
-        const Face& face = mesh.faces()[f];
-        std::string& out = *lw.output;
-        lw.write_size(ring.size());
-        out.push_back(' ');
-        lw.write_uint(static_cast<std::uint32_t>(face.material));
-        out.push_back(' ');
-        lw.write_uint(static_cast<std::uint32_t>(face.layer));
-        out.push_back(' ');
-        out.push_back(face.visible ? '1' : '0');
-        for (std::uint32_t v : ring) {
-            out.push_back(' ');
-            lw.write_uint(v);
-        }
-        out.push_back('\n');
-    });
+    format_lines_chunked(
+        w, list.size(),
+        [&mesh, &list](NumberWriter& lw, std::size_t i) {
+            thread_local std::vector<std::uint32_t> ring;
+            const std::uint32_t f = list[i];
+            mesh.face_vertices_into(f, ring);
+            const Face& face = mesh.faces()[f];
+            char head[kShortFaceLineBytes];
+            char* p = std::to_chars(head, head + kMaxNumberText, std::uint64_t{ring.size()}).ptr;
+            *p++ = ' ';
+            p = put_uint(p, static_cast<std::uint32_t>(face.material));
+            *p++ = ' ';
+            p = put_uint(p, static_cast<std::uint32_t>(face.layer));
+            *p++ = ' ';
+            *p++ = face.visible ? '1' : '0';
+            const bool short_ring = ring.size() <= kShortRing;
+            for (std::size_t k = 0; short_ring && k < ring.size(); ++k) {
+                *p++ = ' ';
+                p = put_uint(p, ring[k]);
+            }
+            if (short_ring) *p++ = '\n';
+            lw.output->append(head, p);
+            if (short_ring) return;
+            for (const std::uint32_t v : ring) {
+                lw.output->push_back(' ');
+                lw.write_uint(v);
+            }
+            lw.output->push_back('\n');
+        },
+        // Triangles and quads: 16 bytes of fields and up to 8 digits an id.
+        40);
 }
 
 // One face line's values after k and the material.

@@ -6,7 +6,8 @@
 //   a b soft visible seam        (for example "0 1 0 1 0" for a plain edge from 0 to 1)
 // Written when the mesh has one, in edge id order, right after the face lines. A reader
 // that does not know the section skips its lines, and a file without it has no loose edge.
-// Both directions cost one pass over the edges.
+// Both directions cost one pass over the edges (the writer's in parallel chunks).
+#include "core/mesh/parallel_ranges.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
 
@@ -60,16 +61,21 @@ namespace native {
 
 void write_loose_edges(MeshWriteContext& c) {
     const Mesh& mesh = c.mesh;
-    std::uint64_t count = 0;
-    std::uint32_t a = 0, b = 0;
-    for (const Edge& e : mesh.edges()) count += loose_edge_ends(mesh, e, a, b) ? 1 : 0;
-    if (count == 0) return;
+    const auto& edges = mesh.edges();
+    std::vector<std::uint32_t> loose;
+    gather_ids_parallel(edges.size(), loose, [&](std::uint32_t e) {
+        std::uint32_t a = 0, b = 0;
+        return loose_edge_ends(mesh, edges[e], a, b);
+    });
+    if (loose.empty()) return;
     NumberWriter& w = c.writer;
     append_text(w, "LOOSE_EDGES ");
-    w.write_size(count);
+    w.write_size(loose.size());
     w.output->push_back('\n');
-    for (const Edge& e : mesh.edges()) {
-        if (!loose_edge_ends(mesh, e, a, b)) continue;
+    std::uint32_t a = 0, b = 0;
+    for (const std::uint32_t id : loose) {
+        const Edge& e = edges[id];
+        loose_edge_ends(mesh, e, a, b);
         w.write_uint(a);
         w.output->push_back(' ');
         w.write_uint(b);

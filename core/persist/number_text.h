@@ -98,11 +98,15 @@ inline constexpr std::size_t kLineBlock = 16384;
 // Writes the lines of N elements through LINE(writer, index). Up to two blocks
 // run in order on WRITER itself; more run as parallel blocks of kLineBlock
 // elements, each into its own text, appended in block order afterwards, so the
-// output is the same byte for byte for any thread count.
+// output is the same byte for byte for any thread count. LINE_BYTES, when
+// given, is about the longest line: each block's text takes that much room per
+// line up front, so that it never moves while it grows.
 template <class LineFn>
-void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line) {
+void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
+                          std::size_t line_bytes = 0) {
     const std::size_t blocks = (n + kLineBlock - 1) / kLineBlock;
     if (blocks <= 2) {
+        writer.output->reserve(writer.output->size() + n * line_bytes);
         for (std::size_t i = 0; i < n; ++i) line(writer, i);
         return;
     }
@@ -110,6 +114,7 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line) {
     std::vector<std::uint64_t> non_finite(blocks, 0);
     parallel_chunks_passing_errors(
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
+            texts[b].reserve((last - first) * line_bytes);
             NumberWriter w{&texts[b], &non_finite[b]};
             for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
         });

@@ -70,6 +70,10 @@ TEST(MeshBlock, DeadElementsKeepIdsAndFaceIndicesCountAliveFacesOnly) {
     EXPECT_EQ(d.anchor_a.element, 0u);
 }
 
+// Lines, sections and their order do not depend on the threads that write them: a grid of
+// more than two line blocks and several chunks of edges, with a long ring, loose edges and
+// soft, hidden and seam edges (some where two faces meet, some on one face only); the text
+// read back writes the same text again.
 TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
     Mesh m;
     const std::uint32_t n = 200;  // 40000 vertices, 39601 quads: more than two blocks each
@@ -81,7 +85,22 @@ TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
             m.add_quad(y * n + x, y * n + x + 1, (y + 1) * n + x + 1, (y + 1) * n + x);
         }
     }
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t k = 0; k < 25; ++k) ring.push_back(m.add_vertex({float(k), 90.0f + float(k % 3), 5}));
+    ASSERT_TRUE(m.add_ngon(ring));
+    for (std::uint32_t y = 0; y < n / 2; ++y) m.link_face_boundary_edges({y * (n - 1) + 3, y * (n - 1) + 4});
+    for (std::uint32_t e = 0; e < m.edges().size(); e += 7) m.edges().write(e).soft = 1;
+    for (std::uint32_t e = 3; e < m.edges().size(); e += 11) m.edges().write(e).visible = 0;
+    for (std::uint32_t e = 5; e < m.edges().size(); e += 13) m.edges().write(e).seam = 1;
+    for (std::uint32_t k = 0; k < 1000; ++k) ASSERT_TRUE(add_loose_edge(m, 7 * k, 7 * k + 3));
     const std::string parallel = mesh_text(m);
+    for (const char* word : {"\n25 0 0 1 40000 40001 ", "\nLOOSE_EDGES 1000\n0 3 0 1 0\n",
+                             "\nSOFT_EDGES ", "\nHIDDEN_EDGES ", "\nSEAM_EDGES "}) {
+        EXPECT_NE(parallel.find(word), std::string::npos) << word;
+    }
+    Mesh back;
+    ASSERT_TRUE(read_block_text(parallel, back)) << read_failure_message();
+    EXPECT_EQ(mesh_text(back), parallel);
     ParallelThreadLimit one(1);
     EXPECT_EQ(mesh_text(m), parallel);
 }
