@@ -3,10 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "core/foundation/parallel.h"
 #include "exchange/ply.h"
 
 namespace zelkor {
@@ -48,9 +50,12 @@ void BM_ExportPlyMillionTriangles(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPlyMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arg 1: one thread, as the peers run.
 void BM_ImportPlyMillionTriangles(benchmark::State& state) {
     const std::string path = (bench::scratch_folder() / "zelkor_bench_import.ply").string();
     if (!io::export_ply(path, million_triangles())) state.SkipWithError("fixture failed");
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(0) == 1) one_thread.emplace(1);
     std::uint64_t faces = 0;
     for (auto _ : state) {
         Mesh m;
@@ -62,7 +67,7 @@ void BM_ImportPlyMillionTriangles(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ImportPlyMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportPlyMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zelkor

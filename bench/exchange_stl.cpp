@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "bench/grid_fixture.h"
 #include "core/edit/weld_search.h"
+#include "core/foundation/parallel.h"
 #include "exchange/stl.h"
 #include "platform/files.h"
 
@@ -53,13 +55,16 @@ void BM_WriteStlSizedBytesThroughTheSafeWriter(benchmark::State& state) {
 BENCHMARK(BM_WriteStlSizedBytesThroughTheSafeWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg 0: import_stl (read, weld, link); 1: the binary reader alone; 2 and 3: import_stl with
-// the weld held to its serial or its parallel search (0 lets the weld choose).
+// the weld held to its serial or its parallel search (0 lets the weld choose). Second arg 1:
+// one thread, as the peers run.
 void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     const std::string path = scratch_file("zelkor_bench_import.stl");
     if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
     const WeldSearchOverride search(state.range(0) == 2   ? WeldSearch::serial
                                     : state.range(0) == 3 ? WeldSearch::parallel
                                                           : WeldSearch::by_size);
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(1) == 1) one_thread.emplace(1);
     std::uint64_t faces = 0;
     for (auto _ : state) {
         Mesh m;
@@ -73,10 +78,7 @@ void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportStlTwoMillionTriangles)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
