@@ -95,42 +95,177 @@ bool property_starts(const PlyElement& e, const std::vector<std::string_view>& w
     return true;
 }
 
-// Adds every ring (packed in IDS with OFFSETS) as its own face. The reader keeps only rings
-// that add_ngon accepts, so all go in one bulk call; should that fail (ids past their range),
-// one at a time, so that only the refused ones drop.
-// Builds the rings of IDS (ring f at ids[offsets[f] ...]) and finishes the import: in one bulk
-// build when every ring is buildable, else face by face, each builder refusing its own.
-void add_rings_and_finish(Mesh& mesh, const std::vector<std::uint32_t>& ids,
-                          const std::vector<std::uint32_t>& offsets, std::string* why) {
-    // Parts of a bounded number of rings: the builder works on the parts in parallel.
-    constexpr std::size_t kRingsPerPart = 32768;
-    const std::size_t ring_count = offsets.size() - 1;
-    std::vector<RingPart> rings((ring_count + kRingsPerPart - 1) / kRingsPerPart);
-    for (std::size_t p = 0; p < rings.size(); ++p) {
-        const std::size_t first = p * kRingsPerPart;
-        const std::size_t last = std::min(ring_count, first + kRingsPerPart);
-        rings[p].ids.assign(ids.begin() + offsets[first], ids.begin() + offsets[last]);
-        rings[p].sizes.reserve(last - first);
-        for (std::size_t f = first; f < last; ++f) {
-            rings[p].sizes.push_back(offsets[f + 1] - offsets[f]);
-        }
-    }
+// Builds the rings of RINGS (the parts in order) and finishes the import: in one bulk build
+// when every ring is buildable, else face by face, each builder refusing its own. The reader
+// keeps only rings that add_ngon accepts, so the bulk build fails only for ids past their
+// range.
+void add_rings_and_finish(Mesh& mesh, const std::vector<RingPart>& rings, std::string* why) {
     std::uint32_t first_face = 0;
     if (build_and_finish_import(mesh, rings, {}, first_face, why)) return;
     std::vector<std::uint32_t> ring;
-    for (std::size_t f = 0; f + 1 < offsets.size(); ++f) {
-        const std::uint32_t* r = ids.data() + offsets[f];
-        const std::uint32_t n = offsets[f + 1] - offsets[f];
-        if (n == 3) {
-            mesh.add_triangle(r[0], r[1], r[2]);
-        } else if (n == 4) {
-            mesh.add_quad(r[0], r[1], r[2], r[3]);
-        } else {
-            ring.assign(r, r + n);
-            mesh.add_ngon(ring);
+    for (const RingPart& part : rings) {
+        std::uint64_t at = 0;
+        for (const std::uint32_t n : part.sizes) {
+            const std::uint32_t* r = part.ids.data() + at;
+            at += n;
+            if (n == 3) {
+                mesh.add_triangle(r[0], r[1], r[2]);
+            } else if (n == 4) {
+                mesh.add_quad(r[0], r[1], r[2], r[3]);
+            } else {
+                ring.assign(r, r + n);
+                mesh.add_ngon(ring);
+            }
         }
     }
     finish_import(mesh, PendingUvList{}, why);
+}
+
+// Rings per part of a serial read: the builder works on the parts in parallel.
+constexpr std::size_t kRingsPerPart = 32768;
+
+// What reading face lines gives: the kept rings, in parts of at most kRingsPerPart rings (or
+// one part per block of lines), and the dropped lines (the first by its line number).
+struct FaceLines {
+    std::vector<RingPart> parts;
+    std::uint64_t corners = 0;  // of the kept rings
+    ImportReport report;  // the drops of a block read, named by their cause
+    std::uint64_t dropped = 0;
+    std::uint64_t first_dropped_line = 0;
+
+    // Starts a new part when the last one is full.
+    RingPart& part_for_ring() {
+        if (parts.empty() || parts.back().sizes.size() >= kRingsPerPart) parts.emplace_back();
+        return parts.back();
+    }
+    std::uint64_t rings() const {
+        std::uint64_t n = 0;
+        for (const RingPart& p : parts) n += p.sizes.size();
+        return n;
+    }
+};
+
+// Reads one face line (line number NUMBER) of element E, whose list of vertex indices is
+// property PL, into OUT: its ring, or a dropped line (counted in DROPS when its corners are
+// the cause). POINTS are the vertices read so far;
+// a ring naming one not yet read is kept unchecked and *UNCHECKED is set. WORDS and STARTS
+// are the caller's scratch lists.
+void read_face_line(std::string_view line, std::uint64_t number, const PlyElement& e, int pl,
+                    std::uint64_t vertex_total, const std::vector<Vec3>& points, FaceLines& out,
+                    ImportReport& drops, bool* unchecked, std::vector<std::string_view>& words,
+                    std::vector<std::size_t>& starts) {
+    split_words(line, words);
+    // A face line that does not hold what its header declares is dropped, like one whose
+    // indices run past the vertices.
+    const auto drop = [&] {
+        if (out.dropped++ == 0) out.first_dropped_line = number;
+    };
+    if (!property_starts(e, words, starts)) {
+        drop();
+        return;
+    }
+    std::size_t w = starts[pl];
+    std::int32_t n = 0;
+    LineCursor cn(words[w]);
+    cn.read_int(n);
+    if (cn.failed || n <= 2) {
+        drop();
+        return;
+    }
+    RingPart& part = out.part_for_ring();
+    std::vector<std::uint32_t>& ids = part.ids;
+    const std::size_t before = ids.size();
+    bool keep = true;
+    for (std::int32_t i = 0; i < n && keep; ++i) {
+        std::int32_t index = -1;
+        LineCursor ci(words[w + 1 + static_cast<std::size_t>(i)]);
+        ci.read_int(index);
+        keep = !ci.failed && index >= 0 && std::uint64_t(index) < vertex_total;
+        if (keep) ids.push_back(static_cast<std::uint32_t>(index));
+    }
+    // Two equal ids in a row (the last and first included) would make an edge from a vertex
+    // to itself; fewer than three distinct vertices make no face.
+    if (keep) keep = ngon_ring_acceptable(ids.data() + before, ids.size() - before, vertex_total);
+    // A face on a corner that is not usable (beyond the largest model coordinate) or whose
+    // corners collapse is dropped and counted. Vertices read before the faces are known here;
+    // the rare file listing faces first is checked by the weld alone.
+    if (keep) {
+        const std::uint32_t* ring = ids.data() + before;
+        const auto corners = static_cast<std::uint32_t>(ids.size() - before);
+        bool known = true;
+        for (std::uint32_t i = 0; i < corners; ++i) known = known && ring[i] < points.size();
+        if (!known) *unchecked = true;
+        if (known) {
+            const RingFault fault =
+                import_ring_fault(corners, [&](std::uint32_t i) { return points[ring[i]]; });
+            if (fault != RingFault::kNone) {
+                drops.drop(fault);
+                keep = false;
+            }
+        }
+    }
+    // (A file the reader takes holds far fewer corners than this, in every block.)
+    if (!keep || out.corners + (ids.size() - before) >= kNoId / 2) {
+        ids.resize(before);
+        drop();
+        return;
+    }
+    part.sizes.push_back(static_cast<std::uint32_t>(ids.size() - before));
+    out.corners += ids.size() - before;
+}
+
+// From this many face lines, when every vertex is read before them, the lines are read in
+// parallel blocks.
+constexpr std::uint64_t kParallelFaceLines = 65536;
+constexpr std::uint64_t kFaceBlockBytes = std::uint64_t(1) << 20;
+
+// Reads the COUNT face lines of element E at the start of REST (line numbers after NUMBER)
+// as read_face_line does, in parallel blocks of about a megabyte cut at line ends, each into
+// parts of its own, the parts and drops then put together in block order (the same rings,
+// parts aside, and the same first dropped line as the serial read). Returns how many lines
+// there were when fewer than COUNT, else COUNT.
+std::uint64_t read_face_lines_in_blocks(std::string_view rest, std::uint64_t number,
+                                        std::uint64_t count, const PlyElement& e, int pl,
+                                        std::uint64_t vertex_total,
+                                        const std::vector<Vec3>& points, FaceLines& out) {
+    // Block starts: every kFaceBlockBytes, moved on past the next line feed.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = kFaceBlockBytes; at < rest.size(); at += kFaceBlockBytes) {
+        const std::size_t feed = rest.find('\n', std::max(at, starts.back()));
+        if (feed == std::string_view::npos || feed + 1 >= rest.size()) break;
+        if (feed + 1 > starts.back()) starts.push_back(feed + 1);
+    }
+    starts.push_back(rest.size());
+    const std::size_t blocks = starts.size() - 1;
+    // Lines per block: its line feeds, and a last line without one.
+    std::vector<std::uint64_t> first_line(blocks + 1, 0);
+    parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        const std::string_view text = rest.substr(starts[b], starts[b + 1] - starts[b]);
+        std::uint64_t n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+        if (!text.empty() && text.back() != '\n') ++n;
+        first_line[b + 1] = n;
+    });
+    for (std::size_t b = 0; b < blocks; ++b) first_line[b + 1] += first_line[b];
+    std::vector<FaceLines> read(blocks);
+    parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        if (first_line[b] >= count) return;
+        LineReader lines{rest.substr(starts[b], starts[b + 1] - starts[b]), number + first_line[b]};
+        std::vector<std::string_view> words;
+        std::vector<std::size_t> field_starts;
+        std::string_view line;
+        bool unchecked = false;  // never: every vertex is read
+        for (std::uint64_t k = first_line[b]; k < count && lines.next(line); ++k) {
+            read_face_line(line, lines.number, e, pl, vertex_total, points, read[b],
+                           read[b].report, &unchecked, words, field_starts);
+        }
+    });
+    for (FaceLines& r : read) {
+        if (r.dropped > 0 && out.dropped == 0) out.first_dropped_line = r.first_dropped_line;
+        out.dropped += r.dropped;
+        out.report.add_drops(r.report);
+        for (RingPart& part : r.parts) out.parts.push_back(std::move(part));
+    }
+    return std::min(count, first_line[blocks]);
 }
 
 bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
@@ -197,14 +332,11 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     mesh = Mesh{};
     const std::uint64_t room = std::min<std::uint64_t>(vertex->count, bytes.size() / kMinVertexLineBytes);
     if (room >= kNoId) return refuse("the file has more vertices than the model can hold");
-    std::uint64_t faces_dropped = 0;
-    std::uint64_t first_dropped_line = 0;
 
     std::vector<std::size_t> starts;
     std::vector<Vec3> points;
     points.reserve(room);
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
+    FaceLines faces;
     // Every vertex line must be present, so a face may name any index below the header's
     // count, whichever of the two elements comes first.
     const std::uint64_t vertex_total = vertex->count;
@@ -212,14 +344,25 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     for (const PlyElement& e : elements) {
         if (wanted == 0) break;  // whatever follows them is not needed
         if (&e == vertex || &e == face) --wanted;
+        // Faces after every vertex: their lines need nothing from one another.
+        if (&e == face && wanted == 0 && e.count >= kParallelFaceLines) {
+            const std::uint64_t got = read_face_lines_in_blocks(lines.rest, lines.number, e.count,
+                                                                e, pl, vertex_total, points, faces);
+            report.add_drops(faces.report);
+            if (got < e.count) {
+                return refuse("the file ends after " + std::to_string(got) + " of the " +
+                              std::to_string(e.count) + " lines of element " + quote_clip(e.name));
+            }
+            break;
+        }
         for (std::uint64_t k = 0; k < e.count; ++k) {
             if (!lines.next(line)) {
                 return refuse("the file ends after " + std::to_string(k) + " of the " +
                               std::to_string(e.count) + " lines of element " + quote_clip(e.name));
             }
             if (&e != vertex && &e != face) continue;
-            split_words(line, words);
             if (&e == vertex) {
+                split_words(line, words);
                 if (!property_starts(e, words, starts)) {
                     return at_line("the vertex line does not hold the header's properties");
                 }
@@ -237,61 +380,8 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
                 points.push_back(p);
                 continue;
             }
-            // A face line that does not hold what its header declares is dropped, like one
-            // whose indices run past the vertices.
-            const auto drop = [&] {
-                if (faces_dropped++ == 0) first_dropped_line = lines.number;
-            };
-            if (!property_starts(e, words, starts)) {
-                drop();
-                continue;
-            }
-            std::size_t w = starts[pl];
-            std::int32_t n = 0;
-            LineCursor cn(words[w]);
-            cn.read_int(n);
-            if (cn.failed || n <= 2) {
-                drop();
-                continue;
-            }
-            const std::size_t before = ids.size();
-            bool keep = true;
-            for (std::int32_t i = 0; i < n && keep; ++i) {
-                std::int32_t index = -1;
-                LineCursor ci(words[w + 1 + static_cast<std::size_t>(i)]);
-                ci.read_int(index);
-                keep = !ci.failed && index >= 0 && std::uint64_t(index) < vertex_total;
-                if (keep) ids.push_back(static_cast<std::uint32_t>(index));
-            }
-            // Two equal ids in a row (the last and first included) would make an edge from a
-            // vertex to itself; fewer than three distinct vertices make no face.
-            if (keep) {
-                keep = ngon_ring_acceptable(ids.data() + before, ids.size() - before, vertex_total);
-            }
-            // A face on a corner that is not usable (beyond the largest model coordinate) or
-            // whose corners collapse is dropped and counted. Vertices read before the faces
-            // are known here; the rare file listing faces first is checked by the weld alone.
-            if (keep) {
-                const std::uint32_t* ring = ids.data() + before;
-                const auto corners = static_cast<std::uint32_t>(ids.size() - before);
-                bool known = true;
-                for (std::uint32_t i = 0; i < corners; ++i) known = known && ring[i] < points.size();
-                unchecked_rings = unchecked_rings || !known;
-                if (known) {
-                    const RingFault fault = import_ring_fault(
-                        corners, [&](std::uint32_t i) { return points[ring[i]]; });
-                    if (fault != RingFault::kNone) {
-                        report.drop(fault);
-                        keep = false;
-                    }
-                }
-            }
-            if (!keep || ids.size() >= kNoId / 2) {
-                ids.resize(before);
-                drop();
-                continue;
-            }
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            read_face_line(line, lines.number, e, pl, vertex_total, points, faces, report,
+                           &unchecked_rings, words, starts);
         }
     }
     const std::uint32_t first = add_vertices(mesh, points.data(), points.size());
@@ -303,9 +393,9 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
         mesh.vertices().write(first + i) = dead;
     }
     std::vector<Vec3>().swap(points);
-    if (offsets.size() == 1) {
-        if (faces_dropped > 0) {
-            note_refusal(why, "line " + std::to_string(first_dropped_line) +
+    if (faces.rings() == 0) {
+        if (faces.dropped > 0) {
+            note_refusal(why, "line " + std::to_string(faces.first_dropped_line) +
                                   ": the face names fewer than three different vertices among "
                                   "the " + std::to_string(vertex_total) +
                                   " vertices, or an index out of range");
@@ -313,7 +403,7 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
             note_refusal(why, "the face element holds no face");
         }
     }
-    add_rings_and_finish(mesh, ids, offsets, why);
+    add_rings_and_finish(mesh, faces.parts, why);
     return true;
 }
 

@@ -11,7 +11,9 @@
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh_fixtures.h"
+#include "exchange/import_finish.h"
 #include "exchange_fixtures.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -192,6 +194,85 @@ TEST(PlyImport, BadFaceLinesAreDroppedAndTheRestImports) {
         ASSERT_TRUE(import_ply(path, m)) << c.line;
         EXPECT_EQ(m.count_alive_faces(), c.faces) << c.line;
     }
+}
+
+// Long face lists after their vertices are read in blocks of lines, in parallel: the mesh is
+// the one the kept rings give built one by one and finished, every kind of bad line is dropped
+// wherever it falls (block ends included), the drops by their cause are counted as line by
+// line, and a list cut short names how many lines it has.
+TEST(PlyImport, LongFaceListsReadInBlocksGiveTheLineByLineMesh) {
+    constexpr std::uint32_t kSide = 300;  // 90,601 vertices; about 180,000 face lines
+    std::string vertices;
+    Mesh expected;
+    for (std::uint32_t r = 0; r <= kSide; ++r) {
+        for (std::uint32_t c = 0; c <= kSide; ++c) {
+            const Vec3 p{float(c) * 0.5f, float(r) * 0.25f, float((r * 7 + c) % 5) * 0.1f};
+            vertices += std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + "\n";
+            expected.add_vertex(p);
+        }
+    }
+    const char* bad[] = {"3 0 1 99999999", "3 0 -1 2", "2 0 1", "4 0 1 2", "4 7 7 8 9",
+                         "3 5 6 5", "3 0 x 2", "", "3 1 1 1"};
+    std::string faces;
+    std::uint64_t lines = 0;
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+        for (std::uint32_t c = 0; c < kSide; ++c) {
+            const std::uint32_t a = r * (kSide + 1) + c, b = a + 1, d = a + kSide + 1, e = d + 1;
+            if ((r * kSide + c) % 97 == 0) {
+                faces += std::string(bad[(r + c) % 9]) + ((r + c) % 2 ? "\r\n" : "\n");
+                ++lines;
+            }
+            if (c % 3 == 0) {
+                faces += "4 " + std::to_string(a) + " " + std::to_string(b) + " " +
+                         std::to_string(e) + " " + std::to_string(d) + "\n";
+                expected.add_quad(a, b, e, d);
+                ++lines;
+                continue;
+            }
+            faces += "3 " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(e) +
+                     "\r\n3 " + std::to_string(a) + " " + std::to_string(e) + " " +
+                     std::to_string(d) + "\n";
+            expected.add_triangle(a, b, e);
+            expected.add_triangle(a, e, d);
+            lines += 2;
+        }
+    }
+    ASSERT_GT(faces.size(), 3u << 20);  // several blocks
+    finish_import(expected, PendingUvList{});
+    const std::uint32_t n = (kSide + 1) * (kSide + 1);
+    ScratchDir dir;
+    const std::string path = dir.file("long.ply");
+    write_bytes(path, header(n, lines) + vertices + faces);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        SCOPED_TRACE(threads);
+        ParallelThreadLimit limit(threads);
+        Mesh m;
+        ImportReport report;
+        ASSERT_TRUE(import_ply(path, m, &report)) << report.refusal;
+        EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+        EXPECT_EQ(report.dropped(), 0u);  // no drop is for the corners' positions
+        EXPECT_EQ(report.refusal, "");
+    }
+    // Collapsed corners are counted by cause; a list cut short names its lines.
+    std::string collapsed;
+    for (std::uint32_t k = 0; k < 70000; ++k) collapsed += k % 2 ? "3 0 1 0\n" : "3 1 2 0\n";
+    write_bytes(path, header(3, 70000) + "0 0 0\n1 0 0\n1 0 0\n" + collapsed + "3 0 1 2\n");
+    {
+        Mesh m;
+        ImportReport report;
+        EXPECT_FALSE(import_ply(path, m, &report));
+        EXPECT_EQ(report.dropped_collapsed, 35000u);
+        EXPECT_EQ(report.dropped(), 35000u);
+        // The header's ten lines and three vertex lines come first.
+        EXPECT_EQ(report.refusal.rfind("line 14: the face names fewer than three", 0), 0u)
+            << report.refusal;
+    }
+    write_bytes(path, header(n, lines + 5) + vertices + faces);
+    Mesh m;
+    ImportReport report;
+    EXPECT_FALSE(import_ply(path, m, &report));
+    EXPECT_EQ(report.refusal, "the file ends after " + std::to_string(lines) + " of the " +
+                                  std::to_string(lines + 5) + " lines of element \"face\"");
 }
 
 TEST(PlyImport, RefusedFilesReturnFalse) {
