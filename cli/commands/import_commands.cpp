@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
@@ -156,22 +157,50 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         return 1;
     }
     const MaterialLibrary materials = default_material_library();
+    bool beauty = false;
     Document doc;
     // The imported mesh becomes the root's without a copy; everything after reads it there.
     doc.root()->mesh = std::move(mesh);
     const Mesh& model = doc.root()->mesh;
     const Camera camera = import_preview_camera(model);
     doc.add_scene(camera_scene("Main", camera));
-    Image preview;
-    const Preview drawn = draw_preview(
-        preview, word, in, camera, materials, [&](const RaycastSettings& settings, Image& image) {
-            return raycast_mesh_image(settings, image, model, kPreviewWidth, kPreviewHeight, 1.0f);
-        });
-    if (drawn == Preview::kFailed) return 1;
-    const bool beauty = drawn == Preview::kDrawn;
-    if (!make_output_folder(out)) return 1;
-    if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
-    if (!save_import(out / "import.zelk", doc, materials, model)) return 1;
+    // The model's file text is made while the preview is drawn: both only read the model,
+    // and nothing is written before the preview is known.
+    std::string text;
+    std::string text_why;
+    bool text_made = false;
+    {
+        const auto make_text = [&] {
+            text_made = make_native_model_text(doc, materials, &model, text, &text_why);
+        };
+        std::jthread maker;
+        try {
+            maker = std::jthread(make_text);
+        } catch (const std::system_error&) {
+            make_text();  // no thread to be had: made here, before the preview
+        }
+        Image preview;
+        const Preview drawn = draw_preview(
+            preview, word, in, camera, materials,
+            [&](const RaycastSettings& settings, Image& image) {
+                return raycast_mesh_image(settings, image, model, kPreviewWidth, kPreviewHeight,
+                                          1.0f);
+            });
+        if (maker.joinable()) maker.join();
+        if (drawn == Preview::kFailed) return 1;
+        beauty = drawn == Preview::kDrawn;
+        if (!make_output_folder(out)) return 1;
+        if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
+    }
+    const std::filesystem::path model_path = out / "import.zelk";
+    const bool saved = run_write(
+        model_path,
+        [&] { return text_made && write_file_safely(model_path.string(), text, &text_why); },
+        text_why);
+    if (!saved) {
+        std::cerr << "Failed to write " << model_path.string() << reason_tail(text_why) << "\n";
+        return 1;
+    }
     if (!beauty) print_preview_skipped();
     std::cout << "Wrote " << word << " import (.zelk" << (beauty ? " + beauty" : "") << ") to "
               << quoted_path(out) << "\n"

@@ -154,23 +154,32 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
     return r.ok;
 }
 
-bool save_native_model(std::string_view path, const Document& document,
-                       const MaterialLibrary& materials, const Mesh* mesh, std::string* error) {
+bool make_native_model_text(const Document& document, const MaterialLibrary& materials,
+                            const Mesh* mesh, std::string& text, std::string* error) {
     try {
         const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
-        std::string text;
+        text.clear();
         std::uint64_t non_finite = write_native_sections(text, document, materials);
         non_finite += append_model_mesh_block(text, model);
         if (non_finite != 0) {
+            std::string().swap(text);
             if (error != nullptr) *error = non_finite_save_message(non_finite);
             return false;
         }
-        return write_file_safely(path, text, error);
+        return true;
     } catch (const std::exception&) {
-        // No memory for the text: nothing was written.
+        std::string().swap(text);
         if (error != nullptr) *error = "out of memory while the file text was made";
         return false;
     }
+}
+
+bool save_native_model(std::string_view path, const Document& document,
+                       const MaterialLibrary& materials, const Mesh* mesh, std::string* error) {
+    std::string text;
+    // A text that could not be made (no memory, a number that is not finite) writes nothing.
+    return make_native_model_text(document, materials, mesh, text, error) &&
+           write_file_safely(path, text, error);
 }
 
 bool LoadedModel::save_to(std::string_view path, std::string* error) {

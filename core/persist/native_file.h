@@ -68,6 +68,13 @@ std::string non_finite_save_message(std::uint64_t count);
 // receives a sentence saying why.
 bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error = nullptr);
 
+// The text of the whole save (see save_native_model) into TEXT, nothing written: false,
+// with TEXT empty and a sentence saying why in ERROR when given, when the model holds a number
+// that is not finite or memory ran out. For a caller that makes the text while it does other
+// work and writes it later with write_file_safely.
+bool make_native_model_text(const Document& document, const MaterialLibrary& materials,
+                            const Mesh* mesh, std::string& text, std::string* error = nullptr);
+
 // The whole save: the document sections of DOCUMENT and MATERIALS, the MESH
 // block of MESH (the root node's mesh when null) and the end line, written by
 // write_file_safely. Prints nothing; false on any failure, the old file whole,

@@ -291,6 +291,16 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     EXPECT_EQ(model.err, "Failed to write m/import.zelk" +
                              test::folder_in_the_way_reason("m/import.zelk") + "\n");
     EXPECT_EQ(model.out.find("Wrote"), std::string::npos);
+
+    // The same for a mesh file, whose model text is made while its picture is drawn: the
+    // picture is written, the model is not, and the command fails with the write's reason.
+    fs::create_directories(dir_ / "n" / "import.zelk");
+    const test::Run mesh = run({"import-obj", "--in", "box.obj", "--out", "n"});
+    EXPECT_EQ(mesh.code, 1);
+    EXPECT_EQ(mesh.out, "");
+    EXPECT_EQ(mesh.err, "Failed to write n/import.zelk" +
+                            test::folder_in_the_way_reason("n/import.zelk") + "\n");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "n" / "import_beauty.bmp"));
 }
 
 TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
