@@ -274,15 +274,29 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     EXPECT_EQ(folder.out, "");
     EXPECT_EQ(folder.err, "Failed to write blocker/sub: Not a directory\n");
 
-    // The preview's name is taken by a folder: the picture fails, and the model, written
-    // last, is not written either.
-    fs::create_directories(dir_ / "o" / "import_beauty.bmp");
-    const test::Run image = run({"import-obj", "--in", "box.obj", "--out", "o"});
-    EXPECT_EQ(image.code, 1);
-    EXPECT_EQ(image.out, "");
-    EXPECT_EQ(image.err, "Failed to write o/import_beauty.bmp" +
-                             test::folder_in_the_way_reason("o/import_beauty.bmp") + "\n");
-    EXPECT_FALSE(fs::exists(dir_ / "o" / "import.zelk"));
+    // A folder where a file of a mesh import should go. The picture, written first, fails, and
+    // the model, written last, is not written either; the model (its text made while the
+    // picture was drawn) fails with the write's reason, the picture written.
+    const struct {
+        const char* out;
+        const char* blocked;
+        const char* other;
+        bool other_written;
+    } blocked[] = {
+        {"o", "import_beauty.bmp", "import.zelk", false},
+        {"n", "import.zelk", "import_beauty.bmp", true},
+    };
+    for (const auto& c : blocked) {
+        SCOPED_TRACE(c.blocked);
+        fs::create_directories(dir_ / c.out / c.blocked);
+        const test::Run r = run({"import-obj", "--in", "box.obj", "--out", c.out});
+        const std::string path = std::string(c.out) + "/" + c.blocked;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Failed to write " + path + test::folder_in_the_way_reason(path) + "\n");
+        const fs::path other = dir_ / c.out / c.other;
+        EXPECT_EQ(c.other_written ? fs::is_regular_file(other) : fs::exists(other), c.other_written);
+    }
 
     fs::create_directories(dir_ / "m" / "import.zelk");
     write("shared.dae", shared_node_dae());
@@ -291,16 +305,6 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     EXPECT_EQ(model.err, "Failed to write m/import.zelk" +
                              test::folder_in_the_way_reason("m/import.zelk") + "\n");
     EXPECT_EQ(model.out.find("Wrote"), std::string::npos);
-
-    // The same for a mesh file, whose model text is made while its picture is drawn: the
-    // picture is written, the model is not, and the command fails with the write's reason.
-    fs::create_directories(dir_ / "n" / "import.zelk");
-    const test::Run mesh = run({"import-obj", "--in", "box.obj", "--out", "n"});
-    EXPECT_EQ(mesh.code, 1);
-    EXPECT_EQ(mesh.out, "");
-    EXPECT_EQ(mesh.err, "Failed to write n/import.zelk" +
-                            test::folder_in_the_way_reason("n/import.zelk") + "\n");
-    EXPECT_TRUE(fs::is_regular_file(dir_ / "n" / "import_beauty.bmp"));
 }
 
 TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
