@@ -125,9 +125,12 @@ inline std::string first_difference(const std::string& a, const std::string& b) 
 inline void expect_same_mesh_and_uvs(const Mesh& got, const Mesh& want) {
     EXPECT_EQ(first_difference(mesh_dump(got), mesh_dump(want)), "");
     ASSERT_EQ(got.corner_uvs().size(), want.corner_uvs().size());
-    EXPECT_EQ(std::memcmp(got.corner_uvs().data(), want.corner_uvs().data(),
-                          want.corner_uvs().size() * sizeof(CornerUv)),
-              0);
+    // (memcmp must not be handed the null data of two empty lists.)
+    if (!want.corner_uvs().empty()) {
+        EXPECT_EQ(std::memcmp(got.corner_uvs().data(), want.corner_uvs().data(),
+                              want.corner_uvs().size() * sizeof(CornerUv)),
+                  0);
+    }
     EXPECT_EQ(got.valid_uv_count(), want.valid_uv_count());
 }
 

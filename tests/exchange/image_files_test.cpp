@@ -319,7 +319,7 @@ TEST(TextureImage, BinaryPgmAndPpmOfEitherDepthLoadWholeOrNotAtAll) {
         {"8-bit grey", std::string("P5 2 1 255\n\x10\xf0", 13), true, {16, 16, 16, 255, 240, 240, 240, 255}},
         {"16-bit grey", std::string("P5 2 1 65535\n\x12\x34\xab\xcd", 17), true,
          {0x12, 0x12, 0x12, 255, 0xab, 0xab, 0xab, 255}},
-        {"16-bit colour, a comment", std::string("P6\n# c\n1 1\n65535\n\x01\x02\x03\x04\x05\x06", 25), true,
+        {"16-bit colour, a comment", std::string("P6\n# c\n1 1\n65535\n\x01\x02\x03\x04\x05\x06", 23), true,
          {0x01, 0x03, 0x05, 255}},
         {"8-bit colour one byte short", std::string("P6 2 1 255\n\x01\x02\x03\x04\x05", 16), false, {}},
         {"16-bit grey one byte short", std::string("P5 2 1 65535\n\x12\x34\xab", 16), false, {}},

@@ -116,7 +116,9 @@ TEST_F(InferenceMarker, AFromPointSnapWithoutASourceDrawsTheRingAndTheLabelOnly)
 
 // --- the tool preview stage ----------------------------------------------------------------
 
-// A tool whose preview is what the test sets, recording the context it was given.
+// A tool whose preview is what the test sets, recording the context it was given. It stands
+// only for kinds the overlay never takes for their own class (the Move tool's ghost reads the
+// MoveTool it knows is there).
 class FakeTool : public Tool {
   public:
     explicit FakeTool(ToolKind k) : kind_(k) {}
@@ -224,7 +226,7 @@ TEST_F(ToolPreviewStage, ARefusalIsWrittenInRedBelowRightOfTheCursor) {
 }
 
 TEST_F(ToolPreviewStage, MarkersAreDrawnByKind) {
-    FakeTool& t = use(kToolMove);
+    FakeTool& t = use(kToolLine);
     t.result.add_marker({-6, 0, 0}, 1);  // a filled dark square
     t.result.add_marker({0, 0, 0}, 0);   // a white square, dark outline
     t.result.add_marker({6, 0, 0}, 2);   // a ring: empty in the middle
