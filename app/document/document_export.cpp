@@ -252,14 +252,45 @@ void parse_image_size(const std::string& text, int view_width, int view_height, 
     height = std::clamp(h, 16, 8000);
 }
 
+namespace {
+
+ExportOverlayPainter& overlay_painter_slot() {
+    static ExportOverlayPainter painter;
+    return painter;
+}
+
+// The overlays over the ray-cast RGBA frame, through a surface holding the frame.
+void paint_overlays(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const ExportOverlayPainter& painter = overlay_painter_slot();
+    if (!painter) return;
+    std::vector<std::uint8_t> bgrx(rgba.size());
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        bgrx[i] = rgba[i + 2];
+        bgrx[i + 1] = rgba[i + 1];
+        bgrx[i + 2] = rgba[i];
+        bgrx[i + 3] = 255;
+    }
+    gui::ImagePaintSurface surface(width, height);
+    surface.draw_image(0, 0, bgrx.data(), width, height, false);
+    painter(surface, width, height);
+    rgba = surface.rgba();
+}
+
+}  // namespace
+
+void set_export_overlay_painter(ExportOverlayPainter painter) { overlay_painter_slot() = std::move(painter); }
+
 bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba) {
     AppState& s = app();
-    // The camera's aspect follows the image while it renders.
+    // The camera's aspect follows the image while it renders, and the overlays are
+    // projected with it.
     const std::int32_t old_width = s.view_width, old_height = s.view_height;
     s.view_width = width;
     s.view_height = height;
     update_camera_from_orbit();
-    const bool ok = raycast_view(rgba, width, height);
+    const bool ok = raycast_view(rgba, width, height) &&
+                    rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (ok) paint_overlays(rgba, width, height);
     s.view_width = old_width;
     s.view_height = old_height;
     update_camera_from_orbit();

@@ -3,10 +3,12 @@
 // file last written.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/backend.h"
+#include "platform/gui/paint_surface.h"
 
 namespace zelkor {
 
@@ -27,8 +29,15 @@ void do_export_2d_graphic(gui::WindowId window);
 // The typed "width x height" (or one width keeping the view's aspect), each side
 // clamped to 16..8000; the view's size when nothing usable was typed.
 void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height);
-// The view rendered into WIDTH x HEIGHT RGBA pixels (alpha 255).
+// The view rendered into WIDTH x HEIGHT RGBA pixels (alpha 255): the ray-cast frame with
+// the overlays painted over it when a painter is set.
 bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba);
+// What the picture of the view takes from the heads-up display (the section cut, the
+// section and text labels, the dimensions' texts), painted over the ray-cast frame on
+// SURFACE (WIDTH x HEIGHT) while the camera and the view size are the picture's. The
+// display sets it at start-up; none leaves the picture as the ray-caster made it.
+using ExportOverlayPainter = std::function<void(gui::PaintSurface& surface, int width, int height)>;
+void set_export_overlay_painter(ExportOverlayPainter painter);
 // F9: the last exported file opened with its program, else its folder.
 void open_last_export();
 

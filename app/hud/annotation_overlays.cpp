@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/selection/hover_pick.h"
 #include "app/hud/gdiplus_surface.h"
+#include "app/hud/hud_frame.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/screen_hit_tests.h"
 #include "app/selection/screen_picking.h"
@@ -138,7 +139,8 @@ void fill_arrow(GdiplusSurface& surface, const GdiplusBrush& brush, Vec2 tip, Ve
 void GdiOverlay::draw_dimension_labels() {
     AppState& s = app();
     if (!s.dims_visible || !s.root_mesh || s.root_mesh->dimensions().empty()) return;
-    const bool marks = gpu_viewport_in_use(s);
+    // The ray-caster draws the marks of its own frames.
+    const bool marks = gpu_viewport_in_use(s) && !hud_over_raycast_frame;
     const Camera& cam = hud_camera();
     const Vec3 view_dir = normalize(cam.target - cam.eye);
     const float sc = g_ui_scale;

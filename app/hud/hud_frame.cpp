@@ -25,6 +25,7 @@
 namespace zelkor {
 
 bool hud_perf_enabled = false;
+bool hud_over_raycast_frame = false;
 
 HudStageTiming& hud_stage_timing() {
     static HudStageTiming timing;
@@ -276,6 +277,29 @@ void draw_cpu_overlays(gui::PaintSurface& surface, int x, int y, int width, int 
         painter.draw_viewport_hud(interacting);
     }
     surface.restore();
+}
+
+void draw_export_overlays(gui::PaintSurface& surface, int width, int height) {
+    // Pictures are made at scale 1 whatever the chrome's scale.
+    struct ScaleOne {
+        float saved = g_ui_scale;
+        ScaleOne() { g_ui_scale = 1.0f; }
+        ~ScaleOne() { g_ui_scale = saved; }
+    } scale_one;
+    const bool saved_raycast = hud_over_raycast_frame;
+    hud_over_raycast_frame = true;
+    surface.save();
+    surface.clip_rect(0, 0, width, height);
+    {
+        GdiOverlay painter(surface, overlay_measure_context(), ui_overlay_font());
+        painter.hatch_phase = (height + 1) & 1;
+        painter.draw_section_cut();
+        painter.draw_section_plane_overlay();
+        painter.draw_text_notes();
+        painter.draw_dimension_labels();
+    }
+    surface.restore();
+    hud_over_raycast_frame = saved_raycast;
 }
 
 }  // namespace zelkor

@@ -21,6 +21,9 @@ HudStageTiming& hud_stage_timing();
 // Whether the next pass times its stages (set by the canvas pass to whether the
 // performance log is open).
 extern bool hud_perf_enabled;
+// Set while a picture of the view is painted: the frame under the overlays is the
+// ray-caster's, which draws the dimensions' lines and end marks itself.
+extern bool hud_over_raycast_frame;
 // Set by each pass: the GPU frame under the canvas pass drew the selected edges itself, so
 // the selection stage leaves them (and the curves) to it.
 extern bool gpu_drew_selection;
@@ -37,6 +40,12 @@ void draw_gpu_overlays(bool interacting);
 // with FONT selected: the stages' coordinates are viewport pixels, clipped to the viewport.
 void draw_cpu_overlays(gui::PaintSurface& surface, int x, int y, int width, int height, bool interacting,
                        const GdiFont& font);
+
+// The overlays a picture of the view takes, on SURFACE (WIDTH x HEIGHT, already holding
+// the ray-cast frame) through the device-context route at scale 1: the section cut, the
+// section planes with their labels, the text notes and the dimensions' values (their lines
+// and end marks are the ray-caster's). The view's camera and size must be the picture's.
+void draw_export_overlays(gui::PaintSurface& surface, int width, int height);
 
 // The text measurer of both passes.
 const gui::TextMeasurer& overlay_measure_context();

@@ -18,6 +18,8 @@
 #include "app/document/model_load.h"
 #include "app/services/perf_trace.h"
 #include "app/dialogs/recovery_dialog.h"
+#include "app/document/document_export.h"
+#include "app/hud/hud_frame.h"
 #include "app/document/persistence_services.h"
 #include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
@@ -165,6 +167,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
         ShellState& sh;
         ~BackendReset() {
             set_toolbar_buttons_source(nullptr);
+            set_export_overlay_painter(nullptr);
             set_dialog_host(nullptr);
             sh.backend = nullptr;
         }
@@ -177,6 +180,8 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     const Point size = main_window_size(window_dpi(*sh.backend, 0));
     // The window lays out and paints the sixteen toolbars.
     set_toolbar_buttons_source(toolbar_buttons_of);
+    // Pictures of the view carry the display's section cut, labels and dimension texts.
+    set_export_overlay_painter(draw_export_overlays);
     WindowSpec spec;
     spec.class_name = kMainWindowClass;
     spec.title = "Untitled - Zelkor";

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "app/actions/definition_actions.h"
 #include "app/actions/opening_settings.h"
 #include "app/actions/tool_switching.h"
+#include "app/actions/view_camera.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
@@ -26,6 +28,9 @@
 #include "app/input/window_input.h"
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/welcome_window.h"
+#include "app/hud/hud_frame.h"
+#include "app/selection/screen_picking.h"
+#include "exchange/image_files.h"
 #include "platform/gui/headless_dialogs.h"
 #include "core/commands/tree_edits.h"
 #include "core/image/png.h"
@@ -38,6 +43,7 @@
 #include "exchange/stl.h"
 #include "tools/opening_tools.h"
 #include "shell_fixture.h"
+#include "support/box_mesh.h"
 
 namespace zelkor {
 namespace {
@@ -855,6 +861,111 @@ TEST_F(DocumentCommands, ImageSizesAreParsedAndClamped) {
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
     }
+}
+
+// Export 2D Graphic: the ray-cast frame with the display's overlays over it where they are
+// in the view (the text note, the dimension's value, the dark section cut), the sky above
+// the horizon, and everything away from the overlays as the ray-caster made it; a JPEG by
+// its filter.
+TEST_F(DocumentCommands, Export2DGraphicPaintsTheLabelsAndTheSectionCutOverTheRayCastFrame) {
+    AppState& s = app();
+    test::add_box(*s.root_mesh, {-3, -3, 0}, {3, 3, 2});
+    TextNote note;
+    note.anchor = note.position = {-2.5f, -3.0f, 4.5f};
+    note.text = "WWWWWW";
+    s.root_mesh->notes().push_back(note);
+    ASSERT_NE(s.root_mesh->dimensions().add({-3, -3, 2}, {3, -3, 2}, ""), nullptr);
+    s.dims_visible = true;
+    s.document.sections.push_back(SectionPlane{"Cut", {0, 0, 1}, {0, 0, 1}, true});
+    s.section_cut_on = true;
+    s.view_width = 240;
+    s.view_height = 180;
+    // From the front above: eye (0, -14, 6) looking at (0, 0, 1), the horizon in the top rows.
+    const Vec3 from_target{0, -14, 5};
+    s.orbit_target = {0, 0, 1};
+    s.orbit_distance = length(from_target);
+    s.orbit_yaw = std::atan2(from_target.y, from_target.x);
+    s.orbit_pitch = std::asin(from_target.z / s.orbit_distance);
+    s.view_camera.ortho = false;
+    s.view_camera.fov = 45;
+    update_camera_from_orbit();
+    auto owned = std::make_unique<gui::HeadlessDialogHost>();
+    gui::HeadlessDialogHost* host = owned.get();
+    set_dialog_host(std::move(owned));
+    struct Reset {
+        ~Reset() {
+            set_export_overlay_painter(nullptr);
+            set_dialog_host(nullptr);
+        }
+    } reset;
+    const auto shoot = [&](const std::string& name, int filter) {
+        host->script([](gui::HeadlessDialog& d) { d.press_enter(); });
+        backend_.script_file_dialog(file(name), filter);
+        do_export_2d_graphic(window_);
+        Image image;
+        EXPECT_TRUE(load_texture_image(file(name), image)) << name;
+        return image;
+    };
+    set_export_overlay_painter(nullptr);
+    const Image plain = shoot("plain.png", 1);
+    set_export_overlay_painter(draw_export_overlays);
+    const Image shot = shoot("shot.png", 1);
+    EXPECT_EQ(s.status_text, "Exported " + file("shot.png") + " (240 x 180). Press F9 to open it.");
+    ASSERT_EQ(shot.width, 240);
+    ASSERT_EQ(shot.height, 180);
+    ASSERT_EQ(plain.width, 240);
+    ASSERT_EQ(plain.height, 180);
+    const auto at = [](const Image& image, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+        return std::array<int, 3>{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+    };
+    // The sky: blue above the horizon, in both.
+    for (const Image* image : {&plain, &shot}) {
+        const auto sky = at(*image, 5, 3);
+        EXPECT_GT(sky[2], sky[0] + 20);
+    }
+    const auto count = [&](const Image& image, int x0, int y0, int x1, int y1, auto wanted) {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, image.height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, image.width); ++x) n += wanted(at(image, x, y));
+        return n;
+    };
+    const auto dark_text = [](std::array<int, 3> p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; };
+    const auto cut_fill = [](std::array<int, 3> p) {
+        return std::abs(p[0] - 0x48) <= 2 && std::abs(p[1] - 0x4A) <= 2 && std::abs(p[2] - 0x50) <= 2;
+    };
+    // The note's text starts 4 pixels right of its point and about 8 above it.
+    float nx = 0, ny = 0;
+    ASSERT_TRUE(world_to_screen(note.position, nx, ny));
+    const int x = static_cast<int>(nx), y = static_cast<int>(ny);
+    EXPECT_GT(count(shot, x + 4, y - 10, x + 60, y + 8, dark_text), 20) << x << ", " << y;
+    EXPECT_LT(count(plain, x + 4, y - 10, x + 60, y + 8, dark_text), 5) << x << ", " << y;
+    // The dimension's value in its light box, where the ray-cast shows the model.
+    const DimensionLayout layout =
+        s.root_mesh->dimensions()[0].layout(normalize(s.view_camera.target - s.view_camera.eye));
+    float tx = 0, ty = 0;
+    ASSERT_TRUE(world_to_screen(layout.text_pos, tx, ty));
+    const int bx = static_cast<int>(tx), by = static_cast<int>(ty);
+    const auto boxed = [](std::array<int, 3> p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+    EXPECT_GT(count(shot, bx - 12, by - 5, bx + 12, by + 5, boxed), 20);
+    EXPECT_GT(count(shot, bx - 12, by - 5, bx + 12, by + 5, dark_text), 3);
+    // The cut of the box seen from above the plane: dark beside the dimension's box.
+    float cx = 0, cy = 0;
+    ASSERT_TRUE(world_to_screen({-2.0f, 0.5f, 1.0f}, cx, cy));
+    const int mx = static_cast<int>(cx), my = static_cast<int>(cy);
+    EXPECT_GT(count(shot, mx - 4, my - 3, mx + 4, my + 3, cut_fill), 40) << mx << ", " << my;
+    EXPECT_LT(count(plain, mx - 4, my - 3, mx + 4, my + 3, cut_fill), 10);
+    // Away from the overlays the picture is the ray-cast one.
+    EXPECT_EQ(at(shot, 5, 3), at(plain, 5, 3));
+    EXPECT_EQ(at(shot, 234, 176), at(plain, 234, 176));
+    // The JPEG filter with a bare name writes a JPEG.
+    host->script([](gui::HeadlessDialog& d) { d.press_enter(); });
+    backend_.script_file_dialog(file("shot"), 2);
+    do_export_2d_graphic(window_);
+    std::ifstream jpeg(file("shot"), std::ios::binary);
+    char magic[3] = {};
+    jpeg.read(magic, 3);
+    EXPECT_EQ(std::string(magic, 3), "\xFF\xD8\xFF");
 }
 
 TEST_F(DocumentCommands, OpenLastExportOpensTheFileElseItsFolder) {
