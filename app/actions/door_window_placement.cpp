@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "app/actions/tag_actions.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/node_names.h"
+#include "app/selection/screen_picking.h"
 #include "app/document/run_command.h"
 #include "app/document/wide_texts.h"
 #include "core/commands/history.h"
@@ -93,11 +95,16 @@ void place_plain_instance(AppState& s, const ComponentDefinition& definition, Ve
 }
 
 void place_door_or_window(AppState& s, const ComponentDefinition* definition, Vec3 point,
-                          std::int32_t face) {
+                          std::int32_t face, const PlaceClickRay* through) {
     const bool window = definition ? definition->category == "windows" : s.edit.place_kind == 1;
     const float sill = window ? 0.9f : 0.0f;
     Mesh& mesh = active_mesh(s);
-    const WallPlacement frame = wall_frame(mesh, face, point, sill);
+    // An opening under the click takes the door or window as it is: the wall is not cut
+    // again, and a jamb or the room behind seen through the opening is no wall to stand on.
+    WallOpening opening;
+    const bool into_opening = through && opening_under_ray(mesh, through->ray, through->hit_distance, opening);
+    const WallPlacement frame =
+        into_opening ? WallPlacement{opening.bottom_centre, opening.normal, true} : wall_frame(mesh, face, point, sill);
     float width = window ? 1.2f : 0.9f;
     float height = window ? 1.4f : 2.1f;
     if (definition) {
@@ -123,10 +130,10 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
     }
     ensure_current_tag();
     const std::int32_t tag = chrome_input().current_tag;
-    const bool cut_wanted = frame.ok && face >= 0;
-    CommandGroupScope group(
-        s.history, cut_wanted ? (window ? "Place Window" : "Place Door") : "Place Component");
-    Vec3 at = frame.point;
+    const bool cut_wanted = !into_opening && frame.ok && face >= 0;
+    CommandGroupScope group(s.history, cut_wanted || into_opening ? (window ? "Place Window" : "Place Door")
+                                                                  : "Place Component");
+    Vec3 at = into_opening ? frame.point - frame.normal * kShiftIntoWall : frame.point;
     bool cut = false;
     if (cut_wanted) {
         Vec3 up = Vec3{0, 0, 1} - frame.normal * dot(Vec3{0, 0, 1}, frame.normal);
@@ -153,7 +160,8 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
     s.node_selection = {placed};
     show_place_opening_prompt();
     const char* tail =
-        !cut_wanted ? " placed. Click another wall to place one more."
+        into_opening  ? " placed in the opening. Click another wall to place one more."
+        : !cut_wanted ? " placed. Click another wall to place one more."
         : cut       ? " placed in a new opening. Click another wall to place one more."
               : " placed, but its opening does not fit this wall here, so the wall was not cut. "
                 "Click another wall to place one more.";
@@ -207,15 +215,28 @@ void show_place_opening_prompt() {
     s.status_text = text + ". Click a wall to place it. Press [ or ] for another.";
 }
 
-bool do_place_at_click(Vec3 point, std::int32_t face) {
+bool do_place_at_click(Vec3 point, std::int32_t face, const PlaceClickRay* through) {
     AppState& s = app();
     const ComponentDefinition* definition = current_definition(s);
     if (is_plain_component(definition)) {
         place_plain_instance(s, *definition, point);
         return true;
     }
-    place_door_or_window(s, definition, point, face);
+    place_door_or_window(s, definition, point, face, through);
     return true;
+}
+
+PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, bool hit, Vec3 hit_point) {
+    PlaceClickRay out;
+    out.ray = screen_ray(x, y);
+    const float reach = length(out.ray.direction);
+    out.hit_distance = std::numeric_limits<float>::infinity();
+    if (hit && reach > 1e-9f) out.hit_distance = dot(hit_point - out.ray.origin, out.ray.direction) / reach;
+    return out;
+}
+
+bool opening_under_click(const PlaceClickRay& through, WallOpening& out) {
+    return opening_under_ray(active_mesh(app()), through.ray, through.hit_distance, out);
 }
 
 }  // namespace zelkor

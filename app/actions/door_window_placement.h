@@ -2,11 +2,14 @@
 // prompt that says what the next click places, and the click itself. A door or window
 // definition (or no definition at all) goes into the clicked wall: the opening is cut through
 // the wall and the door or window stands in it, one undo step; any other definition is placed
-// as a plain instance with its lowest corner at the click. UI thread only; a click costs the
-// cut on the clicked face plus one pass over the definition's vertices.
+// as a plain instance with its lowest corner at the click. A click whose ray passes through an
+// opening already in a wall sets the door or window into that opening without cutting. UI
+// thread only; a click costs the cut on the clicked face plus one pass over the definition's
+// vertices, and with a ray a pass over the edited mesh's faces.
 #pragma once
 #include <cstdint>
 
+#include "core/edit/opening.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -20,8 +23,20 @@ void choose_door_or_window(std::int32_t kind);
 void sync_door_window_kind();
 // Writes the prompt of the next placement into the status line.
 void show_place_opening_prompt();
-// The Place Component click at the world POINT on FACE of the edited mesh (-1 for none).
-// Always true: the click is taken.
-bool do_place_at_click(Vec3 point, std::int32_t face);
+// The ray of a click, in the frame of the picked point, and how far along it the picked
+// surface lies (model units); infinite when nothing was hit.
+struct PlaceClickRay {
+    Ray ray;
+    float hit_distance = 0.0f;
+};
+
+// The Place Component click at the world POINT on FACE of the edited mesh (-1 for none);
+// with THROUGH, a door or window goes into an opening the click's ray passes through before
+// the picked surface. Always true: the click is taken.
+bool do_place_at_click(Vec3 point, std::int32_t face, const PlaceClickRay* through = nullptr);
+// The ray through the pixel (X, Y) with the active camera, up to HIT_POINT when HIT.
+PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, bool hit, Vec3 hit_point);
+// The opening of the edited mesh the ray passes through before the picked surface.
+bool opening_under_click(const PlaceClickRay& through, WallOpening& out);
 
 }  // namespace zelkor

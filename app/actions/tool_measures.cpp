@@ -26,7 +26,9 @@ bool tool_uses_snap_point(ToolKind k) {
     switch (k) {
         case kToolLine: case kToolRectangle: case kToolMove: case kToolRotate: case kToolOffset:
         case kToolTape: case kToolMeasure: case kToolCircle: case kToolPie: case kToolCenterArc:
-        case kToolTwoPointArc: case kToolMirror: case kToolWall: return true;
+        case kToolTwoPointArc: case kToolMirror: case kToolWall:
+        // A component goes where the marker shows, as a Move takes the selection there.
+        case kToolPlaceComponent: return true;
         default: return false;
     }
 }

@@ -15,8 +15,8 @@
 namespace zelkor {
 
 // Line, Rectangle, Move, Rotate, Offset, Tape, Dimensions, Circle, Pie, Arc, 2 Point Arc,
-// Mirror and Wall: the current snap replaces their cursor point, and the hover timer and
-// mouse moves refresh the snap only for them.
+// Mirror, Wall and Place Component: the current snap replaces their cursor point, the hover
+// timer and mouse moves refresh the snap only for them, and only theirs is marked.
 bool tool_uses_snap_point(ToolKind kind);
 
 // The cursor point of the active tool: frozen while the view is being navigated; else the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/actions/chrome_queries.h"
+#include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
@@ -13,28 +14,6 @@
 namespace zelkor {
 
 namespace {
-
-// The tools whose cursor snaps are marked.
-bool tool_shows_inference(ToolKind kind) {
-    switch (kind) {
-        case kToolLine:
-        case kToolRectangle:
-        case kToolMove:
-        case kToolRotate:
-        case kToolOffset:
-        case kToolTape:
-        case kToolMeasure:
-        case kToolCircle:
-        case kToolPie:
-        case kToolCenterArc:
-        case kToolTwoPointArc:
-        case kToolMirror:
-        case kToolWall:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // A device-context colour as an opaque surface colour (0xAARRGGBB).
 std::uint32_t opaque_argb(ColorRef c) {
@@ -46,7 +25,8 @@ std::uint32_t opaque_argb(ColorRef c) {
 void GdiOverlay::draw_inference_hud() {
     AppState& s = app();
     const SnapResult& snap = s.hover_snap;
-    if (snap.kind == 0 || !tool_shows_inference(s.active_tool_kind)) return;
+    // The tools whose cursor snaps are marked are those that take the snap.
+    if (snap.kind == 0 || !tool_uses_snap_point(s.active_tool_kind)) return;
     const std::u16string* label = snap_label_wide(snap);
     if (!label) return;
     const ColorRef colour = snap_hint_color(snap);

@@ -12,6 +12,7 @@
 #include "app/actions/tool_measures.h"
 #include "app/app_state.h"
 #include "app/actions/definition_actions.h"
+#include "app/actions/door_window_placement.h"
 #include "app/selection/hover_pick.h"
 #include "app/hud/gdiplus_surface.h"
 #include "app/hud/hud_labels.h"
@@ -69,6 +70,19 @@ void GdiOverlay::draw_tool_preview() {
         const ComponentDefinition* definition = current_definition(s);
         if (is_plain_component(definition)) {
             draw_placement_wireframe(*definition);
+            return;
+        }
+        // Over an opening already in a wall, the opening the click sets the door or window in.
+        const ScreenPick pick = pick_at_screen(s.last_mouse[0], s.last_mouse[1]);
+        WallOpening opening;
+        if (opening_under_click(place_click_ray(s.last_mouse[0], s.last_mouse[1], pick.hit, pick.point), opening)) {
+            const Vec3 up = normalize(cross(opening.normal, opening.along));
+            const Vec3 half = opening.along * (0.5f * opening.width), rise = up * opening.height;
+            const Vec3 p = opening.bottom_centre;
+            ToolPreview preview;
+            preview.add_polyline({p - half, p + half, p + half + rise, p - half + rise}, true);
+            preview.add_marker(p, 1);
+            draw_preview(preview);
             return;
         }
     }

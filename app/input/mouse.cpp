@@ -316,7 +316,8 @@ void tool_click(WindowId window, WPARAM wparam) {
     // The Place Component click is the window's own: it cuts the wall and places the door,
     // window or component as one undo step.
     if (s.active_tool_kind == kToolPlaceComponent) {
-        do_place_at_click(point, pick.face);
+        const PlaceClickRay through = place_click_ray(s.press_point[0], s.press_point[1], pick.hit, pick.point);
+        do_place_at_click(point, pick.face, &through);
         refresh_inference();
         s.scene_dirty = true;
         backend().invalidate(window);
@@ -636,7 +637,8 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
         const SnapKind previous = s.hover_snap.kind;
         const std::string before = s.status_text;
         if (shell().shift_lock_held && !shift_from(wparam)) end_shift_lock(window);
-        if (s.active_tool) {
+        // The Place Component prompt is the window's own (what the next click places).
+        if (s.active_tool && s.active_tool_kind != kToolPlaceComponent) {
             const std::string* typed = tool_typed_value(s.active_tool_kind);
             const std::string prompt = s.active_tool->prompt();
             if (typed && !typed->empty()) {

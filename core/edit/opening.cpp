@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
@@ -223,6 +226,150 @@ std::array<Vec3, 4> opening_corners(const OpeningFrame& frame) {
     const Vec3 u = frame.U * frame.half_width;
     const Vec3 v = frame.V * frame.half_height;
     return {c - u - v, c + u - v, c + u + v, c - u + v};
+}
+
+namespace {
+
+// One side of a ring in the plane's (u, v) coordinates, u along the wall, v up.
+struct PlaneSide {
+    Vec2 a, b;
+};
+
+// The rings of the plane's faces round the crossing point (at (0, 0)) and the sides on the
+// plane's outline: those that only one of the faces has (two faces of one flat surface meet
+// on a side both have, by position, since cut faces are not linked).
+bool plane_outline(const Mesh& mesh, const std::vector<std::uint32_t>& faces, Vec3 origin, Vec3 u_axis,
+                   Vec3 v_axis, std::vector<PlaneSide>& outline) {
+    const auto key = [](Vec2 p) {
+        return std::pair<long, long>{std::lround(p.x * 1000.0f), std::lround(p.y * 1000.0f)};
+    };
+    std::map<std::pair<std::pair<long, long>, std::pair<long, long>>, std::pair<int, PlaneSide>> sides;
+    for (std::uint32_t f : faces) {
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        std::vector<Vec2> flat;
+        for (std::uint32_t v : ring) {
+            const Vec3 d = mesh.vertices()[v].position() - origin;
+            flat.push_back({dot(d, u_axis), dot(d, v_axis)});
+        }
+        if (flat.size() < 3) continue;
+        if (ring_contains_point({0.0f, 0.0f}, flat)) return false;
+        for (std::size_t i = 0; i < flat.size(); ++i) {
+            const Vec2 a = flat[i], b = flat[(i + 1) % flat.size()];
+            auto ka = key(a), kb = key(b);
+            if (ka == kb) continue;
+            if (kb < ka) std::swap(ka, kb);
+            auto& entry = sides[{ka, kb}];
+            ++entry.first;
+            entry.second = {a, b};
+        }
+    }
+    outline.clear();
+    for (const auto& [k, entry] : sides)
+        if (entry.first == 1) outline.push_back(entry.second);
+    return true;
+}
+
+// The gap round (0, 0) between the outline's sides: the nearest upright side on either
+// side of the point that reaches its height, the nearest level side above (and below, when
+// there is one) that reaches across it.
+bool gap_round_origin(const std::vector<PlaneSide>& outline, float& left, float& right, float& bottom,
+                      float& top) {
+    constexpr float kStraight = 1e-4f;  // how far a side may lean and still count as upright or level
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    left = -kInf;
+    right = kInf;
+    top = kInf;
+    bottom = -kInf;
+    float left_low = -kInf, right_low = -kInf;
+    for (const PlaneSide& s : outline) {
+        const float du = s.b.x - s.a.x, dv = s.b.y - s.a.y;
+        if (std::fabs(du) <= kStraight && std::fabs(dv) > kStraight) {
+            const float lo = std::min(s.a.y, s.b.y), hi = std::max(s.a.y, s.b.y);
+            if (!(lo <= 0.0f && hi >= 0.0f)) continue;
+            const float u = 0.5f * (s.a.x + s.b.x);
+            if (u < 0.0f && u > left) {
+                left = u;
+                left_low = lo;
+            } else if (u > 0.0f && u < right) {
+                right = u;
+                right_low = lo;
+            }
+        } else if (std::fabs(dv) <= kStraight && std::fabs(du) > kStraight) {
+            const float lo = std::min(s.a.x, s.b.x), hi = std::max(s.a.x, s.b.x);
+            if (!(lo <= 0.0f && hi >= 0.0f)) continue;
+            const float v = 0.5f * (s.a.y + s.b.y);
+            if (v > 0.0f && v < top) top = v;
+            if (v < 0.0f && v > bottom) bottom = v;
+        }
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top)) return false;
+    // A notch open at the bottom ends where its sides do.
+    if (!std::isfinite(bottom)) bottom = std::max(left_low, right_low);
+    return std::isfinite(bottom) && bottom < 0.0f;
+}
+
+}  // namespace
+
+bool opening_under_ray(const Mesh& mesh, const Ray& ray, float max_distance, WallOpening& out) {
+    constexpr float kPlaneTolerance = 0.001f;
+    constexpr float kSmallest = 0.05f;  // a narrower gap is a slit, not an opening
+    const float length_of_direction = length(ray.direction);
+    if (!(length_of_direction > 1e-9f)) return false;
+    const Vec3 dir = ray.direction * (1.0f / length_of_direction);
+    const auto& faces = mesh.faces();
+    std::vector<char> examined(faces.size(), 0);
+    float best = max_distance;
+    bool found = false;
+    std::vector<std::uint32_t> plane_faces;
+    std::vector<PlaneSide> outline;
+    for (std::uint32_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive || examined[f]) continue;
+        const Vec3 n = faces[f].normal;
+        if (!(length_squared(n) > 0.5f) || !(std::fabs(n.z) <= 0.5f)) continue;
+        const float facing = dot(n, dir);
+        if (!(facing < -1e-3f)) continue;
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        if (ring.size() < 3) continue;
+        const Vec3 p0 = mesh.vertices()[ring[0]].position();
+        const float t = dot(p0 - ray.origin, n) / facing;
+        if (!(t > 0.0f) || !(t < best + kPlaneTolerance)) continue;
+        const Vec3 c = ray.origin + dir * t;
+        const Vec3 v_axis = normalize(Vec3{0.0f, 0.0f, 1.0f} - n * n.z);
+        const Vec3 u_axis = normalize(cross(v_axis, n));
+        // Only a plane with a face whose box holds the crossing is looked at.
+        float u_lo = std::numeric_limits<float>::infinity(), u_hi = -u_lo, v_lo = u_lo, v_hi = -u_lo;
+        for (std::uint32_t v : ring) {
+            const Vec3 d = mesh.vertices()[v].position() - c;
+            u_lo = std::min(u_lo, dot(d, u_axis));
+            u_hi = std::max(u_hi, dot(d, u_axis));
+            v_lo = std::min(v_lo, dot(d, v_axis));
+            v_hi = std::max(v_hi, dot(d, v_axis));
+        }
+        if (u_lo > kPlaneTolerance || u_hi < -kPlaneTolerance || v_lo > kPlaneTolerance || v_hi < -kPlaneTolerance)
+            continue;
+        plane_faces.clear();
+        for (std::uint32_t g = 0; g < faces.size(); ++g) {
+            if (!faces[g].alive || dot(faces[g].normal, n) < 0.999f) continue;
+            const std::vector<std::uint32_t> other = mesh.face_vertices(g);
+            if (other.size() < 3 ||
+                std::fabs(dot(mesh.vertices()[other[0]].position() - p0, n)) > kPlaneTolerance)
+                continue;
+            plane_faces.push_back(g);
+            examined[g] = 1;
+        }
+        if (!plane_outline(mesh, plane_faces, c, u_axis, v_axis, outline)) continue;
+        float left = 0, right = 0, bottom = 0, top = 0;
+        if (!gap_round_origin(outline, left, right, bottom, top)) continue;
+        if (right - left < kSmallest || top - bottom < kSmallest) continue;
+        best = t;
+        found = true;
+        out.normal = n;
+        out.along = u_axis;
+        out.width = right - left;
+        out.height = top - bottom;
+        out.bottom_centre = c + u_axis * (0.5f * (left + right)) + v_axis * bottom;
+    }
+    return found;
 }
 
 }  // namespace zelkor

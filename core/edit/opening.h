@@ -51,6 +51,25 @@ bool cut_polygon_out_of_surface(Mesh& mesh, std::uint32_t face, const std::vecto
 std::uint32_t far_face_behind(const Mesh& mesh, std::uint32_t face, Vec3 point, float max_distance,
                               float* out_distance);
 
+// An opening of a wall that a ray passes through: where a door or window set into it stands
+// (the middle of its bottom side on the wall's plane), the way the wall faces, its axis
+// along the wall and its size.
+struct WallOpening {
+    Vec3 bottom_centre;
+    Vec3 normal;
+    Vec3 along;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+// The nearest opening the ray passes through before max_distance along it: a wall face
+// (|normal z| at most 0.5) facing the ray whose plane the ray crosses where no face of that
+// plane is, between sides of the plane's faces on the left, on the right and above (a
+// door's notch has no side below: its bottom is where its sides end). False when the ray
+// meets no such gap. One pass over the faces, and the rings of the planes crossed inside a
+// face's box.
+bool opening_under_ray(const Mesh& mesh, const Ray& ray, float max_distance, WallOpening& out);
+
 // The rectangle's corners in the order bottom left, bottom right, top right, top left
 // (centre -/+ half width along U, -/+ half height along V).
 std::array<Vec3, 4> opening_corners(const OpeningFrame& frame);

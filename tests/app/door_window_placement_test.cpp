@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,14 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/commands/node_commands.h"
 #include "app/toolsets/stairs_placement.h"
+#include "app/document/run_command.h"
 #include "app/document/wide_texts.h"
 #include "core/commands/command_harness.h"
 #include "core/commands/history.h"
 #include "core/document/catalogs.h"
 #include "core/foundation/assets.h"
 #include "support/box_mesh.h"
+#include "generators/opening_commands.h"
 #include "tools/opening_tools.h"
 #include "window_input_fixture.h"
 
@@ -198,6 +201,95 @@ TEST_F(DoorWindowPlacement, OnlyACutMovesTheDoorIntoTheWall) {
     const Vec3 cut_at = cut_world.transform_point({0, 0, 0});
     const Vec3 whole_at = whole_world.transform_point({0, 0, 0});
     EXPECT_NEAR(cut_at.y - whole_at.y, 0.03f, 1e-4f);
+}
+
+// A click whose ray passes through an opening already in the wall (cut before, by the Opening
+// tool's command) sets the door or window into it, its bottom where the opening's is and
+// centred across it, without cutting again; a jamb under the cursor is no wall to stand on.
+// A click on the whole wall still cuts.
+TEST_F(DoorWindowPlacement, AClickThroughAnOpeningSetsTheDoorOrWindowIntoIt) {
+    Mesh& mesh = *state_.root_mesh;
+    // Where the cut road stands a 0.9 x 2.1 door cut at x = 2: the reference frame.
+    state_.document.add_definition(definition("d", "doors", {0.9f, 0.05f, 2.1f}));
+    state_.document.add_definition(definition("w", "windows", {1.2f, 0.05f, 1.4f}));
+    state_.edit.place_index = 0;
+    do_place_at_click({2.0f, 0.0f, 1.0f}, static_cast<std::int32_t>(front()));
+    ASSERT_NE(placed(), nullptr);
+    Mat4 cut_road;
+    ASSERT_TRUE(state_.document.node_world_transform(placed(), cut_road));
+    state_.history.undo();
+    state_.node_selection.clear();
+    // A door hole at x 1.55..2.45 and a window hole at x 2.9..3.5 (0.6 wide), z 1.0..2.4.
+    ASSERT_TRUE(run_command(state_, std::make_unique<CutOpeningCommand>(mesh, front(), 2, 0.9f, 2.1f,
+                                                                         Vec3{2.0f, 0.0f, 1.05f}, 0.0f)));
+    std::int32_t front_left = -1;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f)
+        if (mesh.face_alive(f) && mesh.faces()[f].normal.y < -0.99f) front_left = static_cast<std::int32_t>(f);
+    ASSERT_GE(front_left, 0);
+    ASSERT_TRUE(run_command(state_, std::make_unique<CutOpeningCommand>(mesh, static_cast<std::uint32_t>(front_left),
+                                                                         3, 0.6f, 1.4f, Vec3{3.2f, 0.0f, 1.7f}, 0.0f)));
+    // The window hole's right jamb (facing -X at x = 3.5).
+    std::int32_t jamb = -1;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.face_alive(f) || mesh.faces()[f].normal.x > -0.99f) continue;
+        const auto ring = mesh.face_vertices(f);
+        if (!ring.empty() && std::fabs(mesh.vertices()[ring[0]].position().x - 3.5f) < 1e-4f)
+            jamb = static_cast<std::int32_t>(f);
+    }
+    ASSERT_GE(jamb, 0);
+    struct Case {
+        const char* name;
+        std::size_t definition;
+        Vec3 from, to;  // the click's ray, to the picked point
+        bool hit;
+        std::int32_t face;
+        float centre_x, bottom;
+    };
+    const Case cases[] = {
+        {"straight through the door's hole into the sky", 0, {2.0f, -5.0f, 1.0f}, {2.0f, 5.0f, 1.0f}, false, -1,
+         2.0f, 0.0f},
+        {"through the window's hole onto its far jamb", 1, {2.5f, -3.0f, 1.7f}, {3.5f, 0.1f, 1.7f}, true, jamb, 3.2f,
+         1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.edit.place_index = static_cast<std::int32_t>(c.definition);
+        const std::uint64_t faces = mesh.faces().size(), alive = mesh.count_alive_faces();
+        PlaceClickRay through;
+        through.ray = {c.from, c.to - c.from};
+        through.hit_distance = c.hit ? length(c.to - c.from) : std::numeric_limits<float>::infinity();
+        EXPECT_TRUE(do_place_at_click(c.to, c.face, &through));
+        EXPECT_EQ(last_label(), c.definition == 0 ? "Place Door" : "Place Window");
+        EXPECT_EQ(mesh.faces().size(), faces);
+        EXPECT_EQ(mesh.count_alive_faces(), alive);
+        ASSERT_NE(placed(), nullptr);
+        EXPECT_EQ(state_.status_text, node_display_name(state_.document, *placed()) +
+                                          " placed in the opening. Click another wall to place one more.");
+        Aabb box;
+        ASSERT_TRUE(state_.document.node_world_bounds(placed(), box));
+        EXPECT_NEAR(0.5f * (box.min.x + box.max.x), c.centre_x, 1e-3f);
+        EXPECT_NEAR(box.min.z, c.bottom, 1e-3f);
+        if (c.definition == 0) {
+            Mat4 world;
+            ASSERT_TRUE(state_.document.node_world_transform(placed(), world));
+            for (int i = 0; i < 16; ++i) EXPECT_NEAR(world.m[i], cut_road.m[i], 1e-4f) << i;
+        }
+    }
+    // On the whole wall beside the holes the click cuts a new opening.
+    state_.edit.place_index = 0;
+    front_left = -1;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f)
+        if (mesh.face_alive(f) && mesh.faces()[f].normal.y < -0.99f && mesh.point_in_face(f, {0.6f, 0, 1}, 1e-4f))
+            front_left = static_cast<std::int32_t>(f);
+    ASSERT_GE(front_left, 0);
+    const std::uint64_t alive = mesh.count_alive_faces();
+    PlaceClickRay solid;
+    solid.ray = {{0.6f, -5.0f, 1.0f}, {0.0f, 1.0f, 0.0f}};
+    solid.hit_distance = 5.0f;
+    do_place_at_click({0.6f, 0.0f, 1.0f}, front_left, &solid);
+    EXPECT_EQ(state_.status_text, node_display_name(state_.document, *placed()) +
+                                      " placed in a new opening. Click another wall to place one more.");
+    EXPECT_NE(mesh.count_alive_faces(), alive);
 }
 
 // Any definition that is neither door nor window goes in as a plain instance whose lowest

@@ -67,8 +67,9 @@ TEST_F(ToolMeasures, OnlyTheSnappingKindsTakeTheSnap) {
         ToolKind kind;
         bool snapped;
     };
-    const Case cases[] = {{kToolLine, true},     {kToolMove, true},   {kToolWall, true}, {kToolMirror, true},
-                          {kToolPushPull, false}, {kToolSelect, false}, {kToolPolygon, false}};
+    const Case cases[] = {{kToolLine, true},      {kToolMove, true},      {kToolWall, true},
+                          {kToolMirror, true},    {kToolPlaceComponent, true}, {kToolPushPull, false},
+                          {kToolSelect, false},   {kToolPolygon, false}};
     // The Mirror tool needs something to mirror, else it hands over to the Select tool.
     state_.node_selection = {state_.document.create_group(state_.document.root(), "Held")};
     for (const Case& c : cases) {

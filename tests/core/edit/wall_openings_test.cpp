@@ -416,6 +416,55 @@ TEST(WallOpenings, OutlineEdgeFlagsSurviveTheCut) {
     EXPECT_EQ(mesh.edges()[bottom].visible, 1);
 }
 
+// The opening a ray passes through: a window's hole (its sill a level side below) and a
+// door's notch (open below: its bottom is where its sides end), from the front and from the
+// room behind; nothing for a ray on the whole wall, beside its end, above it, past the
+// picked surface or from behind a face.
+TEST(WallOpenings, TheOpeningUnderARayIsTheGapItCrosses) {
+    Mesh mesh;
+    add_slab(mesh, 6.0f, 0.3f, 2.7f);
+    ASSERT_TRUE(mesh.cut_window_opening_through(kFront, 1.2f, 1.4f, 0.9f, 0.0f));  // x 2.4..3.6
+    std::uint32_t front = kNoId;
+    for (std::uint32_t f : mesh.alive_faces())
+        if (mesh.faces()[f].normal.y < -0.99f && mesh.point_in_face(f, {0.9f, 0.0f, 1.0f}, 1e-4f)) front = f;
+    ASSERT_NE(front, kNoId);
+    ASSERT_TRUE(mesh.cut_opening_through(front, {1.0f, 0.0f, 1.05f}, 0.9f, 2.1f, 0.0f));  // x 0.55..1.45
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Vec3 origin, direction;
+        float max_distance;
+        bool found;
+        Vec3 bottom_centre, normal;
+        float width, height;
+    };
+    const Case cases[] = {
+        {"through the window from the front", {3.3f, -5.0f, 2.0f}, {0, 1, 0}, kFar, true, {3.0f, 0, 0.9f}, {0, -1, 0},
+         1.2f, 1.4f},
+        {"slanting through the window onto its jamb", {2.0f, -3.0f, 1.2f}, {1.55f, 3.1f, 0}, kFar, true,
+         {3.0f, 0, 0.9f}, {0, -1, 0}, 1.2f, 1.4f},
+        {"through the window from the room", {2.7f, 5.0f, 1.0f}, {0, -1, 0}, kFar, true, {3.0f, 0.3f, 0.9f},
+         {0, 1, 0}, 1.2f, 1.4f},
+        {"through the door's notch", {1.2f, -5.0f, 0.3f}, {0, 1, 0}, kFar, true, {1.0f, 0, 0}, {0, -1, 0}, 0.9f,
+         2.1f},
+        {"on the whole wall", {4.5f, -5.0f, 1.5f}, {0, 1, 0}, 5.0f, false, {}, {}, 0, 0},
+        {"beside the wall's end", {6.5f, -5.0f, 1.5f}, {0, 1, 0}, kFar, false, {}, {}, 0, 0},
+        {"above the wall", {3.0f, -5.0f, 3.0f}, {0, 1, 0}, kFar, false, {}, {}, 0, 0},
+        {"the window behind a nearer surface", {3.3f, -5.0f, 2.0f}, {0, 1, 0}, 2.0f, false, {}, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WallOpening o;
+        ASSERT_EQ(opening_under_ray(mesh, Ray{c.origin, c.direction}, c.max_distance, o), c.found);
+        if (!c.found) continue;
+        EXPECT_NEAR(distance(o.bottom_centre, c.bottom_centre), 0.0f, 1e-4f);
+        EXPECT_NEAR(distance(o.normal, c.normal), 0.0f, 1e-4f);
+        EXPECT_NEAR(o.width, c.width, 1e-4f);
+        EXPECT_NEAR(o.height, c.height, 1e-4f);
+        EXPECT_NEAR(std::fabs(dot(o.along, Vec3{1, 0, 0})), 1.0f, 1e-4f);
+    }
+}
+
 TEST(VertexSplice, BothFacesAlongTheSegmentTakeTheChain) {
     Mesh mesh;
     // Two faces on the side (0,0,0)-(2,0,0): one runs it forwards, one backwards.
