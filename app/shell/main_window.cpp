@@ -471,9 +471,13 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
             update_menu_state(static_cast<gui::MenuHandle>(wparam));
             refresh_recent_files_menu(static_cast<gui::MenuHandle>(wparam));
             return 0;
+        // The view under a popup that went is painted again: its GL child window shows
+        // what it was last given, the popup's picture among it, until it is presented again.
+        case WM_UNINITMENUPOPUP: invalidate_viewport(window); return 0;
         case WM_ENTERMENULOOP:
         case WM_EXITMENULOOP:
             sh.in_menu_loop = message == WM_ENTERMENULOOP;
+            if (message == WM_EXITMENULOOP) invalidate_viewport(window);
             return backend().def_window_proc(window, message, wparam, lparam);
         case WM_ENTERSIZEMOVE:
         case WM_EXITSIZEMOVE:

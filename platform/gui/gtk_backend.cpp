@@ -116,6 +116,8 @@ struct GtkWin {
     // The live popups of the bar by their handles (serial numbers, never reused, so a
     // handle kept past a rebuild finds nothing).
     std::map<MenuHandle, GtkWidget*> menus;
+    // Between the first popup of the bar showing and the bar letting go of the keyboard.
+    bool in_menu_loop = false;
     GtkWidget* area = nullptr;
     GtkWidget* overlay = nullptr;
     GtkWidget* gl_child = nullptr;
@@ -327,6 +329,9 @@ bool GtkBackend::init(std::string* error) {
     }
     set_task_dialog_runner(
         [this](WindowId owner, const TaskDialogSpec& spec, int& pressed) { return task_dialog(owner, spec, pressed); });
+    // A submenu opens as soon as the pointer is on its item: the toolkit's own pause of about
+    // a quarter of a second reads as a menu that does not answer.
+    GTK_MENU_SHELL_CLASS(g_type_class_ref(GTK_TYPE_MENU))->get_popup_delay = [](GtkMenuShell*) { return 0; };
     if (g_sigterm_pipe[0] < 0 && ::pipe2(g_sigterm_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_sigterm_pipe[0] = g_sigterm_pipe[1] = -1;
     }
@@ -1481,11 +1486,24 @@ MenuHooks bar_hooks(GtkWin* w) {
         const MenuHandle handle = ++serial;
         w->menus[handle] = sub;
         g_object_set_data(G_OBJECT(sub), "zelkor-menu", reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(handle)));
-        // "show" comes before the popup maps: the window fixes marks and labels first.
+        // "show" comes before the popup maps: the window fixes marks and labels first. The
+        // first popup of the bar starts the menu loop, in which the window holds its idle work.
         g_signal_connect(sub, "show", G_CALLBACK(+[](GtkWidget* m, gpointer d) {
                              auto* win = static_cast<GtkWin*>(d);
+                             if (!win->in_menu_loop) {
+                                 win->in_menu_loop = true;
+                                 win->owner->send_message(win->id, WM_ENTERMENULOOP, 0, 0);
+                             }
                              const auto h = reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(m), "zelkor-menu"));
                              win->owner->send_message(win->id, WM_INITMENUPOPUP, static_cast<WPARAM>(h), 0);
+                         }),
+                         w);
+        // A popup that goes leaves its picture on what paints only when asked (the view's GL
+        // child window): the window hears of it to paint that again.
+        g_signal_connect(sub, "hide", G_CALLBACK(+[](GtkWidget* m, gpointer d) {
+                             auto* win = static_cast<GtkWin*>(d);
+                             const auto h = reinterpret_cast<std::uintptr_t>(g_object_get_data(G_OBJECT(m), "zelkor-menu"));
+                             win->owner->send_message(win->id, WM_UNINITMENUPOPUP, static_cast<WPARAM>(h), 0);
                          }),
                          w);
     };
@@ -1527,6 +1545,7 @@ bool GtkBackend::set_menu_bar(WindowId window, const std::vector<MenuItem>& item
     // The bar's menus take the keyboard while open; the window hears when they close.
     g_signal_connect(w->menu_bar, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer d) {
                          auto* win = static_cast<GtkWin*>(d);
+                         win->in_menu_loop = false;
                          win->owner->send_message(win->id, WM_EXITMENULOOP, 0, 0);
                      }),
                      w);

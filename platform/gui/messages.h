@@ -45,6 +45,8 @@ inline constexpr std::uint32_t WM_KEYLAST = 0x0109;
 inline constexpr std::uint32_t WM_COMMAND = 0x0111;
 inline constexpr std::uint32_t WM_TIMER = 0x0113;
 inline constexpr std::uint32_t WM_INITMENUPOPUP = 0x0117;
+// A popup of the menu bar has gone; WPARAM its handle.
+inline constexpr std::uint32_t WM_UNINITMENUPOPUP = 0x0125;
 // Mouse: 0x200 to 0x20E.
 inline constexpr std::uint32_t WM_MOUSEMOVE = 0x0200;
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/chrome/chrome_layout.h"
 #include "app/chrome/tool_cursors.h"
 #include "app/shell/chrome_services.h"
 #include "app/input/window_input.h"
@@ -186,6 +187,38 @@ TEST_F(MainWindow, OnlyTheIntlSettingChangeRereadsTheDecimalMark) {
     EXPECT_TRUE(backend_.is_invalid(w));
     ::unsetenv("ZELKOR_DECIMAL");
     set_decimal_mark(kDecimalPoint);
+}
+
+// A popup of the bar that goes, and the end of the menu loop, have the view painted again:
+// the GL child window under a popup shows the popup's picture until it is presented anew.
+TEST_F(MainWindow, AClosingMenuHasTheViewPaintedAgain) {
+    const WindowId w = create_main_window();
+    state_.main_window = w;
+    const int vx = palette_width(), vy = toolbar_area_height();
+    const std::string view = "invalidate_rect " + std::to_string(vx) + "," + std::to_string(vy) + "," +
+                             std::to_string(vx + state_.view_width) + "," + std::to_string(vy + state_.view_height);
+    const auto view_invalidated = [&] {
+        for (const std::string& call : backend_.calls())
+            if (call == view) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t message;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"a popup opens", WM_INITMENUPOPUP, false},
+        {"a popup goes", WM_UNINITMENUPOPUP, true},
+        {"the menu loop starts", WM_ENTERMENULOOP, false},
+        {"the menu loop ends", WM_EXITMENULOOP, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend_.clear_calls();
+        backend_.send_message(w, c.message, 0, 0);
+        EXPECT_EQ(view_invalidated(), c.repaints);
+    }
 }
 
 TEST_F(MainWindow, MenuAndSizeLoopsAreTracked) {
