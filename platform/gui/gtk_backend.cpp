@@ -1465,6 +1465,8 @@ int GtkBackend::track_popup_menu(WindowId window, const std::vector<MenuItem>& i
     g_main_loop_run(run.loop);
     g_main_loop_unref(run.loop);
     gtk_widget_destroy(menu);
+    // As a popup of the bar: what lay under it is painted again.
+    send_message(window, WM_UNINITMENUPOPUP, 0, 0);
     return run.chosen;
 }
 

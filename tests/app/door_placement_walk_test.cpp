@@ -97,6 +97,58 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
         }
         return read;
     }
+    // A ring of 0.2 m walls, 10 x 8 m and 3 m high, with a door's opening already cut by the
+    // console through the middle of its front wall (y = -0.1, painted magenta), seen from the
+    // front in a parallel view 6 m tall.
+    void make_ring_with_opening() {
+        const std::string path = file();
+        const test::Run made = cli({"gen-wall", "--wall-path", "0,0 10,0 10,8 0,8", "--wall-closed", "--wall-height",
+                                    "3", "--wall-thickness", "0.2", "--out", path});
+        ASSERT_EQ(made.code, 0) << made.out << made.err;
+        const auto front_faces = [&](Mesh& mesh) {
+            std::vector<std::uint32_t> out;
+            for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+                if (!mesh.faces()[f].alive || mesh.faces()[f].normal.y > -0.99f) continue;
+                bool front = true;
+                for (std::uint32_t v : mesh.face_vertices(f))
+                    front = front && std::fabs(mesh.vertices()[v].y + 0.1f) < 1e-4f;
+                if (front) out.push_back(f);
+            }
+            return out;
+        };
+        std::string message;
+        {
+            Document generated;
+            MaterialLibrary generated_materials;
+            Mesh walls;
+            ASSERT_TRUE(read_native_model_file(path, generated, generated_materials, walls, &message, false))
+                << message;
+            const std::vector<std::uint32_t> front = front_faces(walls);
+            ASSERT_EQ(front.size(), 1u);
+            const test::Run cut = cli({"cut-door", "--face", std::to_string(front[0]), "--in", path, "--out", path});
+            ASSERT_EQ(cut.code, 0) << cut.out << cut.err;
+        }
+        Document doc;
+        MaterialLibrary materials;
+        Mesh mesh;
+        ASSERT_TRUE(read_native_model_file(path, doc, materials, mesh, &message, false)) << message;
+        Material magenta;
+        magenta.name = "Magenta";
+        magenta.albedo = {1.0f, 0.0f, 1.0f};
+        const auto index = static_cast<std::int32_t>(materials.add(magenta));
+        for (std::uint32_t f : front_faces(mesh)) mesh.set_face_material(f, index);
+        doc.scenes.clear();
+        doc.view_saved = true;
+        doc.view.eye = {5, -40, 1.5f};
+        doc.view.target = {5, 0, 1.5f};
+        doc.view.up = {0, 0, 1};
+        doc.view.ortho = true;
+        doc.view.ortho_height = 6;
+        ASSERT_TRUE(save_native_model(path, doc, materials, &mesh));
+    }
+    // The magenta wall once it shows (its box; its pixels to COUNT), then Y until the Place
+    // Component prompt stands; failures are the test's.
+    PixelBox wall_and_place_prompt(std::size_t* count = nullptr);
     // The magenta pixels of the screen now: their box and their number.
     PixelBox wall_box(std::size_t* count = nullptr) {
         paint(1);
@@ -113,6 +165,50 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
     }
 };
 
+PixelBox DoorPlacementWalk::wall_and_place_prompt(std::size_t* count) {
+    PixelBox wall;
+    for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
+        wall = wall_box(count);
+        if (wall.height() < 100) ::usleep(250 * 1000);
+    }
+    EXPECT_GE(wall.height(), 100);
+    if (wall.height() < 100) return wall;
+    const std::string prompt = key_until("y", [](const std::string& s) { return s.rfind("Place ", 0) == 0; });
+    EXPECT_EQ(prompt.rfind("Place ", 0), 0u) << prompt;
+    return wall;
+}
+
+// The door of the Components panel (Y makes it current and starts the placement) clicked
+// through an opening already in a wall: it is set into that opening, and the walls are not
+// cut again (the click's ray meets the far wall's inner face through the opening, which the
+// placement before took for the wall to cut).
+TEST_F(DoorPlacementWalk, AClickThroughAnOpeningAlreadyInTheWallSetsTheDoorInItWithoutASecondCut) {
+    model_ = "ring.zelk";
+    make_ring_with_opening();
+    if (HasFatalFailure()) return;
+    const std::string before = counts();
+    ASSERT_EQ(instances(before), 0) << before;
+    open_model();
+    if (HasFatalFailure()) return;
+    const PixelBox wall = wall_and_place_prompt();
+    if (HasFailure()) return;
+    // The middle of the opening: the wall's middle across, 0.9 m above its foot (of 3 m).
+    const std::string where = std::to_string((wall.left + wall.right) / 2) + " " +
+                              std::to_string(wall.bottom - wall.height() * 3 / 10);
+    const std::string tail = " placed in the opening. Click another wall to place one more.";
+    std::string status;
+    for (int send = 0; send < 4 && status.find("placed") == std::string::npos; ++send) {
+        xdo("mousemove --sync " + where + " click 1");
+        status = status_once([](const std::string& s) { return s.find("placed") != std::string::npos; });
+    }
+    ASSERT_GT(status.size(), tail.size()) << status;
+    EXPECT_EQ(status.substr(status.size() - tail.size()), tail) << status;
+    // Saved: one door more, and the walls' faces as they were.
+    const std::string after = save_until([](const std::string& c) { return instances(c) == 1; });
+    EXPECT_EQ(instances(after), 1) << after;
+    EXPECT_EQ(after.substr(0, after.find(' ')), before.substr(0, before.find(' '))) << after;
+}
+
 TEST_F(DoorPlacementWalk, YThenAClickOnAWallCutsItAndPlacesTheDoorAndOneUndoTakesBothBack) {
     make_townhouse();
     if (HasFatalFailure()) return;
@@ -120,18 +216,10 @@ TEST_F(DoorPlacementWalk, YThenAClickOnAWallCutsItAndPlacesTheDoorAndOneUndoTake
     ASSERT_FALSE(generated.empty());
     open_model();
     if (HasFatalFailure()) return;
-    PixelBox wall;
-    std::size_t whole = 0;
-    for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
-        wall = wall_box(&whole);
-        if (wall.height() < 100) ::usleep(250 * 1000);
-    }
-    ASSERT_GE(wall.height(), 100);
-
     // Y: the Place Component tool with the townhouse's door current.
-    const std::string prompt =
-        key_until("y", [](const std::string& s) { return s.rfind("Place ", 0) == 0; });
-    ASSERT_EQ(prompt.rfind("Place ", 0), 0u) << prompt;
+    std::size_t whole = 0;
+    const PixelBox wall = wall_and_place_prompt(&whole);
+    if (HasFailure()) return;
 
     // A click in the middle of the wall; sent again only while the prompt still stands.
     const std::string where = std::to_string((wall.left + wall.right) / 2) + " " +

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/backend.h"
@@ -29,6 +30,9 @@ class MenuBarOnGtk : public ::testing::Test {
                                                   return 0;
                                               }
                                               if (m == WM_COMMAND) commands_.push_back(static_cast<int>(wp));
+                                              if (m == WM_ENTERMENULOOP || m == WM_EXITMENULOOP ||
+                                                  m == WM_UNINITMENUPOPUP)
+                                                  loop_.push_back({m, static_cast<MenuHandle>(wp)});
                                               return backend_->def_window_proc(w, m, wp, lp);
                                           });
         ASSERT_NE(window_, 0u);
@@ -73,6 +77,7 @@ class MenuBarOnGtk : public ::testing::Test {
     std::vector<MenuHandle> opened_;
     std::vector<int> commands_;
     std::function<void(MenuHandle)> on_open_;
+    std::vector<std::pair<std::uint32_t, MenuHandle>> loop_;
 };
 
 }  // namespace
@@ -168,4 +173,33 @@ TEST_F(MenuBarOnGtk, AnInsertedItemSendsItsCommand) {
     gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(entries, 0)));
     g_list_free(entries);
     EXPECT_EQ(commands_, std::vector<int>{3280});
+}
+
+// The bar's first popup starts the menu loop; a popup that hides says so with its handle (the
+// window paints again what lay under it); the bar letting go ends the loop, and the next
+// popup starts another. A submenu opens without the toolkit's pause.
+TEST_F(MenuBarOnGtk, PopupsOfTheBarOpenAndCloseTheMenuLoop) {
+    ASSERT_TRUE(backend_->set_menu_bar(window_, sample()));
+    using Loop = std::vector<std::pair<std::uint32_t, MenuHandle>>;
+    show_popup(1);
+    ASSERT_EQ(opened_.size(), 1u);
+    const MenuHandle view = opened_[0];
+    show_popup(0);
+    ASSERT_EQ(opened_.size(), 2u);
+    const MenuHandle file = opened_[1];
+    EXPECT_EQ(loop_, (Loop{{WM_ENTERMENULOOP, 0}, {WM_UNINITMENUPOPUP, view}, {WM_UNINITMENUPOPUP, file}}));
+    GtkWidget* bar = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t && !bar; t = t->next) bar = find_bar(GTK_WIDGET(t->data));
+    g_list_free(tops);
+    ASSERT_NE(bar, nullptr);
+    loop_.clear();
+    g_signal_emit_by_name(bar, "deactivate");
+    show_popup(1);
+    EXPECT_EQ(loop_, (Loop{{WM_EXITMENULOOP, 0}, {WM_ENTERMENULOOP, 0}, {WM_UNINITMENUPOPUP, opened_.back()}}));
+    GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+    GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(items, 1)));
+    g_list_free(items);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(GTK_MENU_SHELL_GET_CLASS(sub)->get_popup_delay(GTK_MENU_SHELL(sub)), 0);
 }
