@@ -2,7 +2,7 @@
 // 1,000,000-face grid, the face keys over 500,000 selected faces, Make Planar's warp counts
 // over 100,000 selected faces, Delete All Dimensions over 10,000 definitions, and Intersect
 // With Model on the grid with 1,000 groups. Every iteration starts from the same model (the
-// step undone outside the timing).
+// step undone outside the timing). The test command's single run uses a 100 x 100 grid.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -19,6 +19,8 @@ using namespace zelkor::gui;
 
 using bench::GridWindow;
 
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+
 void run(const GridWindow& g, const char* handler, const std::string& argument = "") {
     (*find_handler(handler))(g.window, argument);
 }
@@ -26,7 +28,7 @@ void run(const GridWindow& g, const char* handler, const std::string& argument =
 // One handler over and over on the grid; SELECTED faces (from the first) are picked.
 void time_handler(benchmark::State& state, const char* handler, const std::string& argument,
                   std::size_t selected) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     std::vector<std::uint32_t> faces = s.root_mesh->alive_faces();
     faces.resize(std::min(faces.size(), selected));
@@ -64,7 +66,7 @@ void BM_MakePlanar100kSelected(benchmark::State& state) {
 }
 
 void BM_DeleteAllDimensions10kDefinitions(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     for (int i = 0; i < 10000; ++i) {
         ComponentDefinition d;
@@ -85,7 +87,7 @@ void BM_DeleteAllDimensions10kDefinitions(benchmark::State& state) {
 // 1,000 groups, each a box standing on the grid; the picked faces are the grid squares under
 // the first box.
 void BM_IntersectWithModelThousandGroups(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     for (int i = 0; i < 1000; ++i) {
         SceneNode* group = s.document.create_group(s.document.root(), "G" + std::to_string(i));

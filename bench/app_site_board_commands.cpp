@@ -2,7 +2,8 @@
 // handler's own cost shows: crop and drape on a 1,000,000-face grid, buildings from 20,000
 // linework segments, a groove in one board beside a 1,000,000-face grid (only the board's
 // selected faces are measured), and align and numbering of 10,000 top-level parts. Every
-// iteration starts from the same model (undone, or copied back, outside the timing).
+// iteration starts from the same model (undone, or copied back, outside the timing). The test
+// command's single run uses a 100 x 100 grid, and the outline and ground in proportion.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -25,15 +26,18 @@ using namespace zelkor::gui;
 
 using bench::GridWindow;
 
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+const float kLow = 0.4f * static_cast<float>(kSide), kHigh = 0.6f * static_cast<float>(kSide);
+
 // The middle grid square as a 200 x 200 m outline: a quad above the grid, selected.
 std::uint32_t add_outline(Mesh& m) {
-    const std::uint32_t a = m.add_vertex({400, 400, 0.5f}), b = m.add_vertex({600, 400, 0.5f});
-    const std::uint32_t c = m.add_vertex({600, 600, 0.5f}), d = m.add_vertex({400, 600, 0.5f});
+    const std::uint32_t a = m.add_vertex({kLow, kLow, 0.5f}), b = m.add_vertex({kHigh, kLow, 0.5f});
+    const std::uint32_t c = m.add_vertex({kHigh, kHigh, 0.5f}), d = m.add_vertex({kLow, kHigh, 0.5f});
     return *m.add_quad(a, b, c, d);
 }
 
 void BM_CropHandlerMillionFaces(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     s.selected_faces = {add_outline(*s.root_mesh)};
     const Mesh original = *s.root_mesh;
@@ -49,9 +53,9 @@ void BM_CropHandlerMillionFaces(benchmark::State& state) {
 }
 
 void BM_CropEngineMillionFaces(benchmark::State& state) {
-    Mesh original = bench::island_quad_grid(1000, 1000);
+    Mesh original = bench::island_quad_grid(kSide, kSide);
     add_outline(original);
-    const std::vector<Vec2> outline{{400, 400}, {600, 400}, {600, 600}, {400, 600}};
+    const std::vector<Vec2> outline{{kLow, kLow}, {kHigh, kLow}, {kHigh, kHigh}, {kLow, kHigh}};
     Mesh m = original;
     for (auto _ : state) {
         benchmark::DoNotOptimize(crop_to_boundary(m, outline, CropOptions{}));
@@ -65,13 +69,14 @@ void BM_CropEngineMillionFaces(benchmark::State& state) {
 void add_ground(AppState& s) {
     SceneNode* ground = s.document.create_group(s.document.root(), "Ground");
     Mesh& m = ground->mesh;
-    const std::uint32_t a = m.add_vertex({-10, -10, -1}), b = m.add_vertex({1010, -10, -1});
-    const std::uint32_t c = m.add_vertex({1010, 1010, -1}), d = m.add_vertex({-10, 1010, -1});
+    const float far = static_cast<float>(kSide) + 10.0f;
+    const std::uint32_t a = m.add_vertex({-10, -10, -1}), b = m.add_vertex({far, -10, -1});
+    const std::uint32_t c = m.add_vertex({far, far, -1}), d = m.add_vertex({-10, far, -1});
     m.add_quad(a, b, c, d);
 }
 
 void BM_DrapeHandlerMillionFaces(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     add_ground(s);
     s.selected_faces = s.root_mesh->alive_faces();
@@ -85,7 +90,7 @@ void BM_DrapeHandlerMillionFaces(benchmark::State& state) {
 }
 
 void BM_DrapeEngineMillionFaces(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     add_ground(s);
     std::vector<std::uint32_t> vertices(s.root_mesh->vertices().size());
@@ -109,7 +114,7 @@ void add_square_curves(Mesh& m) {
 }
 
 void BM_GenerateBuildingsHandler20000Segments(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     *s.root_mesh = Mesh();
     add_square_curves(*s.root_mesh);
@@ -139,7 +144,7 @@ void BM_GenerateBuildingsEngine20000Segments(benchmark::State& state) {
 }
 
 void BM_GrooveHandlerBoardBesideMillionFaces(benchmark::State& state) {
-    GridWindow g;
+    GridWindow g(1440, kSide);
     AppState& s = g.app_state;
     PanelBox box;
     box.origin = {0, 0, 5};
@@ -155,7 +160,7 @@ void BM_GrooveHandlerBoardBesideMillionFaces(benchmark::State& state) {
 }
 
 void BM_GrooveEngineBoardBesideMillionFaces(benchmark::State& state) {
-    Mesh original = bench::island_quad_grid(1000, 1000);
+    Mesh original = bench::island_quad_grid(kSide, kSide);
     PanelBox box;
     box.origin = {0, 0, 5};
     emit_panel(original, box, PanelOptions{});
@@ -172,7 +177,7 @@ void BM_GrooveEngineBoardBesideMillionFaces(benchmark::State& state) {
 // 10,000 one-cube groups in a 100 x 100 block, every other one lifted, so both commands
 // change every second part.
 struct PartsWindow : GridWindow {
-    PartsWindow() {
+    PartsWindow() : GridWindow(1440, kSide) {
         *app_state.root_mesh = Mesh();
         for (int i = 0; i < 10000; ++i) {
             SceneNode* g =

@@ -4,7 +4,8 @@
 // tags and a 1,000,000-face root mesh on 1,000 layers and 1,000 materials.
 // Each listing loads the file and counts per item; the baseline is the same
 // load plus one tree walk and one face pass, which is what a listing that
-// counts in one pass should cost.
+// counts in one pass should cost. The test command's single run uses chains of 100 groups
+// and a 100 x 100 grid.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -35,7 +36,7 @@ const std::filesystem::path& big_model() {
         int n = 0;
         for (int chain = 0; chain < 10; ++chain) {
             SceneNode* at = doc.root();
-            for (int depth = 0; depth < 1000; ++depth) {
+            for (int depth = 0; depth < bench::scene_size(1000, 100); ++depth) {
                 at->children.push_back(make_scene_node());
                 at = at->children.back().get();
                 at->name = "G" + std::to_string(n);
@@ -52,7 +53,8 @@ const std::filesystem::path& big_model() {
             }
         }
         Mesh& mesh = doc.model_mesh();
-        mesh = bench::island_quad_grid(1000, 1000);
+        const std::uint32_t side = bench::scene_size(1000u, 100u);
+        mesh = bench::island_quad_grid(side, side);
         for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
             mesh.set_face_layer(f, static_cast<std::int32_t>(f % 1000));
             mesh.set_face_material(f, static_cast<std::int32_t>((f / 1000) % 1000));

@@ -5,7 +5,8 @@
 // quad; edge-grid-divide cuts 1 and 10,000 grid edges into quarters (30,000 welded splits, each
 // made in place). Each writes the model; the baseline is the linked load plus the save, which is
 // what a handler that adds nothing beyond its local work should cost. mesh-check only reads:
-// its baseline is the plain load.
+// its baseline is the plain load. The test command's single run uses a 100 x 100 grid (and a
+// tenth of it, and the quad beside it, in proportion).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,16 +24,17 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
-constexpr std::uint32_t kBigFace = kSide * kSide;  // the 10 x 10 m quad
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+const std::uint32_t kBigFace = kSide * kSide;  // the 10 x 10 m quad
 
 const std::filesystem::path& big_model() {
     static const std::filesystem::path path = [] {
         Document doc;
         Mesh& mesh = doc.model_mesh();
         mesh = bench::island_quad_grid(kSide, kSide);
-        const std::uint32_t a = mesh.add_vertex({1100, 0, 0}), b = mesh.add_vertex({1110, 0, 0}),
-                            c = mesh.add_vertex({1110, 10, 0}), d = mesh.add_vertex({1100, 10, 0});
+        const float x = static_cast<float>(kSide) + 100.0f;
+        const std::uint32_t a = mesh.add_vertex({x, 0, 0}), b = mesh.add_vertex({x + 10, 0, 0}),
+                            c = mesh.add_vertex({x + 10, 10, 0}), d = mesh.add_vertex({x, 10, 0});
         mesh.add_quad(a, b, c, d);
         mesh.link_shared_edges();
         MaterialLibrary materials = default_material_library();
@@ -46,8 +48,9 @@ const std::filesystem::path& big_model() {
 // The faces of a square block of 100,000 quads in the grid's middle.
 std::vector<std::uint32_t> tenth_block() {
     std::vector<std::uint32_t> faces;
-    for (std::uint32_t r = 342; r < 658; ++r) {
-        for (std::uint32_t c = 342; c < 658; ++c) faces.push_back(r * kSide + c);
+    const std::uint32_t low = kSide * 342 / 1000, high = kSide * 658 / 1000;
+    for (std::uint32_t r = low; r < high; ++r) {
+        for (std::uint32_t c = low; c < high; ++c) faces.push_back(r * kSide + c);
     }
     return faces;
 }

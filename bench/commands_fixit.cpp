@@ -2,7 +2,8 @@
 // repair (up to 1,000,000 faces), the coplanar merge of an N x N grid of hard-edged coplanar
 // quads, the split-curve pass with up to 4,000 candidate pieces, and undo plus redo of a run
 // that closed one box among a million faces. Sizes grow by two or four so the growth can be
-// read: near linear means the time per face (or merge, or piece) stays flat.
+// read: near linear means the time per face (or merge, or piece) stays flat. The test
+// command's single run uses 1,000 cubes for the whole-model run and 2,000 for undo and redo.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -33,7 +34,7 @@ void BM_FixItWholeModelNothingToRepair(benchmark::State& state) {
         faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FixItWholeModelNothingToRepair)
-    ->Arg(41667)
+    ->Arg(zelkor::bench::scene_size(41667, 1000))
     ->Arg(166667)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(zelkor::bench::rounds(2));
@@ -113,7 +114,7 @@ BENCHMARK(BM_FixItSplitCurves)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark:
 void BM_FixItUndoRedoMillionFaces(benchmark::State& state) {
     Document doc;
     Mesh& root = doc.model_mesh();
-    bench::add_separate_cubes(root, 166667);
+    bench::add_separate_cubes(root, bench::scene_size(166667u, 2000u));
     root.erase_face(3);  // one cube open: the run closes it
     FixItRequest request;
     request.whole_model = true;

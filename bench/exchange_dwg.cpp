@@ -1,7 +1,8 @@
 // DWG import at scale: a drawing of a million LINEs and 100k closed bulged LWPOLYLINEs, made by
 // the tests' DWG encoder as an R2000 file (sections laid out directly) and as a 2018 file
 // (paged, LZ77-compressed container), imported from memory: container, object map, both
-// passes and the drawing build.
+// passes and the drawing build. The test command's single run uses 10,000 LINEs and 1,000
+// LWPOLYLINEs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -17,12 +18,15 @@ namespace {
 
 using namespace dwg_test;
 
+const int kLines = bench::scene_size(1000000, 10000);
+const int kPolylines = kLines / 10;
+
 std::string big_drawing(int release) {
     std::vector<ObjectSpec> objects;
-    objects.reserve(1100001);
+    objects.reserve(kLines + kPolylines + 1);
     objects.push_back(block_header(release, 0x10, u"*Model_Space"));
     std::uint64_t h = 0x100;
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < kLines; ++i) {
         const double x = i % 1000;
         const double y = i / 1000;
         objects.push_back(line(release, h++, {x, y, 0}, {x + 0.5, y + 0.25, 0}));
@@ -30,7 +34,7 @@ std::string big_drawing(int release) {
     LwOptions o;
     o.closed = true;
     o.bulges = {0.5, 0, 0, 0};
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < kPolylines; ++i) {
         const double x = 2000 + (i % 300) * 3.0;
         const double y = (i / 300) * 3.0;
         objects.push_back(lwpolyline(release, h++, {{x, y, 0}, {x + 2, y, 0}, {x + 2, y + 2, 0}, {x, y + 2, 0}}, o));
@@ -47,7 +51,7 @@ void import_bench(benchmark::State& state, int release) {
         Mesh mesh;
         DwgImportReport report;
         const bool ok = import_dwg_bytes(file, mesh, nullptr, &report);
-        if (!ok || report.entities != 1100000) state.SkipWithError("import failed");
+        if (!ok || report.entities != static_cast<std::size_t>(kLines + kPolylines)) state.SkipWithError("import failed");
         benchmark::DoNotOptimize(mesh);
     }
     state.counters["bytes"] = static_cast<double>(file.size());

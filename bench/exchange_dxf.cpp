@@ -1,6 +1,7 @@
 // DXF import and export at scale: a million LINEs, 100k bulged LWPOLYLINEs, 10k blocks with
 // 100k nested references, the polyline builder on 10k circles plus a 100k-point outline, and
-// the export of a mesh of about a million edges on all threads and on one.
+// the export of a mesh of about a million edges on all threads and on one. The test command's
+// single run uses a fiftieth of each count (a 100 x 100 grid for the export).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@
 namespace zelkor {
 namespace {
 
+// Each drawing's counts are divided by this in the test command's single run.
+const int kShrink = bench::scene_size(1, 50);
+
 std::string number(double v) {
     std::ostringstream s;
     s.imbue(std::locale::classic());
@@ -38,7 +42,7 @@ void pair(std::string& out, const char* code, const std::string& value) {
 
 std::string million_lines() {
     std::string t = "0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 1000000 / kShrink; ++i) {
         pair(t, "0", "LINE");
         pair(t, "8", (i % 7) ? "Walls" : "0");
         pair(t, "10", number(i * 0.01));
@@ -53,7 +57,7 @@ std::string million_lines() {
 
 std::string bulged_polylines() {
     std::string t = "0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 100000 / kShrink; ++i) {
         const double x = (i % 300) * 3.0, y = (i / 300) * 3.0;
         pair(t, "0", "LWPOLYLINE");
         pair(t, "70", "1");
@@ -72,7 +76,7 @@ std::string bulged_polylines() {
 // (turned and moved), 100,000 nested references; model space places every group once.
 std::string nested_blocks() {
     std::string t = "0\nSECTION\n2\nBLOCKS\n";
-    for (int k = 0; k < 9000; ++k) {
+    for (int k = 0; k < 9000 / kShrink; ++k) {
         pair(t, "0", "BLOCK");
         pair(t, "2", "L" + std::to_string(k));
         pair(t, "10", "0");
@@ -85,12 +89,12 @@ std::string nested_blocks() {
         }
         pair(t, "0", "ENDBLK");
     }
-    for (int g = 0; g < 1000; ++g) {
+    for (int g = 0; g < 1000 / kShrink; ++g) {
         pair(t, "0", "BLOCK");
         pair(t, "2", "G" + std::to_string(g));
         for (int j = 0; j < 100; ++j) {
             pair(t, "0", "INSERT");
-            pair(t, "2", "L" + std::to_string((g * 100 + j) % 9000));
+            pair(t, "2", "L" + std::to_string((g * 100 + j) % (9000 / kShrink)));
             pair(t, "10", number((j % 10) * 1.5));
             pair(t, "20", number((j / 10) * 1.5));
             pair(t, "50", number(j * 3.0));
@@ -100,7 +104,7 @@ std::string nested_blocks() {
     pair(t, "0", "ENDSEC");
     pair(t, "0", "SECTION");
     pair(t, "2", "ENTITIES");
-    for (int g = 0; g < 1000; ++g) {
+    for (int g = 0; g < 1000 / kShrink; ++g) {
         pair(t, "0", "INSERT");
         pair(t, "2", "G" + std::to_string(g));
         pair(t, "10", number((g % 40) * 20.0));
@@ -158,7 +162,7 @@ BENCHMARK(BM_ImportNestedBlocks)->Unit(benchmark::kMillisecond)->Iterations(zelk
 
 void BM_AddCadPolylines(benchmark::State& state) {
     std::vector<CadPolyline> list;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 10000 / kShrink; ++i) {
         CadPolyline p;
         p.closed = 1;
         const float cx = float(i % 100) * 3.0f, cy = float(i / 100) * 3.0f;
@@ -170,8 +174,9 @@ void BM_AddCadPolylines(benchmark::State& state) {
     }
     CadPolyline outline;
     outline.closed = 1;
-    for (int k = 0; k < 100000; ++k) {
-        const double t = 6.283185307179586 * k / 100000;
+    const int outline_points = 100000 / kShrink;
+    for (int k = 0; k < outline_points; ++k) {
+        const double t = 6.283185307179586 * k / outline_points;
         const double r = 500.0 + 20.0 * std::sin(t * 37.0);
         outline.points.push_back({float(r * std::cos(t)), float(r * std::sin(t)), 0.0f});
     }
@@ -187,7 +192,7 @@ BENCHMARK(BM_AddCadPolylines)->Unit(benchmark::kMillisecond)->Iterations(zelkor:
 Mesh grid_mesh() {
     // 710 x 710 quads, linked: about a million edges.
     Mesh mesh;
-    const int nx = 710, ny = 710;
+    const int nx = kShrink == 1 ? 710 : 100, ny = nx;
     for (int y = 0; y <= ny; ++y) {
         for (int x = 0; x <= nx; ++x) mesh.add_vertex({x * 0.25f, y * 0.5f, float((x * y) % 7)});
     }

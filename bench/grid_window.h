@@ -1,5 +1,6 @@
 // The window benchmarks' common fixture: a headless main window over a 1000 x 1000 quad
-// grid, looked at from above its middle, with the inference built over the grid.
+// grid (or SIDE x SIDE), looked at from above its middle, with the inference built over the
+// grid.
 #pragma once
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
@@ -21,14 +22,14 @@ struct GridWindow {
     ScopedShellState s{shell_state};
     gui::WindowId window = 0;
 
-    explicit GridWindow(int width = 1440) {
+    explicit GridWindow(int width = 1440, std::uint32_t side = 1000) {
         set_perf_log_for_testing(nullptr);
         shell_state.backend = &backend;
         app_state.gl_enabled = false;
         reset_input_state();
         window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", width, 900, false}, traced_window_proc);
-        *app_state.root_mesh = island_quad_grid(1000, 1000);
-        app_state.orbit_target = {500.0f, 500.0f, 0.0f};
+        *app_state.root_mesh = island_quad_grid(side, side);
+        app_state.orbit_target = {0.5f * static_cast<float>(side), 0.5f * static_cast<float>(side), 0.0f};
         app_state.orbit_distance = 60.0f;
         app_state.orbit_pitch = 0.9f;
         update_camera_from_orbit();

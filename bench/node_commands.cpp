@@ -2,7 +2,8 @@
 // builds): loose geometry split into 100k pieces, a group made from 500k faces at one thread
 // and at all, explode of a million-face group against Mesh::merge_mesh as the peer, axis
 // reset of a million faces, an import of 10k colliding definition ids, and deep unhide over
-// 10k instances of one definition.
+// 10k instances of one definition. The test command's single run uses a 100 x 100 grid and
+// 1,000 loose pieces.
 #include <benchmark/benchmark.h>
 
 #include <numeric>
@@ -20,6 +21,9 @@
 
 namespace zelkor {
 namespace {
+
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+const std::uint32_t kPieces = bench::scene_size(100000u, 1000u);
 
 // `pieces` strips of 10 triangles over 12 shared vertices, one unit apart.
 void add_triangle_strips(Mesh& m, std::uint32_t pieces) {
@@ -47,14 +51,14 @@ void BM_LooseToGroupsMillionTriangles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Document document;
-        add_triangle_strips(document.model_mesh(), 100000);
+        add_triangle_strips(document.model_mesh(), kPieces);
         document.model_mesh().link_shared_edges();
         LooseToGroupsCommand command(&document, document.root(), &document.model_mesh(), {}, {});
         state.ResumeTiming();
         command.redo();
         benchmark::DoNotOptimize(command.groups.size());
         state.PauseTiming();
-        if (command.groups.size() != 100000) state.SkipWithError("wrong piece count");
+        if (command.groups.size() != kPieces) state.SkipWithError("wrong piece count");
         state.ResumeTiming();
     }
 }
@@ -65,9 +69,9 @@ void BM_MakeGroupHalfMillionFaces(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Document document;
-        document.model_mesh() = bench::island_quad_grid(1000, 1000);
+        document.model_mesh() = bench::island_quad_grid(kSide, kSide);
         document.model_mesh().link_shared_edges();
-        std::vector<std::uint32_t> faces(500000);
+        std::vector<std::uint32_t> faces(kSide * kSide / 2);
         std::iota(faces.begin(), faces.end(), 0u);
         MakeGroupFromFacesCommand command(&document, document.root(), &document.model_mesh(),
                                           std::move(faces), "G", -1);
@@ -84,7 +88,7 @@ BENCHMARK(BM_MakeGroupHalfMillionFaces)->Arg(1)->Arg(64)->Unit(benchmark::kMilli
 void BM_ExplodeMillionFaceGroup(benchmark::State& state) {
     Document document;
     SceneNode* group = document.create_group(document.root(), "G");
-    group->mesh = bench::island_quad_grid(1000, 1000);
+    group->mesh = bench::island_quad_grid(kSide, kSide);
     group->mesh.link_shared_edges();
     group->transform = Mat4::translation({1, 2, 3});
     for (auto _ : state) {
@@ -99,7 +103,7 @@ void BM_ExplodeMillionFaceGroup(benchmark::State& state) {
 BENCHMARK(BM_ExplodeMillionFaceGroup)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_MergeMeshPeerMillionFaces(benchmark::State& state) {
-    Mesh source = bench::island_quad_grid(1000, 1000);
+    Mesh source = bench::island_quad_grid(kSide, kSide);
     source.link_shared_edges();
     std::vector<std::uint32_t> out;
     for (auto _ : state) {
@@ -119,7 +123,7 @@ void BM_ResetAxisMillionFaces(benchmark::State& state) {
         state.PauseTiming();
         Document document;
         SceneNode* group = document.create_group(document.root(), "G");
-        group->mesh = bench::island_quad_grid(1000, 1000);
+        group->mesh = bench::island_quad_grid(kSide, kSide);
         group->mesh.apply_transform(Mat4::translation({5, 5, 1}) * Mat4::rotation_z(0.4f));
         ResetGroupAxisCommand command(&document, {group});
         state.ResumeTiming();
