@@ -7,7 +7,7 @@ namespace zelkor {
 
 namespace {
 
-const std::uint8_t* bytes_of(std::string_view s) {
+const std::uint8_t* section_bytes_of(std::string_view s) {
     return reinterpret_cast<const std::uint8_t*>(s.data());
 }
 
@@ -66,7 +66,7 @@ DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::in
     }
     const std::uint64_t first = start + 20;
     const std::uint64_t last = std::min<std::uint64_t>(bytes.size(), first + size);
-    DwgBitReader r(bytes_of(bytes), bytes.size(), first * 8, last * 8);
+    DwgBitReader r(section_bytes_of(bytes), bytes.size(), first * 8, last * 8);
     if (release >= 2004) {
         r.read_bitshort();
         r.read_raw_char();
@@ -93,7 +93,7 @@ DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::in
 
 DwgObjectMap read_object_map(std::string_view bytes, std::uint64_t start) {
     DwgObjectMap map;
-    const std::uint8_t* data = bytes_of(bytes);
+    const std::uint8_t* data = section_bytes_of(bytes);
     std::uint64_t offset = start;
     while (bytes.size() >= 2 && offset <= bytes.size() - 2) {
         const std::uint32_t size = (std::uint32_t(data[offset]) << 8) | data[offset + 1];
@@ -230,7 +230,7 @@ std::int32_t read_header_insunits(std::string_view header, std::int32_t release,
     if (release <= 14 || header.size() < 24) return 0;
     const bool second_size = (release == 2010 && maintenance_release > 3) || release >= 2013;
     const std::uint64_t start = second_size ? 24 : 20;
-    DwgBitReader r(bytes_of(header), header.size(), start * 8, std::uint64_t(header.size()) * 8);
+    DwgBitReader r(section_bytes_of(header), header.size(), start * 8, std::uint64_t(header.size()) * 8);
     if (release >= 2007) r.read_raw_long();
     if (release >= 2013) r.read_bitlonglong();
     skip_header_variables(r, release);

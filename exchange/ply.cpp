@@ -16,7 +16,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kPlyLineEnd = "\r\n";
 
 // Bytes of the shortest vertex line ("0 0 0" and its line feed): no file of S bytes holds
 // more than S / 6 vertex lines, whatever its header says.
@@ -443,15 +443,15 @@ bool export_ply(const std::string& path, const Mesh& mesh) {
                                   [&](std::uint32_t f) { return mesh.face_side_count(f) > 255; });
     std::string text;
     NumberWriter w{&text};
-    const auto line = [&](std::string_view s) { append_text(w, s).output->append(kLineEnd); };
+    const auto line = [&](std::string_view s) { append_text(w, s).output->append(kPlyLineEnd); };
     line("ply");
     line("format ascii 1.0");
     line("comment Zelkor PLY export");
-    append_text(w, "element vertex ").write_size(alive.size()).output->append(kLineEnd);
+    append_text(w, "element vertex ").write_size(alive.size()).output->append(kPlyLineEnd);
     line("property float x");
     line("property float y");
     line("property float z");
-    append_text(w, "element face ").write_size(faces.size()).output->append(kLineEnd);
+    append_text(w, "element face ").write_size(faces.size()).output->append(kPlyLineEnd);
     line(wide ? "property list uint int vertex_indices" : "property list uchar int vertex_indices");
     line("end_header");
     format_lines_chunked(w, alive.size(), [&](NumberWriter& out, std::size_t i) {
@@ -461,7 +461,7 @@ bool export_ply(const std::string& path, const Mesh& mesh) {
         out.write_real(v.y);
         sp(out);
         out.write_real(v.z);
-        append_text(out, kLineEnd);
+        append_text(out, kPlyLineEnd);
     });
     format_lines_chunked(w, faces.size(), [&](NumberWriter& out, std::size_t i) {
         thread_local std::vector<std::uint32_t> ring;
@@ -471,7 +471,7 @@ bool export_ply(const std::string& path, const Mesh& mesh) {
             sp(out);
             out.write_uint(v < number.size() ? number[v] : 0);
         }
-        append_text(out, kLineEnd);
+        append_text(out, kPlyLineEnd);
     });
     return static_cast<bool>(platform::write_file_atomic(path, text));
 }

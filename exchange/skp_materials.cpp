@@ -23,7 +23,7 @@ namespace {
 // Larger descriptions than this are no material descriptions.
 constexpr std::uint32_t kMaxDescriptionBytes = 64u << 20;
 
-bool is_space(char c) {
+bool is_skp_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -144,15 +144,15 @@ XmlAttributes xml_element_attributes(const std::string& xml, const std::string& 
     if (hit == std::string::npos) return out;
     std::size_t i = hit;
     while (true) {
-        while (i < xml.size() && is_space(xml[i])) ++i;
+        while (i < xml.size() && is_skp_space(xml[i])) ++i;
         if (i >= xml.size() || xml[i] == '>' || xml[i] == '/') break;
         const std::size_t eq = xml.find('=', i);
         if (eq == std::string::npos) break;
         std::size_t name_end = eq;
-        while (name_end > i && is_space(xml[name_end - 1])) --name_end;
+        while (name_end > i && is_skp_space(xml[name_end - 1])) --name_end;
         std::string attr = xml.substr(i, name_end - i);
         std::size_t v = eq + 1;
-        while (v < xml.size() && is_space(xml[v])) ++v;
+        while (v < xml.size() && is_skp_space(xml[v])) ++v;
         if (v >= xml.size() || (xml[v] != '"' && xml[v] != '\'')) break;
         const std::size_t close = xml.find(xml[v], v + 1);
         if (close == std::string::npos) break;

@@ -21,7 +21,7 @@ bool usable_epsilon(float e) {
 
 // Sets the refusal text on a result record and hands it back.
 template <typename Result>
-Result refuse(Result& r, const char* message) {
+Result refuse_landing(Result& r, const char* message) {
     r.message = message;
     return r;
 }
@@ -82,9 +82,9 @@ DrapeResult land(Mesh& mesh, const std::vector<std::uint32_t>& vertices, const D
         r.message = "search distance is not a positive number";
         return r;
     }
-    if (!usable_epsilon(o.move_epsilon)) return refuse(r, kBadEpsilon);
+    if (!usable_epsilon(o.move_epsilon)) return refuse_landing(r, kBadEpsilon);
     const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
-    if (valid.empty()) return refuse(r, kNoValidVertex);
+    if (valid.empty()) return refuse_landing(r, kNoValidVertex);
     r.considered = valid.size();
     const float d = o.up ? 1.0f : -1.0f;
     const Vec3 direction{0.0f, 0.0f, d};
@@ -370,9 +370,9 @@ MoveResult set_vertices_z(Mesh& mesh, const std::vector<std::uint32_t>& vertices
         r.message = "target Z is not a number";
         return r;
     }
-    if (!usable_epsilon(move_epsilon)) return refuse(r, kBadEpsilon);
+    if (!usable_epsilon(move_epsilon)) return refuse_landing(r, kBadEpsilon);
     const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
-    if (valid.empty()) return refuse(r, kNoValidVertex);
+    if (valid.empty()) return refuse_landing(r, kNoValidVertex);
     r.considered = valid.size();
     std::vector<VertexMove> moves;
     for (const std::uint32_t v : valid) {
@@ -408,13 +408,13 @@ MoveResult project_vertices_onto_plane(Mesh& mesh, const std::vector<std::uint32
         r.message = "plane normal is degenerate";
         return r;
     }
-    if (!usable_epsilon(move_epsilon)) return refuse(r, kBadEpsilon);
+    if (!usable_epsilon(move_epsilon)) return refuse_landing(r, kBadEpsilon);
     if (!along_normal && std::fabs(n.z) < 0.001f) {
         r.message = "plane is within 0.06 degrees of vertical; use along-normal instead";
         return r;
     }
     const std::vector<std::uint32_t> valid = valid_vertex_ids(mesh, vertices);
-    if (valid.empty()) return refuse(r, kNoValidVertex);
+    if (valid.empty()) return refuse_landing(r, kNoValidVertex);
     r.considered = valid.size();
     const Vec3 p = plane.point;
     std::vector<VertexMove> moves;

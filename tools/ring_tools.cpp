@@ -18,7 +18,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kRingTwoPi = 6.2831855f;
 constexpr std::uint32_t kNoFace = 0xFFFFFFFFu;
 
 bool is_blank(char c) {
@@ -33,7 +33,7 @@ std::vector<Vec3> ring_points(const DrawingPlane& plane, Vec3 centre, float radi
     std::vector<Vec3> out;
     out.reserve(std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        const float t = kTwoPi * float(i) / float(count);
+        const float t = kRingTwoPi * float(i) / float(count);
         out.push_back(centre + plane.u * (radius * std::cos(t)) + plane.v * (radius * std::sin(t)));
     }
     return out;

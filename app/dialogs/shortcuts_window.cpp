@@ -10,7 +10,7 @@
 namespace zelkor {
 namespace {
 
-std::unique_ptr<gui::ListWindowHost>& host_slot() {
+std::unique_ptr<gui::ListWindowHost>& shortcuts_host_slot() {
     static std::unique_ptr<gui::ListWindowHost> host;
     return host;
 }
@@ -136,7 +136,7 @@ gui::ListWindow* shortcuts_window() {
 
 void set_list_window_host(std::unique_ptr<gui::ListWindowHost> host) {
     window_slot() = nullptr;
-    host_slot() = std::move(host);
+    shortcuts_host_slot() = std::move(host);
 }
 
 void show_keyboard_shortcuts(gui::WindowId window) {
@@ -144,7 +144,7 @@ void show_keyboard_shortcuts(gui::WindowId window) {
         open->bring_to_front();
         return;
     }
-    auto& host = host_slot();
+    auto& host = shortcuts_host_slot();
     if (!host) host = gui::make_list_window_host(backend());
     const double s = g_ui_scale;
     const gui::Rect work = backend().work_area(window);

@@ -29,7 +29,7 @@ namespace zelkor {
 
 namespace {
 
-std::int32_t px(float n) {
+std::int32_t overlay_px(float n) {
     return static_cast<std::int32_t>(std::lround(n * g_ui_scale));
 }
 
@@ -79,7 +79,7 @@ void GdiOverlay::draw_selection_overlay() {
     const std::vector<std::uint32_t> edges =
         gpu_drew_selection ? std::vector<std::uint32_t>{} : s.selected_edges;
     if (edges.empty() && s.selected_vertices.empty() && curves.empty()) return;
-    const GdiObject old_pen = select_object(create_pen(gdi::PS_SOLID, px(2), rgb_ref(0, 220, 255)));
+    const GdiObject old_pen = select_object(create_pen(gdi::PS_SOLID, overlay_px(2), rgb_ref(0, 220, 255)));
     const GdiObject old_brush = select_object(stock_object(gdi::NULL_BRUSH));
     {
         ViewCameraScope scope;
@@ -112,7 +112,7 @@ void GdiOverlay::draw_selection_overlay() {
             Vec3 p;
             gui::Point q;
             if (!vertex_position(mesh, v, p) || !frame.project(p, q.x, q.y)) continue;
-            rectangle(q.x - px(4), q.y - px(4), q.x + px(5), q.y + px(5));
+            rectangle(q.x - overlay_px(4), q.y - overlay_px(4), q.x + overlay_px(5), q.y + overlay_px(5));
         }
     }
     select_object(old_brush);
@@ -158,7 +158,7 @@ void GdiOverlay::draw_open_container_overlay() {
     const std::u16string label = open_container_label(s.document, *node, s.active_tool_kind);
     const int old_mode = set_bk_mode(gdi::TRANSPARENT);
     const ColorRef old_colour = set_text_color(rgb_ref(40, 120, 255));
-    text_out(px(12) + (s.large_tool_set ? px(48) : 0), toolbar_area_height() + px(10), label,
+    text_out(overlay_px(12) + (s.large_tool_set ? overlay_px(48) : 0), toolbar_area_height() + overlay_px(10), label,
              static_cast<int>(label.size()));
     set_text_color(old_colour);
     set_bk_mode(old_mode);

@@ -25,7 +25,7 @@ namespace zelkor {
 
 namespace {
 
-struct Rect {
+struct MarqueeBounds {
     float left, top, right, bottom;
 };
 
@@ -45,7 +45,7 @@ struct PixelBox {
     }
 };
 
-bool box_caught(const PixelBox& b, const Rect& r, bool crossing) {
+bool box_caught(const PixelBox& b, const MarqueeBounds& r, bool crossing) {
     if (!b.any) return false;
     if (crossing) return b.x1 >= r.left && b.x0 <= r.right && b.y1 >= r.top && b.y0 <= r.bottom;
     return b.x0 >= r.left && b.x1 <= r.right && b.y0 >= r.top && b.y1 <= r.bottom;
@@ -85,7 +85,7 @@ std::vector<std::uint32_t> faces_in_lasso(const std::vector<std::array<std::int3
 std::vector<SceneNode*> nodes_in_marquee(const MarqueeRect& rect, MarqueeMode mode) {
     AppState& s = app();
     // Node boxes are in world coordinates: the view camera, whatever context is open.
-    const Rect r{static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
+    const MarqueeBounds r{static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
                  static_cast<float>(rect.bottom)};
     const ScreenProjection world = make_screen_projection(s.view_camera, s.view_width, s.view_height);
     std::vector<SceneNode*> out;

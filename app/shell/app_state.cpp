@@ -24,16 +24,16 @@ AppState::AppState() {
 AppState::~AppState() = default;
 
 namespace {
-AppState* g_current = nullptr;
+AppState* g_current_app = nullptr;
 }
 
 AppState& app() {
     // Built on first use; destroyed at exit after main returns.
     static AppState program_state;
-    return g_current ? *g_current : program_state;
+    return g_current_app ? *g_current_app : program_state;
 }
 
-ScopedAppState::ScopedAppState(AppState& state) : previous_(g_current) { g_current = &state; }
-ScopedAppState::~ScopedAppState() { g_current = previous_; }
+ScopedAppState::ScopedAppState(AppState& state) : previous_(g_current_app) { g_current_app = &state; }
+ScopedAppState::~ScopedAppState() { g_current_app = previous_; }
 
 }  // namespace zelkor

@@ -31,7 +31,7 @@ namespace {
 KelvoScaleSession g_kelvo;
 DidovOvazovGesture g_didov;
 
-void request_redraw() {
+void request_session_redraw() {
     AppState& s = app();
     s.scene_dirty = true;
     request_repaint(s);
@@ -132,7 +132,7 @@ void cancel_kelvo_scale_session() {
     if (!g_kelvo.active) return;
     if (g_kelvo.captured) release_capture_if_held();
     g_kelvo = KelvoScaleSession{};
-    request_redraw();
+    request_session_redraw();
 }
 
 bool kelvo_scale_session_valid() {
@@ -183,7 +183,7 @@ void start_kelvo_scale(std::int32_t mode) {
     k.frame = frame;
     k.own_frame = own_frame;
     refresh_kelvo_status();
-    request_redraw();
+    request_session_redraw();
 }
 
 std::int32_t kelvo_grip_at_screen(std::int32_t x, std::int32_t y) {
@@ -305,7 +305,7 @@ void kelvo_finish_drag() {
     if (box.phase == kKelvoDragging || box.phase == kKelvoApplied) box.release();
     k.has_live_factors = false;
     refresh_kelvo_status();
-    request_redraw();
+    request_session_redraw();
 }
 
 void kelvo_commit(const KelvoScaleParams& result) {
@@ -352,7 +352,7 @@ void kelvo_commit(const KelvoScaleParams& result) {
     k.live_factors = {1.0f, 1.0f, 1.0f};
     k.live_angle = 0.0;
     rebuild_inference_with_index(s.inference, active_mesh(s));
-    request_redraw();
+    request_session_redraw();
     refresh_kelvo_status();
 }
 
@@ -369,7 +369,7 @@ void kelvo_apply_typed() {
     } else {
         backend().message_beep();
         refresh_kelvo_status();
-        request_redraw();
+        request_session_redraw();
     }
 }
 
@@ -392,7 +392,7 @@ bool kelvo_escape() {
     } else {
         refresh_kelvo_status();
     }
-    request_redraw();
+    request_session_redraw();
     return true;
 }
 
@@ -410,7 +410,7 @@ DidovOvazovGesture& didovovazov_gesture() {
 void end_didovovazov_session() {
     if (!g_didov.active) return;
     g_didov = DidovOvazovGesture{};
-    request_redraw();
+    request_session_redraw();
 }
 
 bool didovovazov_active() {
@@ -443,7 +443,7 @@ void start_didovovazov() {
     g.node = nodes.front();
     g.session = std::make_unique<DidovOvazovSession>(&s.document, g.node);
     s.status_text = didovovazov_prompt();
-    request_redraw();
+    request_session_redraw();
 }
 
 namespace {
@@ -481,7 +481,7 @@ void didovovazov_hover(std::int32_t x, std::int32_t y) {
     }
     if (answer.curves != s.selected_curve_ids) {
         s.selected_curve_ids = answer.curves;
-        request_redraw();
+        request_session_redraw();
     }
 }
 
@@ -499,7 +499,7 @@ void didovovazov_click(std::int32_t x, std::int32_t y) {
         if (pick.face >= 0 && !pick.node) message = g.session->wrong_pick_message();
     }
     s.status_text = didovovazov_prompt();
-    request_redraw();
+    request_session_redraw();
     if (message) show_info_message(message);
 }
 
@@ -517,7 +517,7 @@ bool didovovazov_key(std::uint32_t key, bool repeat) {
                 end_didovovazov_session();
                 activate_tool(kToolSelect);
                 rebuild_inference_with_index(s.inference, active_mesh(s));
-                request_redraw();
+                request_session_redraw();
                 s.status_text = "Didov Ovazov";
             }
             return true;
@@ -525,12 +525,12 @@ bool didovovazov_key(std::uint32_t key, bool repeat) {
         case gui::VK_UP:
         case gui::VK_HOME:
             if (state != DidovOvazovSession::ready) return false;
-            if (!repeat && g.session->toggle_curve()) request_redraw();
+            if (!repeat && g.session->toggle_curve()) request_session_redraw();
             return true;
         case gui::VK_DOWN:
         case gui::VK_END:
             if (state == DidovOvazovSession::pick_line) return false;
-            if (!repeat && g.session->toggle_line()) request_redraw();
+            if (!repeat && g.session->toggle_line()) request_session_redraw();
             return true;
         case gui::VK_ESCAPE:
             return true;

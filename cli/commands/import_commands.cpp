@@ -30,8 +30,8 @@ namespace zelkor {
 
 namespace {
 
-constexpr std::int32_t kPreviewWidth = 1280;
-constexpr std::int32_t kPreviewHeight = 720;
+constexpr std::int32_t kImportPreviewWidth = 1280;
+constexpr std::int32_t kImportPreviewHeight = 720;
 constexpr std::uint64_t kBeautyFaceLimit = 2000000;
 
 std::string lower_ascii(std::string s) {
@@ -41,7 +41,7 @@ std::string lower_ascii(std::string s) {
     return s;
 }
 
-std::string lower_extension(const std::filesystem::path& path) {
+std::string import_lower_extension(const std::filesystem::path& path) {
     return lower_ascii(path.extension().string());
 }
 
@@ -183,7 +183,7 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         const Preview drawn = draw_preview(
             preview, word, in, camera, materials,
             [&](const RaycastSettings& settings, Image& image) {
-                return raycast_mesh_image(settings, image, model, kPreviewWidth, kPreviewHeight,
+                return raycast_mesh_image(settings, image, model, kImportPreviewWidth, kImportPreviewHeight,
                                           1.0f);
             });
         if (maker.joinable()) maker.join();
@@ -318,7 +318,7 @@ int cmd_import_obj(const std::filesystem::path& in, const std::filesystem::path&
         std::cerr << "--in required\n";
         return 1;
     }
-    if (lower_extension(in) == ".dae") return cmd_import_dae(in, out);
+    if (import_lower_extension(in) == ".dae") return cmd_import_dae(in, out);
     return import_mesh_file(in, out, "OBJ", ImportFormat::kObj);
 }
 
@@ -372,7 +372,7 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
         const Preview drawn = draw_preview(
             preview, "COLLADA", in, camera, materials,
             [&](const RaycastSettings& settings, Image& image) {
-                return raycast_image(settings, image, doc, nullptr, kPreviewWidth, kPreviewHeight,
+                return raycast_image(settings, image, doc, nullptr, kImportPreviewWidth, kImportPreviewHeight,
                                      1.0f);
             });
         if (drawn == Preview::kFailed) return 1;
@@ -404,7 +404,7 @@ int cmd_import_dxf(const std::filesystem::path& in, const std::filesystem::path&
         std::cerr << "--in required\n";
         return 1;
     }
-    return import_cad_file(in, out, lower_extension(in) == ".dwg");
+    return import_cad_file(in, out, import_lower_extension(in) == ".dwg");
 }
 
 int cmd_import_dwg(const std::filesystem::path& in, const std::filesystem::path& out) {
@@ -473,7 +473,7 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         const Preview drawn = draw_preview(
             preview, word, in, camera, materials,
             [&](const RaycastSettings& settings, Image& image) {
-                return raycast_mesh_image(settings, image, world, kPreviewWidth, kPreviewHeight,
+                return raycast_mesh_image(settings, image, world, kImportPreviewWidth, kImportPreviewHeight,
                                           1.0f);
             });
         if (drawn == Preview::kFailed) return 1;

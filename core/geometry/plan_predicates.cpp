@@ -10,7 +10,7 @@ namespace zelkor {
 
 namespace {
 
-float cross2(Vec2 a, Vec2 b, Vec2 c) {
+float plan_cross2(Vec2 a, Vec2 b, Vec2 c) {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
@@ -52,10 +52,10 @@ bool point_in_box_tol(Vec2 a, Vec2 p, Vec2 b, float tolerance) {
 }
 
 bool segments_intersect_tol(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1, float eps, float tol) {
-    const float o1 = cross2(a0, a1, b0);
-    const float o2 = cross2(a0, a1, b1);
-    const float o3 = cross2(b0, b1, a0);
-    const float o4 = cross2(b0, b1, a1);
+    const float o1 = plan_cross2(a0, a1, b0);
+    const float o2 = plan_cross2(a0, a1, b1);
+    const float o3 = plan_cross2(b0, b1, a0);
+    const float o4 = plan_cross2(b0, b1, a1);
     const bool b_split = (o1 > eps && o2 < -eps) || (o1 < -eps && o2 > eps);
     const bool a_split = (o3 > eps && o4 < -eps) || (o3 < -eps && o4 > eps);
     if (b_split && a_split) return true;

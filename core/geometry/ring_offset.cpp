@@ -24,7 +24,7 @@ Vec2 mul(Vec2 a, float s) {
 float dot2(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }
-float cross2(Vec2 a, Vec2 b) {
+float offset_cross2(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
 float length2(Vec2 a) {
@@ -90,11 +90,11 @@ RingOffsetResult offset_ring(const std::vector<Vec2>& ring, float distance, floa
         const size_t p = (i + n - 1) % n;
         first[i] = out.size();
         const Vec2 P = work[i];
-        const float c = cross2(dir[p], dir[i]);
+        const float c = offset_cross2(dir[p], dir[i]);
         const bool parallel = !(std::fabs(c) >= 1e-7f);
         bool placed = false;
         if (!parallel) {
-            const float t = cross2(sub(line[i], line[p]), dir[i]) / c;
+            const float t = offset_cross2(sub(line[i], line[p]), dir[i]) / c;
             const Vec2 X = add(line[p], mul(dir[p], t));
             if (length2(sub(P, X)) <= reach) {
                 out.push_back(X);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using testing::read_file_text;
 using testing::run_output;
 
-void spill(const fs::path& p, std::string_view bytes) {
+void connect_spill(const fs::path& p, std::string_view bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -31,7 +31,7 @@ void spill(const fs::path& p, std::string_view bytes) {
 
 // A program made of a shell script (the stand-ins for the AI apps' tools).
 void script(const fs::path& p, const std::string& body) {
-    spill(p, "#!/bin/sh\n" + body);
+    connect_spill(p, "#!/bin/sh\n" + body);
     ::chmod(p.c_str(), 0755);
 }
 
@@ -120,10 +120,10 @@ TEST_F(AiAppsFolders, TheConsoleProgramIsBesideUsOrInTheSiblingCliFolder) {
     const fs::path own = root_ / "app";
     fs::create_directories(own);
     EXPECT_EQ(find_console_program_in(own), fs::path());
-    spill(root_ / "cli" / "zelkor_cli", "x");
+    connect_spill(root_ / "cli" / "zelkor_cli", "x");
     // Canonical: no step up to the parent folder is left in it.
     EXPECT_EQ(find_console_program_in(own), fs::canonical(root_ / "cli" / "zelkor_cli"));
-    spill(own / "zelkor_cli", "x");
+    connect_spill(own / "zelkor_cli", "x");
     EXPECT_EQ(find_console_program_in(own), fs::canonical(own / "zelkor_cli"));
     EXPECT_EQ(find_console_program_in(fs::path()), fs::path());
 }
@@ -141,7 +141,7 @@ TEST_F(AiAppsFolders, ClaudeIsSearchedOnThePathThenLocalBinThenVersionFolders) {
     script(versions / "1.0.10" / "claude", "exit 0\n");
     script(versions / "latest" / "claude", "exit 0\n");
     fs::create_directories(versions / "2.0.0");  // no program inside
-    spill(versions / "3.0.0", "a file, not a folder");
+    connect_spill(versions / "3.0.0", "a file, not a folder");
     EXPECT_EQ(find_ai_client(home, data), versions / "1.0.10" / "claude");
 
     script(home / ".local" / "bin" / "claude", "exit 0\n");
@@ -152,7 +152,7 @@ TEST_F(AiAppsFolders, ClaudeIsSearchedOnThePathThenLocalBinThenVersionFolders) {
     script(root_ / "relative" / "bin" / "claude", "exit 0\n");
     const fs::path was = fs::current_path();
     fs::current_path(root_);
-    spill(bin / "claude", "not executable");
+    connect_spill(bin / "claude", "not executable");
     EXPECT_EQ(find_ai_client(home, data), home / ".local" / "bin" / "claude");
     fs::current_path(was);
     script(bin / "claude", "exit 0\n");
@@ -186,7 +186,7 @@ TEST_F(AiAppsFolders, ACommandStillRunningShowsAsStillActiveAndIsReapedLater) {
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     // Not killed: still there (running, or a zombie waiting for its reaper).
     EXPECT_TRUE(fs::exists("/proc/" + pid));
-    spill(release, "");
+    connect_spill(release, "");
     bool gone = false;
     for (int k = 0; k < 800 && !gone; ++k) {
         gone = !fs::exists("/proc/" + pid);
@@ -238,7 +238,7 @@ class ConnectAiApps : public testing::ShellTest {
 
     std::string python(const std::string& code) {
         const fs::path file = root_ / "check.py";
-        spill(file, code);
+        connect_spill(file, code);
         return run_output("/usr/bin/python3 '" + file.string() + "' 2>&1");
     }
 
@@ -257,8 +257,8 @@ TEST_F(ConnectAiApps, RegistersWithAllThreeAppsKeepingTheirOtherSettings) {
     install_all();
     const std::string toml_before = "model = \"o3\"\n\n[mcp_servers.docs]\ncommand = 'docs'\nargs = ['serve']\n";
     const std::string json_before = "{\"mcpServers\": {\"fs\": {\"command\": \"npx\"}}, \"theme\": \"dark\"}";
-    spill(codex(), toml_before);
-    spill(desktop(), json_before);
+    connect_spill(codex(), toml_before);
+    connect_spill(desktop(), json_before);
     run({gui::IDYES});
 
     ASSERT_EQ(boxes_.size(), 2u);
@@ -311,7 +311,7 @@ TEST_F(ConnectAiApps, AFailingClaudeCommandShowsTheCommandToRunByHand) {
 
 TEST_F(ConnectAiApps, AnsweringNoChangesNothing) {
     install_all();
-    spill(codex(), "model = 'o3'\n");
+    connect_spill(codex(), "model = 'o3'\n");
     state_.status_text = "before";
     run({gui::IDNO});
     EXPECT_EQ(boxes_.size(), 1u);
@@ -359,8 +359,8 @@ TEST_F(ConnectAiApps, FilesItMustNotRewriteAreLeftAloneAndReported) {
     install_all();
     const std::string toml_before = "[mcp_servers]\nzelkor = { command = 'elsewhere' }\n";
     const std::string json_before = "{\"mcpServers\": [1, 2]}";
-    spill(codex(), toml_before);
-    spill(desktop(), json_before);
+    connect_spill(codex(), toml_before);
+    connect_spill(desktop(), json_before);
     run({gui::IDYES});
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_NE(box(1).find("Codex: left alone \u2014 line 2 also defines \"zelkor\" under [mcp_servers] in a form "

@@ -36,7 +36,7 @@ Decoded read_back(const ObjectSpec& spec, int release, bool entity = true) {
     return d;
 }
 
-void expect_near(Vec3 a, Vec3 b, float eps = 1e-5f) {
+void expect_dwg_near(Vec3 a, Vec3 b, float eps = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -57,8 +57,8 @@ TEST(DwgObjects, HeaderCommonDataAndHandlesOfEveryRelease) {
         EXPECT_EQ(d.record.has_color_book, release >= 2004);
         DwgEntity e;
         ASSERT_EQ(decode_dwg_line(d.record, release, e), DwgDecode::Converted) << release;
-        expect_near(e.geometry.points[0], {1, 2, 3});
-        expect_near(e.geometry.points[1], {4, 5, 6});
+        expect_dwg_near(e.geometry.points[0], {1, 2, 3});
+        expect_dwg_near(e.geometry.points[1], {4, 5, 6});
         std::uint64_t owner = 0;
         std::uint64_t layer = 0;
         DwgBitReader h;
@@ -107,20 +107,20 @@ TEST(DwgObjects, ArcsAndCircles) {
         ASSERT_EQ(decode_dwg_arc(c.record, release, true, circle_entity), DwgDecode::Converted);
         EXPECT_EQ(circle_entity.geometry.points.size(), 24u);
         EXPECT_EQ(circle_entity.geometry.closed, 1);
-        expect_near(circle_entity.geometry.points[0], {3, 1, 0});
+        expect_dwg_near(circle_entity.geometry.points[0], {3, 1, 0});
         DwgEntity sweep;
         const double to_rad = 3.14159265358979323846 / 180.0;
         Decoded a = read_back(arc(release, 8, {0, 0, 0}, 1.0, 350 * to_rad, 10 * to_rad), release);
         ASSERT_EQ(decode_dwg_arc(a.record, release, false, sweep), DwgDecode::Converted);
         EXPECT_EQ(sweep.geometry.points.size(), 3u);  // 20 degrees: two segments
-        expect_near(sweep.geometry.points.back(), {std::cos(10 * 0.0174532925f), std::sin(10 * 0.0174532925f), 0}, 1e-4f);
+        expect_dwg_near(sweep.geometry.points.back(), {std::cos(10 * 0.0174532925f), std::sin(10 * 0.0174532925f), 0}, 1e-4f);
         DwgEntity tiny;
         Decoded t = read_back(circle(release, 9, {0, 0, 0}, 1e-10), release);
         EXPECT_EQ(decode_dwg_arc(t.record, release, true, tiny), DwgDecode::Unreadable);
         DwgEntity mirrored;
         Decoded m = read_back(circle(release, 10, {2, 0, 0}, 1.0, {0, 0, -1}), release);
         ASSERT_EQ(decode_dwg_arc(m.record, release, true, mirrored), DwgDecode::Converted);
-        expect_near(mirrored.geometry.points[0], {-3, 0, 0});
+        expect_dwg_near(mirrored.geometry.points[0], {-3, 0, 0});
     }
 }
 
@@ -165,8 +165,8 @@ TEST(DwgObjects, InsertScalesAndExtrusion) {
         DwgEntity m;
         Decoded md = read_back(insert(release, 6, 0x21, {1, 0, 0}, mirrored), release);
         ASSERT_EQ(decode_dwg_insert(md.record, release, false, m), DwgDecode::Converted);
-        expect_near(m.transform.transform_point({1, 0, 0}), {-2, 0, 0});
-        expect_near(m.transform.transform_point({0, 1, 0}), {-1, 2, 0});
+        expect_dwg_near(m.transform.transform_point({1, 0, 0}), {-2, 0, 0});
+        expect_dwg_near(m.transform.transform_point({0, 1, 0}), {-1, 2, 0});
         InsertOptions grid;
         grid.columns = 3;
         grid.rows = 2;
@@ -178,8 +178,8 @@ TEST(DwgObjects, InsertScalesAndExtrusion) {
         ASSERT_EQ(decode_dwg_insert(gd.record, release, true, g), DwgDecode::Converted);
         EXPECT_EQ(g.columns, 3u);
         EXPECT_EQ(g.rows, 2u);
-        expect_near(g.column_step, {0, 4, 0});
-        expect_near(g.row_step, {-5, 0, 0});
+        expect_dwg_near(g.column_step, {0, 4, 0});
+        expect_dwg_near(g.row_step, {-5, 0, 0});
     }
 }
 
@@ -216,11 +216,11 @@ TEST(DwgObjects, EllipsesAndSplines) {
         ASSERT_EQ(decode_dwg_spline(s.record, release, drawing, layers, spline), DwgDecode::Converted);
         EXPECT_EQ(spline.geometry.layer, 3u);
         EXPECT_EQ(spline.geometry.keep_as_curve, 1);
-        expect_near(spline.geometry.points.back(), {3, 0, 0});
+        expect_dwg_near(spline.geometry.points.back(), {3, 0, 0});
         Decoded fit = read_back(spline_fit(release, 8, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}), release);
         DwgEntity through;
         ASSERT_EQ(decode_dwg_spline(fit.record, release, drawing, layers, through), DwgDecode::Converted);
-        expect_near(through.geometry.points[0], {0, 0, 0});
+        expect_dwg_near(through.geometry.points[0], {0, 0, 0});
         EXPECT_EQ(drawing.splines_imported, 2u);
         // Too many knots is unreadable; a spline the sampler refuses is dropped by it.
         Decoded many = read_back(spline_control(release, 9, 3, std::vector<double>(100001, 0.0), {}), release);

@@ -27,13 +27,13 @@ using test::read_bytes;
 using test::ScratchDir;
 using test::write_bytes;
 
-std::uint32_t u32_at(const std::string& b, std::size_t at) {
+std::uint32_t stl_u32_at(const std::string& b, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
     return v;
 }
 
-float f32_at(const std::string& b, std::size_t at) { return std::bit_cast<float>(u32_at(b, at)); }
+float f32_at(const std::string& b, std::size_t at) { return std::bit_cast<float>(stl_u32_at(b, at)); }
 
 void put_u32(std::string& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -69,7 +69,7 @@ TEST(StlExport, OneQuadGivesHeaderCountAndTwoRecords) {
     ASSERT_EQ(b.size(), 184u);
     EXPECT_EQ(b.substr(0, 17), "Zelkor STL export");
     EXPECT_EQ(b.substr(17, 63), std::string(63, '\0'));
-    EXPECT_EQ(u32_at(b, 80), 2u);
+    EXPECT_EQ(stl_u32_at(b, 80), 2u);
     for (int k = 0; k < 2; ++k) {
         const std::size_t r = 84 + 50 * k;
         // The square faces +z: unit normal (0, 0, 1); every corner at height 2.
@@ -93,7 +93,7 @@ TEST(StlExport, BoxGivesTwelveTrianglesAndDeadFacesAreLeftOut) {
     ASSERT_TRUE(io::export_stl(dir.file("open.stl"), m));
     const std::string b = read_bytes(dir.file("open.stl"));
     EXPECT_EQ(b.size(), 84u + 10 * 50);
-    EXPECT_EQ(u32_at(b, 80), 10u);
+    EXPECT_EQ(stl_u32_at(b, 80), 10u);
 }
 
 TEST(StlExport, ZeroAreaFaceHasZeroNormal) {
@@ -104,7 +104,7 @@ TEST(StlExport, ZeroAreaFaceHasZeroNormal) {
     ASSERT_TRUE(io::export_stl(dir.file("flat.stl"), m));
     const std::string b = read_bytes(dir.file("flat.stl"));
     ASSERT_EQ(b.size(), 134u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(u32_at(b, 84 + 4 * i), 0u);  // +0, not -0 or NaN
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stl_u32_at(b, 84 + 4 * i), 0u);  // +0, not -0 or NaN
 }
 
 TEST(StlExport, EmptyMeshGivesHeaderWithCountZero) {
@@ -112,7 +112,7 @@ TEST(StlExport, EmptyMeshGivesHeaderWithCountZero) {
     ASSERT_TRUE(io::export_stl(dir.file("empty.stl"), Mesh{}));
     const std::string b = read_bytes(dir.file("empty.stl"));
     ASSERT_EQ(b.size(), 84u);
-    EXPECT_EQ(u32_at(b, 80), 0u);
+    EXPECT_EQ(stl_u32_at(b, 80), 0u);
 }
 
 TEST(StlExport, ConcaveRingIsCutInsideItsOutline) {
@@ -124,7 +124,7 @@ TEST(StlExport, ConcaveRingIsCutInsideItsOutline) {
     ASSERT_TRUE(m.add_ngon(v).has_value());
     ASSERT_TRUE(io::export_stl(dir.file("l.stl"), m));
     const std::string b = read_bytes(dir.file("l.stl"));
-    ASSERT_EQ(u32_at(b, 80), 4u);
+    ASSERT_EQ(stl_u32_at(b, 80), 4u);
     double area = 0;
     for (int k = 0; k < 4; ++k) {
         const std::size_t r = 84 + 50 * k + 12;
@@ -149,7 +149,7 @@ TEST(StlExport, ASelfCrossingQuadKeepsTheDiagonalWithTheMostArea) {
         ASSERT_TRUE(m.add_quad(ring[0], ring[1], ring[2], ring[3]).has_value());
         ASSERT_TRUE(io::export_stl(dir.file("bow.stl"), m));
         const std::string b = read_bytes(dir.file("bow.stl"));
-        ASSERT_EQ(u32_at(b, 80), 2u);
+        ASSERT_EQ(stl_u32_at(b, 80), 2u);
         double area = 0;
         for (int k = 0; k < 2; ++k) {
             const std::size_t r = 84 + 50 * k + 12;

@@ -25,10 +25,10 @@ void add_bend_box(Mesh& m, Vec3 lo, Vec3 hi) {
     m.link_shared_edges();
 }
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kDivodavuPi = std::numbers::pi;
 
 double deg(double radians) {
-    return radians * 180.0 / kPi;
+    return radians * 180.0 / kDivodavuPi;
 }
 
 // A group under the root holding a box [lo, hi] in its own mesh.
@@ -41,7 +41,7 @@ SceneNode* add_box_group(Document& doc, Vec3 lo, Vec3 hi, SceneNode* parent = nu
 DivoDavuOptions bend(double degrees, std::int32_t direction, std::int32_t segments, bool segmented,
                      bool soft = true) {
     DivoDavuOptions o;
-    o.angle = degrees * kPi / 180.0;
+    o.angle = degrees * kDivodavuPi / 180.0;
     o.direction = direction;
     o.segments = segments;
     o.segmented = segmented ? 1 : 0;
@@ -176,7 +176,7 @@ TEST_F(DivoDavuBox, HalfTurnPutsTheFrontEdgeOnAHalfCircleAndTheBackFartherOut) {
     for (bool segmented : {true, false}) {
         SCOPED_TRACE(segmented);
         const DivoDavuOptions o = bend(180, 1, 24, segmented);
-        const double radius = 2.0 / kPi;
+        const double radius = 2.0 / kDivodavuPi;
         const Mesh bent = bend_part_mesh(frame, o, frame.parts[0]);
         const Mesh& before = frame.parts[0].cut_mesh;
         for (std::uint64_t v = 0; v < bent.vertices().size(); ++v) {
@@ -200,7 +200,7 @@ TEST_F(DivoDavuBox, HalfTurnPutsTheFrontEdgeOnAHalfCircleAndTheBackFartherOut) {
 
 TEST_F(DivoDavuBox, DirectionMinusOnePutsTheAxisBehindAndTheBackNearer) {
     const DivoDavuOptions o = bend(180, -1, 24, false);
-    const double radius = 2.0 / kPi;
+    const double radius = 2.0 / kDivodavuPi;
     EXPECT_NEAR(planar_distance(divodavu_point(frame, o, {0.3f, 0, 0}, false), 1.0, radius),
                 radius, 1e-6);
     EXPECT_NEAR(planar_distance(divodavu_point(frame, o, {0.3f, 0.5f, 0}, false), 1.0, radius),
@@ -213,7 +213,7 @@ TEST_F(DivoDavuBox, FullTurnClosesTheEdge) {
     const Vec3 b = divodavu_point(frame, o, {2, 0, 0}, true);
     EXPECT_NEAR(a.x, b.x, 1e-6);
     EXPECT_NEAR(a.y, b.y, 1e-6);
-    EXPECT_NEAR(a.y, -2.0 * (1.0 / kPi), 1e-6);  // opposite the middle, 2 R away
+    EXPECT_NEAR(a.y, -2.0 * (1.0 / kDivodavuPi), 1e-6);  // opposite the middle, 2 R away
 }
 
 TEST_F(DivoDavuBox, SegmentedPutsASliceMiddleOnItsChordAndLeavesPlanePointsOnTheArc) {
@@ -225,10 +225,10 @@ TEST_F(DivoDavuBox, SegmentedPutsASliceMiddleOnItsChordAndLeavesPlanePointsOnThe
     EXPECT_NEAR(mid.x, (a.x + b.x) / 2, 1e-6);
     EXPECT_NEAR(mid.y, (a.y + b.y) / 2, 1e-6);
     const Vec3 arc = divodavu_point(frame, o, {5.5f * w, 0, 0}, false);
-    EXPECT_NEAR(planar_distance(arc, 1.0, -2.0 / kPi), 2.0 / kPi, 1e-6);
+    EXPECT_NEAR(planar_distance(arc, 1.0, -2.0 / kDivodavuPi), 2.0 / kDivodavuPi, 1e-6);
     // A point within the tolerance of a plane is not corrected.
     const Vec3 on_plane = divodavu_point(frame, o, {5 * w + 1e-7f, 0, 0}, true);
-    EXPECT_NEAR(planar_distance(on_plane, 1.0, -2.0 / kPi), 2.0 / kPi, 1e-6);
+    EXPECT_NEAR(planar_distance(on_plane, 1.0, -2.0 / kDivodavuPi), 2.0 / kDivodavuPi, 1e-6);
 }
 
 TEST_F(DivoDavuBox, NoAngleOrNoFrameLeavesPointsAlone) {
@@ -267,7 +267,7 @@ TEST_F(DivoDavuBox, PreviewHasThePartsEdgesAndTheBentEdgeWithMarkers) {
         edges += frame.parts[0].cut_mesh.edges()[e].alive;
     EXPECT_EQ(p.segments.size(), edges + 24);
     ASSERT_EQ(p.markers.size(), 25u);
-    EXPECT_NEAR(p.markers.front().point.x, 1.0 - 2.0 / kPi, 1e-6);
+    EXPECT_NEAR(p.markers.front().point.x, 1.0 - 2.0 / kDivodavuPi, 1e-6);
     EXPECT_NEAR(p.markers.front().point.z, 5.0, 1e-6);
     EXPECT_NEAR(p.markers[12].point.x, 1.0, 1e-6);
 }
@@ -362,14 +362,14 @@ TEST(DivoDavuState, DraggingSetsAnInexactAmountCappedAtAFullCircle) {
     DivoDavuState s(frame_of_length(2.0f), kUnitMillimetres);
     EXPECT_EQ(s.direction, 0);
     EXPECT_EQ(s.options().direction, 1);  // no direction yet counts as +1
-    s.set_bend_distance(1.0 / kPi);       // L / (2 pi): half the full-circle distance
+    s.set_bend_distance(1.0 / kDivodavuPi);       // L / (2 pi): half the full-circle distance
     EXPECT_NEAR(deg(s.angle), 180, 1e-9);
     EXPECT_EQ(s.direction, 1);
     EXPECT_FALSE(s.exact);
     EXPECT_EQ(s.measure_label(), "Angle");
     EXPECT_EQ(s.measure_value(), "~ 180.0");
     EXPECT_EQ(s.hud_text(), "Angle: 180.0\xC2\xB0\nRadius: 636.6 mm\nBend: 318.3 mm");
-    EXPECT_DOUBLE_EQ(s.radius(), 2.0 / kPi);
+    EXPECT_DOUBLE_EQ(s.radius(), 2.0 / kDivodavuPi);
     s.set_bend_distance(-50.0);
     EXPECT_NEAR(deg(s.angle), 360, 1e-9);
     EXPECT_EQ(s.direction, -1);
@@ -467,7 +467,7 @@ TEST(DivoDavuCommandTest, BendsAGroupInPlaceAndUndoRedoSwapTheMeshes) {
     EXPECT_TRUE(cmd.frame.parts.empty());
     const std::vector<Vec3> bent = positions(g->mesh);
     EXPECT_EQ(bent.size(), original.size() + 23 * 4);
-    for (const Vec3& p : bent) EXPECT_GT(planar_distance(p, 1.0, -2.0 / kPi), 2.0 / kPi - 1e-5);
+    for (const Vec3& p : bent) EXPECT_GT(planar_distance(p, 1.0, -2.0 / kDivodavuPi), 2.0 / kDivodavuPi - 1e-5);
     cmd.undo();
     EXPECT_EQ(positions(g->mesh), original);
     cmd.redo();

@@ -20,7 +20,7 @@ namespace {
 using test::exact_press;
 using test::ToolReplay;
 
-MeasureTool& tool_of(ToolReplay& replay) {
+MeasureTool& measure_tool_of(ToolReplay& replay) {
     return static_cast<MeasureTool&>(*replay.tool);
 }
 
@@ -66,7 +66,7 @@ TEST(MeasureTool, FreePointsAndAMidpointClickMeasureBetweenPoints) {
     replay.handle(exact_press({2, 0, 0}));  // the edge's midpoint: a point
     EXPECT_EQ(replay.status, "Click the point to measure to");
     replay.handle(exact_press({2, 0, 0}));  // the same point again: ignored
-    EXPECT_FALSE(tool_of(replay).has_second);
+    EXPECT_FALSE(measure_tool_of(replay).has_second);
     replay.handle(exact_press({2, 5, 0}));
     EXPECT_EQ(replay.status, "Move out to where the dimension line goes, and click");
     replay.handle(exact_press({2, 2, 0}));  // on the measured line
@@ -126,9 +126,9 @@ TEST(MeasureTool, CirclesGiveDiametersArcsRadiiAndCtrlSwaps) {
         const Vec3 p1 = mesh.vertices()[v1].position();
         const Vec3 on_edge = p0 + (p1 - p0) * 0.3f;
         replay.handle(exact_press(on_edge));
-        ASSERT_TRUE(tool_of(replay).circle_mode) << c.what;
-        EXPECT_NEAR(tool_of(replay).length, 2.0f, 1e-3f);
-        if (c.swap) tool_of(replay).diameter = !tool_of(replay).diameter;
+        ASSERT_TRUE(measure_tool_of(replay).circle_mode) << c.what;
+        EXPECT_NEAR(measure_tool_of(replay).length, 2.0f, 1e-3f);
+        if (c.swap) measure_tool_of(replay).diameter = !measure_tool_of(replay).diameter;
         replay.handle(exact_press(on_edge * 2.0f));
         ASSERT_EQ(mesh.dimension_count(), 1u) << c.what;
         const Dimension& d = mesh.dimensions()[0];
@@ -146,19 +146,19 @@ TEST(MeasureTool, CirclesGiveDiametersArcsRadiiAndCtrlSwaps) {
 TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
     {
         ToolReplay replay(std::make_unique<MeasureTool>());
-        tool_of(replay).set_mode(1);
+        measure_tool_of(replay).set_mode(1);
         EXPECT_EQ(replay.tool->prompt(), "Click the corner of the angle, or one of its edges");
         replay.handle(exact_press({10, 0, 0}));
         replay.handle(exact_press({11, 0, 0}));
         replay.handle(exact_press({12, 0, 0}));  // collinear: ignored
-        EXPECT_EQ(tool_of(replay).angle_step, 1);
+        EXPECT_EQ(measure_tool_of(replay).angle_step, 1);
         replay.handle(exact_press({10, 2, 0}));
         ASSERT_EQ(replay.mesh().dimension_count(), 1u);
         const Dimension& d = replay.mesh().dimensions()[0];
         EXPECT_EQ(d.kind, kDimAngle);
         EXPECT_NEAR(d.value, 90.0f, 1e-3f);
         EXPECT_NEAR(d.offset, 2.0f, 1e-5f);
-        EXPECT_TRUE(tool_of(replay).angle_mode) << "kept after the placement";
+        EXPECT_TRUE(measure_tool_of(replay).angle_mode) << "kept after the placement";
     }
     {
         // Ordinary mode: edge A, then edge B sharing its end turns into an angle at step 2.
@@ -166,7 +166,7 @@ TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
         add_corner(replay.mesh());
         replay.handle(exact_press({1, 0, 0}));
         replay.handle(exact_press({0, 1, 0}));
-        MeasureTool& tool = tool_of(replay);
+        MeasureTool& tool = measure_tool_of(replay);
         ASSERT_TRUE(tool.angle_active);
         EXPECT_EQ(tool.angle_step, 2);
         EXPECT_NEAR(tool.current_angle(), 90.0f, 1e-3f);
@@ -182,11 +182,11 @@ TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
         // Angle mode: two meeting edges, then the arc.
         ToolReplay replay(std::make_unique<MeasureTool>());
         add_corner(replay.mesh());
-        tool_of(replay).set_mode(1);
+        measure_tool_of(replay).set_mode(1);
         replay.handle(exact_press({1, 0, 0}));
         EXPECT_EQ(replay.status, "Click a second edge that meets the first");
         replay.handle(exact_press({0, 1, 0}));
-        EXPECT_EQ(tool_of(replay).angle_step, 2);
+        EXPECT_EQ(measure_tool_of(replay).angle_step, 2);
         replay.handle(exact_press({0.5f, 0.5f, 0}));
         EXPECT_EQ(replay.mesh().dimension_count(), 1u);
     }

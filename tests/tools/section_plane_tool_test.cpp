@@ -18,11 +18,11 @@ namespace {
 using test::exact_press;
 using test::ToolReplay;
 
-SectionPlaneTool& tool_of(ToolReplay& replay) {
+SectionPlaneTool& section_tool_of(ToolReplay& replay) {
     return static_cast<SectionPlaneTool&>(*replay.tool);
 }
 
-void expect_near(Vec3 a, Vec3 b) {
+void expect_section_near(Vec3 a, Vec3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
     EXPECT_NEAR(a.z, b.z, 1e-5f);
@@ -38,9 +38,9 @@ TEST(SectionPlaneTool, TopFacePlacesAnActiveNamedPlaneAndCtrlFlipsIt) {
         const SectionPlane& plane = replay.document.sections[0];
         EXPECT_EQ(plane.name, "Section 1");
         EXPECT_TRUE(plane.active);
-        expect_near(plane.point, {1, 1, 3});
-        expect_near(plane.normal, {0, 0, ctrl ? -1.0f : 1.0f});
-        EXPECT_TRUE(tool_of(replay).placed);
+        expect_section_near(plane.point, {1, 1, 3});
+        expect_section_near(plane.normal, {0, 0, ctrl ? -1.0f : 1.0f});
+        EXPECT_TRUE(section_tool_of(replay).placed);
         EXPECT_EQ(replay.status.rfind("Section placed", 0), 0u);
         ASSERT_EQ(replay.history.size(), 1u);
         EXPECT_EQ(replay.history.command_at(0)->label(), "Section Plane");
@@ -64,7 +64,7 @@ TEST(SectionPlaneTool, ASecondPlaneTakesOverAndUndoRestoresTheActiveFlags) {
 TEST(SectionPlaneTool, HoverPlaneOrNothingAndWorldConversion) {
     ToolReplay replay(std::make_unique<SectionPlaneTool>());
     replay.handle(exact_press({0, 0, 0}));
-    EXPECT_TRUE(tool_of(replay).no_face);
+    EXPECT_TRUE(section_tool_of(replay).no_face);
     EXPECT_EQ(replay.status.rfind("There is no face there", 0), 0u);
     EXPECT_EQ(replay.document.section_count(), 0u);
     // A hover plane (the window sets it before the click) inside a group moved up by 10.
@@ -74,8 +74,8 @@ TEST(SectionPlaneTool, HoverPlaneOrNothingAndWorldConversion) {
     replay.context.hover_plane_point = {0, 1, 0};
     replay.handle(exact_press({4, 3, 1}));
     ASSERT_EQ(replay.document.section_count(), 1u);
-    expect_near(replay.document.sections[0].point, {4, 1, 11});
-    expect_near(replay.document.sections[0].normal, {0, 1, 0});
+    expect_section_near(replay.document.sections[0].point, {4, 1, 11});
+    expect_section_near(replay.document.sections[0].normal, {0, 1, 0});
 }
 
 // A click on a face of a closed group (no face of the edited mesh hovered, as the window
@@ -92,29 +92,29 @@ TEST(SectionPlaneTool, AGroupsFaceUnderTheCursorWinsOverTheNearestFaceOfTheModel
     c.hover_plane_point = {5, 0, 0};
     replay.tool->on_click(c, {5, 1, 1});
     ASSERT_EQ(replay.document.section_count(), 1u);
-    expect_near(replay.document.sections[0].point, {5, 1, 1});
-    expect_near(replay.document.sections[0].normal, {1, 0, 0});
+    expect_section_near(replay.document.sections[0].point, {5, 1, 1});
+    expect_section_near(replay.document.sections[0].normal, {1, 0, 0});
     // Without a hover plane the nearest face of the model still serves.
     c.has_hover_plane = false;
     replay.tool->on_click(c, {1, 1, 3.5f});
     ASSERT_EQ(replay.document.section_count(), 2u);
-    expect_near(replay.document.sections[1].normal, {0, 0, 1});
+    expect_section_near(replay.document.sections[1].normal, {0, 0, 1});
 }
 
 TEST(SectionPlaneTool, TypedPushMovesTheCutAgainstTheNormal) {
     for (const bool history : {true, false}) {
         ToolReplay replay(std::make_unique<SectionPlaneTool>());
-        SectionPlaneTool& tool = tool_of(replay);
+        SectionPlaneTool& tool = section_tool_of(replay);
         if (!history) replay.context.history = nullptr;
         EXPECT_FALSE(tool.offset_by(replay.context, 0.5f)) << "nothing placed";
         const auto faces = test::add_box(replay.mesh(), {0, 0, 0}, {2, 2, 3});
         replay.handle(exact_press({1, 1, 3}, std::int32_t(faces[1])));
         EXPECT_FALSE(tool.offset_by(replay.context, 0.0f));
         ASSERT_TRUE(tool.offset_by(replay.context, 0.5f));
-        expect_near(replay.document.sections[0].point, {1, 1, 2.5f});
+        expect_section_near(replay.document.sections[0].point, {1, 1, 2.5f});
         tool.reset();
         EXPECT_TRUE(tool.offset_by(replay.context, 0.5f)) << "still the last placed plane";
-        expect_near(replay.document.sections[0].point, {1, 1, 2.0f});
+        expect_section_near(replay.document.sections[0].point, {1, 1, 2.0f});
     }
 }
 
@@ -125,7 +125,7 @@ TEST(SectionPlaneTool, PreviewShowsTheFaceOutlineOrTheHoverSquare) {
     replay.context.hover_face = std::int32_t(faces[1]);
     ToolPreview p = replay.tool->preview(replay.context, {1, 1, 2});
     EXPECT_EQ(p.segments.size(), 5u) << "outline and normal";
-    expect_near(p.segments.back()[1], Vec3{1, 1, 2} + Vec3{0, 0, 0.70710678f});
+    expect_section_near(p.segments.back()[1], Vec3{1, 1, 2} + Vec3{0, 0, 0.70710678f});
     replay.context.hover_face = -1;
     replay.context.has_hover_plane = true;
     replay.context.hover_plane_normal = {0, 0, 1};
@@ -133,8 +133,8 @@ TEST(SectionPlaneTool, PreviewShowsTheFaceOutlineOrTheHoverSquare) {
     replay.context.pick_radius = 0.01f;
     p = replay.tool->preview(replay.context, {1, 1, 7});
     ASSERT_EQ(p.segments.size(), 5u) << "square and normal";
-    expect_near(p.segments.back()[0], {1, 1, 5});
-    expect_near(p.segments.back()[1], {1, 1, 5.25f});
+    expect_section_near(p.segments.back()[0], {1, 1, 5});
+    expect_section_near(p.segments.back()[1], {1, 1, 5.25f});
 }
 
 }  // namespace

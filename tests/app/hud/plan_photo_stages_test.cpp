@@ -16,7 +16,7 @@ using testing::kStageW;
 using Shot = HudStageTest::Shot;
 
 // Opaque, and each channel within 2 of WANT's (blending rounds on the way).
-bool near(gui::Argb got, gui::Argb want) {
+bool photo_near(gui::Argb got, gui::Argb want) {
     if ((got >> 24) != 0xFFu) return false;
     for (int shift : {0, 8, 16}) {
         const int a = static_cast<int>((got >> shift) & 0xFFu), b = static_cast<int>((want >> shift) & 0xFFu);
@@ -144,8 +144,8 @@ TEST_F(PlanPhotoStages, MatchPhotoGripsAndExtensionsTwentyTimesTheGripDistance) 
     EXPECT_NE(s.pixel(102 + 36, 80), 0u);
     EXPECT_EQ(s.pixel(102 + 46, 80), 0u);
     // The grips: an 8-pixel square of the axis colour, the origin a yellow disc.
-    EXPECT_TRUE(near(s.pixel(15 + 3, 150), 0xFF1EA03Cu)) << std::hex << s.pixel(18, 150);
-    EXPECT_TRUE(near(s.pixel(200, 40), 0xFFFAC81Eu)) << std::hex << s.pixel(200, 40);
+    EXPECT_TRUE(photo_near(s.pixel(15 + 3, 150), 0xFF1EA03Cu)) << std::hex << s.pixel(18, 150);
+    EXPECT_TRUE(photo_near(s.pixel(200, 40), 0xFFFAC81Eu)) << std::hex << s.pixel(200, 40);
     // Without editing, or with a photo of no width, nothing.
     m.active = false;
     EXPECT_EQ(painted_pixels(on_surface([](GdiOverlay& p) { p.draw_match_photo(); })), 0);

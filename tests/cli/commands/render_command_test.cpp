@@ -8,7 +8,7 @@ namespace zelkor::test {
 namespace {
 
 // BMP size of a W x H frame: 54 header bytes and rows padded to four bytes.
-std::uintmax_t bmp_bytes(std::uintmax_t w, std::uintmax_t h) {
+std::uintmax_t render_bmp_bytes(std::uintmax_t w, std::uintmax_t h) {
     return 54 + h * ((w * 3 + 3) / 4 * 4);
 }
 
@@ -59,7 +59,7 @@ TEST_F(RenderCommand, Refusals) {
 TEST_F(RenderCommand, SupersampledPreviewWritesBmpAndPpm) {
     check({{{"render", "--input", "box.zelk", "--ssaa", "2", "--out", "r"}, 0,
             "Wrote r/render_preview.bmp (SSAA 2 preview)\n", ""}});
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "r/render_preview.bmp"), bmp_bytes(1280, 720));
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "r/render_preview.bmp"), render_bmp_bytes(1280, 720));
     const std::string ppm = slurp(dir_ / "r/render_preview.ppm");
     ASSERT_EQ(ppm.size(), 16u + 1280u * 720u * 3u);
     EXPECT_EQ(ppm.substr(0, 16), "P6\n1280 720\n255\n");
@@ -96,8 +96,8 @@ TEST_F(RenderCommand, PathTraceWritesOneBmp) {
         {{"render", "--input", "box.zelk", "--ssaa", "1", "--preset", "night", "--out", "full"}, 0,
          "Wrote full/render.bmp\n", ""},
     });
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "fast/render.bmp"), bmp_bytes(960, 540));
-    EXPECT_EQ(std::filesystem::file_size(dir_ / "full/render.bmp"), bmp_bytes(1280, 720));
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "fast/render.bmp"), render_bmp_bytes(960, 540));
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "full/render.bmp"), render_bmp_bytes(1280, 720));
     EXPECT_FALSE(exists("fast/render_preview.ppm"));
     EXPECT_FALSE(exists("full/render_preview.bmp"));
 }

@@ -23,7 +23,7 @@ std::string trim(std::string s) { return trim_ascii_space(s); }
 
 // Debian's interpreter: a user-level python3 earlier on PATH may not see the
 // Debian modules.
-const char* kPython = "/usr/bin/python3";
+const char* kReleasePython = "/usr/bin/python3";
 
 const char* kPyVerify = R"(
 import sys
@@ -83,18 +83,18 @@ TEST_F(ReleasePeers, PythonAndWeVerifyEachOther) {
     put("pub", pub);
     put("msg", msg);
     put("sig", sig);
-    Shell r = sh(std::string(kPython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
+    Shell r = sh(std::string(kReleasePython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
                  path("sig"));
     EXPECT_EQ(r.code, 0) << r.out;
     put("msg", msg + " ");
-    r = sh(std::string(kPython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
+    r = sh(std::string(kReleasePython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
            path("sig"));
     EXPECT_EQ(r.code, 1) << r.out;
 
     // Python signs (its signature upper case with CRLF); we verify, and we sign
     // with its private key in our text form.
     put("msg", msg);
-    r = sh(std::string(kPython) + " " + path("sign.py") + " " + path("msg") + " " + path("pypriv") + " " +
+    r = sh(std::string(kReleasePython) + " " + path("sign.py") + " " + path("msg") + " " + path("pypriv") + " " +
            path("pysig"));
     ASSERT_EQ(r.code, 0) << r.out;
     const std::string pypriv = test::slurp(dir_ / "pypriv");
@@ -105,7 +105,7 @@ TEST_F(ReleasePeers, PythonAndWeVerifyEachOther) {
     ASSERT_TRUE(sign_release_digest(msg, pypriv, oursig));
     put("pub", pypriv.substr(0, 128));
     put("sig", oursig);
-    r = sh(std::string(kPython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
+    r = sh(std::string(kReleasePython) + " " + path("verify.py") + " " + path("pub") + " " + path("msg") + " " +
            path("sig"));
     EXPECT_EQ(r.code, 0) << r.out;
 }
@@ -176,7 +176,7 @@ TEST_F(ReleasePeers, SignedAnnouncementVerifiesInPython) {
     const Shell sum = sh("sha256sum " + path("zelkor-1.2.3-setup.run"));
     EXPECT_NE(test::slurp(dir_ / "rel/latest.json").find("\"sha256\": \"" + sum.out.substr(0, 64) + "\""),
               std::string::npos);
-    const Shell r = sh(std::string(kPython) + " " + path("verify.py") + " " + path("pub") + " " +
+    const Shell r = sh(std::string(kReleasePython) + " " + path("verify.py") + " " + path("pub") + " " +
                        path("rel/latest.json") + " " + path("rel/latest.json.sig"));
     EXPECT_EQ(r.code, 0) << r.out;
 }

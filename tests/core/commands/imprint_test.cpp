@@ -23,7 +23,7 @@ std::vector<Vec3> rect(float x0, float y0, float x1, float y1, float z = 0.0f) {
     return {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
 }
 
-std::uint32_t add_face(Mesh& mesh, const std::vector<Vec3>& corners) {
+std::uint32_t imprint_add_face(Mesh& mesh, const std::vector<Vec3>& corners) {
     std::vector<std::uint32_t> ring;
     for (Vec3 p : corners) ring.push_back(mesh.add_vertex(p));
     return mesh.add_ngon(ring).value_or(kNoId);
@@ -32,7 +32,7 @@ std::uint32_t add_face(Mesh& mesh, const std::vector<Vec3>& corners) {
 // Draws a face the way the shape commands do: fresh corners and one face between two marks.
 std::int32_t draw_face(Mesh& mesh, AppendedRanges& ranges, const std::vector<Vec3>& corners) {
     mesh.take_marks(ranges);
-    const std::uint32_t face = add_face(mesh, corners);
+    const std::uint32_t face = imprint_add_face(mesh, corners);
     mesh.close_marks(ranges);
     return face == kNoId ? -1 : static_cast<std::int32_t>(face);
 }
@@ -109,7 +109,7 @@ int faces_with_corners(const Mesh& mesh, std::int32_t material, const std::vecto
 }
 
 void add_material_face(Mesh& mesh, const std::vector<Vec3>& corners, std::int32_t material) {
-    mesh.set_face_material(add_face(mesh, corners), material);
+    mesh.set_face_material(imprint_add_face(mesh, corners), material);
 }
 
 // A closed box [0, 3]^3 with outward faces on shared, linked corners.

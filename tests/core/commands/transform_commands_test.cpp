@@ -21,13 +21,13 @@ using testing::run_command_case;
 using testing::square;
 using testing::UndoCompare;
 
-void cube(Mesh& m) {
+void transform_cube(Mesh& m) {
     add_cube(m, 1.0f);
 }
-constexpr std::uint32_t kTop = 1;
+constexpr std::uint32_t kTransformTop = 1;
 
 template <class Make>
-std::function<void(Mesh&)> run_once(Make make) {
+std::function<void(Mesh&)> transform_run_once(Make make) {
     return [make](Mesh& m) { make(m)->redo(); };
 }
 
@@ -35,7 +35,7 @@ std::function<void(Mesh&)> run_once(Make make) {
 
 TEST(FaceTransformCommands, EachReplaysItsJournal) {
     using Make = std::function<std::unique_ptr<Command>(Mesh&)>;
-    const std::vector<std::uint32_t> top{kTop};
+    const std::vector<std::uint32_t> top{kTransformTop};
     struct Row {
         const char* name;
         Make make;
@@ -85,9 +85,9 @@ TEST(FaceTransformCommands, EachReplaysItsJournal) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_command_case({r.name, cube, r.make, run_once(r.make)});
+        run_command_case({r.name, transform_cube, r.make, transform_run_once(r.make)});
         Mesh m;
-        cube(m);
+        transform_cube(m);
         auto c = r.make(m);
         EXPECT_EQ(c->label(), r.label);
         c->redo();
@@ -111,7 +111,7 @@ TEST(FaceTransformCommands, FrameFactorsAndAnEmptySelection) {
     EXPECT_EQ(c->factors.y, 1.0f);
     EXPECT_EQ(c->factors.z, 1.0f);
     // Moving nothing records no step.
-    run_command_case({"nothing", cube,
+    run_command_case({"nothing", transform_cube,
                       [](Mesh& m) {
                           return std::make_unique<TranslateFacesCommand>(
                               &m, std::vector<std::uint32_t>{77}, Vec3{1, 0, 0});
@@ -129,7 +129,7 @@ TEST(MakePlanarCommand, ProjectsAndKeepsPositions) {
     auto make = [](Mesh& m) {
         return std::make_unique<MakePlanarCommand>(&m, std::vector<std::uint32_t>{0}, 1e-6f);
     };
-    run_command_case({"bent quad", bent_quad, make, run_once(make)});
+    run_command_case({"bent quad", bent_quad, make, transform_run_once(make)});
     Mesh m;
     bent_quad(m);
     MakePlanarCommand c(&m, {0}, 1e-6f);
@@ -154,9 +154,9 @@ TEST(MirrorFacesCommand, SameMeshAndAnotherMesh) {
         return std::make_unique<MirrorFacesCommand>(&m, std::vector<std::uint32_t>{0, 1},
                                                     Vec3{2, 0, 0}, Vec3{1, 0, 0}, &m);
     };
-    run_command_case({"same mesh", cube, make, run_once(make), UndoCompare::KeepSlots});
+    run_command_case({"same mesh", transform_cube, make, transform_run_once(make), UndoCompare::KeepSlots});
     Mesh m;
-    cube(m);
+    transform_cube(m);
     MirrorFacesCommand c(&m, {0, 1}, Vec3{2, 0, 0}, Vec3{1, 0, 0}, &m);
     c.redo();
     EXPECT_EQ(c.new_faces, (std::vector<std::uint32_t>{6, 7}));
@@ -166,7 +166,7 @@ TEST(MirrorFacesCommand, SameMeshAndAnotherMesh) {
     EXPECT_EQ(m.count_alive_faces(), 8u);
 
     Mesh source;
-    cube(source);
+    transform_cube(source);
     Mesh other;
     MirrorFacesCommand into(&source, {0, 1, 2, 3, 4, 5}, Vec3{0, 0, 0}, Vec3{0, 0, 1}, &other);
     into.redo();
@@ -177,7 +177,7 @@ TEST(MirrorFacesCommand, SameMeshAndAnotherMesh) {
 
     // A zero normal mirrors nothing: not applied, and the next redo tries again.
     Mesh z;
-    cube(z);
+    transform_cube(z);
     MirrorFacesCommand none(&z, {0}, Vec3{0, 0, 0}, Vec3{0, 0, 0}, &z);
     none.redo();
     EXPECT_FALSE(none.applied);
@@ -203,17 +203,17 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
     };
     const Vec3 mid{0.5f, 0.5f, 0.5f};
     const Row rows[] = {
-        {"slice capped", cube,
+        {"slice capped", transform_cube,
          [&](Mesh& m) {
              return std::make_unique<SliceByPlaneCommand>(&m, mid, Vec3{0, 0, 1}, false, true);
          },
          false},
-        {"slice without a plane", cube,
+        {"slice without a plane", transform_cube,
          [&](Mesh& m) {
              return std::make_unique<SliceByPlaneCommand>(&m, mid, Vec3{0, 0, 0}, true, true);
          },
          true},
-        {"split", cube,
+        {"split", transform_cube,
          [&](Mesh& m) {
              return std::make_unique<SplitMeshByPlaneCommand>(&m, mid, Vec3{1, 0, 0});
          },
@@ -236,10 +236,10 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         run_command_case(
-            {r.name, r.build, r.make, r.noop ? std::function<void(Mesh&)>{} : run_once(r.make)});
+            {r.name, r.build, r.make, r.noop ? std::function<void(Mesh&)>{} : transform_run_once(r.make)});
     }
     Mesh m;
-    cube(m);
+    transform_cube(m);
     SliceByPlaneCommand slice(&m, mid, Vec3{0, 0, 1}, false, true);
     slice.redo();
     ASSERT_TRUE(slice.result.ok);
@@ -248,12 +248,12 @@ TEST(CutCommands, SliceSplitCapAndIntersect) {
 
     // An open box (the top sliced away uncapped) capped again.
     Mesh open;
-    cube(open);
+    transform_cube(open);
     open.slice_by_plane(mid, Vec3{0, 0, 1}, false, false);
     auto cap = [&](Mesh& t) {
         return std::make_unique<SliceCapCommand>(&t, mid, Vec3{0, 0, 1}, Vec3{0, 0, 1});
     };
-    run_command_case({"cap", [&](Mesh& t) { t = open; }, cap, run_once(cap)});
+    run_command_case({"cap", [&](Mesh& t) { t = open; }, cap, transform_run_once(cap)});
     SliceCapCommand c(&open, mid, Vec3{0, 0, 1}, Vec3{0, 0, 1});
     c.redo();
     EXPECT_GE(c.capped, 1u);
@@ -294,7 +294,7 @@ TEST(MoveVerticesCommand, SplitsWhatItBends) {
         };
         // Moving no vertex changes nothing and records no step.
         run_command_case({r.name, r.build, make,
-                          r.moved.empty() ? std::function<void(Mesh&)>{} : run_once(make),
+                          r.moved.empty() ? std::function<void(Mesh&)>{} : transform_run_once(make),
                           UndoCompare::KeepSlots});
         Mesh m;
         r.build(m);
@@ -364,11 +364,11 @@ TEST(VertexTransformCommands, RotateScaleMirror) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        run_command_case({r.name, cube,
+        run_command_case({r.name, transform_cube,
                           [&](Mesh& m) -> std::unique_ptr<Command> { return r.make(m); },
                           [&](Mesh& m) { r.make(m)->redo(); }});
         Mesh m;
-        cube(m);
+        transform_cube(m);
         auto c = r.make(m);
         EXPECT_EQ(c->label(), r.label);
         c->redo();
@@ -378,13 +378,13 @@ TEST(VertexTransformCommands, RotateScaleMirror) {
         testing::expect_same_mesh(m, after);
     }
     Mesh m;
-    cube(m);
+    transform_cube(m);
     MirrorVerticesCommand mirror(&m, all, Vec3{0, 0, 0}, Vec3{1, 0, 0}, true);
     mirror.redo();
     EXPECT_EQ(mirror.faces_reversed, 6);
     // Only the bottom's corners: no face lies wholly in the set but the bottom.
     Mesh half;
-    cube(half);
+    transform_cube(half);
     MirrorVerticesCommand part(&half, {0, 1, 2, 3}, Vec3{0, 0, 0}, Vec3{0, 0, 0}, true);
     EXPECT_EQ(part.normal.z, 1.0f) << "a zero normal mirrors across the horizontal plane";
     part.redo();
@@ -392,7 +392,7 @@ TEST(VertexTransformCommands, RotateScaleMirror) {
     EXPECT_EQ(half.vertices()[0].position().z, 0.0f);
     // Out-of-range ids are skipped.
     Mesh skip;
-    cube(skip);
+    transform_cube(skip);
     ScaleVerticesCommand s(&skip, {0, 99}, Vec3{1, 1, 1}, 2.0f);
     s.redo();
     EXPECT_EQ(skip.vertices()[0].position().x, -1.0f);

@@ -17,7 +17,7 @@ namespace {
 
 using testing::add_face;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kBendPi = 3.14159265f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 ShapeBendOptions request(Vec3 a, Vec3 b, std::vector<Vec3> curve, bool closed = false) {
@@ -40,7 +40,7 @@ TEST(ShapeBendPlan, CornerMeasuresOfACurve) {
         make_shape_bend_plan(request({0, 0, 0}, {2, 0, 0}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
     ASSERT_TRUE(plan.ok) << plan.error;
     EXPECT_EQ(plan.corners, 1u);
-    EXPECT_NEAR(plan.max_turn, kPi / 2, 1e-6f);
+    EXPECT_NEAR(plan.max_turn, kBendPi / 2, 1e-6f);
     EXPECT_NEAR(plan.min_curve_radius, 0.5f, 1e-6f);
     EXPECT_EQ(plan.frames.size(), 2u);
     EXPECT_EQ(plan.arc_lengths, (std::vector<float>{0, 1, 2}));
@@ -210,7 +210,7 @@ TEST(ShapeBend, Helpers) {
     EXPECT_EQ(
         dedupe_polyline({{0, 0, 0}, {5e-5f, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 5e-5f}}, true),
         (std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}}));
-    expect_near(rotate_about_axis({1, 0, 0}, {0, 0, 1}, kPi / 2), {0, 1, 0});
+    expect_near(rotate_about_axis({1, 0, 0}, {0, 0, 1}, kBendPi / 2), {0, 1, 0});
     const std::vector<float> arcs{0, 1, 2, 3};
     EXPECT_EQ(arc_length_segment(arcs, 3, -1.0f), 0u);
     EXPECT_EQ(arc_length_segment(arcs, 3, 1.5f), 1u);

@@ -17,10 +17,10 @@ void expect_ring(const std::vector<Vec2>& got, const std::vector<Vec2>& want) {
     }
 }
 
-const std::vector<Vec2> kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const std::vector<Vec2> kOffsetSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(RingOffset, GrowsAndShrinksSquare) {
-    RingOffsetResult r = offset_ring(kSquare, 1.0f, 8.0f);
+    RingOffsetResult r = offset_ring(kOffsetSquare, 1.0f, 8.0f);
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(r.message, "");
     expect_ring(r.ring, {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}});
@@ -29,7 +29,7 @@ TEST(RingOffset, GrowsAndShrinksSquare) {
     EXPECT_FLOAT_EQ(r.output_area, 144.0f);
     EXPECT_FLOAT_EQ(r.min_edge_length, 12.0f);
 
-    r = offset_ring(kSquare, -1.0f, 8.0f);
+    r = offset_ring(kOffsetSquare, -1.0f, 8.0f);
     ASSERT_TRUE(r.ok);
     expect_ring(r.ring, {{1, 1}, {9, 1}, {9, 9}, {1, 9}});
 }
@@ -45,7 +45,7 @@ TEST(RingOffset, ClockwiseRingKeepsItsOrientation) {
 
 TEST(RingOffset, MitreLimitCutsCornersSquare) {
     for (float limit : {1.0f, 0.25f}) {  // below 1 acts as 1
-        const RingOffsetResult r = offset_ring(kSquare, 1.0f, limit);
+        const RingOffsetResult r = offset_ring(kOffsetSquare, 1.0f, limit);
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.ring.size(), 8u);
         EXPECT_EQ(r.bevelled_corners, 4u);

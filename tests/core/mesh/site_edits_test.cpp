@@ -32,11 +32,11 @@ float height_at(const Mesh& m, int i, int j) {
     return m.vertices()[(j + 4) * 19 + (i + 4)].z;
 }
 
-const std::vector<Vec2> kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+const std::vector<Vec2> kSiteSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
 
 TEST(StampTerrain, GradesInsideAndAcrossTheBand) {
     Mesh m = terrain();
-    const std::uint32_t moved = m.stamp_terrain(kSquare, 5.0f, 2.0f);
+    const std::uint32_t moved = m.stamp_terrain(kSiteSquare, 5.0f, 2.0f);
     EXPECT_FLOAT_EQ(height_at(m, 5, 5), 5.0f);
     EXPECT_FLOAT_EQ(height_at(m, 0, 5), 5.0f);
     EXPECT_FLOAT_EQ(height_at(m, -1, 5), 2.5f);
@@ -50,7 +50,7 @@ TEST(StampTerrain, GradesInsideAndAcrossTheBand) {
     EXPECT_GT(m.faces()[slope_face].normal.z, 0.0f);
     // A second stamp finds the inside at its level already and counts only the band, which
     // blends on from its new heights.
-    EXPECT_EQ(m.stamp_terrain(kSquare, 5.0f, 2.0f), 48u);
+    EXPECT_EQ(m.stamp_terrain(kSiteSquare, 5.0f, 2.0f), 48u);
     EXPECT_FLOAT_EQ(height_at(m, -1, 5), 3.75f);
 }
 
@@ -64,10 +64,10 @@ TEST(StampTerrain, BadInputMovesNothing) {
     };
     const std::vector<Case> cases = {
         {"two points", {{0, 0}, {10, 0}}, 5.0f, 2.0f},
-        {"zero falloff", kSquare, 5.0f, 0.0f},
-        {"nan falloff", kSquare, 5.0f, nan},
-        {"infinite falloff", kSquare, 5.0f, inf},
-        {"nan level", kSquare, nan, 2.0f},
+        {"zero falloff", kSiteSquare, 5.0f, 0.0f},
+        {"nan falloff", kSiteSquare, 5.0f, nan},
+        {"infinite falloff", kSiteSquare, 5.0f, inf},
+        {"nan level", kSiteSquare, nan, 2.0f},
         {"nan point", {{0, 0}, {nan, 0}, {10, 10}, {0, 10}}, 5.0f, 2.0f},
     };
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ using test::add_box;
 using test::box_mesh;
 using V = std::vector<std::uint32_t>;
 
-const SolidInspectionOptions kOptions{1e-9f, 1e-4f};
+const SolidInspectionOptions kInspectionOptions{1e-9f, 1e-4f};
 
 TEST(SolidInspection, EmptyMeshAndFreshReportAreAllZero) {
     const SolidInspectionReport fresh;
@@ -23,7 +23,7 @@ TEST(SolidInspection, EmptyMeshAndFreshReportAreAllZero) {
     EXPECT_EQ(fresh.face_count, 0u);
     EXPECT_EQ(fresh.max_planarity_deviation, 0.0f);
     EXPECT_TRUE(fresh.solid_contact_vertices.empty());
-    const SolidInspectionReport r = inspect_solid(Mesh{}, kOptions);
+    const SolidInspectionReport r = inspect_solid(Mesh{}, kInspectionOptions);
     EXPECT_EQ(r, fresh);
 }
 
@@ -49,7 +49,7 @@ TEST(SolidInspection, ClassTableNamesAndUnknownClass) {
 }
 
 TEST(SolidInspection, CopiesAreIndependent) {
-    const SolidInspectionReport src = inspect_solid(box_mesh({0, 0, 0}, {1, 1, 1}, 1), kOptions);
+    const SolidInspectionReport src = inspect_solid(box_mesh({0, 0, 0}, {1, 1, 1}, 1), kInspectionOptions);
     SolidInspectionReport copy;
     copy = src;
     EXPECT_EQ(copy, src);
@@ -61,7 +61,7 @@ TEST(SolidInspection, CopiesAreIndependent) {
 
 TEST(SolidInspection, ClosedOutwardCubeIsClean) {
     const Mesh m = box_mesh({0, 0, 0}, {1, 1, 1});
-    const SolidInspectionReport r = inspect_solid(m, kOptions);
+    const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
     EXPECT_EQ(r.total(), 0u);
     EXPECT_EQ(r.face_count, 6u);
     EXPECT_EQ(r.edge_count, 12u);
@@ -89,7 +89,7 @@ TEST(SolidInspection, ReversedFacesByComponentRule) {
     for (const Case& c : cases) {
         Mesh m;
         add_box(m, {0, 0, 0}, {1, 1, 1}, c.flip, c.skip);
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.reversed_faces, c.reversed) << c.flip << "/" << c.skip;
         EXPECT_EQ(r.naked_edges.size(), c.naked);
         EXPECT_TRUE(r.non_manifold_vertices.empty());
@@ -102,7 +102,7 @@ TEST(SolidInspection, OpenTieReversesTheFaceReachedFromTheSeed) {
                         c = m.add_vertex({0, 1, 0}), d = m.add_vertex({0, -1, 0});
     m.add_triangle(a, b, c);
     m.add_triangle(a, b, d);  // runs a->b too: inconsistent
-    const SolidInspectionReport r = inspect_solid(m, kOptions);
+    const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
     EXPECT_EQ(r.reversed_faces, V{1});
 }
 
@@ -115,7 +115,7 @@ TEST(SolidInspection, DuplicateDegenerateStrayAndRedundant) {
     m.add_ngon({d, c, b, a});     // 1: same ring reversed -> duplicate
     m.add_ngon({a, b, a, c});     // 2: repeated id -> degenerate only
     m.add_triangle(b, a, e);      // 3: runs b-a, consistent with face 0
-    const SolidInspectionReport r = inspect_solid(m, kOptions);
+    const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
     EXPECT_EQ(r.duplicate_faces, V{1});
     EXPECT_EQ(r.degenerate_faces, V{2});
     EXPECT_TRUE(r.reversed_faces.empty());
@@ -136,7 +136,7 @@ TEST(SolidInspection, TinyFaceIsDegenerateYetStillTakesPart) {
     const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({1e-6f, 0, 0}),
                         c = m.add_vertex({0, 1e-6f, 0});
     m.add_triangle(a, b, c);
-    const SolidInspectionReport r = inspect_solid(m, kOptions);
+    const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
     EXPECT_EQ(r.degenerate_faces, V{0});
     EXPECT_EQ(r.naked_edges.size(), 3u);
 }
@@ -150,7 +150,7 @@ TEST(SolidInspection, PlanarityOfARaisedCorner) {
         Mesh m;
         m.add_ngon({m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}), m.add_vertex({1, 1, c.h}),
                     m.add_vertex({0, 1, 0})});
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(!r.non_planar_faces.empty(), c.listed);
         EXPECT_NEAR(r.max_planarity_deviation, c.h / 4, c.h * 0.01f);
     }
@@ -165,7 +165,7 @@ TEST(SolidInspection, SharedEdgeIsSolidContactAndSharedVertexIsNonManifold) {
         second[0] = first[3];
         second[4] = first[7];
         add_box(m, {1, 1, 0}, {2, 2, 1}, 0, 0, &second);
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.solid_contact_edges, 1u);
         EXPECT_EQ(r.non_manifold_edges, 0u);
         EXPECT_EQ(r.solid_contact_vertices, (V{first[3], first[7]}));
@@ -178,7 +178,7 @@ TEST(SolidInspection, SharedEdgeIsSolidContactAndSharedVertexIsNonManifold) {
         add_box(m, {0, 0, 0}, {1, 1, 1}, 0, 0, &first);
         second[0] = first[7];
         add_box(m, {1, 1, 1}, {2, 2, 2}, 0, 0, &second);
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.non_manifold_vertices, V{first[7]});
         EXPECT_TRUE(r.solid_contact_vertices.empty());
     }
@@ -196,7 +196,7 @@ TEST(SolidInspection, InternalFaceAndNonManifoldEdge) {
         second[4] = first[5];
         second[6] = first[7];
         add_box(m, {1, 0, 0}, {2, 1, 1}, 0, 0, &second);
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.duplicate_faces, V{10});
         EXPECT_EQ(r.internal_faces, V{5});
         EXPECT_EQ(r.non_manifold_edges + r.solid_contact_edges, 0u);
@@ -211,7 +211,7 @@ TEST(SolidInspection, InternalFaceAndNonManifoldEdge) {
         m.add_triangle(a, b, m.add_vertex({1, 0, 0}));
         m.add_triangle(b, a, m.add_vertex({0, 1, 0}));
         m.add_triangle(a, b, m.add_vertex({-1, 0, 0}));
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.non_manifold_edges, 1u);
         EXPECT_EQ(r.solid_contact_edges, 0u);
         EXPECT_EQ(r.non_manifold_vertices, (V{a, b}));
@@ -225,7 +225,7 @@ TEST(SolidInspection, BadGeometryNeverFails) {
         Mesh m = box_mesh({0, 0, 0}, {1, 1, 1});
         m.vertices().write(7).x = bad;
         m.vertices().write(3).y = bad;
-        const SolidInspectionReport r = inspect_solid(m, kOptions);
+        const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.face_count, 6u);
     }
     // Two cubes sharing an edge whose ends are not finite: the fan cannot be ordered.
@@ -236,12 +236,12 @@ TEST(SolidInspection, BadGeometryNeverFails) {
     second[4] = first[7];
     add_box(m, {1, 1, 0}, {2, 2, 1}, 0, 0, &second);
     m.vertices().write(first[7]).z = nan;
-    const SolidInspectionReport r = inspect_solid(m, kOptions);
+    const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
     EXPECT_EQ(r.non_manifold_edges, 1u);
     // A half-edge naming a vertex the mesh does not have: that face is degenerate only.
     Mesh broken = box_mesh({0, 0, 0}, {1, 1, 1});
     broken.half_edges().write(broken.faces()[2].first_half_edge).vertex = 1000;
-    const SolidInspectionReport rb = inspect_solid(broken, kOptions);
+    const SolidInspectionReport rb = inspect_solid(broken, kInspectionOptions);
     EXPECT_EQ(rb.degenerate_faces, V{2});
 }
 
