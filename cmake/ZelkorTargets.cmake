@@ -80,8 +80,10 @@ function(zelkor_test_dir dir)
   # and this takes about a third off their compile time. The layers they link keep their own
   # optimisation. The allocator's tests (which read released blocks on purpose) and the CGAL
   # references keep -O2: at the light level GCC's flow checks warn about both.
+  set(light_level OFF)
   if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT dir MATCHES "^(core/alloc|generators_cgal)$")
     target_compile_options(${name} PRIVATE -Og)
+    set(light_level ON)
   endif()
   list(LENGTH found source_count)
   zelkor_unity(${name})
@@ -92,8 +94,18 @@ function(zelkor_test_dir dir)
       list(APPEND pch "${PROJECT_SOURCE_DIR}/core/mesh/mesh.h"
         "${PROJECT_SOURCE_DIR}/core/document/document.h")
     endif()
-    list(APPEND pch ${Z_PCH})
-    target_precompile_headers(${name} PRIVATE ${pch})
+    # The programs that precompile the same headers at the same level share one precompiled
+    # header: the first makes it, the others use it (their own definitions do not reach these
+    # headers).
+    string(MD5 pch_key "${pch};${Z_PCH};${light_level}")
+    get_property(pch_owner GLOBAL PROPERTY ZELKOR_TEST_PCH_${pch_key})
+    if(pch_owner)
+      target_precompile_headers(${name} REUSE_FROM ${pch_owner})
+    else()
+      set_property(GLOBAL PROPERTY ZELKOR_TEST_PCH_${pch_key} ${name})
+      list(APPEND pch ${Z_PCH})
+      target_precompile_headers(${name} PRIVATE ${pch})
+    endif()
   endif()
   target_compile_definitions(${name} PRIVATE
     ZELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

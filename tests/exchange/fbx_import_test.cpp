@@ -48,16 +48,16 @@ std::string scene(const std::string& global, const std::string& objects, const s
            "Objects: {\n" + objects + "}\nConnections: {\n" + links + "}\n";
 }
 
-struct Imported {
+struct FbxImported {
     bool ok = false;
     Mesh mesh;
     FbxImportReport report;
 };
 
-Imported import_text(const std::string& text) {
+FbxImported import_text(const std::string& text) {
     ScratchDir dir;
     write_bytes(dir.file("s.fbx"), text);
-    Imported r;
+    FbxImported r;
     r.ok = import_fbx(dir.file("s.fbx"), r.mesh, &r.report);
     return r;
 }
@@ -83,7 +83,7 @@ TEST(FbxImportUnits, ScaleAndUpAxisPlaceThePoints) {
         {"unit scale 1e999 takes 1", settings("1e999", "2"), 0.01, true, {0, 0.01f, 0}},
     };
     for (const auto& c : cases) {
-        const Imported r = import_text(scene(c.global, kTriangle, ""));
+        const FbxImported r = import_text(scene(c.global, kTriangle, ""));
         ASSERT_TRUE(r.ok) << c.name << r.report.message;
         EXPECT_DOUBLE_EQ(r.report.unit_scale, c.unit_scale) << c.name;
         EXPECT_EQ(r.report.z_up, c.z_up) << c.name;
@@ -112,7 +112,7 @@ TEST(FbxImportPolygons, IndexStreamsGiveTheirPolygonsAndRefusals) {
         {"0,1,2,-4, 0,2,3,-2", 2, 0, 4, {4, 4}},   // the shared points are one vertex each
     };
     for (const auto& c : cases) {
-        const Imported r = import_text(scene("", geometry(10, square, c.indices), ""));
+        const FbxImported r = import_text(scene("", geometry(10, square, c.indices), ""));
         EXPECT_EQ(r.ok, c.polygons > 0) << c.indices;
         EXPECT_EQ(r.report.polygons, c.polygons) << c.indices;
         EXPECT_EQ(r.report.refused, c.refused) << c.indices;
@@ -189,7 +189,7 @@ TEST(FbxImportPolygons, LongMixedStreamGivesTheOneByOneMesh) {
     std::string indices;
     for (const std::int64_t k : stream) indices += (indices.empty() ? "" : ",") + std::to_string(k);
     const std::string objects = geometry(10, vertices, indices) + model(20, {}) + model(30, {});
-    const Imported r = import_text(scene(settings("100", "2"), objects, oo(10, 20) + oo(10, 30)));
+    const FbxImported r = import_text(scene(settings("100", "2"), objects, oo(10, 20) + oo(10, 30)));
     ASSERT_TRUE(r.ok) << r.report.message;
     const Mesh expected = one_by_one(points, stream, 2);
     EXPECT_GT(r.report.polygons, 6000u);
@@ -205,7 +205,7 @@ TEST(FbxImportModels, EachConnectedModelPlacesOneInstance) {
         kTriangle +
         model(20, {{"Lcl Translation", "1,0,0"}, {"Lcl Rotation", "90,0,0"}}) +
         model(30, {{"Lcl Scaling", "2,2,2"}, {"GeometricTranslation", "0,5,0"}});
-    const Imported r = import_text(scene(settings("100", "2"), objects,
+    const FbxImported r = import_text(scene(settings("100", "2"), objects,
                                          oo(10, 20) + oo(10, 30) + oo(30, 20) + oo(20, 0)));
     ASSERT_TRUE(r.ok) << r.report.message;
     EXPECT_EQ(r.report.polygons, 2u);
@@ -228,7 +228,7 @@ TEST(FbxImportModels, AMirroringModelKeepsFacesFacingOut) {
     for (int mirrored = 0; mirrored < 2; ++mirrored) {
         const std::string objects =
             kTriangle + model(20, {{"Lcl Scaling", mirrored ? "-1,1,1" : "1,1,1"}});
-        const Imported r = import_text(scene(settings("100", "2"), objects, oo(10, 20)));
+        const FbxImported r = import_text(scene(settings("100", "2"), objects, oo(10, 20)));
         ASSERT_TRUE(r.ok) << r.report.message;
         ASSERT_EQ(r.mesh.count_alive_faces(), 1u);
         const std::uint32_t f = r.mesh.alive_faces()[0];
@@ -271,10 +271,10 @@ TEST(FbxImportModels, MatricesFollowTheirDefinitions) {
 }
 
 TEST(FbxImportModels, UnconnectedGeometryIsAddedOnceAndNonFiniteTransformsRefuse) {
-    const Imported once = import_text(scene("", kTriangle, oo(10, 99)));  // 99 is no Model
+    const FbxImported once = import_text(scene("", kTriangle, oo(10, 99)));  // 99 is no Model
     EXPECT_EQ(once.report.polygons, 1u);
     // A Model translated by 1e39 (beyond float) makes every point infinite: refused.
-    const Imported far = import_text(scene(settings("100", "2"), kTriangle + model(20, {{"Lcl Translation", "1e39,0,0"}}),
+    const FbxImported far = import_text(scene(settings("100", "2"), kTriangle + model(20, {{"Lcl Translation", "1e39,0,0"}}),
                                            oo(10, 20)));
     EXPECT_FALSE(far.ok);
     EXPECT_EQ(far.report.polygons, 0u);
@@ -291,7 +291,7 @@ TEST(FbxImportBudget, TooManyInstancesFailBeforeTheMeshChanges) {
     }
     std::string links;
     for (int m = 0; m < 65537; ++m) links += oo(10, 1000 + m);
-    Imported r = import_text(scene("", geometry(10, points, indices), links));
+    FbxImported r = import_text(scene("", geometry(10, points, indices), links));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.report.message.find("too large"), std::string::npos) << r.report.message;
     EXPECT_EQ(r.mesh.vertices().size(), 0u);
@@ -319,12 +319,12 @@ TEST(FbxImportEncodings, BinaryOfEitherWidthGivesTheAsciiResult) {
            {{"Properties70", {}, {p70("Lcl Translation", {test::prop_f64(1), test::prop_f64(0), test::prop_f64(0)}),
                                   p70("Lcl Rotation", {test::prop_f64(90), test::prop_f64(0), test::prop_f64(0)})}}}}}},
         {"Connections", {}, {{"C", {test::prop_str("OO"), test::prop_i64(10), test::prop_i64(20)}, {}}}}};
-    const Imported ascii = import_text(scene(settings("100", "2"),
+    const FbxImported ascii = import_text(scene(settings("100", "2"),
                                              kTriangle + model(20, {{"Lcl Translation", "1,0,0"}, {"Lcl Rotation", "90,0,0"}}),
                                              oo(10, 20)));
     ASSERT_TRUE(ascii.ok);
     for (const std::uint32_t version : {7400u, 7500u}) {
-        const Imported bin = import_text(test::binary_fbx(version, top));
+        const FbxImported bin = import_text(test::binary_fbx(version, top));
         ASSERT_TRUE(bin.ok) << version << bin.report.message;
         EXPECT_EQ(bin.report.version, version);
         EXPECT_EQ(test::mesh_dump(bin.mesh), test::mesh_dump(ascii.mesh)) << version;
@@ -352,7 +352,7 @@ TEST(FbxImportFailures, EachFailureSaysWhy) {
          "", 0},
     };
     for (const auto& c : cases) {
-        const Imported r = import_text(c.text);
+        const FbxImported r = import_text(c.text);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.report.message, c.message) << c.name;
         EXPECT_EQ(r.report.version, c.version) << c.name;
@@ -365,7 +365,7 @@ TEST(FbxImportFailures, EachFailureSaysWhy) {
     EXPECT_FALSE(import_fbx("/nonexistent/x.fbx", m, &report));
     EXPECT_EQ(report.polygons, 42u);
     // An ASCII file without a header reads as version 0; the geometry is appended to the mesh.
-    Imported r = import_text("; FBX 7.5\nObjects: {\n" + kTriangle + "}\n");
+    FbxImported r = import_text("; FBX 7.5\nObjects: {\n" + kTriangle + "}\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.report.version, 0u);
 }

@@ -9,7 +9,7 @@
 namespace zelkor {
 namespace {
 
-const gui::TextMeasurer& measurer() { return testing::test_measurer(); }
+const gui::TextMeasurer& caches_measurer() { return testing::test_measurer(); }
 
 GdiFont font(std::int32_t height, const char* face = "DejaVu Sans") {
     GdiFont f;
@@ -26,41 +26,41 @@ class TextCaches : public ::testing::Test {
 
 TEST_F(TextCaches, ATextIsMeasuredOncePerFont) {
     TextSize a, b, c;
-    measure_text_extent(font(-12), u"Length", measurer(), a);
-    measure_text_extent(font(-12), u"Length", measurer(), b);
+    measure_text_extent(font(-12), u"Length", caches_measurer(), a);
+    measure_text_extent(font(-12), u"Length", caches_measurer(), b);
     EXPECT_EQ(text_cache_stats().measurements, 1u);
     EXPECT_EQ(a, b);
     EXPECT_GT(a.cx, 0);
     EXPECT_GT(a.cy, 0);
-    measure_text_extent(font(-24), u"Length", measurer(), c);
+    measure_text_extent(font(-24), u"Length", caches_measurer(), c);
     EXPECT_EQ(text_cache_stats().measurements, 2u);
     EXPECT_GT(c.cx, a.cx);
     EXPECT_EQ(text_cache_stats().fonts, 2u);
     // A positive height is the cell height: its line is that tall.
     TextSize cell;
-    measure_text_extent(font(30), u"Hg", measurer(), cell);
+    measure_text_extent(font(30), u"Hg", caches_measurer(), cell);
     EXPECT_NEAR(cell.cy, 30, 1);
 }
 
 TEST_F(TextCaches, TheExtentCacheIsEmptiedWholesaleWhenFull) {
     TextSize s;
-    for (int i = 0; i < 4096; ++i) measure_text_extent(font(-10), u"t" + std::u16string(1, char16_t(0x4E00 + i)), measurer(), s);
+    for (int i = 0; i < 4096; ++i) measure_text_extent(font(-10), u"t" + std::u16string(1, char16_t(0x4E00 + i)), caches_measurer(), s);
     EXPECT_EQ(text_cache_stats().extents, 4096u);
-    measure_text_extent(font(-10), u"one more", measurer(), s);
+    measure_text_extent(font(-10), u"one more", caches_measurer(), s);
     EXPECT_EQ(text_cache_stats().extents, 1u);
     // Very long texts are measured each time and never stored.
     const std::u16string huge(100000, u'x');
-    measure_text_extent(font(-10), huge, measurer(), s);
+    measure_text_extent(font(-10), huge, caches_measurer(), s);
     EXPECT_GT(s.cx, 100000);
     EXPECT_EQ(text_cache_stats().extents, 1u);
 }
 
 TEST_F(TextCaches, The33rdFontEmptiesBothCaches) {
     TextSize s;
-    for (int h = 1; h <= 32; ++h) measure_text_extent(font(-h), u"x", measurer(), s);
+    for (int h = 1; h <= 32; ++h) measure_text_extent(font(-h), u"x", caches_measurer(), s);
     EXPECT_EQ(text_cache_stats().fonts, 32u);
     EXPECT_EQ(text_cache_stats().extents, 32u);
-    measure_text_extent(font(-40), u"x", measurer(), s);
+    measure_text_extent(font(-40), u"x", caches_measurer(), s);
     EXPECT_EQ(text_cache_stats().fonts, 1u);
     EXPECT_EQ(text_cache_stats().extents, 1u);
 }
@@ -68,23 +68,23 @@ TEST_F(TextCaches, The33rdFontEmptiesBothCaches) {
 TEST_F(TextCaches, RefusedFontsLeaveTheOutputAndCachesAlone) {
     for (std::int32_t h : {0, 1000000, -1000000, kMaxFontHeight + 1}) {
         TextSize s{7, 9};
-        measure_text_extent(font(h), u"x", measurer(), s);
+        measure_text_extent(font(h), u"x", caches_measurer(), s);
         EXPECT_EQ(s, (TextSize{7, 9})) << h;
-        EXPECT_EQ(cached_text_ascent(font(h), measurer()), -1) << h;
+        EXPECT_EQ(cached_text_ascent(font(h), caches_measurer()), -1) << h;
     }
     EXPECT_EQ(text_cache_stats().fonts, 0u);
     EXPECT_EQ(text_cache_stats().measurements, 0u);
 }
 
 TEST_F(TextCaches, AscentsAreCachedUpTo256Fonts) {
-    const std::int32_t a = cached_text_ascent(font(-20), measurer());
+    const std::int32_t a = cached_text_ascent(font(-20), caches_measurer());
     EXPECT_GT(a, 10);
     EXPECT_LT(a, 20);
-    EXPECT_EQ(cached_text_ascent(font(-20), measurer()), a);
+    EXPECT_EQ(cached_text_ascent(font(-20), caches_measurer()), a);
     EXPECT_EQ(text_cache_stats().measurements, 1u);
-    for (int h = 1; h < 256; ++h) cached_text_ascent(font(-h, "DejaVu Sans Mono"), measurer());
+    for (int h = 1; h < 256; ++h) cached_text_ascent(font(-h, "DejaVu Sans Mono"), caches_measurer());
     EXPECT_EQ(text_cache_stats().ascents, 256u);
-    cached_text_ascent(font(-300), measurer());
+    cached_text_ascent(font(-300), caches_measurer());
     EXPECT_EQ(text_cache_stats().ascents, 1u);
 }
 
@@ -92,15 +92,15 @@ TEST_F(TextCaches, OverlayFontsAndPolygonFills) {
     OverlayCanvas canvas;
     canvas.begin_frame(Mat4{}, 100, 100);
     TextSize s{5, 5};
-    EXPECT_EQ(resolve_overlay_font(canvas, nullptr, s, u"x", measurer()), -1);
+    EXPECT_EQ(resolve_overlay_font(canvas, nullptr, s, u"x", caches_measurer()), -1);
     EXPECT_EQ(s, TextSize{});
     GdiplusFont bad{font(-2000000), 0};
     s = {5, 5};
-    EXPECT_EQ(resolve_overlay_font(canvas, &bad, s, u"x", measurer()), -1);
+    EXPECT_EQ(resolve_overlay_font(canvas, &bad, s, u"x", caches_measurer()), -1);
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(s, TextSize{});
     GdiplusFont good{font(-14), 0};
-    EXPECT_EQ(resolve_overlay_font(canvas, &good, s, u"Area", measurer()), 0);
+    EXPECT_EQ(resolve_overlay_font(canvas, &good, s, u"Area", caches_measurer()), 0);
     EXPECT_GT(s.cx, 0);
     EXPECT_EQ(canvas.fonts[0].height, -14);
     EXPECT_EQ(canvas.fonts[0].weight, 400);
