@@ -79,19 +79,23 @@ class TrayWalk : public testing::DrivenDisplayProgram {
         return out;
     }
     // Where the client area's origin lies on the screen: the header's first grey pixel is
-    // client (1, 1), inside the tray's outline.
+    // client (1, 1), inside the tray's outline. The capture can answer before the screen shows
+    // the painted window, so shots are taken until one shows the header (about ten seconds).
     void find_client_origin() {
-        const Image shot = shoot(root_ / "origin.png");
-        ASSERT_GT(shot.width, 0);
-        for (int y = 0; y < shot.height && origin_y_ < 0; ++y)
-            for (int x = 0; x < shot.width; ++x) {
-                const testing::Rgb p = testing::pixel(shot, x, y);
-                if (p.r == 233 && p.g == 236 && p.b == 240) {
-                    header_x_ = x;
-                    origin_y_ = y - 1;
-                    break;
+        testing::RetryPauses pauses(10000);
+        do {
+            const Image shot = shoot(root_ / "origin.png");
+            ASSERT_GT(shot.width, 0);
+            for (int y = 0; y < shot.height && origin_y_ < 0; ++y)
+                for (int x = 0; x < shot.width; ++x) {
+                    const testing::Rgb p = testing::pixel(shot, x, y);
+                    if (p.r == 233 && p.g == 236 && p.b == 240) {
+                        header_x_ = x;
+                        origin_y_ = y - 1;
+                        break;
+                    }
                 }
-            }
+        } while (origin_y_ < 0 && pauses.wait());
         ASSERT_GE(origin_y_, 0) << "no grey tray header on the screen";
         origin_y_ -= content_top_ - 26;  // the header starts at the tray's top
         origin_x_ = header_x_ - 1 - tray_left_;
