@@ -48,15 +48,8 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 # tests that use the display take turns, and a reset between two of them refuses the next.
 # The build has finished before the tests start, and the tests hold the folder's link lock
 # alone while they run (see cmake/ZelkorTargets.cmake): no program is relinked under them.
-# The Release build runs twice as many tests at once as there are cores: the window walks and the
-# tests of processes and peers spend most of their time waiting (for a picture, a reply, an
-# exit), so the cores would stand idle at one test each. The benchmarks, which keep a core busy
-# and build large scenes, count as two (bench/CMakeLists.txt). The sanitizer builds, whose
-# programs are several times larger, keep one test per core.
-test_jobs="$(jobs)"
-if [ -z "$sanitize" ]; then test_jobs=$(( 2 * $(jobs) )); fi
 (cd "$BUILD" && flock "$BUILD/.binaries.lock" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
-  ctest --output-on-failure -j "$test_jobs" --timeout 600 "${args[@]}")
+  ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
 
 # The programs whose tests run the parallel loops (core, generators, exchange, the CPU
 # renderer, tools), each on 4 and then on 8 workers; skipped when ctest was given a
