@@ -1,5 +1,6 @@
 // Bending about an axis and onto a curve on 100,000-face groups: preparing the sliced frame
-// with 24 and 1,000 slices, the preview of one paint, the curve chain found on hover among
+// with 24 and 1,000 slices (and a long box cut into 1,000 to 100,000 slices, where each face
+// meets every plane), the preview of one paint, the curve chain found on hover among
 // 10,000 curves with the index kept, and the working mesh of a curve pick with 200 points.
 // Each should grow about linearly with the faces (and the crossings), not with faces x planes.
 #include <benchmark/benchmark.h>
@@ -25,9 +26,8 @@ SceneNode* grid_group(Document& doc) {
     return g;
 }
 
-void BM_PrepareBendFrame(benchmark::State& state) {
-    Document doc;
-    SceneNode* g = grid_group(doc);
+// Prepares the frame of G with the benchmark's slice count; the faces of the first part after.
+std::uint64_t time_bend_frames(benchmark::State& state, Document& doc, SceneNode* g) {
     const auto slices = static_cast<std::int32_t>(state.range(0));
     std::uint64_t faces = 0;
     for (auto _ : state) {
@@ -36,6 +36,26 @@ void BM_PrepareBendFrame(benchmark::State& state) {
         faces = frame.parts.empty() ? 0 : frame.parts[0].cut_mesh.count_alive_faces();
     }
     state.counters["faces_after"] = static_cast<double>(faces);
+    return faces;
+}
+
+void BM_PrepareBendFrame(benchmark::State& state) {
+    Document doc;
+    time_bend_frames(state, doc, grid_group(doc));
+}
+
+// A closed 100 x 1 x 1 box: its four long faces each meet every slice plane, so the time
+// should grow with the slices (the pieces made), not with slices x pieces.
+void BM_PrepareBendFrameLongBox(benchmark::State& state) {
+    Document doc;
+    SceneNode* g = doc.create_group(doc.root(), "beam");
+    bench::add_separate_cubes(g->mesh, 1);
+    g->mesh.apply_transform(Mat4::scale({100.0f, 1.0f, 1.0f}));
+    const auto slices = static_cast<std::uint64_t>(state.range(0));
+    if (time_bend_frames(state, doc, g) != 4 * slices + 2)
+        state.SkipWithError("not every long face was cut");
+    state.counters["per_slice"] = benchmark::Counter(
+        double(slices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DivoDavuPreview(benchmark::State& state) {
@@ -96,6 +116,11 @@ void BM_DidovOvazovWorkingMesh(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PrepareBendFrame)->Arg(24)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareBendFrameLongBox)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DivoDavuPreview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HoverChainFinder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DidovOvazovWorkingMesh)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 // Cuts by several planes x = constant in one rebuild. Successive whole-mesh splits would read
 // and rebuild every face once per plane; here the face records are read once, each plane in
-// turn splits only the pieces of the records whose x range it crosses (in record order, so
-// seam vertices are made in the order the successive splits make them), and the face set is
-// rebuilt once. Cost: one pass over the faces, a binary search per face, the work of the
-// crossings and one rebuild.
+// turn splits only those pieces of the records whose x range it crosses that still reach
+// beyond it (in record order, so seam vertices are made in the order the successive splits
+// make them), and the face set is rebuilt once. Cost: one pass over the faces, a binary
+// search per face, the work of the crossings and one rebuild, whatever the number of planes.
 #include "core/edit/x_plane_cuts.h"
 
 #include <algorithm>
@@ -44,12 +44,15 @@ class XSplitter {
         return rec.alive ? dot(rec.position() - plane.point, plane.normal) : 0.0f;
     }
 
-    // Replaces PIECE by its two halves (positive side first) when the plane crosses it.
-    bool split(std::vector<FaceRecord>& pieces, std::size_t at, std::uint32_t k, const Plane& plane) {
-        const FaceRecord& rec = pieces[at];
+    // Cuts REC into its two halves when the plane crosses it. BEYOND tells whether a corner
+    // lies beyond the plane's positive side (or could not be read): without one the plane
+    // leaves the piece alone, and so does every plane after it in ascending order.
+    bool split(const FaceRecord& rec, std::uint32_t k, const Plane& plane, FaceRecord& pos,
+               FaceRecord& neg, bool& beyond) {
         const std::size_t n = rec.ring.size();
         const std::uint64_t vc = mesh_.vertices().size();
         bool above = false, below = false;
+        beyond = true;
         d_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             if (rec.ring[i] >= vc) return false;
@@ -57,6 +60,7 @@ class XSplitter {
             above = above || d_[i] > kSide;
             below = below || d_[i] < -kSide;
         }
+        beyond = above;
         if (!above || !below) return false;
         positive_.clear();
         negative_.clear();
@@ -77,10 +81,8 @@ class XSplitter {
         dedupe_ring(positive_);
         dedupe_ring(negative_);
         if (positive_.size() < 3 || negative_.size() < 3) return false;
-        FaceRecord neg = half(rec, negative_);
-        FaceRecord pos = half(rec, positive_);
-        pieces[at] = std::move(pos);
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at) + 1, std::move(neg));
+        neg = half(rec, negative_);
+        pos = half(rec, positive_);
         return true;
     }
 
@@ -99,6 +101,13 @@ class XSplitter {
     std::uint32_t seam_vertex(std::uint32_t a, std::uint32_t b, std::uint32_t k, float t,
                               const Plane& plane) {
         if (!std::isfinite(t)) return kNoId;
+        // Only the faces a plane crosses ask for its seam vertices, all while that plane is
+        // applied: the previous plane's entries can go, which keeps the table small.
+        if (k != plane_) {
+            for (const SeamKey& old : keys_) seams_.erase(old);
+            keys_.clear();
+            plane_ = k;
+        }
         const SeamKey key{a, b, k};
         const auto found = seams_.find(key);
         if (found != seams_.end()) return found->second;
@@ -108,11 +117,14 @@ class XSplitter {
         p = p - plane.normal * dot(p - plane.point, plane.normal);
         const std::uint32_t id = mesh_.add_vertex(p);
         seams_.emplace(key, id);
+        keys_.push_back(key);
         return id;
     }
 
     Mesh& mesh_;
     std::unordered_map<SeamKey, std::uint32_t, SeamKeyHash> seams_;
+    std::vector<SeamKey> keys_;  // the entries of plane_
+    std::uint32_t plane_ = 0;
     std::vector<float> d_;
     std::vector<std::uint32_t> positive_, negative_;
 };
@@ -151,30 +163,59 @@ void split_by_x_planes(Mesh& mesh, const std::vector<float>& xs) {
         for (auto it = first; it < last; ++it) by_plane[it - xs.begin()].push_back(r);
     }
 
-    std::vector<std::vector<FaceRecord>> pieces(records.size());
+    // Each cut record's pieces in output order: a list threaded through `next` over one store,
+    // a piece's halves in its place (positive side first). `open` keeps, in list order, the
+    // pieces a later plane may still cut: a piece with no corner beyond a plane's positive
+    // side has none beyond any later plane (the planes ascend and the distance of a corner
+    // only falls), so it leaves the list for good. Each plane then reads the pieces it can
+    // cut, not every piece made so far, and the splits happen in the same order as before.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<FaceRecord> store;
+    std::vector<std::uint32_t> next;
+    std::vector<std::uint32_t> head(records.size(), kNone);
+    std::vector<std::vector<std::uint32_t>> open(records.size());
+    std::vector<std::uint32_t> still_open;
     XSplitter splitter(mesh);
     bool any_split = false;
     for (std::uint32_t k = 0; k < xs.size(); ++k) {
         const Plane plane{{xs[k], 0.0f, 0.0f}, normal};
         for (std::uint32_t r : by_plane[k]) {
-            std::vector<FaceRecord>& list = pieces[r];
-            if (list.empty()) list.push_back(std::move(records[r]));
-            for (std::size_t i = 0; i < list.size(); ++i) {
-                if (splitter.split(list, i, k, plane)) {
-                    ++i;  // the negative half lies wholly on one side of this plane
+            if (head[r] == kNone) {
+                head[r] = static_cast<std::uint32_t>(store.size());
+                store.push_back(std::move(records[r]));
+                next.push_back(kNone);
+                open[r].push_back(head[r]);
+            }
+            still_open.clear();
+            for (const std::uint32_t piece : open[r]) {
+                FaceRecord pos, neg;
+                bool beyond = false;
+                if (splitter.split(store[piece], k, plane, pos, neg, beyond)) {
+                    store[piece] = std::move(pos);
+                    const auto added = static_cast<std::uint32_t>(store.size());
+                    store.push_back(std::move(neg));
+                    next.push_back(next[piece]);
+                    next[piece] = added;
+                    // Neither half is cut again by this plane.
+                    still_open.push_back(piece);
+                    still_open.push_back(added);
                     any_split = true;
+                } else if (beyond) {
+                    still_open.push_back(piece);
                 }
             }
+            open[r].swap(still_open);
         }
     }
     if (!any_split) return;
     std::vector<FaceRecord> out;
-    out.reserve(records.size());
+    out.reserve(records.size() + store.size());
     for (std::size_t r = 0; r < records.size(); ++r) {
-        if (pieces[r].empty()) {
+        if (head[r] == kNone) {
             out.push_back(std::move(records[r]));
         } else {
-            for (FaceRecord& p : pieces[r]) out.push_back(std::move(p));
+            for (std::uint32_t p = head[r]; p != kNone; p = next[p])
+                out.push_back(std::move(store[p]));
         }
     }
     mesh.rebuild_faces(out);

@@ -64,6 +64,59 @@ TEST(XPlaneCuts, MatchSuccessiveWholeMeshSplits) {
     }
 }
 
+// Many planes over faces that each plane crosses more than once (a comb whose teeth point
+// along y, a zig-zag strip) or that lie far from the origin, where the planes stand closer
+// than a float step of the coordinates: each piece must be cut exactly as plane-by-plane
+// splits cut it, also after it stopped reaching past the planes.
+TEST(XPlaneCuts, ManyPlanesOverFacesCrossedSeveralTimes) {
+    Mesh base;
+    std::vector<Vec3> comb;
+    for (int t = 0; t < 6; ++t) {
+        comb.push_back({float(2 * t), 0, 0});
+        comb.push_back({float(2 * t), 5, 0});
+        comb.push_back({float(2 * t) + 1, 5, 0});
+        comb.push_back({float(2 * t) + 1, 1, 0});
+    }
+    comb.push_back({12, 1, 0});
+    comb.push_back({12, 0, 0});
+    add_face(base, comb);
+    std::vector<Vec3> zigzag;
+    for (int i = 0; i <= 8; ++i) zigzag.push_back({1.5f * float(i), 7.0f + float(i % 2), 0});
+    for (int i = 8; i >= 0; --i) zigzag.push_back({1.5f * float(i), 7.5f + float(i % 2), 0});
+    add_face(base, zigzag);
+    add_face(base, {{4096, 0, 0}, {4100, 0, 0}, {4100, 1, 1}, {4096, 1, 1}});
+    add_face(base, {{-3, -2, 0}, {14, -2, 0}, {14, -1, 0}, {-3, -1, 0}});
+
+    std::vector<float> dense, far;
+    for (int i = 0; i < 150; ++i) dense.push_back(-2.0f + 0.1f * float(i));
+    float x = 4097.0f;
+    for (int i = 0; i < 12; ++i) {
+        far.push_back(x);
+        x = std::nextafter(x, 5000.0f);
+    }
+    far.push_back(4098.5f);
+    far.push_back(4098.5f);
+    std::vector<float> both = dense;
+    both.insert(both.end(), far.begin(), far.end());
+    const struct {
+        const char* name;
+        std::vector<float> xs;
+    } rows[] = {
+        {"150 planes 0.1 apart", dense},
+        {"adjacent floats far out", far},
+        {"both", both},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh batched = base;
+        Mesh successive = base;
+        split_by_x_planes(batched, row.xs);
+        for (float p : row.xs) successive.split_by_plane({p, 0, 0}, {1, 0, 0});
+        EXPECT_GT(batched.count_alive_faces(), base.count_alive_faces());
+        expect_same(batched, successive);
+    }
+}
+
 TEST(XPlaneCuts, EveryCrossedFaceIsCutAndTheSolidStaysClosed) {
     Mesh m;
     add_cube(m, 4.0f);
