@@ -1,11 +1,13 @@
-// Welded edge splits on the 1000 x 1000 linked quad grid (1,000,000 faces): one split through
-// split_edge_welded (the naked-edge counts and one pass over the half-edges), and the edge grid
-// division of 1,000 and 10,000 edges into quarters (3 splits each) through one splitter. The
-// mesh copy each run starts from is outside the timing, and so is room for the appended
-// elements: a copy's arrays are full, and the first append would otherwise move each of them
-// (a one-off cost of the mesh's size, the same for one split as for thirty thousand). Figures
-// are CPU time on a machine shared with other builds.
+// Welded edge splits on linked quad grids: one split through split_edge_welded on 10,000 to
+// 1,000,000 faces (with the naked-edge count the mesh keeps), and on the 1000 x 1000 grid the
+// edge grid division of 1,000 and 10,000 edges into quarters (3 splits each) through one
+// splitter. The mesh copy each run starts from is outside the timing, and so is room for the
+// appended elements: a copy's arrays are full, and the first append would otherwise move each
+// of them (a one-off cost of the mesh's size, the same for one split as for thirty thousand).
+// Figures are CPU time on a machine shared with other builds.
 #include <benchmark/benchmark.h>
+
+#include <map>
 
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"
@@ -15,18 +17,22 @@
 namespace zelkor {
 namespace {
 
-const Mesh& linked_grid() {
-    static const Mesh mesh = [] {
-        Mesh m = bench::island_quad_grid(1000, 1000);
-        m.link_shared_edges();
-        return m;
-    }();
-    return mesh;
+// The linked SIDE x SIDE quad grid, kept as an open model keeps it: with the naked-edge count
+// it was once asked for (each copy carries it; welded splits keep it current).
+const Mesh& linked_grid(std::uint32_t side = 1000) {
+    static std::map<std::uint32_t, Mesh> grids;
+    auto [it, fresh] = grids.try_emplace(side);
+    if (fresh) {
+        it->second = bench::island_quad_grid(side, side);
+        it->second.link_shared_edges();
+        it->second.kept_naked_edge_count();
+    }
+    return it->second;
 }
 
 // The first N edges by id that run along x between two faces.
-std::vector<std::uint32_t> inner_x_edges(std::size_t n) {
-    const Mesh& m = linked_grid();
+std::vector<std::uint32_t> inner_x_edges(std::size_t n, std::uint32_t side = 1000) {
+    const Mesh& m = linked_grid(side);
     std::vector<std::uint32_t> out;
     for (std::uint32_t e = 0; e < m.edges().size() && out.size() < n; ++e) {
         std::uint32_t a = 0, b = 0;
@@ -36,19 +42,27 @@ std::vector<std::uint32_t> inner_x_edges(std::size_t n) {
     return out;
 }
 
+// One split of an inner edge half-way through the edge ids, on 10,000 to 1,000,000 faces.
 void BM_SplitEdgeWeldedOnce(benchmark::State& state) {
-    const std::uint32_t edge = inner_x_edges(500000).back();
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    const std::uint32_t edge = inner_x_edges(std::size_t(side) * (side - 1) / 2, side).back();
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh mesh(linked_grid());
+        Mesh mesh(linked_grid(side));
         mesh.reserve_more(1, 2, 1, 0);
         state.ResumeTiming();
         const SplitEdgeWeldedResult r = split_edge_welded(mesh, edge, 0.5f);
         if (!r.ok) state.SkipWithError("split refused");
+        if (r.naked_after != 4 * std::uint64_t(side)) state.SkipWithError("wrong naked count");
         benchmark::DoNotOptimize(r.new_vertex);
     }
 }
-BENCHMARK(BM_SplitEdgeWeldedOnce)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
+BENCHMARK(BM_SplitEdgeWeldedOnce)
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zelkor::bench::rounds(5));
 
 void BM_DivideEdgesIntoQuarters(benchmark::State& state) {
     const std::vector<std::uint32_t> edges = inner_x_edges(static_cast<std::size_t>(state.range(0)));

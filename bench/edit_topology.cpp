@@ -11,6 +11,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"
+#include "bench/support/open_copy.h"
 #include "core/edit/local_topology.h"
 #include "core/edit/make_planar.h"
 #include "core/edit/organise.h"
@@ -72,8 +73,11 @@ const Mesh& triangle_grid(std::uint32_t n = 708) {
     if (fresh) {
         build_triangle_grid(it->second, n);
         // An open model keeps its spatial index (built in place: its block hashes belong to
-        // this object); each copy shares it and refreshes only the blocks its edit wrote.
+        // this object); each copy shares it and refreshes only the blocks its edit wrote. The
+        // same holds for the counts the mesh keeps once they were asked for.
         it->second.spatial_index();
+        it->second.kept_alive_face_count();
+        it->second.kept_naked_edge_count();
     }
     return it->second;
 }
@@ -106,25 +110,10 @@ void BM_SurfaceRegion100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
 
-// One edit on a fresh copy of the mesh (the copy is not timed, so the runs are counted). The
-// copy is made what an open model is before its edit, outside the timing too: room for a few
-// appended elements (a copy's arrays are full, and the first append would otherwise move each
-// of them) and block hashes and a spatial index of its own (a copy's shared ones are rehashed
-// in full on their first refresh). Both are one-off costs of the mesh's size that an open
-// model pays once, not per edit.
+// One edit on a fresh copy of the mesh, prepared as an open model (bench/support/open_copy.h).
 template <class Edit>
 void one_edit(benchmark::State& state, const Mesh& source, Edit edit) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh m = source;
-        m.reserve_more(64, 256, 128, 64);
-        m.spatial_index();
-        state.ResumeTiming();
-        edit(m);
-        state.PauseTiming();
-        m = Mesh();
-        state.ResumeTiming();
-    }
+    bench::edit_open_copies(state, source, {}, edit);
 }
 
 void BM_DissolveOneEdge(benchmark::State& state) {

@@ -99,7 +99,7 @@ EdgeGridDivideResult divide_edges_on_grid(Mesh& mesh, const std::vector<std::uin
     }
 
     r.considered = edges.size();
-    r.naked_before = mesh.naked_edge_count();
+    r.naked_before = mesh.kept_naked_edge_count();
     if (plan.empty()) {
         r.naked_after = r.naked_before;
         r.ok = true;
@@ -151,7 +151,7 @@ EdgeGridDivideResult divide_edges_on_grid(Mesh& mesh, const std::vector<std::uin
         }
     }
     if (r.divided == 0) r.piece_min = 0.0f;
-    r.naked_after = mesh.naked_edge_count();
+    r.naked_after = mesh.kept_naked_edge_count();
     r.ok = true;
     return r;
 }

@@ -452,7 +452,7 @@ CollapseFailure Mesh::check_collapse_edge(std::uint32_t edge) {
 
 CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget target) {
     CollapseResult r;
-    r.faces_before = mesh.count_alive_faces();
+    r.faces_before = mesh.kept_alive_face_count();
     r.faces_after = r.faces_before;
     if (target != CollapseTarget::kMidpoint && target != CollapseTarget::kFirst &&
         target != CollapseTarget::kSecond) {
@@ -526,6 +526,7 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
     }
     r.faces_after = r.faces_before - around_alive + count_alive_among(mesh, around) + appended_alive;
     r.faces_dropped = r.faces_before > r.faces_after ? r.faces_before - r.faces_after : 0;
+    mesh.keep_alive_face_count(r.faces_after);
     return r;
 }
 

@@ -65,7 +65,9 @@ SplitVertexResult unweld_vertex(Mesh& mesh, std::uint32_t vertex);
 WeldSelectedResult weld_selected_vertices(Mesh& mesh, const std::vector<std::uint32_t>& vertices,
                                           float tolerance);
 // Inserts a vertex at a + t (b - a), 0 < t < 1, into every ring running along the edge, so
-// a closed solid stays closed. For many splits in a row use WeldedEdgeSplitter.
+// a closed solid stays closed. The naked-edge counts come from the count the mesh keeps
+// (one pass only when another edit left it stale). For many splits in a row use
+// WeldedEdgeSplitter.
 SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t);
 
 }  // namespace zelkor

@@ -214,7 +214,7 @@ SplitEdgeWeldedResult WeldedEdgeSplitter::split(std::uint32_t edge, float t) {
 }
 
 SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t) {
-    const std::uint64_t naked = mesh.naked_edge_count();
+    const std::uint64_t naked = mesh.kept_naked_edge_count();
     std::vector<std::uint32_t> ends;
     std::uint32_t a = kNoId, b = kNoId;
     if (mesh.edge_endpoints(edge, a, b)) ends = {a, b};
@@ -226,9 +226,10 @@ SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t)
     if (!r.ok) {
         r.naked_after = naked;
     } else if (splitter.rebuilds() != 0) {
-        r.naked_after = mesh.naked_edge_count();
+        r.naked_after = mesh.kept_naked_edge_count();
     } else {
         r.naked_after = naked + (naked_edge ? 1 : 0);
+        mesh.keep_naked_edge_count(r.naked_after);
     }
     return r;
 }

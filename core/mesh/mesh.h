@@ -109,6 +109,16 @@ class Mesh {
         std::uint8_t dirty_bits = kDirtyAll;
         std::uint32_t hash_stamp = 0;
         const Mesh* hash_owner = nullptr;
+        // Counts kept between edits (kept_naked_edge_count, kept_alive_face_count): each holds
+        // while the arrays it reads carry stamps below its own and keep their sizes (in the
+        // order edges, half-edges, faces of those it reads).
+        struct KeptCount {
+            std::uint64_t value = 0;
+            std::uint32_t stamp = 0;  // 0: none kept
+            std::uint64_t sizes[3] = {0, 0, 0};
+        };
+        KeptCount naked_edges;
+        KeptCount alive_faces;
     };
 
     // ---------------- lifecycle, revision, marks (mesh.cpp) ----------------
@@ -244,6 +254,13 @@ class Mesh {
     bool half_edge_has_face(std::uint32_t half_edge) const;
     bool live_half_edge_has_face(std::uint32_t half_edge) const;
     std::uint64_t naked_edge_count() const;
+    // The naked-edge and alive-face counts kept by the mesh: one pass counts when an array the
+    // count reads changed since it was kept; an edit that knows how it moved a count keeps the
+    // new one (keep_*), so a run of such edits counts once. Same values as the passes.
+    std::uint64_t kept_naked_edge_count();
+    void keep_naked_edge_count(std::uint64_t n);
+    std::uint64_t kept_alive_face_count();
+    void keep_alive_face_count(std::uint64_t n);
     float signed_volume() const;
     bool point_on_face_plane(std::uint32_t face, Vec3 point, float tolerance) const;
     // A face against the level plane z = height (plane_sections.cpp): 0 some ring vertex

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -278,6 +279,63 @@ std::uint64_t Mesh::naked_edge_count() const {
         n += is_naked_edge(static_cast<std::uint32_t>(e)) ? 1 : 0;
     }
     return n;
+}
+
+namespace {
+
+// The stamp and size of one array a kept count reads.
+struct ArrayState {
+    std::uint32_t stamp;
+    std::uint64_t size;
+};
+
+template <class T>
+ArrayState state_of(const StampedArray<T>& array) {
+    return {array.array_stamp(), array.size()};
+}
+
+// Whether the kept count still describes the arrays it was kept for, in the same order.
+bool kept_holds(const Mesh::CacheSlots::KeptCount& k, std::initializer_list<ArrayState> arrays) {
+    if (k.stamp == 0) return false;
+    std::size_t i = 0;
+    for (const ArrayState& a : arrays) {
+        if (!(a.stamp < k.stamp) || a.size != k.sizes[i++]) return false;
+    }
+    return true;
+}
+
+void keep_count(Mesh::CacheSlots::KeptCount& k, std::uint64_t n,
+                std::initializer_list<ArrayState> arrays) {
+    k.value = n;
+    k.stamp = open_block_epoch();
+    std::size_t i = 0;
+    for (const ArrayState& a : arrays) k.sizes[i++] = a.size;
+}
+
+}  // namespace
+
+std::uint64_t Mesh::kept_naked_edge_count() {
+    if (kept_holds(caches_.naked_edges,
+                   {state_of(edges_), state_of(half_edges_), state_of(faces_)}))
+        return caches_.naked_edges.value;
+    const std::uint64_t n = naked_edge_count();
+    keep_naked_edge_count(n);
+    return n;
+}
+
+void Mesh::keep_naked_edge_count(std::uint64_t n) {
+    keep_count(caches_.naked_edges, n, {state_of(edges_), state_of(half_edges_), state_of(faces_)});
+}
+
+std::uint64_t Mesh::kept_alive_face_count() {
+    if (kept_holds(caches_.alive_faces, {state_of(faces_)})) return caches_.alive_faces.value;
+    const std::uint64_t n = count_alive_faces();
+    keep_alive_face_count(n);
+    return n;
+}
+
+void Mesh::keep_alive_face_count(std::uint64_t n) {
+    keep_count(caches_.alive_faces, n, {state_of(faces_)});
 }
 
 float Mesh::signed_volume() const {

@@ -1,0 +1,97 @@
+// The naked-edge and alive-face counts the mesh keeps between edits: always the values of the
+// whole-mesh passes, through the welded splits and collapses that keep them and through any
+// other edit, which leaves them to be counted again.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/edit/local_topology.h"
+#include "core/edit/vertex_split.h"
+#include "core/mesh/mesh.h"
+#include "tests/core/edit/edit_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+// A 5 x 5 grid of quads, linked (naked along its border) unless told otherwise, and a lone
+// triangle beside it.
+Mesh kept_count_grid(bool linked = true) {
+    Mesh m;
+    std::uint32_t v[6][6];
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i) v[j][i] = m.add_vertex({float(i), float(j), 0});
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) m.add_quad(v[j][i], v[j][i + 1], v[j + 1][i + 1], v[j + 1][i]);
+    if (linked) m.link_shared_edges();
+    testing::add_face(m, {{7, 0, 0}, {8, 0, 0}, {7, 1, 0}});
+    return m;
+}
+
+// The first alive edge whose nakedness is NAKED.
+std::uint32_t first_edge(const Mesh& m, bool naked) {
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        if (m.edges()[e].alive && m.is_naked_edge(e) == naked) return e;
+    }
+    return kNoId;
+}
+
+void expect_passes(Mesh& m) {
+    EXPECT_EQ(m.kept_naked_edge_count(), m.naked_edge_count());
+    EXPECT_EQ(m.kept_alive_face_count(), m.count_alive_faces());
+}
+
+TEST(KeptCounts, SplitsAndCollapsesKeepThePassValues) {
+    Mesh m = kept_count_grid();
+    expect_passes(m);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const SplitEdgeWeldedResult inner = split_edge_welded(m, first_edge(m, false), 0.5f);
+        ASSERT_TRUE(inner.ok);
+        EXPECT_EQ(inner.naked_after, m.naked_edge_count());
+        expect_passes(m);
+        const SplitEdgeWeldedResult border = split_edge_welded(m, first_edge(m, true), 0.25f);
+        ASSERT_TRUE(border.ok);
+        EXPECT_EQ(border.naked_before, inner.naked_after);
+        EXPECT_EQ(border.naked_after, m.naked_edge_count());
+        expect_passes(m);
+        const CollapseResult collapsed =
+            collapse_edge(m, first_edge(m, false), CollapseTarget::kMidpoint);
+        ASSERT_EQ(collapsed.kind, CollapseFailure::kOk);
+        EXPECT_EQ(collapsed.faces_after, m.count_alive_faces());
+        expect_passes(m);
+        // A copy carries the counts with its arrays.
+        Mesh copy(m);
+        expect_passes(copy);
+    }
+}
+
+TEST(KeptCountsAreCountedAgainAfterOtherEdits, EachEdit) {
+    const struct {
+        const char* name;
+        bool linked;
+        bool writes_faces;  // else the kept face count still holds
+        std::function<void(Mesh&)> edit;
+    } rows[] = {
+        {"erase a face", true, true, [](Mesh& m) { m.erase_face(3); }},
+        {"erase an edge", true, true, [](Mesh& m) { m.erase_edge(first_edge(m, true)); }},
+        {"a new face", true, true,
+         [](Mesh& m) { testing::add_face(m, {{9, 0, 0}, {10, 0, 0}, {9, 1, 0}}); }},
+        {"linking the grid's sides", false, false, [](Mesh& m) { m.link_shared_edges(); }},
+        {"an assignment", true, true, [](Mesh& m) { m = kept_count_grid(false); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh m = kept_count_grid(row.linked);
+        // Counts kept for the mesh as it is now hold until it changes.
+        m.keep_naked_edge_count(1000);
+        m.keep_alive_face_count(1000);
+        EXPECT_EQ(m.kept_naked_edge_count(), 1000u);
+        EXPECT_EQ(m.kept_alive_face_count(), 1000u);
+        row.edit(m);
+        EXPECT_EQ(m.kept_naked_edge_count(), m.naked_edge_count());
+        EXPECT_EQ(m.kept_alive_face_count(), row.writes_faces ? m.count_alive_faces() : 1000u);
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
