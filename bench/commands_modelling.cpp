@@ -1,8 +1,8 @@
 // The modelling edits at size: a paste of n points into an n-vertex mesh, serial against
-// parallel (half the points weld, half are new); thicken of a connected quad grid; rounding
-// the vertical edges of separate boxes; shape bend of a grid's vertices along a curve; and a
-// vertex move. Each should grow near linearly; every iteration starts from a fresh copy
-// (copied untimed).
+// parallel (half the points weld, half are new), and of 3,000 points into a model that keeps
+// its spatial index; thicken of a connected quad grid; rounding the vertical edges of separate
+// boxes; shape bend of a grid's vertices along a curve; and a vertex move. Each should grow
+// near linearly; every iteration starts from a fresh copy (copied untimed).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,29 +18,50 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "grid_fixture.h"
+#include "bench/support/open_copy.h"
 
 namespace zelkor {
 namespace {
 
-// An n-vertex point mesh and a clipboard of n points as triangles: even points sit 1e-6 from
-// a vertex, odd ones one unit above the grid.
-std::shared_ptr<const FaceClipboard> paste_fixture(std::uint64_t n, Mesh& mesh) {
+// An n-vertex point mesh and a clipboard of `points` points (n when 0) as triangles: even
+// points sit 1e-6 from a vertex, odd ones one unit above the grid.
+std::shared_ptr<const FaceClipboard> paste_fixture(std::uint64_t n, Mesh& mesh,
+                                                   std::uint64_t points = 0) {
+    if (points == 0) points = n;
     const std::uint64_t side = static_cast<std::uint64_t>(std::sqrt(double(n))) + 1;
     mesh.reserve_more(n, 0, 0, 0);
     for (std::uint64_t i = 0; i < n; ++i) {
         mesh.add_vertex({float(i % side) * 0.01f, float(i / side) * 0.01f, 0});
     }
     auto board = std::make_shared<FaceClipboard>();
-    board->points.reserve(n);
-    for (std::uint64_t i = 0; i < n; ++i) {
+    board->points.reserve(points);
+    for (std::uint64_t i = 0; i < points; ++i) {
         const std::uint64_t k = (i * 7919) % n;
         const float x = float(k % side) * 0.01f;
         const float y = float(k / side) * 0.01f;
         board->points.push_back(i % 2 == 0 ? Vec3{x + 1e-6f, y, 0} : Vec3{x, y, 1});
     }
-    for (std::uint32_t i = 0; i + 2 < n; i += 3)
+    for (std::uint32_t i = 0; i + 2 < points; i += 3)
         board->faces.push_back({{i, i + 1, i + 2}, 0, 0, 1});
     return board;
+}
+
+// 3,000 points (1,000 triangles) pasted into a model of 10,000 to 1,000,000 vertices that
+// keeps its spatial index, each run on a copy prepared as an open model. The time should stay
+// flat: it follows the points, not the model.
+void BM_PasteIntoKeptModel(benchmark::State& state) {
+    const auto n = static_cast<std::uint64_t>(state.range(0));
+    Mesh base;
+    const auto board = paste_fixture(n, base, 3000);
+    base.spatial_index();
+    std::uint64_t faces = 0;
+    bench::edit_open_copies(state, base, {3000, 6000, 3000, 1000}, [&](Mesh& mesh) {
+        PasteFacesCommand c(&mesh, board, {0, 0, 0});
+        c.redo();
+        faces = c.new_faces.size();
+    });
+    if (faces != 1000) state.SkipWithError("not every triangle was pasted");
+    state.counters["faces"] = static_cast<double>(faces);
 }
 
 void BM_Paste(benchmark::State& state) {
@@ -156,6 +177,11 @@ BENCHMARK(BM_Paste)
     ->Args({250000, 0})
     ->Args({1000000, 1})
     ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteIntoKeptModel)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThickenGrid)->Arg(224)->Arg(447)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundBoxEdges)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);

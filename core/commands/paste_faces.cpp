@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/foundation/parallel.h"
+#include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
@@ -72,6 +73,38 @@ bool better_weld(const Mesh& mesh, std::uint32_t id, Vec3 p, std::uint32_t best)
     if (id >= best || id >= mesh.vertices().size()) return false;
     const Vertex& v = mesh.vertices()[id];
     return v.alive && distance(v.position(), p) <= kWeldDistance;
+}
+
+// With few points against a mesh that keeps a spatial index, each point asks the index for
+// the vertices in the box of the cells' reach round it, which holds every vertex within the
+// weld distance, instead of keying and sorting every vertex of the mesh: the lowest alive id
+// within the distance wins, as in VertexWeldIndex::find. False (WELD untouched) when the mesh
+// keeps no index or the points are too many for one query each to be the cheaper way.
+constexpr std::uint64_t kVerticesPerIndexedPoint = 64;
+
+bool weld_through_kept_index(Mesh& mesh, const std::vector<Vec3>& points, Vec3 offset,
+                             std::vector<std::int32_t>& weld) {
+    if (mesh.caches().spatial_index == nullptr ||
+        points.size() * kVerticesPerIndexedPoint > mesh.vertices().size())
+        return false;
+    const std::shared_ptr<MeshSpatialIndex> index = mesh.spatial_index();
+    if (index == nullptr) return false;
+    const Vec3 reach{kCellReach, kCellReach, kCellReach};
+    std::vector<SnapPoint> near;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Vec3 p = points[i] + offset;
+        Aabb box;
+        box.min = p - reach;
+        box.max = p + reach;
+        near.clear();
+        index->snap_points_in_box(box, near);
+        std::uint32_t best = kNoId;
+        for (const SnapPoint& s : near) {
+            if (s.kind == 0 && better_weld(mesh, s.id, p, best)) best = s.id;
+        }
+        weld[i] = best == kNoId ? -1 : static_cast<std::int32_t>(best);
+    }
+    return true;
 }
 
 }  // namespace
@@ -209,7 +242,7 @@ void PasteFacesCommand::paste() {
     mesh->reserve_more(n, 0, 0, 0);
 
     std::vector<std::int32_t> weld(n, -1);
-    {
+    if (!weld_through_kept_index(*mesh, board.points, offset, weld)) {
         VertexWeldIndex index;
         index.build(*mesh);
         auto look_up = [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {

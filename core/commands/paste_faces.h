@@ -4,7 +4,8 @@
 // points are looked up in parallel chunks of 4,096 from 8,192 points, with results that do
 // not depend on the thread count; new vertices go into an open-addressing hash
 // (NewVertexHash). Everything is reserved up front and the faces are built in one bulk call.
-// Cost: O((v + n) log v) for v vertices and n points, plus the rings.
+// Cost: O((v + n) log v) for v vertices and n points, plus the rings; O(n log v) when the mesh
+// keeps a spatial index and n is small beside v (each point is then one box query of it).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -224,5 +224,65 @@ TEST(PasteFacesCommand, SameResultForAnyThreadCount) {
     }
 }
 
+// A few points pasted into a model that keeps a spatial index weld as the sorted cells weld
+// them: the lowest alive id within the distance, none past it, none for broken points, and
+// vertices added after the index was built count.
+TEST(PasteFacesCommand, KeptSpatialIndexWeldsAsTheCellsDo) {
+    auto build = [](Mesh& m) {
+        for (std::uint32_t i = 0; i < 20000; ++i)
+            m.add_vertex({float(i % 200) * 0.01f, float(i / 200) * 0.01f, 0});
+        for (int i = 0; i < 3; ++i) m.add_vertex({5, 5, 5});  // a stack: the first one dead
+        m.vertices().write(20000).alive = 0;
+        m.add_vertex({100000.0f, 0, 0});
+    };
+    // Each tested point is the first corner of a triangle whose other corners are new.
+    const struct {
+        Vec3 point;
+        std::int64_t welds_to;  // -1: a vertex of its own
+    } rows[] = {
+        {{0.5f + 1e-6f, 0.5f, 0}, 50 * 200 + 50},
+        {{0.5f, 0.5f, 1e-5f}, 50 * 200 + 50},  // at the weld distance
+        {{0.5f, 0.5f, 1.2e-5f}, -1},
+        {{5, 5, 5 + 5e-6f}, 20001},  // the stack's first alive vertex
+        {{std::nextafter(100000.0f, 2e5f), 0, 0}, -1},  // one float step is 0.0078 there
+        {{100000.0f, 0, 9e-6f}, 20003},
+        {{std::numeric_limits<float>::quiet_NaN(), 0, 0}, -1},
+        {{std::numeric_limits<float>::infinity(), 0, 0}, -1},
+        {{1, 1, 1}, -1},
+        {{7, 7, 7}, 20004},  // added after the index was built
+        {{7, 7, 7 + 2e-6f}, 20004},
+        {{0.99f, 0, 0}, 99},
+    };
+    auto board = std::make_shared<FaceClipboard>();
+    for (const auto& row : rows) {
+        const auto i = static_cast<std::uint32_t>(board->points.size());
+        const float x = 1000.0f + float(i);
+        board->points.insert(board->points.end(), {row.point, {x, 0, 50}, {x, 1, 50}});
+        board->faces.push_back({{i, i + 1, i + 2}, 0, 0, 1});
+    }
+    Mesh plain, indexed;
+    build(plain);
+    build(indexed);
+    indexed.spatial_index();
+    // Added after the index was built: its next refresh must see it.
+    for (Mesh* m : {&plain, &indexed}) m->add_vertex({7, 7, 7 + 1e-6f});
+    PasteFacesCommand a(&plain, board, {0, 0, 0});
+    PasteFacesCommand b(&indexed, board, {0, 0, 0});
+    a.redo();
+    b.redo();
+    EXPECT_EQ(a.new_faces, b.new_faces);
+    testing::expect_same_mesh(plain, indexed);
+    ASSERT_EQ(b.new_faces.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const std::uint32_t corner = indexed.face_vertices(b.new_faces[i]).at(0);
+        if (rows[i].welds_to >= 0) {
+            EXPECT_EQ(corner, std::uint32_t(rows[i].welds_to));
+        } else {
+            EXPECT_GT(corner, 20004u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelkor
