@@ -1,7 +1,8 @@
 // Drawing and topology commands on large meshes: closing a run and a stroke on a million-quad
 // grid (each call under a throwaway journal, as the drawing tools try them), splitting faces
-// along polylines of up to 100 segments across the grid, deleting 10,000 and 40,000 edges,
-// triangulating a million faces and repairing the topology of a million unlinked faces.
+// along polylines of up to 100 segments across the grid, deleting 10,000 and 40,000 edges
+// (and 1,000 from grids of 10,000 to 1,000,000 quads), triangulating a million faces and
+// repairing the topology of a million unlinked faces.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"
+#include "bench/support/open_copy.h"
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/repair_commands.h"
@@ -96,34 +98,58 @@ void BM_SplitAlongSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitAlongSegments)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// 10,000 edges on a 200 x 200 grid (and 40,000 on a 400 x 400 one), each between two quads
-// that no other listed edge touches.
-void BM_DeleteEdges(benchmark::State& state) {
-    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
-    Mesh base = bench::island_quad_grid(side, side);
-    base.link_shared_edges();
+// Every other side between columns c and c + 1 (c even) in every other row of the grid, up
+// to LIMIT of them: edges between two quads that no other listed edge touches.
+std::vector<std::uint32_t> spaced_grid_edges(Mesh& grid, std::uint32_t side,
+                                             std::size_t limit) {
     std::vector<std::uint32_t> edges;
-    // The side between columns c and c + 1 (c even) in every other row.
-    for (std::uint32_t r = 0; r < side; r += 2) {
-        for (std::uint32_t c = 0; c < side; c += 2) {
-            const std::int32_t e = find_edge_by_segment(base, {float(c) + 1.0f, float(r), 0},
+    for (std::uint32_t r = 0; r < side && edges.size() < limit; r += 2) {
+        for (std::uint32_t c = 0; c < side && edges.size() < limit; c += 2) {
+            const std::int32_t e = find_edge_by_segment(grid, {float(c) + 1.0f, float(r), 0},
                                                         {float(c) + 1.0f, float(r) + 1.0f, 0});
             if (e < 0) throw std::runtime_error("grid side not found");
             edges.push_back(std::uint32_t(e));
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh m = base;
-        std::vector<std::uint32_t> list = edges;
-        state.ResumeTiming();
-        DeleteEdgesCommand del(&m, std::move(list), false, "Delete Edges");
+    return edges;
+}
+
+// Deletes the edges from a fresh copy of the grid per run, prepared as an open model.
+void delete_edges(benchmark::State& state, const Mesh& base,
+                  const std::vector<std::uint32_t>& edges) {
+    bench::edit_open_copies(state, base, {1024, 4096, 2048, 1024}, [&](Mesh& m) {
+        DeleteEdgesCommand del(&m, std::vector<std::uint32_t>(edges), false, "Delete Edges");
         del.redo();
         if (del.removed != edges.size()) throw std::runtime_error("not every edge went");
-    }
+    });
     state.counters["edges"] = double(edges.size());
+    state.counters["per_edge"] =
+        benchmark::Counter(double(edges.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
+}
+
+// 10,000 edges on a 200 x 200 grid (and 40,000 on a 400 x 400 one).
+void BM_DeleteEdges(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh base = bench::island_quad_grid(side, side);
+    base.link_shared_edges();
+    delete_edges(state, base, spaced_grid_edges(base, side, std::size_t(-1)));
 }
 BENCHMARK(BM_DeleteEdges)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// 1,000 edges on grids of 10,000, 100,000 and 1,000,000 quads: the time should stay flat.
+void BM_DeleteThousandEdges(benchmark::State& state) {
+    const std::uint32_t side = static_cast<std::uint32_t>(state.range(0));
+    Mesh base = bench::island_quad_grid(side, side);
+    base.link_shared_edges();
+    base.spatial_index();
+    delete_edges(state, base, spaced_grid_edges(base, side, 1000));
+}
+BENCHMARK(BM_DeleteThousandEdges)
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TriangulateAll1M(benchmark::State& state) {
     for (auto _ : state) {
