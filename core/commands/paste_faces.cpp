@@ -80,7 +80,7 @@ bool better_weld(const Mesh& mesh, std::uint32_t id, Vec3 p, std::uint32_t best)
 // weld distance, instead of keying and sorting every vertex of the mesh: the lowest alive id
 // within the distance wins, as in VertexWeldIndex::find. False (WELD untouched) when the mesh
 // keeps no index or the points are too many for one query each to be the cheaper way.
-constexpr std::uint64_t kVerticesPerIndexedPoint = 64;
+constexpr std::uint64_t kVerticesPerIndexedPoint = 8;
 
 bool weld_through_kept_index(Mesh& mesh, const std::vector<Vec3>& points, Vec3 offset,
                              std::vector<std::int32_t>& weld) {
