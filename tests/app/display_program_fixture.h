@@ -94,9 +94,6 @@ class RetryPauses {
 class DisplayProgram : public ::testing::Test {
   protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "GTK under ThreadSanitizer";
-#endif
         if (!have_tool("Xvfb") || !have_tool("import") || !have_tool("compare"))
             GTEST_SKIP() << "Xvfb or ImageMagick is not installed";
         root_ = make_private_temp("zelkor-view");
@@ -291,20 +288,35 @@ class DisplayProgram : public ::testing::Test {
     // to the program: it leaves its model to be reopened at the next start, which a next
     // start with a model named does in a window of a second process. A walk that starts the
     // program again wants its own window alone, so what was left to reopen goes.
+    // In the thread-sanitizer build the program gets thirty seconds to end (its workers are
+    // stopped and joined on the way out, which is where a race at closing would show), and
+    // an end with the sanitizer's exit status fails the walk: its report is on stderr.
     void stop_program() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        pid_t ended = 0;
+        for (int i = 0; i < kEndChecks && (ended = ::waitpid(pid_, &status, WNOHANG)) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (ended == 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
+#if defined(__SANITIZE_THREAD__)
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kThreadSanitizerExit)
+            << "the window program's thread sanitizer reported a fault (its report is above)";
+#endif
         pid_ = -1;
         std::error_code ec;
         std::filesystem::remove_all(root_ / "state" / "zelkor" / "restore-after-update", ec);
     }
+
+#if defined(__SANITIZE_THREAD__)
+    static constexpr int kEndChecks = 600;
+    static constexpr int kThreadSanitizerExit = 66;  // the sanitizer's default exitcode
+#else
+    static constexpr int kEndChecks = 100;
+#endif
 
     std::filesystem::path root_, socket_;
     std::string model_ = "house.zelk";
@@ -390,12 +402,15 @@ class DrivenDisplayProgram : public DisplayProgram {
     }
     // KEYS sent once; again only when the status line has not moved from BEFORE within about
     // six seconds (the key was lost, so a key that acts each time it is taken never acts twice),
-    // up to three sends. The status that satisfied WANTED. The line a save writes when it ends
-    // ("Saved …") comes whenever the save does, so it is not taken for the key's answer.
+    // up to three sends. The status that satisfied WANTED. The lines a save writes while it
+    // runs and when it ends ("Saving …", "Saved …") come whenever the save does, so neither is
+    // taken for the key's answer.
     std::string press(const std::string& keys, const std::string& before,
                       const std::function<bool(const std::string&)>& wanted) {
         std::string status;
-        const auto moved = [&] { return status != before && status.rfind("Saved ", 0) != 0; };
+        const auto moved = [&] {
+            return status != before && status.rfind("Saved ", 0) != 0 && status.rfind("Saving ", 0) != 0;
+        };
         for (int send = 0; send < 3; ++send) {
             xdo("key --clearmodifiers --delay 60 " + keys);
             RetryPauses pauses(6000);

@@ -46,7 +46,8 @@ class TagLayerWalk : public testing::DrivenDisplayProgram {
     static std::function<bool(const std::string&)> starts(const std::string& want) {
         return [want](const std::string& s) { return s.rfind(want, 0) == 0; };
     }
-    // Ctrl+S, then the console's answer to ARGS on the saved model once it holds WANT.
+    // Ctrl+S, then the console's answer to ARGS on the saved model once it holds WANT. The
+    // save's last line ("Saved …") is waited for too, so the next key starts after the save.
     std::string saved(const std::vector<std::string>& args, const std::string& want) {
         xdo("key --clearmodifiers ctrl+s");
         std::string out;
@@ -58,6 +59,7 @@ class TagLayerWalk : public testing::DrivenDisplayProgram {
             if (out.find(want) != std::string::npos) break;
             ::usleep(100 * 1000);
         }
+        status_once(starts("Saved "));
         return out;
     }
 

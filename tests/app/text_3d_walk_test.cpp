@@ -61,10 +61,15 @@ TEST_F(Text3dWalk, TypedTextBecomesClosedSolids) {
     }
     ASSERT_EQ(status, typed);
 
+    // The new solids' pieces load into the view with "Loading model… N%" in the status line
+    // (slow under load or a sanitizer); the tool's answer comes back once they are in.
     const std::string placed = "3D Text \xe2\x80\x94 6 solid(s) placed (Ctrl+Z undoes)";
+    const auto answered = [&](const std::string& s) {
+        return s != typed && s.rfind("Loading model\xe2\x80\xa6", 0) != 0;
+    };
     for (int attempt = 0; attempt < 3 && status == typed; ++attempt) {
         xdo("key --clearmodifiers Return");
-        status = status_once([&](const std::string& s) { return s != typed; });
+        status = status_once(answered);
     }
     ASSERT_EQ(status, placed);
 

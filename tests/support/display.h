@@ -1,6 +1,6 @@
 // Tests that open real GTK windows need a display (the test command runs them
-// under Xvfb) and are skipped under ThreadSanitizer, which cannot see the
-// locks inside GTK, GDK and GLib; the shell's own threads are checked headless.
+// under Xvfb). They run in the thread-sanitizer build too: GTK, GDK, GLib and Mesa are
+// not instrumented, and scripts/tsan.supp holds what is reported wholly inside them.
 //
 // ctest runs every test as its own process, in parallel, and these share one display: a
 // window mapped by one test can cover another's, take the keyboard focus from it, or take
@@ -34,10 +34,6 @@ inline void hold_display_turn() {
 
 }  // namespace zelkor::testing
 
-#if defined(__SANITIZE_THREAD__)
-#define ZELKOR_SKIP_WITHOUT_GTK_DISPLAY() GTEST_SKIP() << "GTK under ThreadSanitizer"
-#else
 #define ZELKOR_SKIP_WITHOUT_GTK_DISPLAY()                                                            \
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (the test command runs these under Xvfb)"; \
     ::zelkor::testing::hold_display_turn()
-#endif
