@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 #include "app/services/shell_state.h"
 #include "app/update/update_fetch.h"
 #include "app/services/workers.h"

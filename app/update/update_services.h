@@ -4,7 +4,7 @@
 #pragma once
 #include <atomic>
 
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 #include "app/update/update.h"
 #include "app/update/update_install.h"
 #include "app/update/update_restore.h"

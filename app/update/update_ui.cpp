@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/services/gui_services.h"
 #include "app/document/crash_recovery.h"
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/shell_state.h"
 #include "app/update/update_check.h"

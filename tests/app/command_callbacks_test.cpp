@@ -9,7 +9,7 @@
 
 #include "app/actions/intersect_polygons.h"
 #include "app/actions/scale_geometry.h"
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 #include "app/document/document_import.h"
 #include "app/selection/selection_bounds.h"
 #include "app/document/settings_store.h"

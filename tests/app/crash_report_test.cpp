@@ -1,6 +1,6 @@
 // Crash marker, error report, install id, developer mode and the identity
 // query of announcement requests.
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 #include "app/update/update.h"
 #include "app/update/update_fetch.h"
 #include "app/update/update_settings.h"

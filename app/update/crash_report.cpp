@@ -1,4 +1,4 @@
-#include "app/document/crash_report.h"
+#include "app/update/crash_report.h"
 
 #include <sys/stat.h>
 #include <sys/utsname.h>
