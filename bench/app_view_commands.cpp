@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/actions/plan_view.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "app/view/cpu_frame.h"
 #include "app/view/scene_fingerprint.h"

@@ -10,7 +10,7 @@
 #include "app/app_state.h"
 #include "app/services/status_texts.h"
 #include "app/actions/interactive_ops.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/document/run_command.h"
 #include "core/document/catalogs.h"
 #include "core/document/document.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "exchange/image_files.h"
 #include "render/cpu/path_trace.h"

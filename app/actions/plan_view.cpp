@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/actions/tool_switching.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "app/commands/display_toggles.h"
 #include "app/selection/screen_picking.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/actions/scene_view.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "app/chrome/model_panels.h"
 #include "app/services/chrome_input_state.h"

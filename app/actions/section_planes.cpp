@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/actions/interactive_ops.h"

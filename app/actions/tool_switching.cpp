@@ -22,7 +22,7 @@
 #include "app/input/typed_value.h"
 #include "app/view/view_frame.h"
 #include "app/actions/tool_factory.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/services/window_input_state.h"
 #include "tools/annotation_tools.h"
 #include "tools/arc_tools.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/app_state.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/commands/building_commands.h"
 #include "app/commands/building_internal.h"
 #include "app/commands/site_board_internal.h"

@@ -13,7 +13,7 @@
 #include "app/view/cpu_frame.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/document/document_files.h"
 #include "app/document/document_import.h"
 #include "app/selection/window_selection.h"

@@ -24,7 +24,7 @@
 #include "app/document/run_command.h"
 #include "app/document/settings_store.h"
 #include "app/services/gui_services.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/services/window_input_state.h"
 #include "core/document/material_usage.h"
 #include "core/persist/native_file.h"

@@ -15,7 +15,7 @@
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
 #include "app/toolsets/image_placement.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"

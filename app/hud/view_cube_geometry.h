@@ -1,6 +1,7 @@
 // Where the view cube sits in the viewport and how its faces land on the screen: the six
 // standard views (one per cube face), the axes across a face, the projection of a point of
-// the unit cube into the cube's square, and the corners of one of the nine patches of a face.
+// the unit cube into the cube's square, the corners of one of the nine patches of a face, and
+// the clicks on the cube (the face, edge or corner under a pixel, and the view it turns to).
 // All O(1); UI thread only (they read the orbit angles and the UI scale).
 #pragma once
 #include <array>
@@ -49,5 +50,19 @@ struct ViewCubePatch {
     // The four projected corners of the patch.
     void corners(std::array<std::array<float, 2>, 4>& out) const;
 };
+
+// The StandardView row of the view cube face under the pixel, or -1.
+std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y);
+// The face under the pixel and where on it: u and v each -1, 0 or 1 (the middle 60 % of
+// each axis is 0).
+struct ViewCubeHit {
+    std::int32_t row = -1;
+    std::int32_t u = 0;
+    std::int32_t v = 0;
+};
+ViewCubeHit view_cube_hit(std::int32_t x, std::int32_t y);
+// A click on the view cube turns the view to the face, edge or corner clicked; false when
+// the pixel misses the cube.
+bool do_standard_view(std::int32_t x, std::int32_t y);
 
 }  // namespace zelkor

@@ -14,7 +14,8 @@
 
 #include "app/actions/material_actions.h"
 #include "app/actions/tool_values.h"
-#include "app/actions/view_camera.h"
+#include "app/hud/view_cube_geometry.h"
+#include "app/view/view_camera.h"
 #include "app/actions/wex_commands.h"
 #include "app/app_state.h"
 #include "tools/snap_cursor.h"

@@ -14,7 +14,7 @@
 #include "app/selection/selection_summary.h"
 #include "app/selection/vertex_projection.h"
 #include "app/view/view_frame.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/services/window_input_state.h"
 #include "core/document/element_selection.h"
 #include "core/geometry/polygon2d.h"

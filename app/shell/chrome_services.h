@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/actions/tool_switching.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/actions/tool.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/icon_export.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/app_state.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/actions/definition_actions.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/commands/node_commands.h"
 #include "app/toolsets/stairs_placement.h"

@@ -9,7 +9,7 @@
 
 #include "app/actions/scene_playback.h"
 #include "app/actions/scene_view.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/chrome/model_panels.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/dialogs/dialogs.h"

@@ -1,7 +1,7 @@
 // The orbit camera and the view commands: the camera derived from the orbit (walking and a
 // held up vector), fitting a box, Zoom Extents and Zoom Selection, re-centring, the wheel's
 // zoom about the cursor, the standard views and the view cube, and walking.
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 
 #include <gtest/gtest.h>
 

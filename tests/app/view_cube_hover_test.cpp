@@ -2,7 +2,7 @@
 // corner while no button is held, none off the cube, and nothing new while a button drags.
 #include <gtest/gtest.h>
 
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/hud/view_cube_geometry.h"
 #include "window_input_fixture.h"
 

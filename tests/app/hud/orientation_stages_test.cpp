@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/hud/hud_stage_fixture.h"
 #include "app/hud/view_cube_geometry.h"
 

@@ -1,4 +1,4 @@
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/hud/view_cube_geometry.h"
 #include "app/selection/screen_picking.h"
-#include "app/dialogs/shell_messages.h"
+#include "app/selection/window_selection.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
 #include "app/services/window_input_state.h"
@@ -24,12 +23,6 @@ namespace zelkor {
 namespace {
 
 constexpr float kDegrees = 3.1415927f / 180.0f;
-
-Vec3 orbit_direction(const AppState& s) {
-    const float cy = std::cos(s.orbit_yaw), sy = std::sin(s.orbit_yaw);
-    const float cp = std::cos(s.orbit_pitch), sp = std::sin(s.orbit_pitch);
-    return {cy * cp, sy * cp, sp};
-}
 
 bool walking() {
     return input_state().walk_mode;
@@ -72,6 +65,12 @@ std::string ortho_part(const AppState& s) {
 }
 
 }  // namespace
+
+Vec3 orbit_direction(const AppState& s) {
+    const float cy = std::cos(s.orbit_yaw), sy = std::sin(s.orbit_yaw);
+    const float cp = std::cos(s.orbit_pitch), sp = std::sin(s.orbit_pitch);
+    return {cy * cp, sy * cp, sp};
+}
 
 void update_camera_from_orbit() {
     AppState& s = app();
@@ -264,85 +263,6 @@ void set_view_angles(float yaw, float pitch, const char* name) {
     input_state().walk_mode = false;
     s.status_text = std::string("View: ") + name;
     s.scene_dirty = true;
-}
-
-std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y) {
-    const ViewCubeRect r = view_cube_rect();
-    if (x < r.left || y < r.top || x >= r.right || y >= r.bottom) return -1;
-    const AppState& s = app();
-    const Vec3 dir = orbit_direction(s);
-    const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-    for (std::int32_t row = 0; row < 6; ++row) {
-        const StandardView& view = kStandardViews[row];
-        if (!(dot(view.direction, dir) > 0.02f)) continue;
-        const std::array<std::array<float, 2>, 4> c = view.face_quad();
-        int sign = 0;
-        bool inside = true;
-        for (int k = 0; k < 4 && inside; ++k) {
-            const std::array<float, 2>& a = c[k];
-            const std::array<float, 2>& b = c[(k + 1) % 4];
-            const float value = (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]);
-            if (std::fabs(value) < 1e-4f) continue;
-            const int here = value > 0.0f ? 1 : -1;
-            if (sign == 0)
-                sign = here;
-            else if (here != sign)
-                inside = false;
-        }
-        if (inside) return row;
-    }
-    return -1;
-}
-
-ViewCubeHit view_cube_hit(std::int32_t x, std::int32_t y) {
-    ViewCubeHit hit;
-    hit.row = view_cube_face_at(x, y);
-    if (hit.row < 0) return hit;
-    const std::array<std::array<float, 2>, 4> c = kStandardViews[hit.row].face_quad();
-    const float ax = c[1][0] - c[0][0], ay = c[1][1] - c[0][1];
-    const float bx = c[3][0] - c[0][0], by = c[3][1] - c[0][1];
-    const float det = ax * by - ay * bx;
-    if (std::fabs(det) < 1e-6f) return hit;
-    const float px = static_cast<float>(x) + 0.5f - c[0][0],
-                py = static_cast<float>(y) + 0.5f - c[0][1];
-    const float a = (px * by - py * bx) / det;
-    const float b = (ax * py - ay * px) / det;
-    auto band = [](float t) {
-        return 2.0f * t - 1.0f > 0.6f ? 1 : 2.0f * t - 1.0f < -0.6f ? -1 : 0;
-    };
-    hit.u = band(a);
-    hit.v = band(b);
-    return hit;
-}
-
-bool do_standard_view(std::int32_t x, std::int32_t y) {
-    const ViewCubeHit hit = view_cube_hit(x, y);
-    if (hit.row < 0) return false;
-    const StandardView& view = kStandardViews[hit.row];
-    if (hit.u == 0 && hit.v == 0) {
-        set_view_angles(view.yaw, view.pitch, view.name);
-        return true;
-    }
-    Vec3 u, v;
-    view.cross_axes(u, v);
-    const Vec3 d =
-        normalize(view.direction + static_cast<float>(hit.u) * u + static_cast<float>(hit.v) * v);
-    const float yaw = std::atan2(d.y, d.x);
-    const float pitch = std::clamp(std::asin(std::clamp(d.z, -1.0f, 1.0f)), -1.5533f, 1.5533f);
-    std::string name;
-    auto part = [&](bool on, const char* text) {
-        if (!on) return;
-        if (!name.empty()) name += "-";
-        name += text;
-    };
-    part(d.z > 0.3f, "TOP");
-    part(d.z < -0.3f, "BOTTOM");
-    part(d.y < -0.3f, "FRONT");
-    part(d.y > 0.3f, "BACK");
-    part(d.x < -0.3f, "LEFT");
-    part(d.x > 0.3f, "RIGHT");
-    set_view_angles(yaw, pitch, name.c_str());
-    return true;
 }
 
 void orbit_target_from_eye() {

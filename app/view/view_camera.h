@@ -1,7 +1,7 @@
 // The view camera's orbit and the commands that move it without a drag: the camera derived
 // from the orbit (walking and a held up vector included), fitting a box, Zoom Extents, Zoom
 // Selection, re-centring on a clicked point, zooming about the cursor, the standard views and
-// the view cube's clicks, and walking. Each camera jump pushes the view history first. UI
+// walking (the view cube's clicks are the cube's own, in hud/view_cube_geometry). Each camera jump pushes the view history first. UI
 // thread only; Zoom Extents is linear in the shown vertices, the rest O(1) plus one pick.
 #pragma once
 #include <cstdint>
@@ -9,6 +9,11 @@
 #include "core/math/vec.h"
 
 namespace zelkor {
+
+struct AppState;
+
+// The unit direction from the orbit target towards the eye, from the orbit's yaw and pitch.
+Vec3 orbit_direction(const AppState& state);
 
 // Eye, target and up of the view camera from the orbit: while walking the eye stays and the
 // target is one metre ahead; otherwise the eye sits `distance` along the orbit direction from
@@ -32,20 +37,6 @@ bool do_recenter_view(std::int32_t x, std::int32_t y);
 void zoom_at_cursor(std::int32_t x, std::int32_t y, float factor);
 // Jumps to a view of these angles: pushes the history, ends walking, writes "View: " + NAME.
 void set_view_angles(float yaw, float pitch, const char* name);
-
-// The StandardView row of the view cube face under the pixel, or -1.
-std::int32_t view_cube_face_at(std::int32_t x, std::int32_t y);
-// The face under the pixel and where on it: u and v each -1, 0 or 1 (the middle 60 % of
-// each axis is 0).
-struct ViewCubeHit {
-    std::int32_t row = -1;
-    std::int32_t u = 0;
-    std::int32_t v = 0;
-};
-ViewCubeHit view_cube_hit(std::int32_t x, std::int32_t y);
-// A click on the view cube turns the view to the face, edge or corner clicked; false when
-// the pixel misses the cube.
-bool do_standard_view(std::int32_t x, std::int32_t y);
 
 // Places the orbit target in front of the eye, so that the orbit reproduces the eye.
 void orbit_target_from_eye();
