@@ -6,4 +6,3 @@
 #include "app/document/recovery_files.h"
 #include "app/document/restore_records.h"
 #include "app/document/settings_store.h"
-#include "app/update/update_timing.h"
