@@ -18,6 +18,8 @@
 
 namespace zelkor {
 
+struct AppState;
+
 struct SolidInspectionKey {
     const Mesh* mesh = nullptr;
     std::uint64_t serial = 0;
@@ -85,5 +87,9 @@ std::string solid_check_summary();
 // "Solid Check: scanning…" until the verdict arrives.
 void do_solid_check(const SolidScanStarter& start);
 void do_solid_check();
+
+// A row of the Solid Check page: selects the elements of one defect class of the edited mesh
+// (naked edges that only bound flat open sheets left out) and reports it.
+void select_defect_class(AppState& state, DefectClass c);
 
 }  // namespace zelkor

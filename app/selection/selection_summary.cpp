@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/services/status_texts.h"
 #include "app/document/run_command.h"
@@ -132,48 +131,6 @@ void finish_owed_selection_summary(AppState& s) {
     // A newer status written meanwhile stays.
     if (s.status_text == kCountingSelection) s.status_text = std::move(text);
     if (s.main_window != 0) backend().invalidate(s.main_window);
-}
-
-void select_defect_class(AppState& s, DefectClass c) {
-    inspect_active_mesh_now(false);
-    const SolidInspection& current = solid_inspection();
-    std::vector<std::uint32_t> ids = current.report.ids(c);
-    if (c == DefectClass::naked_edges && !current.border_edges.empty()) {
-        std::vector<std::uint32_t> borders = current.border_edges;
-        std::sort(borders.begin(), borders.end());
-        std::erase_if(ids, [&](std::uint32_t e) { return std::binary_search(borders.begin(), borders.end(), e); });
-    }
-    const std::string name(defect_class_name(c));
-    if (ids.empty()) {
-        s.status_text = name + ": none";
-        s.scene_dirty = true;
-        return;
-    }
-    auto* select = dynamic_cast<SelectTool*>(s.active_tool.get());
-    const std::size_t count = ids.size();
-    switch (c) {
-        case DefectClass::degenerate_faces:
-        case DefectClass::non_planar_faces:
-        case DefectClass::duplicate_faces:
-        case DefectClass::internal_faces:
-        case DefectClass::reversed_faces: replace_face_selection(s, std::move(ids)); break;
-        case DefectClass::stray_edges:
-        case DefectClass::naked_edges: select_edges(s, std::move(ids)); break;
-        case DefectClass::non_manifold_vertices:
-            s.selected_faces.clear();
-            s.selected_edges.clear();
-            s.primary_face = -1;
-            s.selected_vertices = ids;
-            if (select) {
-                select->set_selection({}, {});
-                select->vertices = std::move(ids);
-                select->primary_face = -1;
-            }
-            break;
-        default: return;
-    }
-    s.status_text = name + ": selected " + std::to_string(count) + " " + std::string(defect_element_kind(c)) + "(s)";
-    s.scene_dirty = true;
 }
 
 }  // namespace zelkor

@@ -3,8 +3,7 @@
 // components, guides and curves are selected, with the faces' area or the lines' length.
 // The face count and the area are memoised in two slots each (lists under 4096 ids and
 // longer ones); a selection of 20,000 faces and edges or more is summarised after the next
-// painted frame instead of inside the click. Also the Solid Check row that turns one defect
-// class into the selection. UI thread only.
+// painted frame instead of inside the click. UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,8 +37,5 @@ void update_selection_summary(AppState& state);
 void post_owed_selection_summary(AppState& state);
 // The message: the owed summary replaces "Counting the selection…" while that still shows.
 void finish_owed_selection_summary(AppState& state);
-
-// Selects the elements of one Solid Check defect class of the edited mesh and reports it.
-void select_defect_class(AppState& state, DefectClass c);
 
 }  // namespace zelkor
