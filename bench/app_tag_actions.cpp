@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/actions/tag_actions.h"
+#include "app/document/run_command.h"
 #include "app/app_state.h"
 #include "app/chrome/chrome_mouse.h"
 #include "bench/grid_fixture.h"

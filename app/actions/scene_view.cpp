@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/actions/tag_actions.h"
+#include "app/document/run_command.h"
 #include "app/view/view_camera.h"
 #include "app/app_state.h"
 #include "app/commands/display_toggles.h"

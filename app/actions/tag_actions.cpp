@@ -63,25 +63,6 @@ void ensure_current_tag() {
     s.tool_context.tag = chrome_input().current_tag;
 }
 
-void sync_face_layers_to_tags() {
-    AppState& s = app();
-    Document& d = s.document;
-    apply_tag_visibility_to_mesh(s.root_mesh ? *s.root_mesh : d.model_mesh(), d.tags);
-    for (ComponentDefinition& definition : d.definitions) apply_tag_visibility_to_mesh(definition.mesh, d.tags);
-    // Depth first, parents before children, without recursion: trees can be deep. Each
-    // node's own mesh, never the definition mesh an instance shows.
-    std::vector<SceneNode*> pending;
-    if (SceneNode* root = d.root()) push_children_reversed(*root, pending);
-    while (!pending.empty()) {
-        SceneNode* n = pending.back();
-        pending.pop_back();
-        apply_tag_visibility_to_mesh(n->mesh, d.tags);
-        push_children_reversed(*n, pending);
-    }
-    s.scene_dirty = true;
-    request_repaint(s);
-}
-
 std::string current_tag_display_name() {
     const auto& tags = app().document.tags;
     const std::int32_t i = chrome_input().current_tag;

@@ -19,11 +19,6 @@ class Document;
 void ensure_default_tag(Document& document);
 // Makes sure the tag list holds "Layer0" and the current tag index is in it.
 void ensure_current_tag();
-// Every mesh of the document (the root's, each definition's in list order, then each node's
-// own mesh depth first) shows its face layers 1 up to its highest face layer as the tag of
-// the same index is shown, stopping at the first layer that has no tag; layer 0 stays.
-// Then the scene is synced again and redrawn. Linear in the faces of the document.
-void sync_face_layers_to_tags();
 
 // The display name of the current tag; "Untagged" when the index lies outside the list.
 std::string current_tag_display_name();

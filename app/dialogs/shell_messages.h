@@ -1,5 +1,5 @@
-// Two message boxes of the shell: what an import placed in the model, and the
-// area of the faces the Area command acts on (repeated on the status line).
+// The shell's Area box: the area of the faces the Area command acts on (repeated on the
+// status line).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,12 +9,6 @@
 #include "platform/gui/messages.h"
 
 namespace zelkor {
-
-// The text of the import box; DETAILS holds items separated by " · ".
-std::string import_results_text(const std::string& path, std::uint64_t faces, std::uint64_t lines,
-                                std::uint64_t curves, bool locked, const std::string& details);
-void show_import_results(gui::WindowId window, const std::string& path, std::uint64_t faces, std::uint64_t lines,
-                         std::uint64_t curves, bool locked, const std::string& details);
 
 // "N face(s)\n\nArea = " and the area text.
 std::string selection_area_text(std::size_t faces, const std::string& area);

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 
-#include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
@@ -19,7 +18,6 @@
 #include "app/toolsets/match_photo_session.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
-#include "app/dialogs/shell_messages.h"
 #include "core/commands/annotation_commands.h"
 #include "core/commands/curve_commands.h"
 #include "core/commands/edge_flag_commands.h"
@@ -202,6 +200,47 @@ std::string import_group_name(const std::string& path) {
     if (is_cad_drawing_path(path)) return "Plan - " + (name.empty() ? std::string("drawing") : name);
     const std::string stem = name_without_extension(name);
     return stem.empty() ? "Imported model" : stem;
+}
+
+std::string import_results_text(const std::string& path, std::uint64_t faces, std::uint64_t lines,
+                                std::uint64_t curves, bool locked, const std::string& details) {
+    std::string text = "File:\t" + path + "\n\n";
+    text += "Faces:\t" + std::to_string(faces) + "\n";
+    text += "Lines:\t" + std::to_string(lines) + "\n";
+    text += "Curves:\t" + std::to_string(curves) + "\n\n";
+    text += "Placed in the group “" + std::filesystem::path(path).stem().string() + "”";
+    text += locked ? " (locked, to trace over; right-click > Unlock to move it)." : ".";
+    std::string bullets;
+    const std::string sep = " · ";
+    std::size_t start = 0;
+    while (start <= details.size()) {
+        std::size_t end = details.find(sep, start);
+        if (end == std::string::npos) end = details.size();
+        std::string piece = details.substr(start, end - start);
+        // Leading spaces and middle dots go.
+        std::size_t i = 0;
+        for (;;) {
+            if (i < piece.size() && piece[i] == ' ') {
+                ++i;
+            } else if (piece.compare(i, 2, "·") == 0) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        piece.erase(0, i);
+        if (!piece.empty()) bullets += "• " + piece + "\n";
+        start = end + sep.size();
+    }
+    if (!bullets.empty()) text += "\n\nDetails and warnings:\n" + bullets;
+    text += "\nCtrl+Z undoes the whole import.";
+    return text;
+}
+
+void show_import_results(gui::WindowId window, const std::string& path, std::uint64_t faces, std::uint64_t lines,
+                         std::uint64_t curves, bool locked, const std::string& details) {
+    backend().message_box(window, import_results_text(path, faces, lines, curves, locked, details), "Import Results",
+                          gui::MB_OK | gui::MB_ICONINFORMATION);
 }
 
 bool import_file_as_group(gui::WindowId window, const std::string& path) {

@@ -39,6 +39,12 @@ void remap_imported_face_layers(Mesh& mesh, const std::vector<std::int32_t>& tab
 // The folder a SKP file's textures are written to: the per-user cache folder,
 // "skp-textures", the file's stem and a hash of its path.
 std::string skp_texture_folder(const std::string& path);
+// The text of the import box (what an import placed in the model); DETAILS holds items
+// separated by " · ".
+std::string import_results_text(const std::string& path, std::uint64_t faces, std::uint64_t lines,
+                                std::uint64_t curves, bool locked, const std::string& details);
+void show_import_results(gui::WindowId window, const std::string& path, std::uint64_t faces, std::uint64_t lines,
+                         std::uint64_t curves, bool locked, const std::string& details);
 // The Import command: the open dialog, then the file routed by its extension.
 void do_import(gui::WindowId window);
 // Import Image: a picture file decoded and its placement armed (two clicks or a typed

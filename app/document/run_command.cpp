@@ -2,11 +2,13 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
 #include "app/selection/curve_snap_data.h"
+#include "app/services/gui_services.h"
 #include "app/services/perf_trace.h"
 #include "core/commands/history.h"
 #include "core/document/node_search.h"
@@ -99,6 +101,25 @@ Mesh& active_mesh(AppState& s) { return s.open_node ? s.document.mutable_node_me
 
 void request_repaint(const AppState& s) {
     if (shell().backend && s.main_window) backend().invalidate(s.main_window);
+}
+
+void sync_face_layers_to_tags() {
+    AppState& s = app();
+    Document& d = s.document;
+    apply_tag_visibility_to_mesh(s.root_mesh ? *s.root_mesh : d.model_mesh(), d.tags);
+    for (ComponentDefinition& definition : d.definitions) apply_tag_visibility_to_mesh(definition.mesh, d.tags);
+    // Depth first, parents before children, without recursion: trees can be deep. Each
+    // node's own mesh, never the definition mesh an instance shows.
+    std::vector<SceneNode*> pending;
+    if (SceneNode* root = d.root()) push_children_reversed(*root, pending);
+    while (!pending.empty()) {
+        SceneNode* n = pending.back();
+        pending.pop_back();
+        apply_tag_visibility_to_mesh(n->mesh, d.tags);
+        push_children_reversed(*n, pending);
+    }
+    s.scene_dirty = true;
+    request_repaint(s);
 }
 
 }  // namespace zelkor

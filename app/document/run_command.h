@@ -42,6 +42,12 @@ Mesh& active_mesh(AppState& state);
 // Asks for a repaint of the main window (nothing without a window).
 void request_repaint(const AppState& state);
 
+// Every mesh of the document (the root's, each definition's in list order, then each node's
+// own mesh depth first) shows its face layers 1 up to its highest face layer as the tag of
+// the same index is shown, stopping at the first layer that has no tag; layer 0 stays.
+// Then the scene is synced again and redrawn. Linear in the faces of the document.
+void sync_face_layers_to_tags();
+
 // Clears an edit context that is no longer in the document and removes null and
 // missing nodes from the selected-node list, keeping the order.
 void drop_stale_nodes(AppState& state);

@@ -1,5 +1,6 @@
 // The import results and area message boxes.
 #include "app/dialogs/shell_messages.h"
+#include "app/document/document_import.h"
 
 #include "shell_fixture.h"
 #include "support/box_mesh.h"

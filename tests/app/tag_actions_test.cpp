@@ -6,6 +6,7 @@
 
 #include "app/actions/material_layers.h"
 #include "app/actions/tag_actions.h"
+#include "app/document/run_command.h"
 #include "app/services/status_texts.h"
 #include "app/dialogs/dialogs.h"
 #include "app/chrome/chrome_mouse.h"
