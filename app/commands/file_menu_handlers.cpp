@@ -9,6 +9,8 @@
 #include "app/document/document_import.h"
 #include "app/commands/handler_groups.h"
 #include "app/chrome/menu_bar.h"
+#include "app/toolsets/image_placement.h"
+#include "app/toolsets/match_photo_session.h"
 #include "app/document/settings_store.h"
 
 namespace zelkor {

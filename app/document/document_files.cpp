@@ -231,6 +231,19 @@ bool show_open_dialog(gui::WindowId window, const std::string& title, int kind, 
     return true;
 }
 
+bool ask_picture_path(gui::WindowId window, const std::string& title, const FilterList& filters, bool remember,
+                      std::string& path) {
+    gui::FileDialogSpec spec;
+    spec.title = title;
+    spec.filters = filters;
+    if (remember) spec.initial_folder = dialog_initial_folder(kDialogImports, false);
+    spec.file_must_exist = true;
+    int filter = 1;
+    if (!backend().file_dialog(window, spec, path, filter) || path.empty()) return false;
+    if (remember) remember_dialog_folder(kDialogImports, path);
+    return true;
+}
+
 bool confirm_save_changes(gui::WindowId window) {
     AppState& s = app();
     join_background_save(window);

@@ -62,6 +62,11 @@ bool show_save_dialog(gui::WindowId window, const std::string& title, const Filt
 // of KIND; true with the chosen path.
 bool show_open_dialog(gui::WindowId window, const std::string& title, int kind, std::string& path);
 
+// An open dialog over WINDOW for pictures with FILTERS; with REMEMBER it starts in the
+// imports' folder and remembers the chosen one. True with the chosen path.
+bool ask_picture_path(gui::WindowId window, const std::string& title, const FilterList& filters, bool remember,
+                      std::string& path);
+
 // The Open command: the save-changes question, the open dialog, then the file
 // routed by its extension. False when cancelled.
 bool do_open(gui::WindowId window);

@@ -13,9 +13,7 @@
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
-#include "app/toolsets/image_placement.h"
 #include "app/view/view_camera.h"
-#include "app/toolsets/match_photo_session.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "core/commands/annotation_commands.h"
@@ -489,69 +487,6 @@ void do_import(gui::WindowId window) {
     } else {
         import_file_as_group(window, path);
     }
-}
-
-namespace {
-
-// An open dialog over WINDOW for pictures; true with the chosen path.
-bool ask_picture_path(gui::WindowId window, const std::string& title, const FilterList& filters, bool remember,
-                      std::string& path) {
-    gui::FileDialogSpec spec;
-    spec.title = title;
-    spec.filters = filters;
-    if (remember) spec.initial_folder = dialog_initial_folder(kDialogImports, false);
-    spec.file_must_exist = true;
-    int filter = 1;
-    if (!backend().file_dialog(window, spec, path, filter) || path.empty()) return false;
-    if (remember) remember_dialog_folder(kDialogImports, path);
-    return true;
-}
-
-}  // namespace
-
-void do_import_image(gui::WindowId window) {
-    static const FilterList filters = {
-        {"Images (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.psd)", "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.psd"},
-        {"PNG (*.png)", "*.png"},
-        {"JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
-        {"All", "*.*"},
-    };
-    std::string path;
-    if (!ask_picture_path(window, "Import Image", filters, true, path)) return;
-    Image image;
-    if (!load_texture_image(path, image)) {
-        app().status_text = "Import Image: could not read that file (PNG, JPEG, BMP, TGA or PSD)";
-        return;
-    }
-    begin_image_placement(path, std::move(image));
-}
-
-void do_match_new_photo(gui::WindowId window) {
-    static const FilterList filters = {{"Photos (*.jpg;*.jpeg;*.png;*.bmp)", "*.jpg;*.jpeg;*.png;*.bmp"},
-                                       {"All", "*.*"}};
-    std::string path;
-    if (!ask_picture_path(window, "", filters, false, path)) return;
-    Image photo;
-    if (!load_texture_image(path, photo) || photo.width == 0 || photo.height == 0) {
-        app().status_text = "Match Photo: could not read that file (JPEG, PNG or BMP)";
-        return;
-    }
-    start_match_photo(path, std::move(photo));
-}
-
-void do_edit_matched_photo() {
-    AppState& s = app();
-    MatchPhotoState& m = match_photo();
-    if (m.active) return;
-    if (m.photo.width == 0 || !m.photo_shown || !camera_at_match_photo_view()) {
-        s.status_text = "Edit Matched Photo: go to a scene with a matched photo first";
-        return;
-    }
-    remember_view_before_match(m);
-    m.active = true;
-    m.dragged_grip = -1;
-    m.typed_eye_height.clear();
-    update_match_photo();
 }
 
 }  // namespace zelkor

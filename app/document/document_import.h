@@ -47,12 +47,5 @@ void show_import_results(gui::WindowId window, const std::string& path, std::uin
                          std::uint64_t curves, bool locked, const std::string& details);
 // The Import command: the open dialog, then the file routed by its extension.
 void do_import(gui::WindowId window);
-// Import Image: a picture file decoded and its placement armed (two clicks or a typed
-// width place it); a file that cannot be read leaves any placement as it was.
-void do_import_image(gui::WindowId window);
-// Match New Photo: a photo file starts (or restarts) Match Photo with the grips at
-// their default places; Edit Matched Photo edits the photo of the current view again.
-void do_match_new_photo(gui::WindowId window);
-void do_edit_matched_photo();
 
 }  // namespace zelkor

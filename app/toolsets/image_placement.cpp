@@ -9,11 +9,13 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
+#include "app/document/document_files.h"
 #include "app/document/run_command.h"
 #include "app/input/window_input.h"
 #include "core/commands/shape_commands.h"
 #include "core/foundation/units.h"
 #include "core/view/camera.h"
+#include "exchange/image_files.h"
 #include "platform/gui/backend.h"
 #include "tools/inference.h"
 
@@ -177,6 +179,23 @@ bool image_placement_char(char32_t ch) {
     }
     show_typed_width(g_placement);
     return true;
+}
+
+void do_import_image(gui::WindowId window) {
+    static const FilterList filters = {
+        {"Images (*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.psd)", "*.png;*.jpg;*.jpeg;*.bmp;*.tga;*.psd"},
+        {"PNG (*.png)", "*.png"},
+        {"JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
+        {"All", "*.*"},
+    };
+    std::string path;
+    if (!ask_picture_path(window, "Import Image", filters, true, path)) return;
+    Image image;
+    if (!load_texture_image(path, image)) {
+        app().status_text = "Import Image: could not read that file (PNG, JPEG, BMP, TGA or PSD)";
+        return;
+    }
+    begin_image_placement(path, std::move(image));
 }
 
 }  // namespace zelkor

@@ -11,6 +11,7 @@
 
 #include "core/image/image.h"
 #include "core/math/vec.h"
+#include "platform/gui/messages.h"
 
 namespace zelkor {
 
@@ -51,5 +52,9 @@ bool image_placement_click(std::int32_t x, std::int32_t y);
 bool image_placement_move(std::int32_t x, std::int32_t y);
 // A character typed during the placement (Backspace, digits, separators, unit letters).
 bool image_placement_char(char32_t ch);
+
+// Import Image: a picture file decoded and its placement armed (two clicks or a typed
+// width place it); a file that cannot be read leaves any placement as it was.
+void do_import_image(gui::WindowId window);
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
+#include "app/document/document_files.h"
 #include "app/document/run_command.h"
 #include "app/services/ui_scale.h"
 #include "core/commands/scene_commands.h"
@@ -373,6 +374,34 @@ bool match_photo_key(std::uint32_t key) {
         finish_match_photo(false);
     }
     return true;
+}
+
+void do_match_new_photo(gui::WindowId window) {
+    static const FilterList filters = {{"Photos (*.jpg;*.jpeg;*.png;*.bmp)", "*.jpg;*.jpeg;*.png;*.bmp"},
+                                       {"All", "*.*"}};
+    std::string path;
+    if (!ask_picture_path(window, "", filters, false, path)) return;
+    Image photo;
+    if (!load_texture_image(path, photo) || photo.width == 0 || photo.height == 0) {
+        app().status_text = "Match Photo: could not read that file (JPEG, PNG or BMP)";
+        return;
+    }
+    start_match_photo(path, std::move(photo));
+}
+
+void do_edit_matched_photo() {
+    AppState& s = app();
+    MatchPhotoState& m = match_photo();
+    if (m.active) return;
+    if (m.photo.width == 0 || !m.photo_shown || !camera_at_match_photo_view()) {
+        s.status_text = "Edit Matched Photo: go to a scene with a matched photo first";
+        return;
+    }
+    remember_view_before_match(m);
+    m.active = true;
+    m.dragged_grip = -1;
+    m.typed_eye_height.clear();
+    update_match_photo();
 }
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 
 #include "core/image/image.h"
 #include "core/view/photo_match.h"
+#include "platform/gui/messages.h"
 
 namespace zelkor {
 
@@ -69,5 +70,10 @@ bool match_photo_release();
 bool match_photo_char(char32_t ch);
 // Enter, Esc and every other key while editing (all of them end here).
 bool match_photo_key(std::uint32_t key);
+
+// Match New Photo: a photo file starts (or restarts) Match Photo with the grips at
+// their default places; Edit Matched Photo edits the photo of the current view again.
+void do_match_new_photo(gui::WindowId window);
+void do_edit_matched_photo();
 
 }  // namespace zelkor
