@@ -9,6 +9,7 @@
 #include "app/document/document_import.h"
 #include "app/commands/handler_groups.h"
 #include "app/chrome/menu_bar.h"
+#include "app/dialogs/dialogs.h"
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/document/settings_store.h"
@@ -57,7 +58,7 @@ void add_document_handlers(HandlerTable& table) {
         {"do_export_glb", [](WindowId w, const std::string&) { do_export_gltf(w); }},
         {"do_export_ply", [](WindowId w, const std::string&) { do_export_ply(w); }},
         {"do_export_stl", [](WindowId w, const std::string&) { do_export_stl(w); }},
-        {"do_export_image", [](WindowId w, const std::string&) { do_export_2d_graphic(w); }},
+        {"do_export_image", [](WindowId w, const std::string&) { do_export_2d_graphic(w, prompt_text); }},
         {"do_export_selection_obj", [](WindowId, const std::string&) { do_export_selection(); }},
         {"open_last_export", [](WindowId, const std::string&) { open_last_export(); }},
         {"do_load_demo_model", [](WindowId, const std::string& a) { do_load_demo_model(a == "1"); }},

@@ -11,7 +11,6 @@
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/view/cpu_frame.h"
-#include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
 #include "app/view/view_camera.h"
 #include "app/document/document_files.h"
@@ -300,7 +299,7 @@ bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgb
     return true;
 }
 
-void do_export_2d_graphic(gui::WindowId window) {
+void do_export_2d_graphic(gui::WindowId window, const TextPrompt& ask) {
     AppState& s = app();
     const std::string ext = export_2d_format == 2 ? "jpg" : "png";
     const FilterList filters = {{"PNG image (*.png)", "*.png"}, {"JPEG image (*.jpg)", "*.jpg;*.jpeg"}};
@@ -313,7 +312,7 @@ void do_export_2d_graphic(gui::WindowId window) {
                       (filter == 2 && !ends_with_ignore_case(path, ".png"));
     export_2d_format = jpeg ? 2 : 1;
     std::string size = std::to_string(s.view_width) + " x " + std::to_string(s.view_height);
-    if (!prompt_text("Export 2D Graphic", "Image size in pixels (width x height):", size, "Export")) return;
+    if (!ask("Export 2D Graphic", "Image size in pixels (width x height):", size, "Export")) return;
     int width = 0, height = 0;
     parse_image_size(size, s.view_width, s.view_height, width, height);
     std::vector<std::uint8_t> rgba;

@@ -24,8 +24,13 @@ void do_export_ply(gui::WindowId window);
 void do_export_stl(gui::WindowId window);
 // The target faces to "zelkor_out/selection.obj" below the working folder.
 void do_export_selection();
-// Export 2D Graphic: a PNG or JPEG of the view at a typed size.
-void do_export_2d_graphic(gui::WindowId window);
+// The modal one-line prompt the caller offers: CAPTION over PROMPT, the edit holding VALUE,
+// the confirming button OK_LABEL; true with VALUE when confirmed.
+using TextPrompt = std::function<bool(const std::string& caption, const std::string& prompt, std::string& value,
+                                      const std::string& ok_label)>;
+// Export 2D Graphic: a PNG or JPEG of the view at a size typed into ASK (the menu passes the
+// shell's prompt; dialogs sit above the document's files).
+void do_export_2d_graphic(gui::WindowId window, const TextPrompt& ask);
 // The typed "width x height" (or one width keeping the view's aspect), each side
 // clamped to 16..8000; the view's size when nothing usable was typed.
 void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height);
