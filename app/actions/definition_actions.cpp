@@ -19,8 +19,6 @@ namespace zelkor {
 
 namespace {
 
-const std::vector<ComponentDefinition>* g_library_source = nullptr;
-
 // The current definition's index after an out-of-range index was reset to 0 (the list is
 // not empty here).
 std::size_t current_definition_index(AppState& s) {
@@ -31,25 +29,6 @@ std::size_t current_definition_index(AppState& s) {
 }
 
 }  // namespace
-
-void copy_library_definitions(Document& document, const std::vector<ComponentDefinition>* library) {
-    if (!document.definitions.empty() || library == nullptr) return;
-    for (const ComponentDefinition& definition : *library) document.add_definition(definition);
-}
-
-void ensure_library_definitions() {
-    Document& document = app().document;
-    // The library is only loaded for a document that needs it.
-    if (document.definitions.empty()) copy_library_definitions(document, library_definitions_source());
-}
-
-const std::vector<ComponentDefinition>* library_definitions_source() {
-    return g_library_source ? g_library_source : component_library();
-}
-
-void set_library_definitions_source(const std::vector<ComponentDefinition>* library) {
-    g_library_source = library;
-}
 
 ComponentDefinition* current_definition(AppState& s) {
     ensure_library_definitions();

@@ -30,10 +30,6 @@ namespace {
 
 constexpr float kShiftIntoWall = 0.03f;
 
-PlaceComponentTool* active_place_tool(AppState& s) {
-    return dynamic_cast<PlaceComponentTool*>(s.active_tool.get());
-}
-
 std::string shown_name(const ComponentDefinition& d) {
     return d.name.empty() ? d.id : d.name;
 }
@@ -171,19 +167,6 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
 }
 
 }  // namespace
-
-void choose_door_or_window(std::int32_t kind) {
-    AppState& s = app();
-    ensure_library_definitions();
-    s.edit.place_kind = kind;
-    const char* category = kind == 0 ? "doors" : "windows";
-    for (std::size_t i = 0; i < s.document.definitions.size(); ++i)
-        if (s.document.definitions[i].category == category) {
-            s.edit.place_index = static_cast<std::int32_t>(i);
-            break;
-        }
-    if (PlaceComponentTool* tool = active_place_tool(s)) tool->place_kind = kind;
-}
 
 void sync_door_window_kind() {
     AppState& s = app();

@@ -1,4 +1,5 @@
-// The Place Component tool's side of the window: the choice between doors and windows, the
+// The Place Component tool's side of the window: the door/window kind following the current
+// definition (the choice a new model starts with is document/definition_library's), the
 // prompt that says what the next click places, and the click itself. A door or window
 // definition (or no definition at all) goes into the clicked wall: the opening is cut through
 // the wall and the door or window stands in it, one undo step; any other definition is placed
@@ -9,15 +10,12 @@
 #pragma once
 #include <cstdint>
 
+#include "app/document/definition_library.h"
 #include "core/edit/opening.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
 
-// Sets the window's door/window kind (0 door, 1 window), makes the first definition of the
-// category "doors" or "windows" current (unchanged when there is none) and hands the kind to
-// an active Place Component tool. Writes no status.
-void choose_door_or_window(std::int32_t kind);
 // The kind follows the current definition's category ("windows" 1, "doors" 0, else kept)
 // and is handed to an active Place Component tool.
 void sync_door_window_kind();

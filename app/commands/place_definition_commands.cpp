@@ -20,8 +20,6 @@ constexpr std::array<std::string_view, 6> kCategoryCycle = {"", "doors", "window
 
 std::string label_of(const ComponentDefinition& d) { return d.id.empty() ? d.name : d.id; }
 
-PlaceComponentTool* active_place_tool(AppState& s) { return dynamic_cast<PlaceComponentTool*>(s.active_tool.get()); }
-
 }  // namespace
 
 void step_place_definition(int delta) {

@@ -9,8 +9,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/actions/definition_actions.h"
-#include "app/actions/door_window_placement.h"
+#include "app/document/definition_library.h"
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
@@ -18,7 +17,7 @@
 #include "app/document/crash_recovery.h"
 #include "app/selection/curve_snap_data.h"
 #include "app/document/document_import.h"
-#include "app/toolsets/find_show.h"
+#include "app/document/find_show_record.h"
 #include "app/document/model_load.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"

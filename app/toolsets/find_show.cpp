@@ -16,7 +16,6 @@
 namespace zelkor {
 namespace {
 
-std::uint64_t g_generation = 1;
 gui::DialogHandle* g_window = nullptr;
 std::uint32_t g_result_colour = kFindShowPurple;
 
@@ -36,18 +35,6 @@ std::string result_line(const char* before, std::size_t count, const char* middl
 }
 
 }  // namespace
-
-FindShowHideRecord& find_show_hide_record() {
-    static FindShowHideRecord record;
-    return record;
-}
-
-void forget_find_show_record() {
-    ++g_generation;
-    find_show_hide_record() = FindShowHideRecord{};
-}
-
-std::uint64_t find_show_document_generation() { return g_generation; }
 
 std::vector<SceneNode*>& find_show_selection() {
     static std::vector<SceneNode*> selection;
@@ -84,7 +71,7 @@ FindShowOutcome find_and_show(Document& document, Mesh* root_mesh, CommandHistor
         record.nodes = hidden.nodes;
         record.faces = hidden.faces;
         record.edges = hidden.edges;
-        record.generation = g_generation;
+        record.generation = find_show_document_generation();
         out.isolated = true;
         out.colour = kFindShowOrange;
         out.result_line = result_line("Chỉ hiện ", out.found.size(), " đối tượng \"", shown, "\" tìm thấy.");
@@ -97,7 +84,7 @@ FindShowOutcome find_and_show(Document& document, Mesh* root_mesh, CommandHistor
 
 void restore_find_show(Document& document, CommandHistory& history, FindShowHideRecord& record) {
     HiddenSurroundings show;
-    if (record.generation == g_generation) {
+    if (record.generation == find_show_document_generation()) {
         show.mesh = record.mesh;
         for (SceneNode* n : record.nodes)
             if (document.contains_node(n)) show.nodes.push_back(n);

@@ -7,28 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/document/find_show_record.h"
 #include "core/commands/history.h"
 #include "core/document/document.h"
 #include "platform/gui/dialogs.h"
 
 namespace zelkor {
-
-// What the last isolate hid. The nodes and the mesh belong to the document
-// that was open then: GENERATION tells whether it still is, and each node is
-// checked to be in it before a restore.
-struct FindShowHideRecord {
-    Mesh* mesh = nullptr;
-    std::vector<SceneNode*> nodes;
-    std::vector<std::uint32_t> faces;
-    std::vector<std::uint32_t> edges;
-    std::uint64_t generation = 0;
-    bool empty() const { return nodes.empty() && faces.empty() && edges.empty(); }
-};
-FindShowHideRecord& find_show_hide_record();
-// Another document was adopted (opened, new, recovered): the record names
-// nothing of it any more and is emptied.
-void forget_find_show_record();
-std::uint64_t find_show_document_generation();
 
 inline constexpr std::uint32_t kFindShowPurple = 0x800080;  // 0xRRGGBB
 inline constexpr std::uint32_t kFindShowOrange = 0xE67800;
