@@ -11,7 +11,7 @@
 #include "app/chrome/menu_mnemonics.h"
 #include "app/chrome/menu_state.h"
 #include "app/toolsets/toolset_tables.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/utf8.h"
 #include "platform/gui/dialog_template.h"

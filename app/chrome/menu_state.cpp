@@ -10,7 +10,7 @@
 #include "app/document/settings_store.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/input/window_input.h"
 #include "core/foundation/utf8.h"
 #include "platform/gui/dialog_template.h"

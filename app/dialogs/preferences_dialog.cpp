@@ -8,7 +8,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/document/settings_store.h"
 #include "app/services/shell_state.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 
 namespace zelkor {
 

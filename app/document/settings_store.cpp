@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/chrome/toolbar_layout.h"
-#include "app/update/update_services.h"
+#include "app/document/update_settings.h"
 #include "core/foundation/json.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -50,7 +50,7 @@
 #include "app/toolsets/stairs_placement.h"
 #include "app/input/typed_value.h"
 #include "app/services/ui_scale.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/update/update_ui.h"
 #include "app/view/view_frame.h"
 #include "core/commands/edge_flag_commands.h"

@@ -12,7 +12,7 @@
 #include "app/document/autosave.h"
 #include "app/services/shell_state.h"
 #include "app/update/update_fetch.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/services/workers.h"
 #include "core/update/release_settings.h"
 #include "core/update/update_manifest.h"

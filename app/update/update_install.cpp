@@ -15,7 +15,7 @@
 #include "app/services/perf_trace.h"
 #include "app/services/shell_state.h"
 #include "app/update/update_restore.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/update/update_timing.h"
 #include "app/update/update_ui.h"
 #include "platform/detached_spawn.h"

@@ -8,7 +8,7 @@
 #include "app/update/update.h"
 #include "app/update/update_install.h"
 #include "app/update/update_restore.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/update/update_ui.h"
 
 namespace zelkor {

@@ -14,7 +14,7 @@
 #include "app/update/update_download.h"
 #include "app/update/update_fetch.h"
 #include "app/update/update_install.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "app/update/update_timing.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"

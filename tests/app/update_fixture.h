@@ -14,7 +14,7 @@
 #include "app/update/crash_report.h"
 #include "app/update/update.h"
 #include "app/update/update_fetch.h"
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 #include "core/update/release_settings.h"
 #include "core/update/update_manifest.h"
 #include "platform/http.h"

@@ -1,6 +1,6 @@
 // update.json: defaults, the nine lines byte for byte, the reader's kind and
 // range rules, change detection, and a failed save that keeps the old file.
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "app/update/update_settings.h"
+#include "app/document/update_settings.h"
 
 #include <cmath>
 
