@@ -6,7 +6,7 @@
 #include "app/actions/tool_switching.h"
 #include "app/view/view_camera.h"
 #include "app/app_state.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "app/selection/screen_picking.h"
 #include "app/services/gui_services.h"
 #include "app/document/wide_texts.h"

@@ -7,7 +7,7 @@
 #include "app/document/run_command.h"
 #include "app/view/view_camera.h"
 #include "app/app_state.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "app/services/gui_services.h"
 #include "app/toolsets/match_photo_session.h"
 

@@ -12,7 +12,7 @@
 #include "app/app_state.h"
 #include "app/actions/tag_actions.h"
 #include "app/dialogs/dialogs.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/selection/screen_picking.h"

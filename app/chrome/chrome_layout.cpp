@@ -137,6 +137,15 @@ void update_viewport_size(gui::WindowId window) {
     backend().invalidate(window);
 }
 
+void do_toggle_default_tray(AppState& s) {
+    s.tray_docked = !s.tray_docked;
+    if (s.main_window)
+        update_viewport_size(s.main_window);
+    else
+        s.scene_dirty = true;
+    s.status_text = s.tray_docked ? "Default Tray docked" : "Default Tray hidden";
+}
+
 void invalidate_viewport(gui::WindowId window) {
     const AppState& s = app();
     const int vx = palette_width();

@@ -14,6 +14,8 @@
 
 namespace zelkor {
 
+struct AppState;
+
 // 48 dip while the large tool set (the palette) is shown, else 0.
 std::int32_t palette_width();
 // 240 dip while the tray is docked, else 0.
@@ -75,6 +77,8 @@ std::int32_t toolbar_area_height();
 // The main window's repaints and sizing: the viewport fitted to the client area, and the
 // bands marked for repainting.
 void update_viewport_size(gui::WindowId window);
+// Docks or hides the tray; the viewport takes the room (no main window: nothing to lay out).
+void do_toggle_default_tray(AppState& state);
 // Marks the viewport and the status row for repainting (no erase).
 void invalidate_viewport(gui::WindowId window);
 // Marks the status row alone for repainting.

@@ -22,7 +22,7 @@
 #include "app/commands/clear_annotations.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/toolsets/toolset_sessions.h"
 #include "app/commands/edit_commands.h"

@@ -21,7 +21,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/commands/mesh_edit_commands.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "app/services/gui_services.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"

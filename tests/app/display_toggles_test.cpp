@@ -1,7 +1,7 @@
 // The View menu's switches: plain flags with their two texts, the face styles that keep at
 // most one of X-ray, Wireframe and Hidden Line and give the Edges setting back, the
 // anti-aliasing level, the projection's parallel height, and the ids and keys reaching them.
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "app/actions/scene_view.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {

@@ -1,9 +1,8 @@
-#include "app/commands/display_toggles.h"
+#include "app/actions/display_toggles.h"
 
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/chrome/chrome_layout.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -104,15 +103,6 @@ void do_toggle_projection(AppState& s) {
     const float height = std::tan(c.fov * 0.5f * 3.1415927f / 180.0f) * 2.0f * length(c.eye - c.target);
     c.ortho_height = height < 0.001f ? 20.0f : height;
     s.status_text = "Ortho ON";
-}
-
-void do_toggle_default_tray(AppState& s) {
-    s.tray_docked = !s.tray_docked;
-    if (s.main_window)
-        update_viewport_size(s.main_window);
-    else
-        s.scene_dirty = true;
-    s.status_text = s.tray_docked ? "Default Tray docked" : "Default Tray hidden";
 }
 
 void set_face_style(AppState& s, std::uint32_t index) {

@@ -1,9 +1,10 @@
 // The View menu's display switches: which geometry is shown (guides, dimensions, hidden
 // geometry), how edges are drawn (profiles, back edges, extension, depth cue), the face
 // style (X-ray, Wireframe and Hidden Line, at most one at a time; the last two show edges
-// whatever the Edges setting, which comes back when neither is on), anti-aliasing, the
-// projection and the docked tray. Each flips a flag of the window, asks for a new picture
-// and writes one status line; none is an edit of the document. UI thread only.
+// whatever the Edges setting, which comes back when neither is on), anti-aliasing and the
+// projection (docking the tray is the chrome layout's). Each flips a flag of the window, asks
+// for a new picture and writes one status line; none is an edit of the document. UI thread
+// only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,8 +29,6 @@ void do_toggle_antialiasing(AppState& state);
 // Perspective ↔ parallel; the parallel view keeps the height the perspective view had at
 // its target (20 when that is under 0.001), so switching back gives the same view.
 void do_toggle_projection(AppState& state);
-// Docks or hides the tray; the viewport takes the room (WINDOW 0: no window to lay out).
-void do_toggle_default_tray(AppState& state);
 // The face-style selector: 0 Wireframe, 1 Hidden Line, 2 Shaded, 3 X-ray, 4 Monochrome.
 // Choosing the active style again keeps it; an index above 4 changes nothing.
 void set_face_style(AppState& state, std::uint32_t index);
