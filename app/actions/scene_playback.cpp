@@ -9,7 +9,7 @@
 #include "app/actions/scene_view.h"
 #include "app/view/view_camera.h"
 #include "app/app_state.h"
-#include "app/chrome/model_panels.h"
+#include "app/services/status_texts.h"
 #include "app/services/chrome_input_state.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/dialogs/dialogs.h"

@@ -7,6 +7,7 @@
 #include "app/chrome/scene_tabs.h"
 #include "app/services/gui_services.h"
 #include "app/services/shell_state.h"
+#include "app/services/status_texts.h"
 #include "app/chrome/toolbar_buttons.h"
 #include "app/input/typing_axis_utilities.h"
 #include "app/services/ui_scale.h"
@@ -88,10 +89,7 @@ bool in_scene_tab_strip(std::int32_t y) {
 }
 
 std::string scene_tab_label(const std::string& name, std::size_t index) {
-    if (!name.empty()) return name;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "Scene %zu", index + 1);
-    return buf;
+    return scene_display_name(name, index);
 }
 
 std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, std::int32_t band_top,

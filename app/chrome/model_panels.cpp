@@ -5,6 +5,7 @@
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/model_info_texts.h"
+#include "app/services/status_texts.h"
 #include "app/chrome/tray_frame.h"
 #include "app/chrome/chrome_mouse.h"
 #include "core/foundation/units.h"
@@ -38,11 +39,6 @@ std::vector<std::string> split_lines(const std::string& text) {
 std::string length_unit_row_text(std::int32_t unit) {
     const LengthUnit u = static_cast<LengthUnit>(unit);
     return std::string(length_unit_keyword(u)) + "   (3.72 m → " + format_length(3.72f, u) + ")";
-}
-
-std::string scene_display_name(const Scene& scene, std::uint64_t index) {
-    if (!scene.name.empty()) return scene.name;
-    return "Scene " + std::to_string(index + 1);
 }
 
 void paint_model_info_panel(PanelCursor& p) {

@@ -13,8 +13,6 @@ namespace zelkor {
 
 // The unit row's text: keyword + "   (3.72 m → " + 3.72 m in the unit + ")".
 std::string length_unit_row_text(std::int32_t unit);
-// SCENE's name, or "Scene N" with N = INDEX + 1 when it has none.
-std::string scene_display_name(const Scene& scene, std::uint64_t index);
 
 void paint_model_info_panel(PanelCursor& p);
 void paint_scenes_panel(PanelCursor& p);

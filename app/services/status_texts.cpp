@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/document/document.h"
+
 namespace zelkor {
 namespace {
 
@@ -183,5 +185,12 @@ std::string layer_display_name(std::uint32_t index) {
     if (index == 0) return "Untagged";
     return "Layer " + std::to_string(index);
 }
+
+std::string scene_display_name(const std::string& name, std::uint64_t index) {
+    if (!name.empty()) return name;
+    return "Scene " + std::to_string(index + 1);
+}
+
+std::string scene_display_name(const Scene& scene, std::uint64_t index) { return scene_display_name(scene.name, index); }
 
 }  // namespace zelkor

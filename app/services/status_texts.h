@@ -1,12 +1,14 @@
 // The short texts the window shows from raw state: the polished status line (a tool
 // prompt, a refusal or a typing status made into tidy sentences), the selection
-// summary, and the names under which tags and layers are shown. Pure byte-string work
+// summary, and the names under which tags, layers and scenes are shown. Pure byte-string work
 // on UTF-8; every routine is linear in its text and keeps no state.
 #pragma once
 #include <cstdint>
 #include <string>
 
 namespace zelkor {
+
+struct Scene;
 
 // How many of each kind are selected, in the order the summary weighs them.
 struct SelectionCounts {
@@ -42,5 +44,9 @@ std::string describe_selection(const SelectionCounts& counts, const std::string&
 std::string tag_display_name(std::uint64_t position, const std::string& name);
 // The shown name of a tag index without a record: "Untagged" for 0, else "Layer <n>".
 std::string layer_display_name(std::uint32_t index);
+// The shown name of the scene at INDEX of the list: its NAME, or "Scene N" with N = INDEX + 1
+// when it has none (the scene tabs, the Scenes panel and the scene commands say it alike).
+std::string scene_display_name(const std::string& name, std::uint64_t index);
+std::string scene_display_name(const Scene& scene, std::uint64_t index);
 
 }  // namespace zelkor

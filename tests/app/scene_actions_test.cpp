@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/services/status_texts.h"
 #include "app/actions/scene_playback.h"
 #include "app/actions/scene_view.h"
 #include "app/view/view_camera.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/services/status_texts.h"
 #include "app/actions/tray_actions.h"
 #include "app/chrome/instructor_panel.h"
 #include "app/chrome/model_panels.h"
