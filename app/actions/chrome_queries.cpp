@@ -14,6 +14,7 @@
 #include "app/document/run_command.h"
 #include "core/document/catalogs.h"
 #include "core/document/document.h"
+#include "core/mesh/curve_measure.h"
 #include "core/mesh/mesh.h"
 #include "tools/tool.h"
 
@@ -162,6 +163,25 @@ std::int64_t valid_picked_arc() {
     if (arc < 0 || static_cast<std::uint64_t>(arc) >= curves.size()) return -1;
     const Curve& c = curves[static_cast<std::size_t>(arc)];
     return c.alive && (c.arc || c.is_closed_bound()) ? arc : -1;
+}
+
+std::string node_attribute_value(const SceneNode& node, const std::string& key) {
+    std::string value;
+    for (const auto& [k, v] : node.attributes)
+        if (k == key) value = v;
+    return value;
+}
+
+MeasuredCurve measure_current_curve() {
+    MeasuredCurve c;
+    c.index = valid_picked_arc();
+    if (c.index < 0) return c;
+    const Curve& curve = active_mesh(app()).curves()[static_cast<std::size_t>(c.index)];
+    c.measure = measure_curve(curve);
+    c.closed = curve.is_closed_bound();
+    c.polygon = c.closed && c.measure.ok && c.measure.segments < 12;
+    c.name = c.polygon ? "Polygon" : c.closed ? "Circle" : "Arc";
+    return c;
 }
 
 ColorRef material_colorref(std::int32_t index) {

@@ -1,13 +1,15 @@
 // Small queries the window chrome and the heads-up display ask: the snap hint's wide label and
 // colour, the direction line's style, tag and time texts, material swatch colours, material
-// users, the marquee test of a projected curve and the outliner's select-and-focus. Colours
-// are 0x00BBGGRR. UI thread only; each is O(1) except where said.
+// users, the measured arc of the selection, a node's advanced attributes, the marquee test of
+// a projected curve and the outliner's select-and-focus. Colours are 0x00BBGGRR. UI thread
+// only; each is O(1) except where said.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/curve_measure.h"
 #include "core/math/vec.h"
 #include "tools/inference.h"
 
@@ -60,6 +62,24 @@ float segment_length(Vec3 a, Vec3 b);
 // The picked arc (AppState::picked_arc) when it still names a live curve of the edited mesh that
 // is an arc or a closed bound ring (a circle or polygon outline); else -1.
 std::int64_t valid_picked_arc();
+
+// The advanced attributes' keys, in row order.
+inline constexpr const char* kAttributeKeys[6] = {"Price", "Size",  "URL",
+                                                  "Type",  "Owner", "Status"};
+// The value of KEY on NODE (the last matching pair wins); empty when it has none.
+std::string node_attribute_value(const SceneNode& node, const std::string& key);
+
+// The measurable curve of the selection (valid_picked_arc) with its measure: closed for a
+// closed bound curve, a "Polygon" when closed, measured and under 12 segments, else
+// "Circle" when closed, else "Arc". INDEX is -1 when there is none.
+struct MeasuredCurve {
+    std::int64_t index = -1;
+    CurveMeasure measure;
+    bool closed = false;
+    bool polygon = false;
+    const char* name = "Arc";
+};
+MeasuredCurve measure_current_curve();
 
 // The albedo of material INDEX as a colour (each channel clamped, rounded half up); grey
 // (128, 128, 128) for a missing material.

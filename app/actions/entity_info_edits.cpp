@@ -13,7 +13,6 @@
 #include "app/actions/tag_actions.h"
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
-#include "app/chrome/entity_info_panel.h"
 #include "app/services/chrome_input_state.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"

@@ -265,25 +265,6 @@ void paint_several_nodes(Rows& r, AppState& s) {
 
 }  // namespace
 
-std::string node_attribute_value(const SceneNode& node, const std::string& key) {
-    std::string value;
-    for (const auto& [k, v] : node.attributes)
-        if (k == key) value = v;
-    return value;
-}
-
-MeasuredCurve measure_current_curve() {
-    MeasuredCurve c;
-    c.index = valid_picked_arc();
-    if (c.index < 0) return c;
-    const Curve& curve = active_mesh(app()).curves()[static_cast<std::size_t>(c.index)];
-    c.measure = measure_curve(curve);
-    c.closed = curve.is_closed_bound();
-    c.polygon = c.closed && c.measure.ok && c.measure.segments < 12;
-    c.name = c.polygon ? "Polygon" : c.closed ? "Circle" : "Arc";
-    return c;
-}
-
 float polygon_length(std::int32_t n, float r) {
     if (n <= 0) return 0.0f;
     return 2.0f * static_cast<float>(n) * r *

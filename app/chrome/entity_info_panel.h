@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actions/chrome_queries.h"
 #include "core/mesh/curve_measure.h"
 #include "core/mesh/mesh.h"
 #include "platform/gui/paint_surface.h"
@@ -17,23 +18,6 @@ namespace zelkor {
 
 struct SceneNode;
 
-// The advanced attributes' keys, in row order.
-inline constexpr const char* kAttributeKeys[6] = {"Price", "Size",  "URL",
-                                                  "Type",  "Owner", "Status"};
-// The value of KEY on NODE (the last matching pair wins); empty when it has none.
-std::string node_attribute_value(const SceneNode& node, const std::string& key);
-
-// The measurable curve of the selection (valid_picked_arc) with its measure: closed for a
-// closed bound curve, a "Polygon" when closed, measured and under 12 segments, else
-// "Circle" when closed, else "Arc". INDEX is -1 when there is none.
-struct MeasuredCurve {
-    std::int64_t index = -1;
-    CurveMeasure measure;
-    bool closed = false;
-    bool polygon = false;
-    const char* name = "Arc";
-};
-MeasuredCurve measure_current_curve();
 // The perimeter of the regular N-gon of circumradius R: 2 n r sin(pi / n).
 float polygon_length(std::int32_t n, float r);
 
