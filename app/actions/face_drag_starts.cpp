@@ -6,7 +6,7 @@
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
-#include "app/toolsets/scale_grip_drag.h"
+#include "app/actions/scale_grip_state.h"
 #include "app/selection/screen_picking.h"
 #include "app/services/shell_state.h"
 #include "app/services/window_input_state.h"

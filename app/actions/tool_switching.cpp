@@ -15,7 +15,7 @@
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/actions/definition_actions.h"
-#include "app/toolsets/scale_grips.h"
+#include "app/actions/scale_grip_state.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/toolsets/toolset_sessions.h"

@@ -60,14 +60,6 @@ float axis_of(Vec3 v, int k) {
     return k == 0 ? v.x : k == 1 ? v.y : v.z;
 }
 
-void reset_drag(ScaleGripDrag& d) {
-    d.active = false;
-    d.grip = -1;
-    d.scale = {1, 1, 1};
-    d.frame = Mat4{};
-    d.node = nullptr;
-}
-
 // "Scaled by x, y, z. Type again to change it." in the display's number convention.
 void show_scaled_status(Vec3 f) {
     char buf[120];
@@ -151,7 +143,7 @@ bool apply_grip_scale() {
         if (std::fabs(axis_of(extent, k)) <= kFlat) f[k] = std::fabs(f[k]);
     const Vec3 factors{f[0], f[1], f[2]};
     const bool uniform = grip_is_uniform(taken.grip, taken.uniform_toggle != 0);
-    reset_drag(d);
+    reset_scale_grip_drag(d);
     last_grip_scale().ready = false;
     if (!taken.active || taken.grip < 0) return false;
 
@@ -258,13 +250,6 @@ bool finish_grip_scale_drag() {
     after_grip_scale(scaled, status, false);
     note_history_change(s, stamp);
     return scaled;
-}
-
-bool cancel_scale_grip_drag() {
-    ScaleGripDrag& d = scale_grip_drag();
-    if (!d.active) return false;
-    reset_drag(d);
-    return true;
 }
 
 bool apply_typed_scale() {

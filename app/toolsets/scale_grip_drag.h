@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions/scale_grip_state.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -51,8 +52,6 @@ bool apply_grip_scale();
 // The end of a grip drag in the window: apply_grip_scale, then the changed state; the status
 // is the scale's own, else its factors as after a typed value.
 bool finish_grip_scale_drag();
-// Drops an active grip scale without changing the model; false when none was active.
-bool cancel_scale_grip_drag();
 // Enter with the Scale buffer: the typed factors for the active grip scale, else, right
 // after a grip scale, for that scale's grip, box and uniform flag (it is undone and redone
 // with them). False when neither applies, the model untouched; otherwise true, with the

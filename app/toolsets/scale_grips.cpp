@@ -54,11 +54,6 @@ std::optional<float> entry_factor(const ScaleEntry& e, double extent) {
 
 }  // namespace
 
-ScaleGripDrag& scale_grip_drag() {
-    static ScaleGripDrag drag;
-    return drag;
-}
-
 bool grip_is_uniform(std::int32_t grip, bool toggle) {
     const int rank = grip_rank(grip);
     if (rank == 0) return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/actions/scale_grip_state.h"
 #include "core/foundation/units.h"
 #include "core/math/vec.h"
 #include "generators/kelvo_scale.h"
@@ -21,23 +22,6 @@ struct SceneNode;
 // deformation's tables.
 
 enum class GripKind : std::uint8_t { Face = 1, Edge = 2, Corner = 3 };
-
-// The drag (or, at rest, the hover) state of the grips.
-struct ScaleGripDrag {
-    bool active = false;
-    std::int32_t grip = -1;
-    Vec3 box_min, box_max;  // in the box frame
-    Mat4 frame;
-    SceneNode* node = nullptr;
-    Vec3 anchor;      // box frame
-    Vec3 grip_point;  // box frame
-    Vec3 scale{1, 1, 1};
-    std::uint8_t about_centre = 0;  // kept between drags
-    std::uint8_t uniform_toggle = 0;
-    std::int32_t hovered_grip = -1;
-    std::int32_t cursor_x = 0, cursor_y = 0;  // the last cursor position of the viewport
-};
-ScaleGripDrag& scale_grip_drag();
 
 struct ScaleFactors {
     float uniform = 1.0f;
