@@ -7,10 +7,8 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/toolsets/divodavu_start.h"
 #include "app/actions/interactive_ops.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/toolsets/toolset_sessions.h"
 #include "app/input/typed_value.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
@@ -59,23 +57,6 @@ float typed_soften_angle() {
     const std::optional<double> v = read_c_double(canonical_typed_text(text), used);
     if (!v || used == 0 || std::isnan(*v)) return s.soften_angle_deg;
     return static_cast<float>(std::clamp(*v, 1.0, 180.0));
-}
-
-bool typed_text_pending() {
-    AppState& s = app();
-    if (s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty()) return true;
-    if (divodavu_active() && !divodavu_session().typed_text.empty()) return true;
-    if (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty()) return true;
-    switch (s.active_tool_kind) {
-        case kToolLine: case kToolRectangle: case kToolPushPull: case kToolMove: case kToolRotate:
-        case kToolOffset: case kToolTape: case kToolArray: case kToolCircle: case kToolPolygon:
-        case kToolOpening: case kToolScale: case kToolWall: case kToolSectionPlane: case kToolPie:
-        case kToolCenterArc: case kToolTwoPointArc: case kToolRotatedRectangle: case kToolThreePointArc: {
-            const std::string* text = tool_typed_value(s.active_tool_kind);
-            return text && !text->empty();
-        }
-        default: return false;
-    }
 }
 
 ElementSelection current_element_selection() {

@@ -1,7 +1,7 @@
 // Values the window reads while a tool works or a menu command runs: the distance a Push/Pull
-// face drag stands for, the soften angle as typed, whether typed text is waiting, and the
-// faces and edges the quad-face commands act on. UI thread only; O(1) except the element
-// selection (linear in the selection).
+// face drag stands for, the soften angle as typed, and the faces and edges the quad-face
+// commands act on (whether typed text is waiting is the typed values' own, in input/). UI
+// thread only; O(1) except the element selection (linear in the selection).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -45,10 +45,6 @@ float push_pull_drag_distance(std::uint32_t face, std::int32_t x, std::int32_t y
 // The soften angle the Soften Edges command will use: the number at the start of the typed
 // text clamped to 1..180 degrees, else the stored angle.
 float typed_soften_angle();
-
-// The buffer that receives typed keys holds text: an open prompt's, a session's, or the
-// active tool's own.
-bool typed_text_pending();
 
 // The target faces and the selected edges that are still alive in the edited mesh (the open
 // group's, else the root model's: the mesh the selection's ids belong to), normalised.

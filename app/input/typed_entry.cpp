@@ -466,6 +466,23 @@ bool tool_takes_typed_value() {
     }
 }
 
+bool typed_text_pending() {
+    AppState& s = app();
+    if (s.typing.prompt.kind != 0 && !s.typing.prompt.text.empty()) return true;
+    if (divodavu_active() && !divodavu_session().typed_text.empty()) return true;
+    if (kelvo_scale_session_valid() && !kelvo_scale_session().typed_text.empty()) return true;
+    switch (s.active_tool_kind) {
+        case kToolLine: case kToolRectangle: case kToolPushPull: case kToolMove: case kToolRotate:
+        case kToolOffset: case kToolTape: case kToolArray: case kToolCircle: case kToolPolygon:
+        case kToolOpening: case kToolScale: case kToolWall: case kToolSectionPlane: case kToolPie:
+        case kToolCenterArc: case kToolTwoPointArc: case kToolRotatedRectangle: case kToolThreePointArc: {
+            const std::string* text = tool_typed_value(s.active_tool_kind);
+            return text && !text->empty();
+        }
+        default: return false;
+    }
+}
+
 bool any_typed_value_pending() {
     for (const std::string& t : app().typing.buffers)
         if (!t.empty()) return true;

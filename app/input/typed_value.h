@@ -40,6 +40,9 @@ std::string* tool_typed_value(ToolKind kind);
 bool tool_takes_typed_value();
 // Any tool text, the field of view or the soften angle holds text (prompt not counted).
 bool any_typed_value_pending();
+// The buffer that receives typed keys holds text: an open prompt's, a session's, or the
+// active tool's own.
+bool typed_text_pending();
 // Line or Move active and its text empty.
 bool line_or_move_typed_value_empty();
 // Line or Move active and its text begins with "[" or "<".
