@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/actions/solid_check.h"
+#include "app/chrome/list_panels.h"
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/input/click_selection.h"

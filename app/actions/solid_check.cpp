@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/chrome/tray_frame.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
@@ -17,7 +16,6 @@ namespace zelkor {
 
 namespace {
 
-constexpr const char* kScanning = "Solid Check: scanning\xe2\x80\xa6";
 
 SolidInspectionOptions scan_options() {
     SolidInspectionOptions options;
@@ -194,20 +192,6 @@ std::string solid_check_summary() {
     return inspection_summary(current.report, current.border_edges.size());
 }
 
-void do_solid_check(const SolidScanStarter& start) {
-    AppState& s = app();
-    s.tray_inspector_open = true;
-    tray_state().scroll_to_panel = 8;  // the Solid Check page in the tray's order
-    solid_inspection().key.valid = false;  // the command always rescans
-    ensure_solid_inspection(start);
-    SolidCheckFlags& flags = solid_check_flags();
-    flags.scan_pending = true;
-    flags.suffix = ". Click a row to select it, or Fix to repair.";
-    s.status_text = kScanning;
-    s.scene_dirty = true;
-}
-
-void do_solid_check() { do_solid_check(default_solid_scan_starter()); }
 
 void select_defect_class(AppState& s, DefectClass c) {
     inspect_active_mesh_now(false);

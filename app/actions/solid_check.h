@@ -1,8 +1,9 @@
 // The Solid Check: one current inspection of the mesh being edited (the open group's, else
-// the model's) with the key that tells whether it still describes that mesh, the command that
+// the model's) with the key that tells whether it still describes that mesh, the scan that
 // rescans it on a joinable background worker from a copy-on-write snapshot, the message that
 // takes the scan's result over, and the synchronous inspection that the Fix rows and the
-// selection texts use. The inspection is linear in the mesh; UI thread only, except the
+// selection texts use (the command, which also opens the tray's page, is the Solid Check
+// panel's, in chrome/list_panels). The inspection is linear in the mesh; UI thread only, except the
 // scan's body, which reads its snapshot alone and writes its result slots under a mutex.
 #pragma once
 #include <cstdint>
@@ -83,10 +84,6 @@ void inspect_active_mesh_now(bool force);
 // "solid", "open surface -- not a solid, no defects" or "N defect(s) in K class(es)".
 std::string solid_check_summary();
 
-// The Solid Check command: the tray's Solid Check page opened and current, a fresh scan,
-// "Solid Check: scanning…" until the verdict arrives.
-void do_solid_check(const SolidScanStarter& start);
-void do_solid_check();
 
 // A row of the Solid Check page: selects the elements of one defect class of the edited mesh
 // (naked edges that only bound flat open sheets left out) and reports it.

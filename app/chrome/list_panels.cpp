@@ -439,4 +439,23 @@ void paint_layers_panel(PanelCursor& p) {
     p.y += ts(4);
 }
 
+namespace {
+constexpr const char* kSolidCheckScanning = "Solid Check: scanning\xe2\x80\xa6";
+}  // namespace
+
+void do_solid_check(const SolidScanStarter& start) {
+    AppState& s = app();
+    s.tray_inspector_open = true;
+    tray_state().scroll_to_panel = 8;  // the Solid Check page in the tray's order
+    solid_inspection().key.valid = false;  // the command always rescans
+    ensure_solid_inspection(start);
+    SolidCheckFlags& flags = solid_check_flags();
+    flags.scan_pending = true;
+    flags.suffix = ". Click a row to select it, or Fix to repair.";
+    s.status_text = kSolidCheckScanning;
+    s.scene_dirty = true;
+}
+
+void do_solid_check() { do_solid_check(default_solid_scan_starter()); }
+
 }  // namespace zelkor

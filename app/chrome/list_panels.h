@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions/solid_check.h"
 #include "app/chrome/tray_widgets.h"
 
 namespace zelkor {
@@ -29,5 +30,11 @@ void paint_components_panel(PanelCursor& p);
 void paint_solid_check_panel(PanelCursor& p);
 void paint_tags_panel(PanelCursor& p);
 void paint_layers_panel(PanelCursor& p);
+
+// The Solid Check command: the tray's Solid Check page opened and current, a fresh scan
+// started by START (the shell's worker when not given), "Solid Check: scanning…" until the
+// verdict arrives.
+void do_solid_check(const SolidScanStarter& start);
+void do_solid_check();
 
 }  // namespace zelkor

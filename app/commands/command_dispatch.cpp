@@ -13,6 +13,7 @@
 #include "app/actions/scene_playback.h"
 #include "app/actions/section_commands.h"
 #include "app/actions/solid_check.h"
+#include "app/chrome/list_panels.h"
 #include "app/app_state.h"
 #include "app/actions/tool_switching.h"
 #include "app/services/background_holders.h"

@@ -4,6 +4,7 @@
 // closing the window during a scan joins it and posts nothing. Scans are run by a test starter at a moment the test chooses, or by the shell's
 // real worker.
 #include "app/actions/solid_check.h"
+#include "app/chrome/list_panels.h"
 #include "app/chrome/tray_frame.h"
 
 #include <gtest/gtest.h>
