@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "app/app_state.h"
-#include "app/chrome/chrome_layout.h"
 #include "app/view/cpu_frame.h"
 #include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
@@ -107,11 +106,11 @@ void sync_thumbnail_generation() {
     t.generation = thumbnail_generation();
 }
 
-void adopt_thumbnail_result(gui::WindowId window, std::unique_ptr<ThumbnailResult> result) {
-    if (!result) return;
+bool adopt_thumbnail_result(std::unique_ptr<ThumbnailResult> result) {
+    if (!result) return false;
     sync_thumbnail_generation();
     ThumbnailState& t = thumbnail_state();
-    if (result->generation != t.generation) return;
+    if (result->generation != t.generation) return false;
     t.pending.erase(result->key);
     if (result->ok) {
         t.failed.erase(result->key);
@@ -119,7 +118,7 @@ void adopt_thumbnail_result(gui::WindowId window, std::unique_ptr<ThumbnailResul
     } else {
         t.failed.insert(result->key);
     }
-    invalidate_tray_area(window);
+    return true;
 }
 
 }  // namespace zelkor

@@ -66,7 +66,8 @@ void start_thumbnail_jobs();
 // old size are dropped on arrival.
 void sync_thumbnail_generation();
 // The thumbnail-ready message: files a result of the current generation (the picture, or
-// its key among the failed ones) and repaints the tray; a stale one is only freed.
-void adopt_thumbnail_result(gui::WindowId window, std::unique_ptr<ThumbnailResult> result);
+// its key among the failed ones) and returns true, so the caller repaints the tray; a stale
+// one (or none) is only freed and returns false.
+bool adopt_thumbnail_result(std::unique_ptr<ThumbnailResult> result);
 
 }  // namespace zelkor

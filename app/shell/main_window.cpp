@@ -518,8 +518,9 @@ LRESULT main_window_proc(WindowId window, std::uint32_t message, WPARAM wparam, 
         case kMsgGroupSpareDone: finish_group_spare(); return 0;
         case kMsgCapture: return 0;  // only through the per-user channel
         case kMsgThumbnail:
-            adopt_thumbnail_result(window, std::unique_ptr<ThumbnailResult>(reinterpret_cast<ThumbnailResult*>(
-                                               static_cast<std::uintptr_t>(lparam))));
+            if (adopt_thumbnail_result(std::unique_ptr<ThumbnailResult>(
+                    reinterpret_cast<ThumbnailResult*>(static_cast<std::uintptr_t>(lparam)))))
+                invalidate_tray_area(window);
             return 0;
         case kMsgSolidInspection: collect_solid_inspection(window); return 0;
         case kMsgSolidVolume: finish_solid_analysis(); return 0;

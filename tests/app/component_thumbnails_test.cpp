@@ -103,7 +103,7 @@ TEST_F(ComponentThumbnails, RaisedGenerationDropsResultsOfTheOldSize) {
 }
 
 TEST_F(ComponentThumbnails, ResultsAreFiledOnlyForTheCurrentGeneration) {
-    const gui::WindowId window = create_main_window();
+    create_main_window();
     t().pending = {"a", "b", "stale"};
     struct Case {
         const char* key;
@@ -121,7 +121,7 @@ TEST_F(ComponentThumbnails, ResultsAreFiledOnlyForTheCurrentGeneration) {
         r->ok = c.ok;
         r->generation = c.current ? t().generation : t().generation + 1;
         if (c.ok) r->image = {2, 2, std::vector<std::uint8_t>(16, 0x80)};
-        adopt_thumbnail_result(window, std::move(r));
+        EXPECT_EQ(adopt_thumbnail_result(std::move(r)), c.current) << c.key;  // filed: the tray repaints
         EXPECT_EQ(t().pictures.count(c.key) != 0, c.pictured) << c.key;
         EXPECT_EQ(t().failed.count(c.key) != 0, c.failed) << c.key;
         EXPECT_EQ(t().pending.count(c.key) != 0, c.still_pending) << c.key;
@@ -130,7 +130,7 @@ TEST_F(ComponentThumbnails, ResultsAreFiledOnlyForTheCurrentGeneration) {
     ComponentDefinition& b = add("b", true);
     EXPECT_EQ(definition_thumbnail(b, 32), nullptr);
     EXPECT_TRUE(t().queue.empty());
-    adopt_thumbnail_result(window, nullptr);  // nothing to free, nothing changes
+    EXPECT_FALSE(adopt_thumbnail_result(nullptr));  // nothing to free, nothing changes
 }
 
 // Closing the window stops a batch between requests; what it posted is freed, nothing
