@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/shell/chrome_services.h"
+#include "app/update/update_timing.h"
 #include "platform/gui/channel.h"
 #include "shell_fixture.h"
 
