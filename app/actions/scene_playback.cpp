@@ -14,7 +14,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
-#include "app/toolsets/match_photo_session.h"
+#include "app/view/matched_photo.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
 #include "core/commands/scene_commands.h"

@@ -9,7 +9,7 @@
 #include "app/app_state.h"
 #include "app/actions/display_toggles.h"
 #include "app/services/gui_services.h"
-#include "app/toolsets/match_photo_session.h"
+#include "app/view/matched_photo.h"
 
 namespace zelkor {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
-#include "app/toolsets/match_photo_session.h"
+#include "app/view/matched_photo.h"
 #include "app/services/perf_trace.h"
 #include "app/view/scene_fingerprint.h"
 #include "app/view/viewport_presentation.h"
