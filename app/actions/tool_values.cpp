@@ -9,7 +9,6 @@
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/input/typed_value.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
@@ -48,6 +47,8 @@ float push_pull_drag_distance(std::uint32_t face, std::int32_t x, std::int32_t y
         return -depth;  // the push goes exactly through
     return t;
 }
+
+std::string& typed_buffer(TypedBuffer which) { return app().typing.buffers[static_cast<std::size_t>(which)]; }
 
 float typed_soften_angle() {
     const AppState& s = app();

@@ -4,12 +4,19 @@
 // thread only; O(1) except the element selection (linear in the selection).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/document/element_selection.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
+
+enum class TypedBuffer : std::int32_t;
+
+// The text typed so far into one of the typed-value buffers (the window's own, kept in the
+// application object).
+std::string& typed_buffer(TypedBuffer which);
 
 // A Push/Pull face drag as it started: the face, the press point in viewport pixels and how
 // far the face can be pushed into its solid before it comes out on the other side (0: none).

@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "app/actions/tool_switching.h"
+#include "app/actions/tool_values.h"
 #include "app/app_state.h"
 #include "app/services/chrome_input_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
-#include "app/input/typed_value.h"
 #include "core/commands/tag_commands.h"
 #include "core/solid/document_inspection.h"
 #include "core/solid/solid_inspection.h"

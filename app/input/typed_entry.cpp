@@ -392,8 +392,6 @@ std::uint32_t multiplier_count(const std::string& text) {
 
 // --- buffers and predicates -----------------------------------------------------------
 
-std::string& typed_buffer(TypedBuffer which) { return app().typing.buffers[static_cast<std::size_t>(which)]; }
-
 std::string* tool_typed_value(ToolKind kind) {
     switch (kind) {
         case kToolLine: return &typed_buffer(TypedBuffer::Line);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/actions/tool_values.h"
 #include "app/input/typed_value_state.h"
 #include "app/services/gui_services.h"
 
@@ -27,7 +28,6 @@ struct DeformSpec;
 struct OrientedBox;
 struct ToolPreview;
 
-std::string& typed_buffer(TypedBuffer which);
 // The text of the active tool for Line, Rectangle, Push/Pull, Move, Offset, Tape, Circle,
 // Polygon, Opening, Wall and Section Plane; null while a typed prompt is open or for any
 // other tool.
