@@ -1,8 +1,9 @@
 // The view camera's orbit and the commands that move it without a drag: the camera derived
 // from the orbit (walking and a held up vector included), fitting a box, Zoom Extents, Zoom
 // Selection, re-centring on a clicked point, zooming about the cursor, the standard views and
-// walking (the view cube's clicks are the cube's own, in hud/view_cube_geometry). Each camera jump pushes the view history first. UI
-// thread only; Zoom Extents is linear in the shown vertices, the rest O(1) plus one pick.
+// walking (the view cube's clicks are the cube's own, in hud/view_cube_geometry). Each camera
+// jump pushes the view history first. UI thread only; Zoom Extents is linear in the shown
+// vertices, the rest O(1) plus one pick.
 #pragma once
 #include <cstdint>
 
