@@ -20,6 +20,7 @@
 #include "app/document/document_files.h"
 #include "app/commands/file_menu_handlers.h"
 #include "app/document/document_import.h"
+#include "app/document/find_show_record.h"
 #include "app/toolsets/image_placement.h"
 #include "app/toolsets/match_photo_session.h"
 #include "app/document/model_load.h"
@@ -363,6 +364,52 @@ TEST_F(DocumentCommands, SaveLeavesOutTheUnusedDefaultsButKeepsWhatTheUserMade) 
 // A fresh model saves only the materials its faces use (up to the highest) and none of the
 // catalogue definitions nobody placed or changed; the definitions stay in the window at their
 // places, and a renamed one or one with an instance is written.
+// What a new and an opened model reset above the document's files: the Find and Show
+// record of the model before is emptied and the generation moves on (a restore then shows
+// nothing of the old model); a new model also gets the library copied in before the
+// door/window choice, which therefore names the first door of that library.
+TEST_F(DocumentCommands, NewAndOpenedModelsForgetTheIsolateRecordAndANewOneChoosesTheFirstDoor) {
+    std::vector<ComponentDefinition> catalog(3);
+    const char* ids[] = {"cat-window", "cat-door", "cat-stair"};
+    const char* categories[] = {"windows", "doors", "stairs"};
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        catalog[i].id = ids[i];
+        catalog[i].category = categories[i];
+        catalog[i].mesh.add_vertex({0, 0, static_cast<float>(i)});
+    }
+    struct LibraryGuard {
+        explicit LibraryGuard(const std::vector<ComponentDefinition>* library) {
+            set_library_definitions_source(library);
+        }
+        ~LibraryGuard() { set_library_definitions_source(nullptr); }
+    } guard(&catalog);
+    struct Case {
+        const char* name;
+        bool open;
+    };
+    for (const Case& c : {Case{"new", false}, Case{"open", true}}) {
+        app().document.definitions.clear();
+        app().edit.place_kind = 1;
+        app().edit.place_index = -1;
+        FindShowHideRecord& record = find_show_hide_record();
+        record.faces = {0};
+        record.generation = find_show_document_generation();
+        const std::uint64_t before = find_show_document_generation();
+        if (c.open) {
+            LoadedModel model;
+            adopt_opened_document(model, true, file("other.zelk"), 0, 0);
+            EXPECT_EQ(app().status_text, "Loaded other.zelk");
+        } else {
+            do_new_document();
+            ASSERT_EQ(app().document.definitions.size(), 3u);
+            EXPECT_EQ(app().edit.place_kind, 0);
+            EXPECT_EQ(app().edit.place_index, 1) << "the first door of the library just copied";
+        }
+        EXPECT_TRUE(find_show_hide_record().empty()) << c.name;
+        EXPECT_EQ(find_show_document_generation(), before + 1) << c.name;
+    }
+}
+
 TEST_F(DocumentCommands, AFreshModelSavesOnlyWhatItUses) {
     std::vector<ComponentDefinition> catalog(3);
     const char* ids[] = {"cat-door", "cat-window", "cat-stair"};
