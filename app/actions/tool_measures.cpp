@@ -12,7 +12,6 @@
 #include "app/selection/screen_picking.h"
 #include "app/selection/window_selection.h"
 #include "app/view/view_frame.h"
-#include "app/input/typed_value_internal.h"
 #include "app/services/window_input_state.h"
 #include "app/view/viewport_presentation.h"
 #include "tools/move_tool.h"
@@ -161,27 +160,6 @@ bool rotate_axis_hint(Vec3& direction) {
         return true;
     }
     return false;
-}
-
-bool retype_move_copies(std::int32_t count, bool divide) {
-    AppState& s = app();
-    if (s.active_tool_kind != kToolMove || !s.active_tool || s.history.index() == 0) return false;
-    auto& move = static_cast<MoveTool&>(*s.active_tool);
-    if (!move.repeatable || !move.has_result_position || move.result_position != s.history.stamp()) return false;
-    if (count < 2 || count > 9999) return false;
-    s.history.undo();
-    drop_stale_nodes(s);
-    ToolContext& c = prepare_typing_context(true);
-    c.first_selected_node = nullptr;
-    c.selected_nodes.clear();
-    c.selected_curves.clear();
-    const bool made = move.make_array(c, count, divide);
-    mark_document_modified(s);
-    move.select_result(c);
-    c.clear_event_fields();
-    sync_selection_from_select_tool(s);
-    s.scene_dirty = true;
-    return made;
 }
 
 }  // namespace zelkor

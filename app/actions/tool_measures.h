@@ -1,8 +1,9 @@
 // The one 3-D cursor point the tool-side handlers take, and the values the measurement box
 // and the heads-up display derive from it while a tool works: the rotation, the wall's
 // length or bulge, the direction toward the cursor, the axis offered while a Rotate value is
-// typed. Also the typed copy count that turns the last Move copy into an array. UI thread
-// only; each call is O(1) apart from the one screen pick of tool_cursor_point and the array.
+// typed (the typed copy count that turns the last Move copy into an array is the typed
+// values', in input/). UI thread only; each call is O(1) apart from the one screen pick of
+// tool_cursor_point.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -52,10 +53,5 @@ bool rotate_axis_hint(Vec3& direction);
 // The direction a snap implies: its own direction normalised when longer than 1e-5, else the
 // unit axis of an On Red / Green / Blue Axis snap; false otherwise.
 bool snap_implied_direction(const SnapResult& snap, Vec3& direction);
-
-// A copy count typed right after a Move copy: the copy is undone and COUNT (2..9999) copies
-// are made in one "Array" step, spread over the move (DIVIDE) or repeating it. False, with
-// nothing changed, unless the Move tool's last move made copies and nothing was done since.
-bool retype_move_copies(std::int32_t count, bool divide);
 
 }  // namespace zelkor

@@ -40,6 +40,10 @@ std::string* tool_typed_value(ToolKind kind);
 bool tool_takes_typed_value();
 // Any tool text, the field of view or the soften angle holds text (prompt not counted).
 bool any_typed_value_pending();
+// A copy count typed right after a Move copy: the copy is undone and COUNT (2..9999) copies
+// are made in one "Array" step, spread over the move (DIVIDE) or repeating it. False, with
+// nothing changed, unless the Move tool's last move made copies and nothing was done since.
+bool retype_move_copies(std::int32_t count, bool divide);
 // The buffer that receives typed keys holds text: an open prompt's, a session's, or the
 // active tool's own.
 bool typed_text_pending();

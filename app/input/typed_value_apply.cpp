@@ -15,6 +15,7 @@
 #include "app/selection/window_selection.h"
 #include "app/services/shell_state.h"
 #include "app/input/typed_value_internal.h"
+#include "app/document/run_command.h"
 #include "app/document/wide_texts.h"
 #include "app/input/window_input.h"
 #include "core/foundation/decimal.h"
@@ -530,6 +531,27 @@ bool apply_typed_field_of_view() {
 }
 
 }  // namespace
+
+bool retype_move_copies(std::int32_t count, bool divide) {
+    AppState& s = app();
+    if (s.active_tool_kind != kToolMove || !s.active_tool || s.history.index() == 0) return false;
+    auto& move = static_cast<MoveTool&>(*s.active_tool);
+    if (!move.repeatable || !move.has_result_position || move.result_position != s.history.stamp()) return false;
+    if (count < 2 || count > 9999) return false;
+    s.history.undo();
+    drop_stale_nodes(s);
+    ToolContext& c = prepare_typing_context(true);
+    c.first_selected_node = nullptr;
+    c.selected_nodes.clear();
+    c.selected_curves.clear();
+    const bool made = move.make_array(c, count, divide);
+    mark_document_modified(s);
+    move.select_result(c);
+    c.clear_event_fields();
+    sync_selection_from_select_tool(s);
+    s.scene_dirty = true;
+    return made;
+}
 
 bool parse_typed_field_of_view(const std::string& typed, float& out) {
     std::string text = typed;
