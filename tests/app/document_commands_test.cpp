@@ -948,7 +948,7 @@ TEST_F(DocumentCommands, Export2DGraphicPaintsTheLabelsAndTheSectionCutOverTheRa
     const auto shoot = [&](const std::string& name, int filter) {
         host->script([](gui::HeadlessDialog& d) { d.press_enter(); });
         backend_.script_file_dialog(file(name), filter);
-        do_export_2d_graphic(window_);
+        do_export_2d_graphic(window_, prompt_text);
         Image image;
         EXPECT_TRUE(load_texture_image(file(name), image)) << name;
         return image;
@@ -1008,7 +1008,7 @@ TEST_F(DocumentCommands, Export2DGraphicPaintsTheLabelsAndTheSectionCutOverTheRa
     // The JPEG filter with a bare name writes a JPEG.
     host->script([](gui::HeadlessDialog& d) { d.press_enter(); });
     backend_.script_file_dialog(file("shot"), 2);
-    do_export_2d_graphic(window_);
+    do_export_2d_graphic(window_, prompt_text);
     std::ifstream jpeg(file("shot"), std::ios::binary);
     char magic[3] = {};
     jpeg.read(magic, 3);
