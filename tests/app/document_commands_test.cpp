@@ -12,7 +12,7 @@
 #include "app/actions/definition_actions.h"
 #include "app/actions/opening_settings.h"
 #include "app/actions/tool_switching.h"
-#include "app/actions/view_camera.h"
+#include "app/view/view_camera.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/document/autosave.h"
 #include "app/shell/chrome_services.h"
