@@ -12,7 +12,7 @@
 #include "app/chrome/toolbars.h"
 #include "app/chrome/icon_cache.h"
 #include "app/chrome/toolbar_buttons.h"
-#include "app/chrome/toolbar_layout.h"
+#include "app/services/toolbar_layout.h"
 #include "core/persist/native_file.h"
 
 namespace zelkor {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/chrome/toolbar_layout.h"
+#include "app/services/toolbar_layout.h"
 #include "generators/profile_catalog.h"
 #include "generators/wall_styles.h"
 #include "platform/gui/backend.h"

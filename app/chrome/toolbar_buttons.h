@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/actions/tool.h"
-#include "app/chrome/toolbar_layout.h"
+#include "app/services/toolbar_layout.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {

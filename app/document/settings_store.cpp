@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
-#include "app/chrome/toolbar_layout.h"
+#include "app/services/toolbar_layout.h"
 #include "app/document/update_settings.h"
 #include "core/foundation/json.h"
 #include "platform/files.h"

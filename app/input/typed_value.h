@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/actions/tool_values.h"
-#include "app/input/typed_value_state.h"
+#include "app/services/typed_value_state.h"
 #include "app/services/gui_services.h"
 
 namespace zelkor {

@@ -1,4 +1,4 @@
-#include "app/chrome/toolbar_layout.h"
+#include "app/services/toolbar_layout.h"
 
 #include <gtest/gtest.h>
 
