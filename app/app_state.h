@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/actions/plan_view.h"
+#include "app/view/plan_view_state.h"
 #include "app/view/cpu_frame.h"
 #include "app/selection/curve_snap_data.h"
 #include "app/services/edit_state.h"
@@ -18,7 +18,6 @@
 #include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
 #include "app/document/settings_store.h"
-#include "app/actions/tool.h"
 #include "app/services/toolbar_layout.h"
 #include "app/services/typed_value_state.h"
 #include "core/commands/history.h"
@@ -30,6 +29,8 @@
 #include "generators/wall_styles.h"
 #include "platform/gui/messages.h"
 #include "render/gl/gpu_viewport.h"
+#include "tools/inference.h"
+#include "tools/tool.h"
 
 namespace zelkor {
 

@@ -36,6 +36,7 @@
 #include "app/toolsets/joined_push_pull_prompt.h"
 #include "app/shell/main_window.h"
 #include "app/actions/face_drag_starts.h"
+#include "app/actions/plan_view.h"
 #include "app/actions/tool_measures.h"
 #include "app/input/hover_snap.h"
 #include "app/actions/label_text.h"

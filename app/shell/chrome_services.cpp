@@ -27,6 +27,7 @@
 #include "app/view/view_frame.h"
 #include "app/view/viewport_presentation.h"
 #include "app/shell/warm_up.h"
+#include "app/actions/plan_view.h"
 #include "core/image/image.h"
 #include "platform/priority.h"
 #include "render/cpu/raycast.h"

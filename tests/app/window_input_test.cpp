@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/actions/plan_view.h"
 #include "app/chrome/entity_info_panel.h"
 
 #include <cmath>
