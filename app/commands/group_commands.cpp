@@ -9,7 +9,7 @@
 #include "app/dialogs/dialogs.h"
 #include "app/commands/edit_commands.h"
 #include "app/services/gui_services.h"
-#include "app/shell/idle_preparation.h"
+#include "app/services/idle_preparation_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/selection/window_selection.h"
