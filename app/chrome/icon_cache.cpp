@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/chrome/icon_export.h"
+#include "app/services/ui_scale.h"
 
 namespace zelkor {
 namespace {
@@ -96,6 +97,12 @@ cairo_surface_t* IconBitmapCache::store(const IconKey& key, cairo_surface_t* sur
 
 IconBitmapCache& icon_bitmap_cache() {
     static IconBitmapCache cache;
+    // Bitmaps drawn at an older chrome scale are stale: the scale's generation has moved.
+    static std::uint64_t generation = thumbnail_generation();
+    if (generation != thumbnail_generation()) {
+        cache.clear();
+        generation = thumbnail_generation();
+    }
     return cache;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "app/chrome/icon_cache.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/utf8.h"
@@ -91,8 +90,8 @@ void apply_window_dpi(gui::Backend& backend, gui::WindowId window, unsigned dpi)
     if (!(s > 0.0f)) s = dpi == 0 ? 1.0f : static_cast<float>(dpi) / 96.0f;
     if (s != g_ui_scale || std::isnan(s) || std::isnan(g_ui_scale)) {
         g_ui_scale = s;
-        // The icon bitmaps and thumbnails drawn at the old scale are stale.
-        clear_icon_bitmap_cache();
+        // The icon bitmaps and thumbnails drawn at the old scale are stale: their caches
+        // drop them when they see the new generation.
         ++g_thumbnail_generation;
     }
     if (window) {

@@ -29,7 +29,8 @@ unsigned window_dpi(gui::Backend& backend, gui::WindowId window);
 // Sets the scale for a DPI (the override wins), drops the caches that depend on
 // it, and sets the window's icons for the DPI (32 and 16 pixels at 96 DPI).
 void apply_window_dpi(gui::Backend& backend, gui::WindowId window, unsigned dpi);
-// Increased whenever the scale changes; thumbnail results of an older one are dropped.
+// Increased whenever the scale changes; the icon bitmaps and thumbnails made at an older
+// one are dropped by their caches.
 std::uint64_t thumbnail_generation();
 
 // The UI font at the current scale, and its semibold variant; each is rebuilt
