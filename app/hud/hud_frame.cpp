@@ -27,11 +27,6 @@ namespace zelkor {
 bool hud_perf_enabled = false;
 bool hud_over_raycast_frame = false;
 
-HudStageTiming& hud_stage_timing() {
-    static HudStageTiming timing;
-    return timing;
-}
-
 namespace {
 
 // The timing of one pass: the clock is read only while the log is open.

@@ -1,22 +1,14 @@
-// The frame of the heads-up display: the per-pass stage timing table, the switches the
-// pass reads, and the two passes of the window (on the overlay canvas after a GPU frame;
-// on the painting surface over a CPU frame). The table is filled without allocating.
+// The frame of the heads-up display: the switches the pass reads and the two passes of the
+// window (on the overlay canvas after a GPU frame; on the painting surface over a CPU
+// frame). Each pass fills the performance trace's stage timing table without allocating.
 #pragma once
 #include <cstdint>
 
 #include "app/hud/gdi_overlay.h"
+#include "app/services/perf_trace.h"
 #include "platform/gui/paint_surface.h"
 
 namespace zelkor {
-
-// One entry per stage that ran in the last pass, while the performance log was open.
-struct HudStageTiming {
-    static constexpr int kMaxEntries = 40;
-    std::int32_t count = 0;
-    const char* labels[kMaxEntries] = {};
-    double times[kMaxEntries] = {};
-};
-HudStageTiming& hud_stage_timing();
 
 // Whether the next pass times its stages (set by the canvas pass to whether the
 // performance log is open).

@@ -1,5 +1,4 @@
 #include "app/services/perf_trace.h"
-#include "app/hud/hud_frame.h"
 
 #include <fcntl.h>
 
@@ -8,7 +7,6 @@
 #include <cstring>
 #include <numeric>
 
-#include "app/app_state.h"
 #include "core/foundation/background.h"
 #include "core/foundation/utf8.h"
 #include "platform/clock.h"
@@ -23,8 +21,10 @@ bool g_open_attempted = false;
 double (*g_clock)() = nullptr;
 std::uint64_t (*g_ticks)() = nullptr;
 
+int (*g_tool_kind_source)() = nullptr;
+
 // The active tool kind, read after the handler ran.
-int tool_kind() { return app().active_tool_kind; }
+int tool_kind() { return g_tool_kind_source ? g_tool_kind_source() : 0; }
 
 
 }  // namespace
@@ -214,6 +214,13 @@ void write_startup_line(double idle_ms) {
                  s.gl_wait_skipped ? 1 : 0, s.prep_timings[0], s.prep_timings[1], s.prep_timings[2],
                  s.prep_timings[3], s.prep_timings[4], s.prep_timings[5]);
     std::fflush(f);
+}
+
+void set_perf_tool_kind_source(int (*source)()) { g_tool_kind_source = source; }
+
+HudStageTiming& hud_stage_timing() {
+    static HudStageTiming timing;
+    return timing;
 }
 
 void log_slow_overlay(std::FILE* file, double total_ms) {

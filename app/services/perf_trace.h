@@ -81,9 +81,23 @@ gui::LRESULT traced_dispatch(gui::Backend& backend,
 
 // The start-up line, once, at the first idle moment after the first paint.
 void write_startup_line(double idle_ms);
+// One entry per stage that ran in the last HUD pass, while the performance log was open
+// (the HUD fills it, the slow-overlay line reads it).
+struct HudStageTiming {
+    static constexpr int kMaxEntries = 40;
+    std::int32_t count = 0;
+    const char* labels[kMaxEntries] = {};
+    double times[kMaxEntries] = {};
+};
+HudStageTiming& hud_stage_timing();
+
 // The slow-overlay line (4 ms or more), the three slowest HUD stages of the last pass
 // first.
 void log_slow_overlay(std::FILE* file, double total_ms);
+
+// Where the trace lines read the active tool kind: the application object's code sets it,
+// so the lines name the tool of whichever object is current; without a source they say 0.
+void set_perf_tool_kind_source(int (*source)());
 
 // Test hooks: use FILE as the trace file (null: trace off) and CLOCK as the
 // performance clock (null: the steady clock); the tick source of input times.

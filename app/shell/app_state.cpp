@@ -1,5 +1,7 @@
 #include "app/app_state.h"
 
+#include "app/services/perf_trace.h"
+
 namespace zelkor {
 
 AppState::AppState() {
@@ -25,7 +27,11 @@ AppState::~AppState() = default;
 
 namespace {
 AppState* g_current_app = nullptr;
-}
+
+// The performance trace's lines name the active tool of the current application object.
+const bool g_trace_reads_active_tool =
+    (set_perf_tool_kind_source([] { return static_cast<int>(app().active_tool_kind); }), true);
+}  // namespace
 
 AppState& app() {
     // Built on first use; destroyed at exit after main returns.
