@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
-#include "app/commands/command_table.h"
+#include "app/input/command_table.h"
 #include "app/shell/main_window.h"
 #include "app/services/perf_trace.h"
 #include "app/services/shell_state.h"

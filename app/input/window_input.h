@@ -14,7 +14,7 @@
 #include "app/actions/tool_factory.h"
 #include "app/actions/tool_measures.h"
 #include "app/view/view_camera.h"
-#include "app/commands/command_table.h"
+#include "app/input/command_table.h"
 #include "app/document/run_command.h"
 #include "app/actions/tool.h"
 #include "app/selection/screen_picking.h"

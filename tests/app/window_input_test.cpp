@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "app/commands/command_table.h"
+#include "app/input/command_table.h"
 #include "app/dialogs/shortcuts_window.h"
 #include "app/document/settings_store.h"
 #include "core/view/camera.h"

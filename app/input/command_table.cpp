@@ -1,4 +1,4 @@
-#include "app/commands/command_table.h"
+#include "app/input/command_table.h"
 
 #include <algorithm>
 #include <array>
