@@ -33,7 +33,7 @@
 #include "app/document/document_files.h"
 #include "app/commands/handler_groups.h"
 #include "app/commands/commands_internal.h"
-#include "app/commands/edit_history.h"
+#include "app/input/edit_history.h"
 #include "app/actions/path_trace_samples.h"
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands/edit_history.h"
+#include "app/input/edit_history.h"
 
 #include "core/math/vec.h"
 #include "tools/tool.h"

@@ -2,7 +2,7 @@
 // selection; a step says what it did by the command's label, clears the face selection and,
 // after a tag deletion, brings the layers' visibility back in line with the tags; the faces
 // the menu commands act on.
-#include "app/commands/edit_history.h"
+#include "app/input/edit_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Undo and Redo: one step of the command history and the refresh that follows it.
-#include "app/commands/edit_history.h"
+#include "app/input/edit_history.h"
 
 #include "app/actions/tag_actions.h"
 #include "app/app_state.h"
 #include "app/toolsets/divodavu_start.h"
-#include "app/commands/edit_commands.h"
+#include "app/selection/window_selection.h"
 #include "app/services/gui_services.h"
 #include "app/selection/inference_refresh.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
