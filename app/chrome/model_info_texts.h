@@ -1,14 +1,15 @@
-// The two texts the tray derives from the whole model: Model Info, a table of counts
-// ("label\tcount" lines) cached behind the scene fingerprint and its stale check, and the
-// Outliner, an indented list of component instances and groups with a line for the loose
-// geometry, rebuilt at every paint together with the rows a click on a line selects. Both
-// lists of the Outliner are capped (14 lines each, 8 developer face lines), so its cost
-// stays flat on large models apart from counting faces. UI thread only.
+// The two texts the tray derives from the whole model: Model Info (the counts of
+// document/model_info_text.h) and the Outliner, an indented list of component instances
+// and groups with a line for the loose geometry, rebuilt at every paint together with the
+// rows a click on a line selects. Both lists of the Outliner are capped (14 lines each, 8
+// developer face lines), so its cost stays flat on large models apart from counting faces.
+// UI thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/document/model_info_text.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -36,15 +37,6 @@ struct OutlinerRow {
 
 // The rows of the last build_outliner_text; node pointers are valid until the next edit.
 std::vector<OutlinerRow>& outliner_rows();
-
-// The cached Model Info text (a copy); rebuilt when the fingerprint moved or a hashed
-// mesh was written since the last build.
-std::string model_info_text();
-// The eleven lines without the cache: Edges, Faces, Groups, Component Instances, Component
-// Definitions (used ones), Guides, Dimensions, Section Planes, Text, Materials, Tags.
-std::string build_model_info_text_uncached();
-// How many times model_info_text rebuilt its text (the cache's misses).
-std::uint64_t model_info_text_builds();
 
 // The Outliner text; refills outliner_rows.
 std::string build_outliner_text();

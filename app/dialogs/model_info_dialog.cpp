@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "app/app_state.h"
-#include "app/chrome/model_info_texts.h"
+#include "app/document/model_info_text.h"
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
