@@ -1,12 +1,13 @@
 // The window's commands that make, dissolve and change groups and component instances:
 // Make Group, Make Component, Explode, Explode everything inside, Merge into the base mesh,
-// Duplicate, Reparent to the model root, Rename, Make Unique, Bake Transform, Delete, and
-// the start of a component replacement with the click that finishes it. Each is one undo
-// step with one status line; a refusal leaves the model and the history as they were. UI
-// thread only; they act on the application object.
+// Duplicate, Reparent to the model root, Rename, Make Unique, Bake Transform and Delete
+// (the component replacement these menus arm is an action of its own, included here). Each
+// is one undo step with one status line; a refusal leaves the model and the history as they
+// were. UI thread only; they act on the application object.
 #pragma once
 #include <string>
 
+#include "app/actions/component_replacement.h"
 #include "core/math/vec.h"
 
 namespace zelkor {
@@ -41,17 +42,5 @@ void do_rename_groups(int mode);
 bool do_quick_rotate(int axis, float angle, bool copy);
 void do_quick_rotate(const std::string& arguments);
 void do_reset_group_axis();
-
-// Arms the replacement of the selected component instances.
-void do_wex_replace_components();
-// The left press at viewport pixel (X, Y) that follows: false when no replacement is armed
-// (the click goes on); true otherwise (the click is taken). A hit on a component instance
-// (the top-level node under the cursor) disarms and replaces every armed instance by an
-// instance of its definition; any other hit is swallowed and the replacement stays armed.
-bool do_replace_component(int x, int y);
-// The same with the top-level node HIT already picked (null for nothing under the cursor).
-bool replace_component_with(SceneNode* hit);
-// Esc while a replacement is armed: disarms it; false when none was armed.
-bool cancel_component_replacement();
 
 }  // namespace zelkor

@@ -28,7 +28,7 @@
 #include "app/chrome/context_menus.h"
 #include "app/toolsets/divodavu_start.h"
 #include "app/commands/edit_commands.h"
-#include "app/commands/group_commands.h"
+#include "app/actions/component_replacement.h"
 #include "app/services/gui_services.h"
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
