@@ -34,7 +34,6 @@
 #include "app/input/tray_input.h"
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
-#include "app/shell/main_window.h"
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/plan_view.h"
 #include "app/actions/tool_measures.h"
@@ -779,7 +778,8 @@ void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
             WPARAM w = MK_LBUTTON;
             if (shift_from(wparam)) w |= MK_SHIFT;
             if (ctrl_down()) w |= MK_CONTROL;
-            traced_window_proc(window, WM_LBUTTONDOWN, w, lparam);
+            // The press goes through the window's own procedure, as a real one would.
+            backend().send_message(window, WM_LBUTTONDOWN, w, lparam);
             s.left_drag = false;
             release();
             backend().invalidate(window);
