@@ -34,9 +34,6 @@ void do_thicken(float distance);
 // vertices around them with the stored falloff radius.
 void do_soft_move(float distance);
 
-// Fixes one class (0 to 7) of the Solid Check's defects in the model's own mesh: naked edges
-// through Repair Mesh, the others through the solid repair; the inspection is refreshed.
-void fix_defect_class(std::int32_t defect_class);
 // Deletes the dimensions of the model, of every node's own mesh and of every definition.
 void do_delete_all_dimensions(gui::WindowId window);
 

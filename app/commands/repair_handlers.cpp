@@ -33,10 +33,6 @@ namespace {
 using command_detail::finish_mesh_edit;
 using command_detail::status_format;
 
-std::size_t defects_of(DefectClass c) {
-    return static_cast<std::size_t>(solid_inspection().report.count(c));
-}
-
 void remove_redundant_lines_in_selection() {
     AppState& s = app();
     std::vector<SceneNode*> nodes = selected_nodes(s);
@@ -111,44 +107,6 @@ void collect_node_meshes(SceneNode& node, std::vector<Mesh*>& out) {
 }
 
 }  // namespace
-
-void fix_defect_class(std::int32_t defect_class) {
-    AppState& s = app();
-    if (defect_class < 0 || defect_class > 7) return;
-    const auto c = static_cast<DefectClass>(defect_class);
-    if (c == DefectClass::naked_edges) {
-        if (const CommandHandler* repair = find_handler("do_repair_mesh")) (*repair)(0, "");
-        inspect_active_mesh_now(true);
-        return;
-    }
-    const std::string name(defect_class_name(c));
-    inspect_active_mesh_now(true);
-    const std::size_t d0 = defects_of(c);
-    if (d0 == 0) {
-        s.status_text = name + ": nothing to fix";
-        s.scene_dirty = true;
-        return;
-    }
-    Mesh& mesh = *s.root_mesh;
-    const std::uint64_t before = mesh.count_alive_faces() + mesh.count_alive_edges();
-    SolidInspectionOptions options;
-    options.area_tolerance = 1e-9f;
-    options.planarity_tolerance = 1e-4f;
-    run_command(std::make_unique<RepairSolidCommand>(&mesh, defect_class, options));
-    inspect_active_mesh_now(true);
-    const std::size_t d1 = defects_of(c);
-    const std::uint64_t after = mesh.count_alive_faces() + mesh.count_alive_edges();
-    const std::string summary = solid_check_summary();
-    if (c == DefectClass::reversed_faces)
-        s.status_text = status_format("%s: re-oriented %zu, %zu remain \xc2\xb7 %s", name.c_str(),
-                                      d0, d1, summary.c_str());
-    else
-        s.status_text =
-            status_format("%s: removed %zu, %zu remain \xc2\xb7 %s", name.c_str(),
-                          static_cast<std::size_t>(before - after), d1, summary.c_str());
-    input_detail::refresh_inference();
-    s.scene_dirty = true;
-}
 
 void do_delete_all_dimensions(gui::WindowId window) {
     AppState& s = app();

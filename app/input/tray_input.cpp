@@ -1,3 +1,4 @@
+#include "app/actions/board_reports.h"
 #include "app/actions/solid_check.h"
 #include "app/actions/definition_actions.h"
 #include "app/actions/door_window_placement.h"
@@ -20,16 +21,17 @@
 #include "app/chrome/tray_widgets.h"
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/commands/mesh_edit_commands.h"
 #include "app/actions/display_toggles.h"
 #include "app/services/gui_services.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
+#include "app/input/input_internal.h"
 #include "app/input/typed_value.h"
 #include "app/services/ui_scale.h"
 #include "app/input/window_input.h"
 #include "core/commands/face_attribute_commands.h"
+#include "core/commands/repair_commands.h"
 #include "core/commands/tag_commands.h"
 #include "core/foundation/units.h"
 #include "core/solid/solid_inspection.h"
@@ -125,6 +127,10 @@ void material_category(std::int32_t arg) {
     tray_state().material_filter = static_cast<std::int32_t>(f);
     s.status_text =
         f < 0 ? std::string("Materials: all") : "Materials: " + names[static_cast<std::size_t>(f)];
+}
+
+std::size_t defects_of(DefectClass c) {
+    return static_cast<std::size_t>(solid_inspection().report.count(c));
 }
 
 }  // namespace
@@ -293,6 +299,43 @@ void tray_hit_action(gui::WindowId window, const TrayHitArea& area, std::int32_t
         default:
             break;
     }
+}
+
+void fix_defect_class(std::int32_t defect_class) {
+    AppState& s = app();
+    if (defect_class < 0 || defect_class > 7) return;
+    const auto c = static_cast<DefectClass>(defect_class);
+    if (c == DefectClass::naked_edges) {
+        if (const CommandHandler* repair = find_handler("do_repair_mesh")) (*repair)(0, "");
+        inspect_active_mesh_now(true);
+        return;
+    }
+    const std::string name(defect_class_name(c));
+    inspect_active_mesh_now(true);
+    const std::size_t d0 = defects_of(c);
+    if (d0 == 0) {
+        s.status_text = name + ": nothing to fix";
+        s.scene_dirty = true;
+        return;
+    }
+    Mesh& mesh = *s.root_mesh;
+    const std::uint64_t before = mesh.count_alive_faces() + mesh.count_alive_edges();
+    SolidInspectionOptions options;
+    options.area_tolerance = 1e-9f;
+    options.planarity_tolerance = 1e-4f;
+    run_command(std::make_unique<RepairSolidCommand>(&mesh, defect_class, options));
+    inspect_active_mesh_now(true);
+    const std::size_t d1 = defects_of(c);
+    const std::uint64_t after = mesh.count_alive_faces() + mesh.count_alive_edges();
+    const std::string summary = solid_check_summary();
+    if (c == DefectClass::reversed_faces)
+        s.status_text = printf_text("%s: re-oriented %zu, %zu remain \xc2\xb7 %s", name.c_str(), d0, d1,
+                                    summary.c_str());
+    else
+        s.status_text = printf_text("%s: removed %zu, %zu remain \xc2\xb7 %s", name.c_str(),
+                                    static_cast<std::size_t>(before - after), d1, summary.c_str());
+    input_detail::refresh_inference();
+    s.scene_dirty = true;
 }
 
 bool on_tray_click(gui::WindowId window, std::int32_t x, std::int32_t y) {

@@ -4,6 +4,7 @@
 // Profile, and the centre finders. Each either refuses with its line and leaves the model and
 // the history alone, or makes one undo step that gives the model back.
 #include "app/commands/mesh_edit_commands.h"
+#include "app/input/tray_input.h"
 
 #include <gtest/gtest.h>
 
