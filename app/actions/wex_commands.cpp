@@ -1,8 +1,11 @@
 #include "app/actions/wex_commands.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/actions/board_reports.h"
@@ -18,6 +21,7 @@
 #include "app/selection/screen_picking.h"
 #include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
+#include "core/commands/arrays.h"
 #include "core/commands/make_group.h"
 #include "core/commands/material_commands.h"
 #include "core/commands/node_properties.h"
@@ -240,5 +244,59 @@ void show_selection_size(std::int32_t x, std::int32_t y) {
 }
 
 void do_open_nesting_group() { show_info_message("Không có sơ đồ Nesting mà đòi mở ?"); }
+
+// The selected nodes without null entries, optionally without the open container.
+std::vector<SceneNode*> listed_nodes(const AppState& s, bool without_open) {
+    std::vector<SceneNode*> out;
+    for (SceneNode* n : s.node_selection)
+        if (n && !(without_open && n == s.open_node)) out.push_back(n);
+    return out;
+}
+
+bool do_quick_rotate(int axis, float angle, bool copy) {
+    AppState& s = app();
+    std::vector<SceneNode*> nodes = listed_nodes(s, false);
+    if (nodes.empty()) {
+        s.status_text = "Xoay: chọn group/component trước (hình rời không xoay được)";
+        return false;
+    }
+    if (refuse_if_selection_locked(s, "Xoay")) return false;
+    auto* c = static_cast<QuickRotateNodesCommand*>(
+        run_command(s, std::make_unique<QuickRotateNodesCommand>(&s.document, std::move(nodes), axis, angle, copy)));
+    if (!c || c->rotated.empty()) {
+        s.status_text = "Xoay: không xoay được đối tượng nào";
+        return false;
+    }
+    if (copy) {
+        s.node_selection.clear();
+        for (SceneNode* n : c->rotated)
+            if (std::find(s.node_selection.begin(), s.node_selection.end(), n) == s.node_selection.end())
+                s.node_selection.push_back(n);
+    }
+    const char* axis_word = axis == 0 ? "X" : axis == 1 ? "Y" : "Z";
+    s.status_text = printf_text("%s %g° quanh trục %s: %zu đối tượng", copy ? "Xoay bản sao" : "Xoay",
+                                static_cast<double>(angle), axis_word, c->rotated.size()) +
+                    kUndoHint;
+    s.scene_dirty = true;
+    return true;
+}
+
+void do_quick_rotate(const std::string& arguments) {
+    // "axis, angle, copy", written with a point whatever the locale.
+    int axis = 2;
+    float angle = 0.0f;
+    std::string_view rest = arguments;
+    const auto next = [&]() {
+        const std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        return item;
+    };
+    const std::string_view a = next(), b = next(), c = next();
+    std::from_chars(a.data(), a.data() + a.size(), axis);
+    std::from_chars(b.data(), b.data() + b.size(), angle);
+    do_quick_rotate(axis, angle, c == "true");
+}
 
 }  // namespace zelkor

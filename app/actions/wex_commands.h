@@ -1,13 +1,17 @@
 // The Wex menu commands (tags shown or hidden together, selection by material, the
 // material-replacement pick, textures removed, the file clean-up levels, the common tags and
 // custom line groups), the display modes, the size read-out and the small visibility items
-// of the same menu.
+// of the same menu, and the Panel menu's quick turns.
 // Each edit is one undo step. UI thread only; each is one pass over the document.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zelkor {
+
+struct AppState;
+struct SceneNode;
 
 // The clean-up report: the removed components, tags and materials, the styles and the time.
 std::string wex_rodorad_report(std::uint64_t components, std::uint64_t tags, std::uint64_t materials,
@@ -33,5 +37,13 @@ void toggle_model_info_hover();
 // "Kích thước: W × D × H mm"; the status stays as it was when nothing measurable is there.
 void show_selection_size(std::int32_t x, std::int32_t y);
 void do_open_nesting_group();
+
+// The selected nodes without null entries, and without the open container when WITHOUT_OPEN.
+std::vector<SceneNode*> listed_nodes(const AppState& state, bool without_open);
+// The Panel menu's quick turn of the selected nodes about AXIS (0 X, 1 Y, 2 Z) by ANGLE
+// degrees, of copies with COPY (the copies become the selection), as one undo step; true
+// when something turned. ARGUMENTS is the command table's "axis, angle, copy".
+bool do_quick_rotate(int axis, float angle, bool copy);
+void do_quick_rotate(const std::string& arguments);
 
 }  // namespace zelkor

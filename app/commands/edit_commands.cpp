@@ -9,6 +9,7 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/commands/clear_annotations.h"
 #include "app/commands/group_commands.h"
+#include "app/actions/wex_commands.h"
 #include "app/commands/handler_groups.h"
 #include "app/actions/interactive_ops.h"
 #include "app/selection/window_selection.h"

@@ -33,14 +33,11 @@ void do_delete_node();
 // The Panel menu's commands on whole groups: every loose piece of the edited mesh (or those
 // holding a selected face, edge or curve) grouped; the selected groups exploded down to
 // their innermost groups, whose axes are reset; the clean-ups of group names (MODE 0 copy
-// suffixes, 1 ABF ids, 2 OC ids); a quick turn of the selected nodes about AXIS (0 X, 1 Y,
-// 2 Z) by ANGLE degrees, of copies with COPY (true when something turned; ARGUMENTS is the
-// table's "axis, angle, copy"); the axes of the selected groups reset.
+// suffixes, 1 ABF ids, 2 OC ids); the axes of the selected groups reset. (The quick turns
+// are in actions/wex_commands.h.)
 void do_group_loose_pieces();
 void do_wex_explode();
 void do_rename_groups(int mode);
-bool do_quick_rotate(int axis, float angle, bool copy);
-void do_quick_rotate(const std::string& arguments);
 void do_reset_group_axis();
 
 }  // namespace zelkor

@@ -1,6 +1,6 @@
 // The Panel menu's commands on whole groups and instances: group every loose piece, the
-// nested explode that also resets axes, the clean-ups of group names, quick 90-degree turns
-// and resetting group axes.
+// nested explode that also resets axes, the clean-ups of group names and resetting group
+// axes (the quick turns are actions/wex_commands').
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -9,6 +9,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/commands/group_commands.h"
 #include "app/actions/interactive_ops.h"
+#include "app/actions/wex_commands.h"
 #include "app/commands/node_commands.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
@@ -28,14 +29,6 @@ constexpr const char* kUndoHint = " • Ctrl+Z để hoàn tác";
 void info_box(AppState& s, const std::string& text) {
     if (shell().backend && s.main_window)
         backend().message_box(s.main_window, text, "Zelkor", gui::MB_OK | gui::MB_ICONINFORMATION);
-}
-
-// The selected nodes without null entries, optionally without the open container.
-std::vector<SceneNode*> listed_nodes(const AppState& s, bool without_open) {
-    std::vector<SceneNode*> out;
-    for (SceneNode* n : s.node_selection)
-        if (n && !(without_open && n == s.open_node)) out.push_back(n);
-    return out;
 }
 
 }  // namespace
@@ -103,52 +96,6 @@ void do_rename_groups(int mode) {
     request_repaint(s);
     if (mode == 1) info_box(s, "Đã xóa hết ID của ABF\nHãy tiến hành gán lại nhãn để cập nhật ID.");
     if (mode == 2) info_box(s, "Đã xóa hết ID của OC\nHãy tiến hành gán lại nhãn để cập nhật ID.");
-}
-
-bool do_quick_rotate(int axis, float angle, bool copy) {
-    AppState& s = app();
-    std::vector<SceneNode*> nodes = listed_nodes(s, false);
-    if (nodes.empty()) {
-        s.status_text = "Xoay: chọn group/component trước (hình rời không xoay được)";
-        return false;
-    }
-    if (refuse_if_selection_locked(s, "Xoay")) return false;
-    auto* c = static_cast<QuickRotateNodesCommand*>(
-        run_command(s, std::make_unique<QuickRotateNodesCommand>(&s.document, std::move(nodes), axis, angle, copy)));
-    if (!c || c->rotated.empty()) {
-        s.status_text = "Xoay: không xoay được đối tượng nào";
-        return false;
-    }
-    if (copy) {
-        s.node_selection.clear();
-        for (SceneNode* n : c->rotated)
-            if (std::find(s.node_selection.begin(), s.node_selection.end(), n) == s.node_selection.end())
-                s.node_selection.push_back(n);
-    }
-    const char* axis_word = axis == 0 ? "X" : axis == 1 ? "Y" : "Z";
-    s.status_text = printed("%s %g° quanh trục %s: %zu đối tượng", copy ? "Xoay bản sao" : "Xoay",
-                            static_cast<double>(angle), axis_word, c->rotated.size()) +
-                    kUndoHint;
-    s.scene_dirty = true;
-    return true;
-}
-
-void do_quick_rotate(const std::string& arguments) {
-    // "axis, angle, copy", written with a point whatever the locale.
-    int axis = 2;
-    float angle = 0.0f;
-    std::string_view rest = arguments;
-    const auto next = [&]() {
-        const std::size_t comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-        return item;
-    };
-    const std::string_view a = next(), b = next(), c = next();
-    std::from_chars(a.data(), a.data() + a.size(), axis);
-    std::from_chars(b.data(), b.data() + b.size(), angle);
-    do_quick_rotate(axis, angle, c == "true");
 }
 
 void do_reset_group_axis() {

@@ -10,7 +10,7 @@
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/input/typing_axis_utilities.h"
-#include "app/commands/group_commands.h"
+#include "app/actions/wex_commands.h"
 #include "app/toolsets/scale_grips.h"
 #include "app/services/shell_state.h"
 #include "app/input/typed_value.h"
