@@ -21,7 +21,7 @@ void expect_transformed_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
 }
 
 // Two unit squares sharing the side x = 1, plus a third face on the far corner (2, 1).
-Mesh two_squares() {
+Mesh two_moved_squares() {
     Mesh mesh;
     const std::uint32_t a = mesh.add_vertex({0, 0, 0}), b = mesh.add_vertex({1, 0, 0});
     const std::uint32_t c = mesh.add_vertex({1, 1, 0}), d = mesh.add_vertex({0, 1, 0});
@@ -34,7 +34,7 @@ Mesh two_squares() {
 }
 
 TEST(RotateFaces, SharedVerticesMoveOnceAndNeighboursRefresh) {
-    Mesh mesh = two_squares();
+    Mesh mesh = two_moved_squares();
     const std::uint64_t revision = mesh.revision();
     const float half_pi = 1.5707964f;
     // A vertical axis through the shared corner (1, 0): it stays; five vertices move.
@@ -51,7 +51,7 @@ TEST(RotateFaces, SharedVerticesMoveOnceAndNeighboursRefresh) {
 }
 
 TEST(RotateFaces, NothingToDo) {
-    Mesh mesh = two_squares();
+    Mesh mesh = two_moved_squares();
     const std::uint64_t revision = mesh.revision();
     EXPECT_EQ(mesh.rotate_faces({0}, {0, 0, 0}, {0, 0, 0}, 1.0f), 0u);
     EXPECT_EQ(mesh.rotate_faces({0}, {0, 0, 0}, {0, 0, 1}, 0.0f), 0u);
@@ -60,7 +60,7 @@ TEST(RotateFaces, NothingToDo) {
 }
 
 TEST(ScaleFaces, MovesOnlyVerticesAwayFromThePivotPlane) {
-    Mesh mesh = two_squares();
+    Mesh mesh = two_moved_squares();
     const std::uint64_t revision = mesh.revision();
     EXPECT_EQ(mesh.scale_faces({0, 1}, {0, 0, 0}, {1, 1, 1}), 0u);
     EXPECT_EQ(mesh.revision(), revision);
@@ -93,7 +93,7 @@ TEST(ScaleFacesInFrame, StretchesTurnedWallAlongItsOwnAxis) {
 }
 
 TEST(RotateVertices, RepeatsTurnTwiceAndEmptyListStillTouches) {
-    Mesh mesh = two_squares();
+    Mesh mesh = two_moved_squares();
     mesh.rotate_vertices({4, 4}, {0, 0, 0}, {0, 0, 1}, 0.7853982f);
     expect_transformed_near(mesh.vertices()[4].position(), {0, 2, 0});
     const std::uint64_t revision = mesh.revision();
@@ -104,13 +104,13 @@ TEST(RotateVertices, RepeatsTurnTwiceAndEmptyListStillTouches) {
 TEST(ScaleUniform, RefusesBadFactorsAndScalesEverything) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : {0.0f, -2.0f, inf, std::nanf("")}) {
-        Mesh mesh = two_squares();
+        Mesh mesh = two_moved_squares();
         const std::uint64_t revision = mesh.revision();
         mesh.scale_uniform_about({0, 0, 0}, bad);
         EXPECT_EQ(mesh.revision(), revision);
         expect_transformed_near(mesh.vertices()[4].position(), {2, 0, 0});
     }
-    Mesh mesh = two_squares();
+    Mesh mesh = two_moved_squares();
     mesh.vertices().write(6).alive = 0;
     mesh.add_guide({1, 1, 1}, {2, 2, 2}, 0);
     mesh.add_curve({{1, 0, 0}, {1, 2, 0}}, false);
