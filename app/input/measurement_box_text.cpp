@@ -93,7 +93,7 @@ using CursorPoint = std::function<std::optional<Vec3>()>;
 // Tape and Dimensions: the typed Tape text; the length while a first point is placed, else
 // the last measured one; the Dimensions tool's angle (both legs, or the live leg), radius or
 // diameter.
-MeasurementBoxContent tape_box_text(AppState& s, ToolKind k, const CursorPoint& cursor) {
+MeasurementBoxContent tape_box_text(AppState&, ToolKind k, const CursorPoint& cursor) {
     MeasurementBoxContent box{"Length", {}, false};
     if (k == kToolTape) {
         if (const std::string* text = tool_typed_value(k); text && !text->empty()) return typed_box(box.label, *text);

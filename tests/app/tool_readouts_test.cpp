@@ -108,10 +108,11 @@ TEST_F(ToolReadouts, EveryPaletteToolShowsItsRowAndStatusWhileItWorks) {
         EXPECT_EQ(!box.value.empty(), r.live_value) << box.value;
         EXPECT_FALSE(box.typing);
         const std::string prompt = state_.active_tool->prompt();
-        if (r.status_prefix)
+        if (r.status_prefix) {
             EXPECT_EQ(state_.status_text.rfind(r.status_prefix, 0), 0u) << state_.status_text;
-        else if (!prompt.empty())
+        } else if (!prompt.empty()) {
             EXPECT_EQ(state_.status_text.rfind(prompt, 0), 0u) << state_.status_text << " | " << prompt;
+        }
         if (r.press_only) release(to[0] + 1, to[1] + 1);
         key(VK_ESCAPE);
         key(VK_ESCAPE);

@@ -571,7 +571,9 @@ TEST(PathFlags, TheTableMarksEveryFileFlag) {
     for (const auto& c : cases) EXPECT_EQ(flag_path_use(c.word), c.use) << c.word;
     // Every marked row takes a value.
     for (const FlagSpec& spec : flag_table()) {
-        if (spec.path != PathUse::kNone) EXPECT_NE(spec.use, ValueUse::kSwitch) << spec.word;
+        if (spec.path != PathUse::kNone) {
+            EXPECT_NE(spec.use, ValueUse::kSwitch) << spec.word;
+        }
     }
 }
 

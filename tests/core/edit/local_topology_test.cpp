@@ -253,7 +253,9 @@ TEST(CollapseEdge, LooseEdgesAtTheRemovedVertexFollowItsFacesToTheKeptOne) {
     EXPECT_TRUE(joined_by_edge(m, w[0], w[1]));
     for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
         std::uint32_t x = kNoId, y = kNoId;
-        if (m.edge_endpoints(e, x, y)) EXPECT_TRUE(x != 2u && y != 2u) << "edge " << e;
+        if (m.edge_endpoints(e, x, y)) {
+            EXPECT_TRUE(x != 2u && y != 2u) << "edge " << e;
+        }
     }
 }
 
