@@ -20,7 +20,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/document/document_files.h"
-#include "app/commands/clear_annotations.h"
+#include "app/actions/clear_annotations.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"
 #include "app/actions/display_toggles.h"

@@ -7,7 +7,7 @@
 #include "app/actions/definition_actions.h"
 #include "app/app_state.h"
 #include "app/chrome/chrome_mouse.h"
-#include "app/commands/clear_annotations.h"
+#include "app/actions/clear_annotations.h"
 #include "app/commands/group_commands.h"
 #include "app/actions/wex_commands.h"
 #include "app/commands/handler_groups.h"

@@ -19,7 +19,7 @@
 #include "app/chrome/chrome_layout.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/dialogs/welcome_window.h"
-#include "app/commands/clear_annotations.h"
+#include "app/actions/clear_annotations.h"
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"
 #include "app/actions/display_toggles.h"

@@ -1,6 +1,6 @@
 // Delete Guides (menu and Ctrl+Shift+T) and Clear Dimensions (Ctrl+Alt+\): one undo step
 // each with the count removed; nothing to remove says so and records nothing.
-#include "app/commands/clear_annotations.h"
+#include "app/actions/clear_annotations.h"
 
 #include <gtest/gtest.h>
 

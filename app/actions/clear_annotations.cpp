@@ -1,4 +1,4 @@
-#include "app/commands/clear_annotations.h"
+#include "app/actions/clear_annotations.h"
 
 #include <cstdio>
 #include <memory>
