@@ -13,7 +13,8 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/selection/inference_refresh.h"
-#include "app/document/run_command.h"
+#include "app/commands/place_definition_commands.h"
+#include "app/document/recorded_command.h"
 #include "app/selection/window_selection.h"
 #include "core/commands/command.h"
 
@@ -23,41 +24,6 @@ struct AppState;
 struct ComponentDefinition;
 class Mesh;
 struct SceneNode;
-
-// A status line printed from FORMAT (at most 255 bytes).
-template <class... Values>
-std::string printed(const char* format, Values... values) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, format, values...);
-    return buf;
-}
-
-// Whether a command's result field says it did something: a set flag, a non-empty list.
-inline bool did_something(bool flag) { return flag; }
-template <class T>
-bool did_something(const std::vector<T>& list) {
-    return !list.empty();
-}
-
-// A command that the history keeps only when it did something: the result field FLAG, read
-// right after its first run, tells whether it did (many commands leave their no-op test to
-// the caller).
-template <class C, auto Flag>
-class RecordedIf : public C {
-  public:
-    using C::C;
-    bool is_noop() const override { return !did_something(this->*Flag) || C::is_noop(); }
-};
-
-// Builds the command, runs it through the window's history and hands it back (null when
-// it threw; the status line then says why). A command that did nothing is not recorded but
-// stays readable until the next command runs.
-template <class C, auto Flag, class... Args>
-C* run_recorded(AppState& state, Args&&... args) {
-    return static_cast<C*>(
-        run_command(state, std::make_unique<RecordedIf<C, Flag>>(std::forward<Args>(args)...)));
-}
-
 
 // The face clipboard.
 void do_copy();
@@ -83,13 +49,5 @@ void do_isolate();
 void do_deep_unhide_all();
 
 void do_place_instance();
-// [ and ] while the Place Component tool is active: the next or previous definition (with
-// none, the choice between doors and windows).
-void step_place_definition(int delta);
-// The place definition's category to the next of none, doors, windows, railings, stairs,
-// sanitary.
-void do_cycle_definition_category();
-// Deletes the place definition unless an instance shows it.
-void do_delete_place_definition();
 
 }  // namespace zelkor

@@ -1,5 +1,5 @@
-// The place definition: stepping it with [ and ] while the Place Component tool is active,
-// cycling its category, and deleting it.
+#include "app/commands/place_definition_commands.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "app/actions/definition_actions.h"
 #include "app/actions/door_window_placement.h"
 #include "app/app_state.h"
-#include "app/commands/edit_commands.h"
+#include "app/document/recorded_command.h"
 #include "core/commands/definition_commands.h"
 #include "core/commands/node_properties.h"
 #include "tools/opening_tools.h"
