@@ -13,7 +13,7 @@
 
 #include "app/actions/definition_actions.h"
 #include "app/selection/inference_refresh.h"
-#include "app/commands/place_definition_commands.h"
+#include "app/actions/place_definition_commands.h"
 #include "app/document/recorded_command.h"
 #include "app/selection/window_selection.h"
 #include "core/commands/command.h"

@@ -1,4 +1,4 @@
-#include "app/commands/place_definition_commands.h"
+#include "app/actions/place_definition_commands.h"
 
 #include <algorithm>
 #include <array>
