@@ -12,7 +12,7 @@
 #include "app/actions/tray_actions.h"
 #include "app/app_state.h"
 #include "app/dialogs/dialogs.h"
-#include "app/commands/edit_commands.h"
+#include "app/actions/hide_actions.h"
 #include "app/actions/interactive_ops.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"

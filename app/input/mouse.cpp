@@ -24,7 +24,7 @@
 #include "app/update/connect_ai_apps.h"
 #include "app/chrome/context_menus.h"
 #include "app/toolsets/divodavu_start.h"
-#include "app/commands/edit_commands.h"
+#include "app/actions/delete_actions.h"
 #include "app/actions/component_replacement.h"
 #include "app/services/gui_services.h"
 #include "app/chrome/entity_info_panel.h"
