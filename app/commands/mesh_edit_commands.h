@@ -34,6 +34,10 @@ void do_thicken(float distance);
 // vertices around them with the stored falloff radius.
 void do_soft_move(float distance);
 
+// Hands the typed prompt its appliers of these commands: Thicken (kind 1), Deform (2), Divide
+// (8), Soft Move (16), Chamfer (22) and Round (23). Called once at the program's start.
+void add_mesh_edit_prompt_appliers();
+
 // Deletes the dimensions of the model, of every node's own mesh and of every definition.
 void do_delete_all_dimensions(gui::WindowId window);
 

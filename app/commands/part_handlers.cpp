@@ -15,6 +15,7 @@
 #include "app/commands/site_factory.h"
 #include "app/commands/handler_groups.h"
 #include "app/input/input_internal.h"
+#include "app/input/typed_prompt_appliers.h"
 #include "core/commands/align_rename.h"
 #include "core/document/align_names.h"
 
@@ -191,6 +192,12 @@ bool apply_site_board_prompt(std::int32_t kind, std::int32_t joinery, float valu
         default:
             return false;
     }
+}
+
+void add_site_board_prompt_appliers() {
+    for (const std::int32_t kind : {4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 20, 24})
+        set_typed_prompt_applier(kind,
+                                 [](const TypedPromptEntry& e) { apply_site_board_prompt(e.kind, e.joinery, e.value); });
 }
 
 void add_site_board_handlers(HandlerTable& table) {

@@ -1,6 +1,7 @@
 // The commands that reshape or grow the picked faces by a typed amount or along other
-// geometry: Deform, Thicken and Soft Move (run by the typed prompt on Enter), Shape Bend onto
-// the model's one curve, Loft through the picked outlines and Sweep Profile around one face.
+// geometry: Deform, Thicken and Soft Move (run by the typed prompt on Enter, through the
+// appliers registered here), Shape Bend onto the model's one curve, Loft through the picked
+// outlines and Sweep Profile around one face.
 // Each checks its input first (a refusal never reaches the history), runs one command and
 // reports the command's measurements. They edit the mesh whose ids the selection holds.
 // Cost: the command's, plus one pass over the target faces.
@@ -17,6 +18,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/commands/handler_groups.h"
 #include "app/input/input_internal.h"
+#include "app/input/typed_prompt_appliers.h"
 #include "app/actions/interactive_ops.h"
 #include "app/chrome/menu_bar.h"
 #include "app/document/run_command.h"
@@ -371,6 +373,15 @@ void do_soft_move(float distance) {
         static_cast<double>(r.total_move), static_cast<double>(r.farthest_moved),
         run.changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing moved");
     if (run.changed) finish_mesh_edit(s, s.status_text);
+}
+
+void add_mesh_edit_prompt_appliers() {
+    set_typed_prompt_applier(1, [](const TypedPromptEntry& e) { do_thicken(e.value); });
+    set_typed_prompt_applier(2, [](const TypedPromptEntry& e) { do_deform_apply(e.deform_ready, e.deform, e.label); });
+    set_typed_prompt_applier(8, [](const TypedPromptEntry& e) { do_divide_edges(e.value); });
+    set_typed_prompt_applier(16, [](const TypedPromptEntry& e) { do_soft_move(e.value); });
+    set_typed_prompt_applier(22, [](const TypedPromptEntry& e) { do_bevel_selected_edges(false, e.value); });
+    set_typed_prompt_applier(23, [](const TypedPromptEntry& e) { do_bevel_selected_edges(true, e.value); });
 }
 
 void add_reshape_handlers(HandlerTable& table) {

@@ -47,5 +47,8 @@ void do_number_parts(bool preview);
 // The typed prompt's apply step of KIND (4 to 7, 9 to 14, 20 and 24) with the joinery choice
 // the prompt remembers; false for the kinds that are not these commands'.
 bool apply_site_board_prompt(std::int32_t kind, std::int32_t joinery, float value);
+// Hands the typed prompt apply_site_board_prompt as the applier of each of those kinds.
+// Called once at the program's start.
+void add_site_board_prompt_appliers();
 
 }  // namespace zelkor

@@ -2,13 +2,13 @@
 // shows its label and default, and Enter hands the typed value (or the default) on.
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "app/actions/light_commands.h"
 #include "app/actions/plan_view.h"
 #include "app/app_state.h"
-#include "app/commands/mesh_edit_commands.h"
-#include "app/commands/site_board_commands.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
+#include "app/input/typed_prompt_appliers.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/actions/interactive_ops.h"
@@ -92,7 +92,25 @@ std::optional<double> push_face_length(const std::string& text) {
     return m;
 }
 
+// Indexed by prompt kind; filled by the commands at the program's start (see the header).
+std::unordered_map<std::int32_t, TypedPromptApplier>& prompt_appliers() {
+    static std::unordered_map<std::int32_t, TypedPromptApplier> appliers;
+    return appliers;
+}
+
 }  // namespace
+
+void set_typed_prompt_applier(std::int32_t kind, TypedPromptApplier applier) {
+    if (applier)
+        prompt_appliers()[kind] = applier;
+    else
+        prompt_appliers().erase(kind);
+}
+
+TypedPromptApplier typed_prompt_applier(std::int32_t kind) {
+    const auto found = prompt_appliers().find(kind);
+    return found == prompt_appliers().end() ? nullptr : found->second;
+}
 
 std::string modal_prompt_label() {
     const TypedPrompt& p = app().typing.prompt;
@@ -322,14 +340,8 @@ bool apply_typed_prompt() {
     p.text.clear();
     char buf[300];
     switch (kind) {
-        case 1: do_thicken(v); break;
-        case 2: do_deform_apply(deform_ready, deform, label); break;
         case 3: apply_own_frame_size(label, v); break;
-        case 8: do_divide_edges(v); break;
-        case 16: do_soft_move(v); break;
         case 19: set_all_light_brightness(v); break;
-        case 22: do_bevel_selected_edges(false, v); break;
-        case 23: do_bevel_selected_edges(true, v); break;
         case 15:
             if (v > 0.0f) {
                 p.falloff_radius = v;
@@ -365,8 +377,10 @@ bool apply_typed_prompt() {
             break;
         }
         default:
-            // Kinds 4 to 7, 9 to 14, 20 and 24: the site and board commands.
-            apply_site_board_prompt(kind, p.joinery, v);
+            // The commands' own kinds: Thicken 1, Deform 2, Divide 8, Soft Move 16, Chamfer 22
+            // and Round 23; the site and board commands 4 to 7, 9 to 14, 20 and 24.
+            if (const TypedPromptApplier apply = typed_prompt_applier(kind))
+                apply(TypedPromptEntry{kind, p.joinery, v, label, deform_ready, deform});
             break;
     }
     s.scene_dirty = true;

@@ -1,5 +1,7 @@
 #include "app/app_state.h"
 
+#include "app/commands/mesh_edit_commands.h"
+#include "app/commands/site_board_commands.h"
 #include "app/services/perf_trace.h"
 
 namespace zelkor {
@@ -31,6 +33,10 @@ AppState* g_current_app = nullptr;
 // The performance trace's lines name the active tool of the current application object.
 const bool g_trace_reads_active_tool =
     (set_perf_tool_kind_source([] { return static_cast<int>(app().active_tool_kind); }), true);
+
+// Enter in a menu command's typed prompt reaches the command through these appliers. They are
+// in place wherever an application object is, also for a prompt opened by setting its kind.
+const bool g_typed_prompts_reach_commands = (add_mesh_edit_prompt_appliers(), add_site_board_prompt_appliers(), true);
 }  // namespace
 
 AppState& app() {

@@ -1,13 +1,15 @@
 // The typed prompts' vocabulary: the number a prompt applies (a plain number typed, else the
 // prompt's proposal; a reading that is not finite, or not finite as a float, counts as
 // unreadable, so it never reaches an applier as infinity), the proposals, the labels, the
-// deform parameters, the previews, the field-of-view parser and the commit tests.
+// deform parameters, the previews, the field-of-view parser, the commands Enter reaches and
+// the commit tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "app/actions/tool_switching.h"
+#include "app/input/typed_prompt_appliers.h"
 #include "app/input/typed_value.h"
 #include "core/commands/annotation_commands.h"
 #include "core/geometry/polygon2d.h"
@@ -228,6 +230,49 @@ TEST(TypedFieldOfView, DegreesOrFocalLengths) {
         else
             EXPECT_EQ(out, -1.0f) << c.text;
     }
+}
+
+// Enter reaches the command of every kind a menu command opens, from the program's start:
+// the commands' appliers are in place before any prompt opens, also one opened by setting its
+// kind. The prompt's own kinds (the own-frame size, the settings it keeps, the light
+// brightness, the turn angle, the joined push) are applied by the prompt and have none.
+TEST_F(ModalPromptValue, EnterReachesTheCommandOfEachKind) {
+    for (const std::int32_t kind : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 20, 22, 23, 24})
+        EXPECT_NE(typed_prompt_applier(kind), nullptr) << kind;
+    for (const std::int32_t kind : {0, 3, 15, 17, 18, 19, 21, 25, 26, 27})
+        EXPECT_EQ(typed_prompt_applier(kind), nullptr) << kind;
+
+    struct Case {
+        std::int32_t kind;
+        const char* typed;
+        const char* status_starts;  // what the command wrote
+    };
+    const Case cases[] = {
+        {1, "", "Thicken: nothing selected and nothing in the model"},
+        {2, "", "Deform: nothing selected and nothing in the model"},
+        {4, "2", "Move to Z: select the geometry to lift first"},
+        {9, "-1", "New board: the thickness has to be positive"},
+        {22, "", "Chamfer: pick one or more edges first"},
+    };
+    for (const Case& c : cases) {
+        state_.status_text.clear();
+        state_.typing.prompt.kind = c.kind;  // opened without open_typed_prompt
+        state_.typing.prompt.argument = 0;
+        state_.typing.prompt.text = c.typed;
+        apply_typed_value();
+        EXPECT_EQ(state_.typing.prompt.kind, 0) << c.kind;
+        EXPECT_EQ(state_.status_text.rfind(c.status_starts, 0), 0u) << c.kind << ": " << state_.status_text;
+        EXPECT_EQ(state_.history.size(), 0u) << c.kind;
+    }
+
+    // A kind nobody applies closes the prompt and changes nothing else.
+    state_.status_text = "before";
+    state_.typing.prompt.kind = 99;
+    state_.typing.prompt.text = "1";
+    apply_typed_value();
+    EXPECT_EQ(state_.typing.prompt.kind, 0);
+    EXPECT_EQ(state_.status_text, "before");
+    EXPECT_EQ(state_.history.size(), 0u);
 }
 
 TEST_F(ModalPromptValue, CommitAndMidDrawTests) {
