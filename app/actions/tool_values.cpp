@@ -1,5 +1,5 @@
-// The Push/Pull drag distance, the typed soften angle, the pending-text test and the element
-// selection of the quad-face commands.
+// The Push/Pull drag distance, the typed buffers, the typed soften angle, the element selection
+// of the quad-face commands and the inference lock's release.
 #include "app/actions/tool_values.h"
 
 #include <algorithm>
@@ -9,11 +9,13 @@
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
 #include "app/dialogs/shell_messages.h"
+#include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "app/document/wide_texts.h"
 #include "core/foundation/decimal.h"
 #include "core/mesh/mesh.h"
+#include "tools/rotate_tool.h"
 
 namespace zelkor {
 
@@ -69,6 +71,40 @@ ElementSelection current_element_selection() {
         if (e < edges.size() && edges[e].alive) selection.edges.push_back(e);
     selection.normalize();
     return selection;
+}
+
+bool release_inference_lock() {
+    AppState& s = app();
+    const bool locked = s.inference.locked_dir.has_value() || shell().shift_lock_held;
+    shell().shift_lock_held = false;
+    if (s.inference.locked_dir) {
+        s.inference.lock_label.clear();
+        s.inference.locked_dir.reset();
+    }
+    restore_remembered_direction();
+    if (s.active_tool_kind == kToolRotate && s.active_tool) static_cast<RotateTool&>(*s.active_tool).axis_locked = false;
+    return locked;
+}
+
+void save_remembered_direction(std::optional<Vec3> lock) {
+    TypedValueState& t = app().typing;
+    if (!t.direction_saved) {
+        t.saved_direction = t.last_direction;
+        t.saved_direction_valid = t.last_direction_valid;
+        t.direction_saved = true;
+    }
+    if (lock) {
+        t.last_direction = *lock;
+        t.last_direction_valid = true;
+    }
+}
+
+void restore_remembered_direction() {
+    TypedValueState& t = app().typing;
+    if (!t.direction_saved) return;
+    t.last_direction = t.saved_direction;
+    t.last_direction_valid = t.saved_direction_valid;
+    t.direction_saved = false;
 }
 
 }  // namespace zelkor

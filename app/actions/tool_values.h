@@ -1,9 +1,11 @@
 // Values the window reads while a tool works or a menu command runs: the distance a Push/Pull
-// face drag stands for, the soften angle as typed, and the faces and edges the quad-face
-// commands act on (whether typed text is waiting is the typed values' own, in input/). UI
-// thread only; O(1) except the element selection (linear in the selection).
+// face drag stands for, the soften angle as typed, the faces and edges the quad-face
+// commands act on, and the inference lock's release with the remembered direction it
+// overrides (whether typed text is waiting is the typed values' own, in input/). UI thread
+// only; O(1) except the element selection (linear in the selection).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,5 +58,12 @@ float typed_soften_angle();
 // The target faces and the selected edges that are still alive in the edited mesh (the open
 // group's, else the root model's: the mesh the selection's ids belong to), normalised.
 ElementSelection current_element_selection();
+
+// Drops the inference lock (and the Shift lock); true when something was locked.
+bool release_inference_lock();
+// The override of the remembered last direction while a lock holds: SAVE keeps the value from
+// before the lock (once) and puts LOCK in its place; RESTORE brings the kept value back.
+void save_remembered_direction(std::optional<Vec3> lock);
+void restore_remembered_direction();
 
 }  // namespace zelkor

@@ -349,19 +349,6 @@ void undo_keeping_selection() {
 
 bool copy_modifier_active() { return ctrl_modifier_active() || input_state().copy_toggle != 0; }
 
-bool release_inference_lock() {
-    AppState& s = app();
-    const bool locked = s.inference.locked_dir.has_value() || shell().shift_lock_held;
-    shell().shift_lock_held = false;
-    if (s.inference.locked_dir) {
-        s.inference.lock_label.clear();
-        s.inference.locked_dir.reset();
-    }
-    restore_remembered_direction();
-    if (s.active_tool_kind == kToolRotate && s.active_tool) static_cast<RotateTool&>(*s.active_tool).axis_locked = false;
-    return locked;
-}
-
 std::string axis_direction_label(Vec3 v) {
     const float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
     if (ax > 0.9f && ay < 0.1f && az < 0.1f) return v.x >= 0.0f ? "+X" : "-X";

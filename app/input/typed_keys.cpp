@@ -39,27 +39,6 @@ const char* lock_ignored_note(ToolKind k) {
 
 }  // namespace
 
-void save_remembered_direction(std::optional<Vec3> lock) {
-    TypedValueState& t = app().typing;
-    if (!t.direction_saved) {
-        t.saved_direction = t.last_direction;
-        t.saved_direction_valid = t.last_direction_valid;
-        t.direction_saved = true;
-    }
-    if (lock) {
-        t.last_direction = *lock;
-        t.last_direction_valid = true;
-    }
-}
-
-void restore_remembered_direction() {
-    TypedValueState& t = app().typing;
-    if (!t.direction_saved) return;
-    t.last_direction = t.saved_direction;
-    t.last_direction_valid = t.saved_direction_valid;
-    t.direction_saved = false;
-}
-
 void set_axis_lock(int axis) {
     AppState& s = app();
     s.inference.lock_label.clear();

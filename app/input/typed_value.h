@@ -139,8 +139,6 @@ void typed_text_with_cursor(const std::string& typed, MeasurementBoxContent& box
 
 // The Ctrl flag of the mouse message being handled, Ctrl held now, or a copy mode on.
 bool copy_modifier_active();
-// Drops the inference lock (and the Shift lock); true when something was locked.
-bool release_inference_lock();
 // "+X", "-X", "+Y", "-Y", "+Z", "-Z" or "the rubber band".
 std::string axis_direction_label(Vec3 v);
 // The count of "3x" or "x3"; 0 for any other text.

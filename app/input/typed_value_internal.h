@@ -27,10 +27,6 @@ void undo_keeping_selection();
 // The direction of a typed length from BASE: the locked axis signed toward the cursor,
 // else toward the cursor point; none when the cursor is on the base point.
 std::optional<Vec3> typed_length_direction(Vec3 base);
-// The override of the remembered last direction while a lock holds: SAVE keeps the value from
-// before the lock (once) and puts LOCK in its place; RESTORE brings the kept value back.
-void save_remembered_direction(std::optional<Vec3> lock);
-void restore_remembered_direction();
 // Enter for Push/Pull and Offset: false unless the tool is active with a typed text.
 bool apply_typed_push_pull();
 bool apply_typed_offset();
