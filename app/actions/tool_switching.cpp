@@ -1,11 +1,8 @@
 // Tool switching: activate_tool with the remembered settings it hands each new tool, the
-// Opening tool's start for doors and windows, and the prompt the status line shows for the
-// active tool.
+// Opening tool's start for doors and windows, and the tool's own prompt.
 #include "app/actions/tool_switching.h"
 
-#include "app/actions/door_window_placement.h"
 #include "app/actions/face_drag_starts.h"
-#include "app/actions/material_actions.h"
 #include "app/actions/tamix_mirror.h"
 
 #include <algorithm>
@@ -13,13 +10,13 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/toolsets/divodavu_start.h"
 #include "app/actions/definition_actions.h"
 #include "app/actions/scale_grip_state.h"
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
-#include "app/toolsets/toolset_sessions.h"
-#include "app/input/typed_value.h"
+#include "app/actions/tool_values.h"
+#include "app/selection/window_selection.h"
+#include "app/services/typed_value_state.h"
 #include "app/view/view_frame.h"
 #include "app/actions/tool_factory.h"
 #include "app/view/view_camera.h"
@@ -40,10 +37,13 @@
 #include "tools/scale_tool.h"
 #include "tools/select_tool.h"
 #include "tools/wall_tool.h"
+#include "core/foundation/decimal.h"
 
 namespace zelkor {
 
 namespace {
+
+constinit ToolSwitchHooks g_hooks{};
 
 // The typed texts and the kinds that keep theirs across a switch; the arc-like tools share
 // one text.
@@ -112,10 +112,7 @@ void end_previous_state(AppState& s) {
     c.offset_face = -1;
     c.offset_distance = 0.0f;
     cancel_tool_drags();
-    cancel_typed_prompt();
-    end_divodavu_session();
-    cancel_kelvo_scale_session();
-    end_didovovazov_session();
+    if (g_hooks.end_input) g_hooks.end_input();
     s.nav_mode = NavMode::None;
 }
 
@@ -300,37 +297,6 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
     return tool;
 }
 
-// The tool's own prompt, else the orbit hint naming the tool.
-void write_own_prompt(AppState& s, ToolKind kind) {
-    const std::string own = s.active_tool ? s.active_tool->prompt() : std::string();
-    s.status_text = !own.empty() ? own
-                                 : std::string("Click in the model to use ") + tool_display_name(kind) +
-                                       ". Drag with the middle button to orbit.";
-}
-
-void write_switch_prompt(AppState& s, ToolKind kind) {
-    switch (kind) {
-        case kToolLine: update_line_typing_status(); return;
-        case kToolRectangle: update_rectangle_typing_status(); return;
-        case kToolPushPull: update_pushpull_typing_status(); return;
-        case kToolMove: update_move_typing_status(); return;
-        case kToolRotate: update_rotate_typing_status(); return;
-        case kToolOffset: update_offset_typing_status(); return;
-        case kToolPaint: show_paint_prompt("Paint: "); return;
-        case kToolArray: update_array_typing_status(); return;
-        case kToolCircle: update_radius_typing_status(); return;
-        case kToolScale: update_scale_typing_status(); return;
-        case kToolPie: case kToolCenterArc: case kToolTwoPointArc: case kToolRotatedRectangle:
-        case kToolThreePointArc: update_arc_typing_status(); return;
-        case kToolOpening: update_opening_typing_status(); return;
-        case kToolPlaceComponent: show_place_opening_prompt(); return;
-        case kToolTape: case kToolMeasure: update_tape_entry_status(); return;
-        case kToolFollowMe: show_follow_me_prompt(); return;
-        default: break;
-    }
-    write_own_prompt(s, kind);
-}
-
 std::int32_t g_hint_state = 0;
 
 }  // namespace
@@ -372,7 +338,10 @@ void activate_tool(ToolKind kind) {
     g_hint_state = 0;
     s.hover_snap = SnapResult{};
     in.hover_snap_valid = false;
-    write_switch_prompt(s, kind);
+    if (g_hooks.write_prompt)
+        g_hooks.write_prompt(kind);
+    else
+        show_active_tool_prompt();
     if (kind == kToolMirror && (!had_tool || previous != kToolMirror)) refuse_mirror_without_selection();
 }
 
@@ -390,36 +359,12 @@ void start_opening_tool(std::int32_t kind) {
     activate_tool(kToolOpening);
 }
 
-void refresh_tool_prompt(std::int32_t hint_state) {
+void show_active_tool_prompt() {
     AppState& s = app();
-    const ToolKind kind = s.active_tool_kind;
-    switch (kind) {
-        case kToolLine: update_line_typing_status(); break;
-        case kToolMove: update_move_typing_status(); break;
-        case kToolRotate: update_rotate_typing_status(); break;
-        case kToolTape: case kToolMeasure: update_tape_entry_status(); break;
-        case kToolArray: update_array_typing_status(); break;
-        case kToolScale: update_scale_typing_status(); break;
-        case kToolFollowMe: show_follow_me_prompt(); break;
-        default: write_own_prompt(s, kind);
-    }
-    if (s.inference.locked_dir && kind != kToolRotate) {
-        std::string text = end_sentence(s.status_text);
-        if (tool_uses_inference_lock(kind)) {
-            switch (s.inference.locked_axis()) {
-                case 1: text += " Locked to the red axis."; break;
-                case 2: text += " Locked to the green axis."; break;
-                case 3: text += " Locked to the blue axis."; break;
-                default: text += " Locked direction."; break;
-            }
-        } else if (kind == kToolRectangle) {
-            text += " The lock is held, but Rectangle draws corner to corner.";
-        } else {
-            text += " The lock is held for the next tool that draws a point.";
-        }
-        s.status_text = text;
-    }
-    g_hint_state = hint_state;
+    const std::string own = s.active_tool ? s.active_tool->prompt() : std::string();
+    s.status_text = !own.empty() ? own
+                                 : std::string("Click in the model to use ") + tool_display_name(s.active_tool_kind) +
+                                       ". Drag with the middle button to orbit.";
 }
 
 void show_follow_me_prompt() {
@@ -430,6 +375,10 @@ void show_follow_me_prompt() {
 
 std::int32_t tool_hint_state() { return g_hint_state; }
 
+void set_tool_hint_state(std::int32_t hint_state) { g_hint_state = hint_state; }
+
 void reset_tool_hint_state() { g_hint_state = 0; }
+
+void set_tool_switch_hooks(const ToolSwitchHooks& hooks) { g_hooks = hooks; }
 
 }  // namespace zelkor

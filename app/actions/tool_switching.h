@@ -21,15 +21,29 @@ void activate_tool(ToolKind kind);
 // sill); the same kind keeps sizes typed in between.
 void start_opening_tool(std::int32_t kind);
 
-// Rewrites the status line for the active tool, with the note of a held inference lock,
-// and records HINT_STATE as the hint shown with it.
-void refresh_tool_prompt(std::int32_t hint_state);
+// The active tool's own prompt as the status text, else the hint to click in the model with
+// it (named) or orbit with the middle button.
+void show_active_tool_prompt();
 // With the Follow Me tool active: its prompt becomes the status text.
 void show_follow_me_prompt();
 // The hint state recorded with the last prompt (0 after every switch).
 std::int32_t tool_hint_state();
+// Records HINT_STATE as the hint shown with the prompt just written.
+void set_tool_hint_state(std::int32_t hint_state);
 // Forgets the recorded hint state (0), as after a switch.
 void reset_tool_hint_state();
+
+// What a switch leaves to the folders above the actions (the typed prompt, the toolset
+// sessions and the typing status are theirs): END_INPUT ends the typed prompt and the
+// interactive sessions as the old tool goes (after its drags, before the new tool is made);
+// WRITE_PROMPT writes the new tool's first prompt. Set once where the application object is
+// defined, so every program and test that has one switches alike; an unset hook is skipped
+// (the prompt is then the tool's own).
+struct ToolSwitchHooks {
+    void (*end_input)() = nullptr;
+    void (*write_prompt)(ToolKind kind) = nullptr;
+};
+void set_tool_switch_hooks(const ToolSwitchHooks& hooks);
 
 
 }  // namespace zelkor

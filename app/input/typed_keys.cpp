@@ -8,6 +8,7 @@
 
 #include "app/actions/interactive_ops.h"
 #include "app/actions/tool_switching.h"
+#include "app/input/tool_prompts.h"
 #include "app/app_state.h"
 #include "app/input/typing_axis_utilities.h"
 #include "app/actions/wex_commands.h"

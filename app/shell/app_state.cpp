@@ -1,7 +1,9 @@
 #include "app/app_state.h"
 
+#include "app/actions/tool_switching.h"
 #include "app/commands/mesh_edit_commands.h"
 #include "app/commands/site_board_commands.h"
+#include "app/input/tool_prompts.h"
 #include "app/services/perf_trace.h"
 
 namespace zelkor {
@@ -37,6 +39,11 @@ const bool g_trace_reads_active_tool =
 // Enter in a menu command's typed prompt reaches the command through these appliers. They are
 // in place wherever an application object is, also for a prompt opened by setting its kind.
 const bool g_typed_prompts_reach_commands = (add_mesh_edit_prompt_appliers(), add_site_board_prompt_appliers(), true);
+
+// A tool switch ends the typed prompt and the sessions and writes the typing status of the
+// new tool through the input's own functions (the switch sits below the input).
+const bool g_tool_switch_reaches_input =
+    (set_tool_switch_hooks({end_typing_and_sessions, write_tool_switch_prompt}), true);
 }  // namespace
 
 AppState& app() {

@@ -9,7 +9,10 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/commands/edit_commands.h"
+#include "app/input/tool_prompts.h"
 #include "app/input/typed_value.h"
+#include "app/toolsets/divodavu_start.h"
+#include "app/toolsets/toolset_sessions.h"
 #include "tools/arc_tools.h"
 #include "tools/array_tool.h"
 #include "tools/mirror_tool.h"
@@ -260,6 +263,27 @@ TEST_F(ToolSwitching, AToolChosenWhileWalkingEndsTheWalk) {
     input_state().walk_mode = true;
     activate_tool(kToolLine);
     EXPECT_FALSE(input_state().walk_mode);
+}
+
+TEST_F(ToolSwitching, ASwitchEndsTheTypedPromptAndTheSessionsAndThenWritesTheNewToolsStatus) {
+    state_.typing.prompt.kind = 3;
+    state_.typing.prompt.text = "12";
+    divodavu_session().active = true;
+    divodavu_session().typed_text = "5";
+    kelvo_scale_session().active = true;
+    didovovazov_gesture().active = true;
+    activate_tool(kToolLine);
+    EXPECT_EQ(state_.typing.prompt.kind, 0);
+    EXPECT_TRUE(state_.typing.prompt.text.empty());
+    EXPECT_FALSE(divodavu_session().active);
+    EXPECT_TRUE(divodavu_session().typed_text.empty());
+    EXPECT_FALSE(kelvo_scale_session().active);
+    EXPECT_FALSE(didovovazov_gesture().active);
+    // The prompt's "Cancelled" gives way to the Line tool's typing status.
+    const std::string after_switch = state_.status_text;
+    EXPECT_NE(after_switch, "Cancelled");
+    update_line_typing_status();
+    EXPECT_EQ(state_.status_text, after_switch);
 }
 
 TEST_F(ToolSwitching, ThePromptCarriesTheNoteOfAHeldLock) {
