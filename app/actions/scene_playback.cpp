@@ -11,10 +11,10 @@
 #include "app/app_state.h"
 #include "app/services/status_texts.h"
 #include "app/services/chrome_input_state.h"
-#include "app/chrome/chrome_layout.h"
 #include "app/dialogs/dialogs.h"
 #include "app/services/gui_services.h"
 #include "app/view/matched_photo.h"
+#include "app/view/viewport_placement.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
 #include "core/commands/scene_commands.h"
@@ -109,7 +109,7 @@ void do_add_scene(gui::WindowId window) {
     chrome_input().current_scene_index = cmd->index;
     show_scene_status(static_cast<std::size_t>(cmd->index));
     s.status_text = "Added " + s.status_text;
-    update_viewport_size(window);
+    refit_viewport(window);
     s.scene_dirty = true;
 }
 
@@ -143,7 +143,7 @@ void do_delete_scene(gui::WindowId window) {
         current = std::min(current, static_cast<std::int32_t>(scenes.size()) - 1);
         scenes[static_cast<std::size_t>(current)].apply_camera();
     }
-    update_viewport_size(window);
+    refit_viewport(window);
     s.scene_dirty = true;
     show_scene_status(static_cast<std::size_t>(current));
     s.status_text = "Scene deleted. Now on " + s.status_text + ".";
@@ -193,7 +193,7 @@ void do_rename_scene(gui::WindowId window) {
         s.status_text = "Rename scene failed";
         return;
     }
-    update_viewport_size(window);
+    refit_viewport(window);
     s.scene_dirty = true;
     show_scene_outcome(i, "Scene renamed: ");
 }

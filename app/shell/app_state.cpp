@@ -1,10 +1,12 @@
 #include "app/app_state.h"
 
 #include "app/actions/tool_switching.h"
+#include "app/chrome/chrome_layout.h"
 #include "app/commands/mesh_edit_commands.h"
 #include "app/commands/site_board_commands.h"
 #include "app/input/tool_prompts.h"
 #include "app/services/perf_trace.h"
+#include "app/view/viewport_placement.h"
 
 namespace zelkor {
 
@@ -44,6 +46,11 @@ const bool g_typed_prompts_reach_commands = (add_mesh_edit_prompt_appliers(), ad
 // new tool through the input's own functions (the switch sits below the input).
 const bool g_tool_switch_reaches_input =
     (set_tool_switch_hooks({end_typing_and_sessions, write_tool_switch_prompt}), true);
+
+// The viewport's top, the status row's repaint and the refit after the scene tab band changed
+// are the chrome layout's answers (the view and the scene commands sit below the chrome).
+const bool g_view_reads_chrome_layout =
+    (set_viewport_placement_source({toolbar_area_height, invalidate_status_row, update_viewport_size}), true);
 }  // namespace
 
 AppState& app() {

@@ -9,11 +9,11 @@
 #include <epoxy/gl.h>
 
 #include "app/app_state.h"
-#include "app/chrome/chrome_layout.h"
 #include "app/view/material_atlas.h"
 #include "app/services/perf_trace.h"
 #include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
+#include "app/view/viewport_placement.h"
 #include "app/services/shell_state.h"
 #include "app/services/ui_scale.h"
 #include "platform/env.h"
@@ -246,7 +246,7 @@ void schedule_loading_paint(AppState& s, double now) {
         s.loading_draw_due = true;
         backend().invalidate(s.main_window);
     } else if (!complete) {
-        invalidate_status_row(s.main_window);
+        invalidate_viewport_status_row(s.main_window);
     }
 }
 
@@ -292,7 +292,7 @@ bool ensure_gpu_viewport() {
     if (!env_flag_set("ZELKOR_NO_DIRECT_PRESENT")) {
         const bool was_prepared = v.prepared != 0;
         const int x = s.large_tool_set ? static_cast<int>(std::lround(48 * g_ui_scale)) : 0;
-        created = v.create(&main_window_gl_host(), x, toolbar_area_height(), s.view_width, s.view_height, 4, 2);
+        created = v.create(&main_window_gl_host(), x, viewport_top(), s.view_width, s.view_height, 4, 2);
         if (!created) overlay_renderer().reset();
         write_perf("%.3f glcreate made %d prepared %d%s%s\n", now_ms(), created ? 1 : 0, was_prepared ? 1 : 0,
                    created ? "" : " error ", created ? "" : v.error_text.c_str());

@@ -10,6 +10,8 @@
 #include "app/actions/scene_view.h"
 #include "app/chrome/chrome_mouse.h"
 #include "app/actions/display_toggles.h"
+#include "app/chrome/chrome_layout.h"
+#include "app/view/viewport_placement.h"
 #include "window_input_fixture.h"
 
 namespace zelkor::testing {
@@ -263,6 +265,25 @@ TEST_F(Scenes, DeletingAsksThenMovesToTheSceneNowCurrent) {
     // One undo brings the last one back.
     state_.history.undo();
     EXPECT_EQ(state_.document.scenes.size(), 1u);
+}
+
+TEST_F(Scenes, TheSceneTabBandComesWithTheFirstSceneAndGoesWithTheLast) {
+    state_.scene_tabs = true;
+    const std::int32_t bare_height = state_.view_height;
+    const std::int32_t bare_top = viewport_top();
+    command(1501);
+    ASSERT_EQ(state_.document.scenes.size(), 1u);
+    const std::int32_t band = scene_tab_band_height();
+    ASSERT_GT(band, 0);
+    // The viewport gives the band its height and starts below it.
+    EXPECT_EQ(state_.view_height, bare_height - band);
+    EXPECT_EQ(viewport_top(), bare_top + band);
+    EXPECT_EQ(viewport_top(), toolbar_area_height());
+    backend_.script_message_box(IDYES);
+    command(1504);
+    ASSERT_TRUE(state_.document.scenes.empty());
+    EXPECT_EQ(state_.view_height, bare_height);
+    EXPECT_EQ(viewport_top(), bare_top);
 }
 
 TEST_F(Scenes, StepsWrapAroundAndGoingToASceneAppliesItsProps) {
