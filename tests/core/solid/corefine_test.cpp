@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/solid/csg.h"
@@ -127,6 +128,104 @@ TEST(Corefine, GeneralPositionTableMatchesTheBspPath) {
         EXPECT_NEAR(got[0] + got[2], va + vb, 1e-6 * scale) << c.name;
         EXPECT_NEAR(got[1] + got[2], va, 1e-6 * scale) << c.name;
         EXPECT_GT(got[2], 0.0) << c.name;
+    }
+}
+
+// A fingerprint of a result's records: vertex count, then every alive face in id order with
+// its corner positions (their bits), material and layer.
+std::uint64_t result_fingerprint(const Mesh& m) {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](std::uint64_t x) {
+        for (int k = 0; k < 8; ++k) {
+            h ^= (x >> (8 * k)) & 0xFFu;
+            h *= 1099511628211ULL;
+        }
+    };
+    mix(m.vertices().size());
+    mix(m.naked_edge_count());
+    for (std::uint32_t f : m.alive_faces()) {
+        mix(f);
+        for (std::uint32_t v : m.face_vertices(f)) {
+            mix(v);
+            const Vec3 p = m.vertices()[v].position();
+            std::uint32_t bits[3];
+            std::memcpy(bits, &p, sizeof bits);
+            mix((std::uint64_t(bits[0]) << 32) | bits[1]);
+            mix(bits[2]);
+        }
+        mix(std::uint64_t(std::uint32_t(m.faces()[f].material)) << 32 |
+            std::uint32_t(m.faces()[f].layer));
+    }
+    return h;
+}
+
+// The corefined results of the sphere pairs and of the general-position table are fixed
+// record for record (faces in order, corner positions, attributes): a faster path must give
+// exactly these.
+TEST(Corefine, ResultsAreFixedRecordForRecord) {
+    struct Row {
+        const char* name;
+        int op;
+        std::uint64_t faces;
+        std::uint64_t fingerprint;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"offset boxes", 0, 12, 0x39374437fc899237ULL},
+        {"offset boxes", 1, 9, 0xe267eba17e9d1168ULL},
+        {"offset boxes", 2, 6, 0xa8ecc37c3a7ab0d6ULL},
+        {"turned box", 0, 12, 0x6ff7cd58b671afa2ULL},
+        {"turned box", 1, 9, 0xc504cf3f85959608ULL},
+        {"turned box", 2, 6, 0xcaa60fec75ee1a64ULL},
+        {"spheres n=8", 0, 186, 0x2f8d528b78d45831ULL},
+        {"spheres n=8", 1, 144, 0xf236eebfab1ce2a8ULL},
+        {"spheres n=8", 2, 102, 0x1b8f9e0e8e646cbeULL},
+        {"spheres n=20", 0, 1116, 0x71f6a8db24293d48ULL},
+        {"spheres n=20", 1, 842, 0x54aca28d1b5ddb5eULL},
+        {"spheres n=20", 2, 568, 0x360312b487a1b85dULL},
+        {"spheres n=40", 0, 4394, 0x8015bfd124348466ULL},
+        {"spheres n=40", 1, 3288, 0x2a1161f19c6c7f1eULL},
+        {"spheres n=40", 2, 2182, 0x6862b4756076b0f0ULL},
+        {"torus and box", 0, 306, 0x38c1ab755a60cce2ULL},
+        {"torus and box", 1, 246, 0x143c95357f0e931bULL},
+        {"torus and box", 2, 72, 0x4d036c172ce76019ULL},
+        {"thin slab through a box", 0, 42, 0xecdcc71d5f5aae40ULL},
+        {"thin slab through a box", 1, 12, 0x84288ab872f35881ULL},
+        {"thin slab through a box", 2, 6, 0x39c36eec4274d0ccULL},
+        {"box with a hole", 0, 38, 0xb38026446e7e7b01ULL},
+        {"box with a hole", 1, 34, 0xbd7ac8866525f96dULL},
+        {"box with a hole", 2, 8, 0xc1bc6f9845c24c54ULL},
+        {"cylinder through a box", 0, 247, 0x16395b09877a346cULL},
+        {"cylinder through a box", 1, 155, 0x7378030febfe380bULL},
+        {"cylinder through a box", 2, 50, 0x5641cacc4ccaabb4ULL},
+        {"small box inside a face", 0, 24, 0xb95fa5e85caa4302ULL},
+        {"small box inside a face", 1, 24, 0xa38c4c490fe57682ULL},
+        {"small box inside a face", 2, 6, 0x27bd4b1167d0bf87ULL},
+        {"spheres n=100", 0, 27246, 0x5a3f99a079ae2f49ULL},
+        {"spheres n=100", 1, 20234, 0x580c83e0b67917ddULL},
+        {"spheres n=100", 2, 13222, 0x65122e0fe9c157aaULL},
+        {"spheres n=200", 0, 108584, 0x11b35ab7d5e370c5ULL},
+        {"spheres n=200", 1, 80526, 0xe4ed1304b63b12d2ULL},
+        {"spheres n=200", 2, 52467, 0xf009056fd6580737ULL},
+    };
+    // clang-format on
+    std::vector<Case> cases = general_cases();
+    for (int n : {100, 200}) {
+        cases.push_back({"spheres n=" + std::to_string(n), test::uv_sphere({0, 0, 0}, 1, n, n),
+                         test::uv_sphere({0.5f, 0.3f, 0.2f}, 1, n, n), false});
+    }
+    ASSERT_EQ(std::size(rows), 3 * cases.size());
+    std::size_t i = 0;
+    for (const Case& c : cases) {
+        for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
+            const Row& row = rows[i++];
+            ASSERT_EQ(c.name, row.name);
+            ASSERT_EQ(int(op), row.op);
+            const CsgResult r = csg_boolean(c.target, c.tool, op);
+            EXPECT_FALSE(r.bsp_fallback) << row.name << " op " << row.op;
+            EXPECT_EQ(r.mesh.count_alive_faces(), row.faces) << row.name << " op " << row.op;
+            EXPECT_EQ(result_fingerprint(r.mesh), row.fingerprint) << row.name << " op " << row.op;
+        }
     }
 }
 
