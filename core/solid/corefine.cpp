@@ -80,15 +80,158 @@ void add_sides(const std::uint32_t* r, std::size_t n, std::vector<std::uint64_t>
     }
 }
 
+// Sorts the items as std::sort does, where bucket_of(item) (below bucket_count) never falls as
+// the item rises: one counting pass by bucket, then each bucket, which holds the few sides of
+// one point, sorted alone.
+template <class T, class BucketOf>
+void bucket_sort(std::vector<T>& items, std::size_t bucket_count, BucketOf bucket_of) {
+    std::vector<std::uint32_t> start(bucket_count + 1, 0);
+    for (const T& item : items) ++start[bucket_of(item) + 1];
+    for (std::size_t b = 0; b < bucket_count; ++b) start[b + 1] += start[b];
+    std::vector<T> sorted(items.size());
+    std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+    for (const T& item : items) sorted[at[bucket_of(item)]++] = item;
+    for (std::size_t b = 0; b < bucket_count; ++b) {
+        T* first = sorted.data() + start[b];
+        T* last = sorted.data() + start[b + 1];
+        // Insertion sort: a bucket holds a handful of items.
+        for (T* i = first + (first != last); i < last; ++i) {
+            T x = *i;
+            T* j = i;
+            for (; j > first && x < *(j - 1); --j) *j = *(j - 1);
+            *j = x;
+        }
+    }
+    items = std::move(sorted);
+}
+
 // Closed and consistently wound: every undirected side used exactly twice, once each way.
-bool sides_pair_up(std::vector<std::uint64_t>& sides) {
-    std::sort(sides.begin(), sides.end());
+// The points of the sides lie in [first_point, end_point).
+bool sides_pair_up(std::vector<std::uint64_t>& sides, std::uint32_t first_point,
+                   std::uint32_t end_point) {
     if (sides.size() % 2 != 0) return false;
+    bucket_sort(sides, std::size_t(end_point - first_point),
+                [&](std::uint64_t side) { return std::size_t((side >> 33) - first_point); });
     for (std::size_t i = 0; i < sides.size(); i += 2) {
         if ((sides[i] | 1u) != sides[i + 1] || (sides[i] & 1u) != 0) return false;
         if (i + 2 < sides.size() && (sides[i + 2] >> 1) == (sides[i] >> 1)) return false;
     }
     return true;
+}
+
+// Point ids by exact position, in one open-addressed table (a face's corners are looked up
+// once per vertex).
+class PositionTable {
+  public:
+    explicit PositionTable(std::size_t expected) {
+        std::size_t capacity = 16;
+        while (capacity < 2 * expected) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+    }
+    // The id kept for the key, or `fresh_id` (then kept) when the key is new.
+    std::pair<std::uint32_t, bool> find_or_add(const PositionKey& key, std::uint32_t fresh_id) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        std::size_t i = PositionKeyHash{}(key) & mask_;
+        while (slots_[i].id != kNoId) {
+            if (slots_[i].key == key) return {slots_[i].id, false};
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = {key, fresh_id};
+        ++used_;
+        return {fresh_id, true};
+    }
+
+  private:
+    struct Slot {
+        PositionKey key{};
+        std::uint32_t id = kNoId;
+    };
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.id == kNoId) continue;
+            std::size_t i = PositionKeyHash{}(s.key) & mask_;
+            while (slots_[i].id != kNoId) i = (i + 1) & mask_;
+            slots_[i] = s;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
+// Rings end to end: ring f is points[offsets[f], offsets[f + 1]).
+struct FlatRings {
+    std::vector<std::uint32_t> points;
+    std::vector<std::uint32_t> offsets{0};
+    std::size_t size() const { return offsets.size() - 1; }
+    std::span<const std::uint32_t> operator[](std::size_t f) const {
+        return {points.data() + offsets[f], std::size_t(offsets[f + 1] - offsets[f])};
+    }
+    void close_ring() { offsets.push_back(std::uint32_t(points.size())); }
+};
+
+// Spreads the low ten bits of x to every third bit.
+std::uint32_t spread_bits(std::uint32_t x) {
+    x &= 0x3FFu;
+    x = (x | (x << 16)) & 0x030000FFu;
+    x = (x | (x << 8)) & 0x0300F00Fu;
+    x = (x | (x << 4)) & 0x030C30C3u;
+    x = (x | (x << 2)) & 0x09249249u;
+    return x;
+}
+
+// Fills node `node` over item order [begin, end): leaves of at most four items, else two
+// children over the halves of the run.
+void fill_pair_node(Bvh& bvh, std::uint32_t node, const std::vector<Aabb>& boxes,
+                    std::uint32_t begin, std::uint32_t end) {
+    if (end - begin <= 4) {
+        Aabb box;
+        for (std::uint32_t i = begin; i < end; ++i) box.expand(boxes[bvh.item_order[i]]);
+        bvh.nodes[node] = {box, begin, end - begin};
+        return;
+    }
+    const std::uint32_t child = std::uint32_t(bvh.nodes.size());
+    bvh.nodes.emplace_back();
+    bvh.nodes.emplace_back();
+    const std::uint32_t mid = begin + (end - begin) / 2;
+    fill_pair_node(bvh, child, boxes, begin, mid);
+    fill_pair_node(bvh, child + 1, boxes, mid, end);
+    Aabb box = bvh.nodes[child].box;
+    box.expand(bvh.nodes[child + 1].box);
+    bvh.nodes[node] = {box, child, 0};
+}
+
+// The hierarchy of the pair search: the items in the Morton order of their box centres, each
+// node over half of its parent's run, so that the build is one sort and one pass. (Which
+// pairs meet does not depend on the tree; the search sorts its hits.)
+void build_pair_tree(Bvh& bvh, const std::vector<Aabb>& boxes) {
+    bvh.nodes.clear();
+    bvh.item_order.clear();
+    if (boxes.empty()) return;
+    Aabb centres;
+    for (const Aabb& b : boxes) centres.include_point((b.min + b.max) * 0.5f);
+    const Vec3 extent = centres.max - centres.min;
+    const float sx = extent.x > 0 ? 1023.0f / extent.x : 0.0f;
+    const float sy = extent.y > 0 ? 1023.0f / extent.y : 0.0f;
+    const float sz = extent.z > 0 ? 1023.0f / extent.z : 0.0f;
+    std::vector<std::uint64_t> keyed(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const Vec3 c = (boxes[i].min + boxes[i].max) * 0.5f - centres.min;
+        const std::uint32_t code = (spread_bits(std::uint32_t(c.x * sx)) << 2) |
+                                   (spread_bits(std::uint32_t(c.y * sy)) << 1) |
+                                   spread_bits(std::uint32_t(c.z * sz));
+        keyed[i] = (std::uint64_t(code) << 32) | i;
+    }
+    std::sort(keyed.begin(), keyed.end());
+    bvh.item_order.resize(boxes.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) bvh.item_order[i] = std::uint32_t(keyed[i]);
+    bvh.nodes.reserve(boxes.size() / 2 + 4);
+    bvh.nodes.emplace_back();
+    fill_pair_node(bvh, 0, boxes, 0, std::uint32_t(boxes.size()));
 }
 
 class Corefiner {
@@ -117,9 +260,8 @@ class Corefiner {
     // Joins seam points to ring neighbours a hair away (and, with small_rings, across the
     // shortest side of a ring of almost no area); replaces the rings only when the joined
     // ones neither pinch nor open, and says whether it did.
-    bool fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
-                          std::vector<std::uint32_t>& kept, std::vector<std::uint8_t>& reversed,
-                          bool small_rings) const;
+    bool fold_seam_points(FlatRings& rings, std::vector<std::uint32_t>& kept,
+                          std::vector<std::uint8_t>& reversed, bool small_rings) const;
     bool fail(std::string why) {
         reason_ = std::move(why);
         return false;
@@ -169,19 +311,19 @@ class Corefiner {
 bool Corefiner::load(std::uint32_t operand) {
     const Mesh& mesh = *meshes_[operand];
     const auto& verts = mesh.vertices();
-    std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> by_position;
+    PositionTable by_position(verts.size());
     std::vector<std::uint32_t> point_of(verts.size(), kNoId);
     auto point_for = [&](std::uint32_t v) -> std::uint32_t {
         if (point_of[v] != kNoId) return point_of[v];
         const Vec3 p = verts[v].position();
-        const auto [it, fresh] =
-            by_position.try_emplace(position_key(p), std::uint32_t(points_.size()));
+        const auto [id, fresh] =
+            by_position.find_or_add(position_key(p), std::uint32_t(points_.size()));
         if (fresh) {
             points_.push_back({double(p.x), double(p.y), double(p.z)});
             point_vertex_.push_back(v);
         }
-        point_of[v] = it->second;
-        return it->second;
+        point_of[v] = id;
+        return id;
     };
 
     first_face_[operand] = std::uint32_t(faces_.size());
@@ -223,7 +365,9 @@ bool Corefiner::load(std::uint32_t operand) {
         }
     }
     if (triangles_[operand].empty()) return fail("an operand without faces");
-    if (!sides_pair_up(directed)) return fail("an open operand");
+    if (!sides_pair_up(directed, operand_points_[operand], std::uint32_t(points_.size()))) {
+        return fail("an open operand");
+    }
     // Every triangle with an exact orientation: a collapsed one has no side to cross.
     for (const Triangle& t : triangles_[operand]) {
         const Vec3d& a = points_[t.v[0]];
@@ -357,7 +501,7 @@ bool Corefiner::find_seams() {
     std::vector<Aabb> boxes_b(tb.size());
     for (std::size_t i = 0; i < tb.size(); ++i) boxes_b[i] = box_of(tb[i]);
     Bvh bvh;
-    bvh_build(bvh, boxes_b.data(), std::uint32_t(boxes_b.size()));
+    build_pair_tree(bvh, boxes_b);
     std::vector<std::uint32_t> hits;
     for (const Triangle& t : ta) {
         const Aabb box = box_of(t);
@@ -461,7 +605,12 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
             sides.push_back({key ^ (operand_bit << 63), i});
         }
     }
-    std::sort(sides.begin(), sides.end());
+    // The key's operand bit, then its smaller point, never fall as the key rises.
+    const std::size_t point_count = points_.size();
+    bucket_sort(sides, 2 * point_count, [&](const std::pair<std::uint64_t, std::uint32_t>& side) {
+        return std::size_t(side.first >> 63) * point_count +
+               std::size_t((side.first >> 32) & 0x7FFFFFFFu);
+    });
     for (std::size_t k = 1; k < sides.size(); ++k) {
         if (sides[k].first == sides[k - 1].first) {
             parent[find(sides[k].second)] = find(sides[k - 1].second);
@@ -515,14 +664,17 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
 }
 
 // The kept rings close up: every directed side once, its reverse once.
-bool closed_rings(const std::vector<std::vector<std::uint32_t>>& rings) {
+bool closed_rings(const FlatRings& rings, std::uint32_t point_count) {
     std::vector<std::uint64_t> sides;
-    for (const std::vector<std::uint32_t>& r : rings) add_sides(r.data(), r.size(), sides);
-    return sides_pair_up(sides);
+    sides.reserve(rings.points.size());
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        const std::span<const std::uint32_t> r = rings[f];
+        add_sides(r.data(), r.size(), sides);
+    }
+    return sides_pair_up(sides, 0, point_count);
 }
 
-bool Corefiner::fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
-                                 std::vector<std::uint32_t>& kept,
+bool Corefiner::fold_seam_points(FlatRings& rings, std::vector<std::uint32_t>& kept,
                                  std::vector<std::uint8_t>& reversed, bool small_rings) const {
     constexpr double kSeamSnap = 2e-5;
     // Twice the area below which a face counts as degenerate, with room for the rounding of
@@ -543,7 +695,8 @@ bool Corefiner::fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
         same[b] = a;  // the smaller id survives: an operand corner when there is one
         merged = true;
     };
-    for (const std::vector<std::uint32_t>& r : rings) {
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        const std::span<const std::uint32_t> r = rings[f];
         double shortest = 0.0;
         std::size_t at = r.size();
         Vec3d n{0, 0, 0};
@@ -566,25 +719,36 @@ bool Corefiner::fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
     }
     if (!merged) return false;
     for (std::uint32_t& x : same) x = root(x);
-    std::vector<std::vector<std::uint32_t>> folded;
+    FlatRings folded;
+    folded.points.reserve(rings.points.size());
+    folded.offsets.reserve(rings.offsets.size());
     std::vector<std::uint32_t> folded_kept;
     std::vector<std::uint8_t> folded_reversed;
+    folded_kept.reserve(kept.size());
+    folded_reversed.reserve(reversed.size());
     std::vector<std::uint32_t> sorted;
     for (std::size_t f = 0; f < rings.size(); ++f) {
-        std::vector<std::uint32_t> r;
+        const std::size_t begin = folded.points.size();
         for (std::uint32_t p : rings[f]) {
-            if (r.empty() || r.back() != same[p]) r.push_back(same[p]);
+            if (folded.points.size() == begin || folded.points.back() != same[p]) {
+                folded.points.push_back(same[p]);
+            }
         }
-        while (r.size() > 1 && r.back() == r.front()) r.pop_back();
-        if (r.size() < 3) continue;
-        sorted = r;
+        while (folded.points.size() > begin + 1 && folded.points.back() == folded.points[begin]) {
+            folded.points.pop_back();
+        }
+        if (folded.points.size() - begin < 3) {
+            folded.points.resize(begin);
+            continue;
+        }
+        sorted.assign(folded.points.begin() + std::ptrdiff_t(begin), folded.points.end());
         std::sort(sorted.begin(), sorted.end());
         if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
-        folded.push_back(std::move(r));
+        folded.close_ring();
         folded_kept.push_back(kept[f]);
         folded_reversed.push_back(reversed[f]);
     }
-    if (folded.empty() || !closed_rings(folded)) return false;
+    if (folded.size() == 0 || !closed_rings(folded, std::uint32_t(points_.size()))) return false;
     rings = std::move(folded);
     kept = std::move(folded_kept);
     reversed = std::move(folded_reversed);
@@ -594,7 +758,9 @@ bool Corefiner::fold_seam_points(std::vector<std::vector<std::uint32_t>>& rings,
 bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out) {
     std::vector<std::uint32_t> kept;  // piece per output face
     std::vector<std::uint8_t> reversed;
-    std::vector<std::vector<std::uint32_t>> rings;
+    FlatRings rings;
+    rings.points.reserve(piece_points_.size());
+    rings.offsets.reserve(pieces_.size() + 1);
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
         const FaceSource& src = faces_[pieces_[i].face];
         const bool in = inside[i] != 0;
@@ -607,8 +773,12 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
         }
         if (!keep) continue;
         const std::span<const std::uint32_t> r = ring_of(i);
-        rings.emplace_back(r.begin(), r.end());
-        if (flip) std::reverse(rings.back().begin(), rings.back().end());
+        if (flip) {
+            rings.points.insert(rings.points.end(), r.rbegin(), r.rend());
+        } else {
+            rings.points.insert(rings.points.end(), r.begin(), r.end());
+        }
+        rings.close_ring();
         kept.push_back(i);
         reversed.push_back(flip ? 1 : 0);
     }
@@ -624,10 +794,15 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
     bool closed = fold_seam_points(rings, kept, reversed, true) ||
                   fold_seam_points(rings, kept, reversed, false);
     // Every directed side once and its reverse once, or the pieces do not make a solid.
-    if (!closed && !closed_rings(rings)) return fail("the kept regions do not close");
+    if (!closed && !closed_rings(rings, std::uint32_t(points_.size()))) {
+        return fail("the kept regions do not close");
+    }
 
-    std::vector<std::uint32_t> ids, offsets{0};
+    std::vector<std::uint32_t> ids;
+    const std::vector<std::uint32_t>& offsets = rings.offsets;
+    ids.reserve(rings.points.size());
     std::vector<FaceAttributes> attributes;
+    attributes.reserve(rings.size());
     std::vector<std::uint32_t> vertex_of(points_.size(), kNoId);
     for (std::size_t f = 0; f < rings.size(); ++f) {
         for (std::uint32_t p : rings[f]) {
@@ -637,7 +812,6 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
             }
             ids.push_back(vertex_of[p]);
         }
-        offsets.push_back(std::uint32_t(ids.size()));
         const FaceSource& src = faces_[pieces_[kept[f]].face];
         const Face& face = meshes_[src.operand]->faces()[src.face];
         FaceAttributes attr;
@@ -677,7 +851,7 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
     for (std::size_t f = 0; f < rings.size(); ++f) {
         const std::uint32_t operand = faces_[pieces_[kept[f]].face].operand;
         if (edge_flags[operand].empty()) continue;
-        const std::vector<std::uint32_t>& r = rings[f];
+        const std::span<const std::uint32_t> r = rings[f];
         for (std::size_t k = 0; k < r.size(); ++k) {
             const auto it = edge_flags[operand].find(pair_key(r[k], r[(k + 1) % r.size()]));
             if (it != edge_flags[operand].end()) flags[offsets[f] + k] = it->second;
