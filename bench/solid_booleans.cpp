@@ -107,8 +107,8 @@ void BM_SphereUnionBsp(benchmark::State& state) {
 }
 // 708 stacks and slices give 1,001,112 triangles a sphere: operands of a million faces.
 BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(708)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SphereSubtract)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_SphereIntersect)->Arg(100)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereSubtract)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereIntersect)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereUnionBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_TwoBoxes(benchmark::State& state) {

@@ -119,49 +119,28 @@ bool sides_pair_up(std::vector<std::uint64_t>& sides, std::uint32_t first_point,
     return true;
 }
 
-// Point ids by exact position, in one open-addressed table (a face's corners are looked up
-// once per vertex).
-class PositionTable {
-  public:
-    explicit PositionTable(std::size_t expected) {
-        std::size_t capacity = 16;
-        while (capacity < 2 * expected) capacity *= 2;
-        slots_.assign(capacity, Slot{});
-        mask_ = capacity - 1;
-    }
-    // The id kept for the key, or `fresh_id` (then kept) when the key is new.
-    std::pair<std::uint32_t, bool> find_or_add(const PositionKey& key, std::uint32_t fresh_id) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        std::size_t i = PositionKeyHash{}(key) & mask_;
-        while (slots_[i].id != kNoId) {
-            if (slots_[i].key == key) return {slots_[i].id, false};
-            i = (i + 1) & mask_;
+// For every vertex, the lowest vertex id at the same exact position: one sort of the
+// vertices by position key (a sort reads memory in order, where a table of keys is probed at
+// random).
+std::vector<std::uint32_t> first_at_same_position(const Mesh& mesh) {
+    const auto& verts = mesh.vertices();
+    struct Keyed {
+        PositionKey key;
+        std::uint32_t vertex;
+        bool operator<(const Keyed& o) const {
+            return key != o.key ? key < o.key : vertex < o.vertex;
         }
-        slots_[i] = {key, fresh_id};
-        ++used_;
-        return {fresh_id, true};
-    }
-
-  private:
-    struct Slot {
-        PositionKey key{};
-        std::uint32_t id = kNoId;
     };
-    void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.size() * 2, Slot{});
-        mask_ = slots_.size() - 1;
-        for (const Slot& s : old) {
-            if (s.id == kNoId) continue;
-            std::size_t i = PositionKeyHash{}(s.key) & mask_;
-            while (slots_[i].id != kNoId) i = (i + 1) & mask_;
-            slots_[i] = s;
-        }
+    std::vector<Keyed> keyed(verts.size());
+    for (std::uint32_t v = 0; v < verts.size(); ++v) keyed[v] = {position_key(verts[v].position()), v};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::uint32_t> first(verts.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        const bool starts = i == 0 || keyed[i].key != keyed[i - 1].key;
+        first[keyed[i].vertex] = starts ? keyed[i].vertex : first[keyed[i - 1].vertex];
     }
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-    std::size_t used_ = 0;
-};
+    return first;
+}
 
 // Rings end to end: ring f is points[offsets[f], offsets[f + 1]).
 struct FlatRings {
@@ -311,18 +290,17 @@ class Corefiner {
 bool Corefiner::load(std::uint32_t operand) {
     const Mesh& mesh = *meshes_[operand];
     const auto& verts = mesh.vertices();
-    PositionTable by_position(verts.size());
+    // A position's point is made at the first corner found there, in face and ring order.
+    const std::vector<std::uint32_t> same_position = first_at_same_position(mesh);
     std::vector<std::uint32_t> point_of(verts.size(), kNoId);
     auto point_for = [&](std::uint32_t v) -> std::uint32_t {
-        if (point_of[v] != kNoId) return point_of[v];
-        const Vec3 p = verts[v].position();
-        const auto [id, fresh] =
-            by_position.find_or_add(position_key(p), std::uint32_t(points_.size()));
-        if (fresh) {
+        std::uint32_t& id = point_of[same_position[v]];
+        if (id == kNoId) {
+            const Vec3 p = verts[v].position();
+            id = std::uint32_t(points_.size());
             points_.push_back({double(p.x), double(p.y), double(p.z)});
             point_vertex_.push_back(v);
         }
-        point_of[v] = id;
         return id;
     };
 
