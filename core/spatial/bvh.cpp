@@ -51,6 +51,51 @@ bool ray_box_slab(Vec3 o, Vec3 d, const Aabb& box, float& t0, float& t1) {
            slab_axis(o.z, d.z, box.min.z, box.max.z, t0, t1);
 }
 
+namespace {
+
+// An item beside its box, so that the build reads and moves boxes in order instead of through
+// the item order.
+struct BuildItem {
+    Aabb box;
+    std::uint32_t item;
+};
+
+// The node over work[begin, end), which stands for the item-order run from base + begin: the
+// selection makes the same comparisons as one through the item order, so the same moves and
+// the same order.
+void build_carried_node(Bvh& bvh, std::uint32_t node, std::vector<BuildItem>& work,
+                        std::uint32_t base, std::uint32_t begin, std::uint32_t end) {
+    Aabb box;
+    Aabb centres;
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const Aabb& b = work[i].box;
+        box.expand(b);
+        centres.include_point(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
+    }
+    bvh.nodes[node].box = box;
+    const std::uint32_t count = end - begin;
+    if (count <= 4) {
+        bvh.nodes[node].first = base + begin;
+        bvh.nodes[node].count = count;
+        return;
+    }
+    const int axis = longest_axis(centres.max - centres.min);
+    const std::uint32_t mid = begin + count / 2;
+    std::nth_element(work.begin() + begin, work.begin() + mid, work.begin() + end,
+                     [axis](const BuildItem& a, const BuildItem& b) {
+                         return centre_on(a.box, axis) < centre_on(b.box, axis);
+                     });
+    const auto child = static_cast<std::uint32_t>(bvh.nodes.size());
+    bvh.nodes.emplace_back();
+    bvh.nodes.emplace_back();
+    bvh.nodes[node].first = child;
+    bvh.nodes[node].count = 0;
+    build_carried_node(bvh, child, work, base, begin, mid);
+    build_carried_node(bvh, child + 1, work, base, mid, end);
+}
+
+}  // namespace
+
 void bvh_build(Bvh& bvh, const Aabb* boxes, std::uint32_t n) {
     bvh.nodes.clear();
     bvh.item_order.resize(n);
@@ -63,33 +108,12 @@ void bvh_build(Bvh& bvh, const Aabb* boxes, std::uint32_t n) {
 
 void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32_t begin,
                     std::uint32_t end) {
-    Aabb box;
-    Aabb centres;
+    std::vector<BuildItem> work(end - begin);
     for (std::uint32_t i = begin; i < end; ++i) {
-        const Aabb& b = boxes[bvh.item_order[i]];
-        box.expand(b);
-        centres.include_point(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
+        work[i - begin] = {boxes[bvh.item_order[i]], bvh.item_order[i]};
     }
-    bvh.nodes[node].box = box;
-    const std::uint32_t count = end - begin;
-    if (count <= 4) {
-        bvh.nodes[node].first = begin;
-        bvh.nodes[node].count = count;
-        return;
-    }
-    const int axis = longest_axis(centres.max - centres.min);
-    const std::uint32_t mid = begin + count / 2;
-    std::nth_element(bvh.item_order.begin() + begin, bvh.item_order.begin() + mid,
-                     bvh.item_order.begin() + end, [&](std::uint32_t a, std::uint32_t b) {
-                         return centre_on(boxes[a], axis) < centre_on(boxes[b], axis);
-                     });
-    const auto child = static_cast<std::uint32_t>(bvh.nodes.size());
-    bvh.nodes.emplace_back();
-    bvh.nodes.emplace_back();
-    bvh.nodes[node].first = child;
-    bvh.nodes[node].count = 0;
-    bvh_build_node(bvh, child, boxes, begin, mid);
-    bvh_build_node(bvh, child + 1, boxes, mid, end);
+    build_carried_node(bvh, node, work, begin, 0, end - begin);
+    for (std::uint32_t i = begin; i < end; ++i) bvh.item_order[i] = work[i - begin].item;
 }
 
 // ---------------------------------------------------------------- RayBvh

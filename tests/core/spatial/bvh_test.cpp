@@ -234,5 +234,89 @@ TEST(RayBvh, LargeBuildEqualsThePlainRecursiveBuild) {
     }
 }
 
+// The median split written out plainly, selecting through the item order into the boxes.
+void plain_bvh_node(Bvh& bvh, std::uint32_t node, const std::vector<Aabb>& boxes,
+                    std::uint32_t begin, std::uint32_t end) {
+    auto centre = [](const Aabb& b, int axis) {
+        return axis == 0 ? (b.min.x + b.max.x) * 0.5f
+                         : (axis == 1 ? (b.min.y + b.max.y) * 0.5f : (b.min.z + b.max.z) * 0.5f);
+    };
+    Aabb box, centres;
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const Aabb& b = boxes[bvh.item_order[i]];
+        box.expand(b);
+        centres.include_point(Vec3{centre(b, 0), centre(b, 1), centre(b, 2)});
+    }
+    bvh.nodes[node].box = box;
+    if (end - begin <= 4) {
+        bvh.nodes[node].first = begin;
+        bvh.nodes[node].count = end - begin;
+        return;
+    }
+    const Vec3 e = centres.max - centres.min;
+    const int axis = e.x >= e.y && e.x >= e.z ? 0 : (e.y >= e.z ? 1 : 2);
+    const std::uint32_t mid = begin + (end - begin) / 2;
+    std::nth_element(bvh.item_order.begin() + begin, bvh.item_order.begin() + mid,
+                     bvh.item_order.begin() + end, [&](std::uint32_t a, std::uint32_t b) {
+                         return centre(boxes[a], axis) < centre(boxes[b], axis);
+                     });
+    const auto child = std::uint32_t(bvh.nodes.size());
+    bvh.nodes.emplace_back();
+    bvh.nodes.emplace_back();
+    bvh.nodes[node].first = child;
+    bvh.nodes[node].count = 0;
+    plain_bvh_node(bvh, child, boxes, begin, mid);
+    plain_bvh_node(bvh, child + 1, boxes, mid, end);
+}
+
+// bvh_build gives the nodes and the item order of the plain median split, on large sets with
+// repeated centres; so does bvh_build_node over a run of an item order that is not the plain
+// one.
+TEST(Bvh, BuildEqualsThePlainMedianSplit) {
+    for (const std::uint32_t n : {1u, 4u, 5u, 1000u, 100003u}) {
+        SCOPED_TRACE(n);
+        std::uint32_t seed = 11;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / float(1u << 24);
+        };
+        std::vector<Aabb> boxes(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Vec3 p{i % 5 == 0 ? 2.0f : 50.0f * next(), 10.0f * next(),
+                         i % 7 == 0 ? 0.5f : next()};
+            boxes[i].include_point(p);
+            boxes[i].include_point(p + Vec3{next(), 0.1f * next(), next()});
+        }
+        Bvh built;
+        bvh_build(built, boxes.data(), n);
+        Bvh plain;
+        plain.item_order.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) plain.item_order[i] = i;
+        plain.nodes.emplace_back();
+        plain_bvh_node(plain, 0, boxes, 0, n);
+        auto same = [](const Bvh& a, const Bvh& b) {
+            EXPECT_EQ(a.item_order, b.item_order);
+            ASSERT_EQ(a.nodes.size(), b.nodes.size());
+            for (std::size_t k = 0; k < a.nodes.size(); ++k) {
+                const BvhNode& x = a.nodes[k];
+                const BvhNode& y = b.nodes[k];
+                ASSERT_TRUE(x.box == y.box && x.first == y.first && x.count == y.count)
+                    << "node " << k;
+            }
+        };
+        same(built, plain);
+        // A run in the middle of a reversed order, filled into a fresh node.
+        Bvh run, plain_run;
+        for (Bvh* b : {&run, &plain_run}) {
+            b->item_order.resize(n);
+            for (std::uint32_t i = 0; i < n; ++i) b->item_order[i] = n - 1 - i;
+            b->nodes.emplace_back();
+        }
+        bvh_build_node(run, 0, boxes.data(), n / 3, n);
+        plain_bvh_node(plain_run, 0, boxes, n / 3, n);
+        same(run, plain_run);
+    }
+}
+
 }  // namespace
 }  // namespace zelkor
