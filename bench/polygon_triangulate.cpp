@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -51,15 +52,36 @@ void make_face(int outer_n, int holes, int hole_n, std::vector<Vec2>& outer,
     }
 }
 
+double ring_area(const std::vector<Vec2>& ring) {
+    double twice = 0.0;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        twice +=
+            static_cast<double>(ring[j].x) * ring[i].y - static_cast<double>(ring[i].x) * ring[j].y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+// Times the triangulation; its counters are the triangles and their area deviation (the
+// polygon's area, outer less holes, against the triangles' sum, over the polygon's), the
+// figure the peer's benchmark prints too.
 void time_triangulation(benchmark::State& state, const std::vector<Vec2>& outer,
                         const std::vector<std::vector<Vec2>>& holes) {
-    std::size_t triangles = 0;
+    std::vector<zelkor::TriangleIndices> tris;
     for (auto _ : state) {
-        const auto tris = zelkor::triangulate_with_holes(outer, holes);
-        triangles = tris.size();
+        tris = zelkor::triangulate_with_holes(outer, holes);
         benchmark::DoNotOptimize(tris.data());
     }
-    state.counters["triangles"] = static_cast<double>(triangles);
+    std::vector<Vec2> points = outer;
+    double polygon = ring_area(outer);
+    for (const auto& hole : holes) {
+        points.insert(points.end(), hole.begin(), hole.end());
+        polygon -= ring_area(hole);
+    }
+    double covered = 0.0;
+    for (const zelkor::TriangleIndices& t : tris)
+        covered += ring_area({points[t.a], points[t.b], points[t.c]});
+    state.counters["triangles"] = static_cast<double>(tris.size());
+    state.counters["deviation"] = polygon > 0.0 ? std::fabs(polygon - covered) / polygon : 0.0;
 }
 
 void BM_TriangulateWithHoles(benchmark::State& state) {
@@ -126,8 +148,11 @@ void BM_TriangulateStarWithHoles(benchmark::State& state) {
 }
 BENCHMARK(BM_TriangulateStarWithHoles)->Unit(benchmark::kMillisecond);
 
-const char* const kFixtures[] = {"water",           "touching-holes3", "touching-holes5",
-                                 "touching-holes6", "issue147",        "self-tangent-4"};
+const char* const kFixtures[] = {
+    "water",        "touching-holes3", "touching-holes5",     "touching-holes6",
+    "issue147",     "self-tangent-4",  "water-huge",          "water-huge2",
+    "bad-hole",     "touching-holes",  "hole-touching-outer", "touching4",
+    "shared-points"};
 
 void BM_TriangulateFixture(benchmark::State& state) {
     const std::string name = kFixtures[state.range(0)];
@@ -153,7 +178,9 @@ void BM_TriangulateFixture(benchmark::State& state) {
     const std::vector<std::vector<Vec2>> holes(rings.begin() + 1, rings.end());
     time_triangulation(state, outer, holes);
 }
-BENCHMARK(BM_TriangulateFixture)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateFixture)
+    ->DenseRange(0, static_cast<int>(std::size(kFixtures)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TriangulateConcaveRing(benchmark::State& state) {
     std::vector<Vec2> outer;

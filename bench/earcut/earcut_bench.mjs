@@ -100,7 +100,8 @@ const inputs = [
   ['star_5000_holes_50', noisyStar()],
 ];
 for (const name of ['water', 'touching-holes3', 'touching-holes5', 'touching-holes6', 'issue147',
-  'self-tangent-4']) {
+  'self-tangent-4', 'water-huge', 'water-huge2', 'bad-hole', 'touching-holes',
+  'hole-touching-outer', 'touching4', 'shared-points']) {
   const path = join(here, '..', '..', 'tests', 'data', 'polygons', `${name}.json`);
   inputs.push([name, JSON.parse(readFileSync(path, 'utf8'))]);
 }

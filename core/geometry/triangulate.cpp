@@ -850,88 +850,238 @@ bool inside_even_odd(const std::vector<TriEdge>& edges, double x, double y) {
     return inside;
 }
 
-// Under the touching rules an outline that crosses itself away from its neighbouring edges
-// can leave a triangle across the crossing: an edge of the outline or of a hole crosses one
-// of its sides, and most of it lies outside the region (its centroid is outside by the
-// even-odd rule). Its corners are input points, while the region's boundary there runs
-// through the crossing point, which is none, so no triangle of the input's points fits
-// there. Such triangles are dropped: the face leaves that small piece of its region unfilled
-// rather than fill area outside it. Triangles across a crossing whose centroid is inside
-// stay (they cover more of the region than outside it). Cost: a sweep over the edges for
-// those that cross, then for each triangle a search among those edges, sorted, for the ones
-// whose boxes meet its box, and an even-odd test over all edges only for the few triangles
-// that a crossing edge meets.
-void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
-                                 const std::vector<std::vector<TriPoint>>& holes,
-                                 std::vector<TriangleIndices>& tris) {
-    std::vector<const std::vector<TriPoint>*> rings{&outer};
-    for (const auto& h : holes) rings.push_back(&h);
-    ScratchVector<TriPoint> by_index;
-    ScratchVector<TriEdge> edges;
-    for (const auto* r : rings) {
-        for (size_t k = 0; k < r->size(); ++k) {
-            const TriPoint& p = (*r)[k];
-            if (p.index >= by_index.size()) by_index.resize(p.index + 1);
-            by_index[p.index] = p;
-            edges.emplace_back(p, (*r)[(k + 1) % r->size()]);
+// The rings of a face (the counter-clockwise outer ring, the clockwise holes) as the checks of
+// a cover read them: the input points by index, every edge, the pairs of edges that cross, and
+// (made when first asked for) the edges by rows of height, so that the even-odd test of a point
+// reads only the edges whose height span holds it (the same answer as a pass over all edges:
+// no other edge can change it). Cost: the sweep for crossings, and a pass over the edges'
+// rows.
+class FaceCover {
+  public:
+    FaceCover(const std::vector<TriPoint>& outer, const std::vector<std::vector<TriPoint>>& holes) {
+        for (size_t k = 0; k <= holes.size(); ++k) {
+            const std::vector<TriPoint>& r = k == 0 ? outer : holes[k - 1];
+            for (size_t i = 0; i < r.size(); ++i) {
+                const TriPoint& p = r[i];
+                if (p.index >= by_index_.size()) by_index_.resize(p.index + 1);
+                by_index_[p.index] = p;
+                edges_.emplace_back(p, r[(i + 1) % r.size()]);
+                ring_of_.push_back(static_cast<uint32_t>(k));
+            }
         }
+        face_ = std::fabs(shoelace(outer));
+        for (const auto& h : holes) face_ -= std::fabs(shoelace(h));
+        crossing_pairs(edges_, pairs_);
     }
-    // The edges that meet at a crossing; without any, nothing is dropped.
-    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
-    crossing_pairs(edges, pairs);
-    if (pairs.empty()) return;
-    // Those edges by the left end of their boxes, for the triangles' boxes to meet.
+
+    bool rings_cross() const { return !pairs_.empty(); }
+
+    // Whether two holes cross each other.
+    bool holes_cross() const {
+        for (const auto& [e, f] : pairs_) {
+            if (ring_of_[e] != ring_of_[f] && ring_of_[e] != 0 && ring_of_[f] != 0) return true;
+        }
+        return false;
+    }
+
+    // Under the touching rules an outline that crosses itself away from its neighbouring
+    // edges can leave a triangle across the crossing: an edge of the outline or of a hole
+    // crosses one of its sides, and most of it lies outside the region (its centroid is
+    // outside by the even-odd rule). Its corners are input points, while the region's boundary
+    // there runs through the crossing point, which is none, so no triangle of the input's
+    // points fits there. Such triangles are dropped: the face leaves that small piece of its
+    // region unfilled rather than fill area outside it. Triangles across a crossing whose
+    // centroid is inside stay (they cover more of the region than outside it). Cost: for each
+    // triangle a search among the crossing edges, sorted, for the ones whose boxes meet its
+    // box, and an even-odd test only for the few triangles that a crossing edge meets.
+    void drop_across(std::vector<TriangleIndices>& tris) {
+        if (pairs_.empty()) return;
+        if (crossing_.empty()) sort_crossing_edges();
+        auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q, const Crossing& e) {
+            if (e.x1 < std::min(p.x, q.x) || e.x0 > std::max(p.x, q.x) ||
+                e.y1 < std::min(p.y, q.y) || e.y0 > std::max(p.y, q.y)) {
+                return false;
+            }
+            return segments_cross_strictly(p, q, edges_[e.id].first, edges_[e.id].second);
+        };
+        // Whether an edge that meets a crossing crosses a side of the triangle a, b, c.
+        auto triangle_is_crossed = [&](const TriPoint& a, const TriPoint& b, const TriPoint& c) {
+            const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+            const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+            auto k = std::lower_bound(crossing_.begin(), crossing_.end(), x0 - widest_,
+                                      [](const Crossing& e, double x) { return e.x0 < x; });
+            for (; k != crossing_.end() && k->x0 <= x1; ++k) {
+                if (k->x1 < x0 || k->y1 < y0 || k->y0 > y1) continue;
+                if (side_is_crossed(a, b, *k) || side_is_crossed(b, c, *k) ||
+                    side_is_crossed(c, a, *k)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::erase_if(tris, [&](const TriangleIndices& t) {
+            const TriPoint& a = by_index_[t.a];
+            const TriPoint& b = by_index_[t.b];
+            const TriPoint& c = by_index_[t.c];
+            return triangle_is_crossed(a, b, c) &&
+                   !inside((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+        });
+    }
+
+    // How far the triangles' area misses the face's, over the face's, once those across a
+    // crossing (drop_across) and those whose centroid lies outside the outer ring or inside a
+    // hole (each ring by the even-odd rule; where holes overlap, their common part is no part
+    // of the face) are left out (in place); 1 for no triangles.
+    double miss(std::vector<TriangleIndices>& tris) {
+        drop_across(tris);
+        std::erase_if(tris, [&](const TriangleIndices& t) {
+            const TriPoint& a = by_index_[t.a];
+            const TriPoint& b = by_index_[t.b];
+            const TriPoint& c = by_index_[t.c];
+            return !inside_outer_only((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+        });
+        double sum = 0.0;
+        for (const TriangleIndices& t : tris) {
+            sum += std::fabs(orient(by_index_[t.a], by_index_[t.b], by_index_[t.c]));
+        }
+        return tris.empty() || !(face_ > 0.0) ? 1.0 : std::fabs(sum - face_) / face_;
+    }
+
+    // The even-odd test over every ring (inside_even_odd over all edges).
+    bool inside(double x, double y) {
+        if (row_start_.empty()) build_rows();
+        const uint32_t row = row_of(y);
+        bool in = false;
+        for (uint32_t k = row_start_[row]; k < row_start_[row + 1]; ++k) {
+            const auto& [p, q] = edges_[row_edges_[k]];
+            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+                in = !in;
+            }
+        }
+        return in;
+    }
+
+    // Whether the point lies inside the outer ring and inside no hole, each ring by the
+    // even-odd rule, and on no edge (within kTol of its line, inside its box): a triangle
+    // whose centroid lies on a ring's edge reaches across it.
+    bool inside_outer_only(double x, double y) {
+        if (row_start_.empty()) build_rows();
+        const uint32_t row = row_of(y);
+        if (parity_.empty()) parity_.assign(ring_of_.empty() ? 1 : ring_of_.back() + 1, 0);
+        touched_.clear();
+        bool on_edge = false;
+        for (uint32_t k = row_start_[row]; k < row_start_[row + 1]; ++k) {
+            const uint32_t e = row_edges_[k];
+            const auto& [p, q] = edges_[e];
+            if (x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && y >= std::min(p.y, q.y) &&
+                y <= std::max(p.y, q.y) &&
+                std::fabs(cross2(q.x - p.x, q.y - p.y, x - p.x, y - p.y)) <= kTol) {
+                on_edge = true;
+            }
+            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+                const uint32_t r = ring_of_[e];
+                if (parity_[r] == 0 && r != 0) touched_.push_back(r);
+                parity_[r] ^= 1;
+            }
+        }
+        bool in = parity_[0] != 0 && !on_edge;
+        parity_[0] = 0;
+        for (const uint32_t r : touched_) {
+            in = in && parity_[r] == 0;
+            parity_[r] = 0;
+        }
+        return in;
+    }
+
+  private:
     struct Crossing {
         double x0, x1, y0, y1;
         uint32_t id;
     };
-    ScratchVector<Crossing> crossing;
-    double widest = 0.0;
-    for (const auto& [e, f] : pairs) {
-        for (const uint32_t id : {e, f}) {
-            const TriPoint& a = edges[id].first;
-            const TriPoint& b = edges[id].second;
-            crossing.push_back(Crossing{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y),
-                                        std::max(a.y, b.y), id});
-            widest = std::max(widest, crossing.back().x1 - crossing.back().x0);
-        }
-    }
-    std::sort(crossing.begin(), crossing.end(), [](const Crossing& p, const Crossing& q) {
-        return p.x0 != q.x0 ? p.x0 < q.x0 : p.id < q.id;
-    });
-    crossing.erase(std::unique(crossing.begin(), crossing.end(),
-                               [](const Crossing& p, const Crossing& q) { return p.id == q.id; }),
-                   crossing.end());
-    auto side_is_crossed = [&](const TriPoint& p, const TriPoint& q, const Crossing& e) {
-        if (e.x1 < std::min(p.x, q.x) || e.x0 > std::max(p.x, q.x) || e.y1 < std::min(p.y, q.y) ||
-            e.y0 > std::max(p.y, q.y)) {
-            return false;
-        }
-        return segments_cross_strictly(p, q, edges[e.id].first, edges[e.id].second);
-    };
-    // Whether an edge that meets a crossing crosses a side of the triangle a, b, c.
-    auto triangle_is_crossed = [&](const TriPoint& a, const TriPoint& b, const TriPoint& c) {
-        const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
-        const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
-        auto k = std::lower_bound(crossing.begin(), crossing.end(), x0 - widest,
-                                  [](const Crossing& e, double x) { return e.x0 < x; });
-        for (; k != crossing.end() && k->x0 <= x1; ++k) {
-            if (k->x1 < x0 || k->y1 < y0 || k->y0 > y1) continue;
-            if (side_is_crossed(a, b, *k) || side_is_crossed(b, c, *k) ||
-                side_is_crossed(c, a, *k)) {
-                return true;
+
+    // The edges that meet at a crossing by the left end of their boxes, for the triangles'
+    // boxes to meet.
+    void sort_crossing_edges() {
+        for (const auto& [e, f] : pairs_) {
+            for (const uint32_t id : {e, f}) {
+                const TriPoint& a = edges_[id].first;
+                const TriPoint& b = edges_[id].second;
+                crossing_.push_back(Crossing{std::min(a.x, b.x), std::max(a.x, b.x),
+                                             std::min(a.y, b.y), std::max(a.y, b.y), id});
+                widest_ = std::max(widest_, crossing_.back().x1 - crossing_.back().x0);
             }
         }
-        return false;
-    };
-    std::erase_if(tris, [&](const TriangleIndices& t) {
-        const TriPoint& a = by_index[t.a];
-        const TriPoint& b = by_index[t.b];
-        const TriPoint& c = by_index[t.c];
-        return triangle_is_crossed(a, b, c) &&
-               !inside_even_odd(edges, (a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
-    });
-}
+        std::sort(crossing_.begin(), crossing_.end(), [](const Crossing& p, const Crossing& q) {
+            return p.x0 != q.x0 ? p.x0 < q.x0 : p.id < q.id;
+        });
+        crossing_.erase(
+            std::unique(crossing_.begin(), crossing_.end(),
+                        [](const Crossing& p, const Crossing& q) { return p.id == q.id; }),
+            crossing_.end());
+    }
+
+    uint32_t row_of(double y) const {
+        const double r = (y - row_y0_) * row_inv_;
+        if (!(r > 0.0)) return 0;
+        return r >= rows_ ? rows_ - 1 : static_cast<uint32_t>(r);
+    }
+
+    // Each edge goes to the rows from that of its lower end to that of its upper end (the
+    // rows are monotone in height, so a point whose height the edge spans falls among them).
+    // Edges with coordinates that are not numbers change no answer and are left out.
+    void build_rows() {
+        double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
+        for (const auto& [p, q] : edges_) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+                !std::isfinite(q.y)) {
+                continue;
+            }
+            y0 = std::min({y0, p.y, q.y});
+            y1 = std::max({y1, p.y, q.y});
+        }
+        rows_ = static_cast<uint32_t>(
+            std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0));
+        row_y0_ = std::isfinite(y0) ? y0 : 0.0;
+        row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
+        row_start_.assign(rows_ + 2, 0);
+        auto span = [&](const TriEdge& e, uint32_t& r0, uint32_t& r1) {
+            const auto& [p, q] = e;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+                !std::isfinite(q.y)) {
+                return false;
+            }
+            r0 = row_of(std::min(p.y, q.y));
+            r1 = row_of(std::max(p.y, q.y));
+            return true;
+        };
+        for (const TriEdge& e : edges_) {
+            uint32_t r0 = 0, r1 = 0;
+            if (!span(e, r0, r1)) continue;
+            for (uint32_t r = r0; r <= r1; ++r) ++row_start_[r + 2];
+        }
+        for (uint32_t r = 0; r < rows_; ++r) row_start_[r + 2] += row_start_[r + 1];
+        row_edges_.resize(row_start_[rows_ + 1]);
+        for (uint32_t e = 0; e < edges_.size(); ++e) {
+            uint32_t r0 = 0, r1 = 0;
+            if (!span(edges_[e], r0, r1)) continue;
+            for (uint32_t r = r0; r <= r1; ++r) row_edges_[row_start_[r + 1]++] = e;
+        }
+    }
+
+    ScratchVector<TriPoint> by_index_;
+    ScratchVector<TriEdge> edges_;
+    ScratchVector<uint32_t> ring_of_;
+    ScratchVector<std::pair<uint32_t, uint32_t>> pairs_;
+    ScratchVector<Crossing> crossing_;
+    double widest_ = 0.0;
+    double face_ = 0.0;
+    uint32_t rows_ = 1;
+    double row_y0_ = 0.0, row_inv_ = 0.0;
+    ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
+    ScratchVector<uint32_t> row_edges_;
+    ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
+    ScratchVector<uint32_t> touched_;
+};
 
 // Of two results that leave part of the face (the counter-clockwise outer ring less the
 // clockwise holes) uncovered, the one whose triangles' area comes closer to the face's, once
@@ -941,55 +1091,11 @@ void drop_triangles_across_edges(const std::vector<TriPoint>& outer,
 // (holes that overlap leave no one region to cover).
 constexpr double kPartialDeviation = 0.02;
 
-std::vector<TriangleIndices> closest_partial(const std::vector<TriPoint>& outer,
-                                             const std::vector<std::vector<TriPoint>>& holes,
-                                             std::vector<TriangleIndices> first,
+std::vector<TriangleIndices> closest_partial(FaceCover& cover, std::vector<TriangleIndices> first,
                                              std::vector<TriangleIndices> second) {
-    ScratchVector<TriPoint> by_index;
-    auto take = [&](const std::vector<TriPoint>& r) {
-        for (const TriPoint& p : r) {
-            if (p.index >= by_index.size()) by_index.resize(p.index + 1);
-            by_index[p.index] = p;
-        }
-    };
-    take(outer);
-    double face = std::fabs(shoelace(outer));
-    for (const auto& h : holes) {
-        take(h);
-        face -= std::fabs(shoelace(h));
-    }
-    ScratchVector<TriEdge> edges;
-    ScratchVector<uint32_t> ring_of;
-    for (size_t k = 0; k <= holes.size(); ++k) {
-        const std::vector<TriPoint>& r = k == 0 ? outer : holes[k - 1];
-        for (size_t i = 0; i < r.size(); ++i) {
-            edges.emplace_back(r[i], r[(i + 1) % r.size()]);
-            ring_of.push_back(static_cast<uint32_t>(k));
-        }
-    }
-    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
-    crossing_pairs(edges, pairs);
-    for (const auto& [e, f] : pairs) {
-        if (ring_of[e] != ring_of[f] && ring_of[e] != 0 && ring_of[f] != 0) return {};
-    }
-    // How far the triangles' area misses the face's, over the face's, once those whose
-    // centroid lies outside the face (by the even-odd rule over every ring) are left out.
-    auto miss = [&](std::vector<TriangleIndices>& tris) {
-        drop_triangles_across_edges(outer, holes, tris);
-        std::erase_if(tris, [&](const TriangleIndices& t) {
-            const TriPoint& a = by_index[t.a];
-            const TriPoint& b = by_index[t.b];
-            const TriPoint& c = by_index[t.c];
-            return !inside_even_odd(edges, (a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
-        });
-        double sum = 0.0;
-        for (const TriangleIndices& t : tris) {
-            sum += std::fabs(orient(by_index[t.a], by_index[t.b], by_index[t.c]));
-        }
-        return tris.empty() || !(face > 0.0) ? 1.0 : std::fabs(sum - face) / face;
-    };
-    const double a = miss(first);
-    const double b = miss(second);
+    if (cover.holes_cross()) return {};
+    const double a = cover.miss(first);
+    const double b = cover.miss(second);
     if (!(std::min(a, b) <= kPartialDeviation)) return {};
     return a <= b ? std::move(first) : std::move(second);
 }
@@ -1031,6 +1137,37 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
         return false;
     });
     return tris;
+}
+
+// The cover of a face whose rings cross each other or themselves, given the touching rules'
+// partial result in the holes' order: that result where it misses at most kCloseCover of the
+// face's area; else, in turn, the holes joined from the right (taken whole where it clears
+// the face), the pieces cut apart at touching points (where each clears), and the outline less
+// the holes, of which the one that misses least stands (empty where each is). Every result
+// taken is cut down to triangles inside the face, as miss leaves them.
+constexpr double kCloseCover = 1e-3;
+
+std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>& outer,
+                                                    const std::vector<std::vector<TriPoint>>& holes,
+                                                    FaceCover& cover,
+                                                    std::vector<TriangleIndices> first) {
+    double best = cover.miss(first);
+    if (best <= kCloseCover) return first;
+    std::vector<TriangleIndices> other;
+    if (join_and_clip(outer, holes_from_the_right(holes), true, other)) return other;
+    if (const double m = cover.miss(other); m < best) {
+        best = m;
+        first = std::move(other);
+    }
+    if (best <= kCloseCover) return first;
+    if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces)) return pieces;
+    std::vector<TriangleIndices> outline = outline_less_holes(outer, holes);
+    if (const double m = cover.miss(outline); m < best) {
+        best = m;
+        first = std::move(outline);
+    }
+    if (!(best < 1.0)) first.clear();
+    return first;
 }
 
 }  // namespace
@@ -1139,20 +1276,26 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         // it misses at most a fiftieth of the face's area (else a joining went wrong and there
         // are no triangles).
         // Without holes the written partial result stands (a self-crossing outline).
+        // Where the rings cross each other, no joined ring can clear the face: the closest
+        // cover stands, the cheaper ones tried first.
         std::vector<TriangleIndices> second;
         if (!kept.empty()) {
             split_edges_at_touching_corners(ring, kept);
-            if (!join_and_clip(ring, kept, true, second)) {
+            const bool cleared = join_and_clip(ring, kept, true, second);
+            FaceCover cover(ring, kept);
+            if (!cleared && cover.rings_cross()) {
+                second = cover_across_crossings(ring, kept, cover, std::move(second));
+            } else if (!cleared) {
                 std::vector<TriangleIndices> other;
                 if (join_and_clip(ring, holes_from_the_right(kept), true, other)) {
                     second = std::move(other);
                 } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces)) {
                     second = std::move(pieces);
                 } else {
-                    second = closest_partial(ring, kept, std::move(second), std::move(other));
+                    second = closest_partial(cover, std::move(second), std::move(other));
                 }
             }
-            drop_triangles_across_edges(ring, kept, second);
+            cover.drop_across(second);
             out = std::move(second);
         }
     }

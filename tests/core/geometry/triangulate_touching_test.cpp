@@ -237,6 +237,8 @@ TEST(TriangulateTouching, EveryPolygonIsCoveredWithinItsLibrarysDeviation) {
         {"hole-touching-outer.json", 0.0},
         {"touching4.json", 0.0},
         {"shared-points.json", 0.0},
+        {"water-huge.json", 1.7e-3},
+        {"water-huge2.json", 2.2e-3},
     };
     for (const auto& [name, deviation] : fixtures)
         cases.push_back({name, load_rings(name), deviation});
