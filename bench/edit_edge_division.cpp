@@ -1,6 +1,7 @@
 // Welded edge splits on linked quad grids: one split through split_edge_welded on 10,000 to
-// 1,000,000 faces (with the naked-edge count the mesh keeps), and on the 1000 x 1000 grid the
-// edge grid division of 1,000 and 10,000 edges into quarters (3 splits each) through one
+// 1,000,000 faces of an open model (with the naked-edge count and the spatial index the mesh
+// keeps, through which the split finds the faces at the edge's ends), and on the 1000 x 1000
+// grid the edge grid division of 1,000 and 10,000 edges into quarters (3 splits each) through one
 // splitter. The mesh copy each run starts from is outside the timing, and so is room for the
 // appended elements: a copy's arrays are full, and the first append would otherwise move each
 // of them (a one-off cost of the mesh's size, the same for one split as for thirty thousand).
@@ -11,6 +12,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"
+#include "bench/support/open_copy.h"
 #include "core/edit/vertex_split.h"
 #include "generators/edge_grid.h"
 
@@ -42,20 +44,29 @@ std::vector<std::uint32_t> inner_x_edges(std::size_t n, std::uint32_t side = 100
     return out;
 }
 
+// The linked grid as an open model keeps it: with its spatial index too (built in place, so
+// its block hashes belong to it; each copy is given its own outside the timing).
+const Mesh& indexed_grid(std::uint32_t side) {
+    static std::map<std::uint32_t, Mesh> grids;
+    auto [it, fresh] = grids.try_emplace(side);
+    if (fresh) {
+        it->second = linked_grid(side);
+        it->second.spatial_index();
+        it->second.kept_naked_edge_count();
+    }
+    return it->second;
+}
+
 // One split of an inner edge half-way through the edge ids, on 10,000 to 1,000,000 faces.
 void BM_SplitEdgeWeldedOnce(benchmark::State& state) {
     const auto side = static_cast<std::uint32_t>(state.range(0));
     const std::uint32_t edge = inner_x_edges(std::size_t(side) * (side - 1) / 2, side).back();
-    for (auto _ : state) {
-        state.PauseTiming();
-        Mesh mesh(linked_grid(side));
-        mesh.reserve_more(1, 2, 1, 0);
-        state.ResumeTiming();
+    bench::edit_open_copies(state, indexed_grid(side), {1, 2, 1, 0}, [&](Mesh& mesh) {
         const SplitEdgeWeldedResult r = split_edge_welded(mesh, edge, 0.5f);
         if (!r.ok) state.SkipWithError("split refused");
         if (r.naked_after != 4 * std::uint64_t(side)) state.SkipWithError("wrong naked count");
         benchmark::DoNotOptimize(r.new_vertex);
-    }
+    });
 }
 BENCHMARK(BM_SplitEdgeWeldedOnce)
     ->Arg(100)

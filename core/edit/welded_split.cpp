@@ -3,10 +3,12 @@
 #include "core/edit/welded_split.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/pick_queries.h"
 
 namespace zelkor {
 namespace {
@@ -52,15 +54,46 @@ bool corner_uv_between(const Mesh& mesh, std::uint32_t from, std::uint32_t to, f
     return true;
 }
 
+// True when the faces through the ends are best found around them (through the spatial
+// index) rather than by the splitter's pass over every half-edge: the index is current, or
+// the mesh keeps one of its own and is large enough that refreshing the few blocks written
+// since costs less than the pass. The index finds a vertex's faces by its position, so both
+// ends must have finite ones.
+bool faces_at_ends_are_local(Mesh& mesh, const std::vector<std::uint32_t>& ends) {
+    constexpr std::uint64_t kPassWorthIndex = std::uint64_t(1) << 16;  // half-edges
+    if (ends.size() != 2) return false;
+    for (const std::uint32_t v : ends) {
+        if (v >= mesh.vertices().size()) return false;
+        const Vec3 p = mesh.vertices()[v].position();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    }
+    if (current_spatial_index(mesh) != nullptr) return true;
+    const Mesh::CacheSlots& c = mesh.caches();
+    if (c.spatial_index == nullptr || c.hash_owner != &mesh ||
+        mesh.half_edges().size() < kPassWorthIndex) {
+        return false;
+    }
+    mesh.spatial_index();
+    return true;
+}
+
 }  // namespace
 
-WeldedEdgeSplitter::WeldedEdgeSplitter(Mesh& mesh, const std::vector<std::uint32_t>& watched)
-    : mesh_(mesh), watched_(mesh.vertices().size(), 0) {
+WeldedEdgeSplitter::WeldedEdgeSplitter(Mesh& mesh, const std::vector<std::uint32_t>& watched,
+                                       bool through_faces)
+    : mesh_(mesh), through_faces_(through_faces) {
+    if (!through_faces_) watched_.assign(mesh.vertices().size(), 0);
     for (const std::uint32_t v : watched) watch(v);
 }
 
 void WeldedEdgeSplitter::watch(std::uint32_t vertex) {
     if (vertex == kNoId) return;
+    if (through_faces_) {
+        if (std::find(watch_list_.begin(), watch_list_.end(), vertex) != watch_list_.end()) return;
+        watch_list_.push_back(vertex);
+        stale_ = true;
+        return;
+    }
     if (vertex >= watched_.size()) watched_.resize(std::uint64_t(vertex) + 1, 0);
     if (watched_[vertex]) return;
     watched_[vertex] = 1;
@@ -68,6 +101,13 @@ void WeldedEdgeSplitter::watch(std::uint32_t vertex) {
 }
 
 void WeldedEdgeSplitter::learn() {
+    if (through_faces_) {
+        for (const std::uint32_t v : watch_list_) {
+            if (!leaving_.contains(v)) learn_through_faces(v);
+        }
+        stale_ = false;
+        return;
+    }
     const auto& hes = mesh_.half_edges();
     std::vector<std::uint32_t> found;
     gather_ids_parallel(hes.size(), found, [&](std::uint32_t h) {
@@ -77,6 +117,28 @@ void WeldedEdgeSplitter::learn() {
     leaving_.clear();
     for (const std::uint32_t h : found) leaving_[hes[h].vertex].push_back(h);
     stale_ = false;
+}
+
+// The alive half-edges leaving the vertex on the rings of the faces through it that belong to
+// those faces, ascending. Of the half-edges of live faces leaving it (all the pass learns that
+// sides_along reads) this misses only one that names a face whose ring does not reach it.
+void WeldedEdgeSplitter::learn_through_faces(std::uint32_t vertex) {
+    std::vector<std::uint32_t>& list = leaving_[vertex];
+    list.clear();
+    const auto& hes = mesh_.half_edges();
+    const std::uint64_t nh = hes.size();
+    for (const std::uint32_t f : mesh_.faces_using_vertices({vertex})) {
+        const std::uint32_t first = mesh_.faces()[f].first_half_edge;
+        std::uint32_t h = first;
+        for (std::uint64_t steps = 0; steps <= nh && h < nh; ++steps) {
+            const HalfEdge& x = hes[h];
+            if (x.alive && x.vertex == vertex && x.face == f) list.push_back(h);
+            h = x.next;
+            if (h == first) break;
+        }
+    }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
 const std::vector<std::uint32_t>& WeldedEdgeSplitter::leaving(std::uint32_t vertex) {
@@ -146,6 +208,8 @@ SplitEdgeWeldedResult WeldedEdgeSplitter::split(std::uint32_t edge, float t) {
         if (r.ok) {
             ++rebuilds_;
             stale_ = true;
+            // The rebuild renumbered the half-edges: every watched vertex is learned again.
+            if (through_faces_) leaving_.clear();
             watch(r.new_vertex);
         }
         return r;
@@ -204,8 +268,12 @@ SplitEdgeWeldedResult WeldedEdgeSplitter::split(std::uint32_t edge, float t) {
     m.touch(kDirtyAll);
 
     // The split learned the index (sides_along), so w's list is known exactly.
-    if (w >= watched_.size()) watched_.resize(std::uint64_t(w) + 1, 0);
-    watched_[w] = 1;
+    if (through_faces_) {
+        watch_list_.push_back(w);
+    } else {
+        if (w >= watched_.size()) watched_.resize(std::uint64_t(w) + 1, 0);
+        watched_[w] = 1;
+    }
     leaving_[w] = {h1, t1};
     r.new_vertex = w;
     r.faces_rewritten = (f_live ? 1 : 0) + (g_live ? 1 : 0);
@@ -220,7 +288,7 @@ SplitEdgeWeldedResult split_edge_welded(Mesh& mesh, std::uint32_t edge, float t)
     if (mesh.edge_endpoints(edge, a, b)) ends = {a, b};
     // A naked edge splits into two naked pieces; a spliced split changes no other edge.
     const bool naked_edge = mesh.is_naked_edge(edge);
-    WeldedEdgeSplitter splitter(mesh, ends);
+    WeldedEdgeSplitter splitter(mesh, ends, faces_at_ends_are_local(mesh, ends));
     SplitEdgeWeldedResult r = splitter.split(edge, t);
     r.naked_before = naked;
     if (!r.ok) {

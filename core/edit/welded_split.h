@@ -28,13 +28,16 @@ namespace zelkor {
 class Mesh;
 
 // Splits edges of one mesh one after another. Finds the faces along an edge through the
-// half-edges leaving its two ends, which it learns in one pass over the half-edges for the
-// vertices it watches (new vertices are watched from the start); the pass is repeated only
-// after a split that had to rebuild. The mesh must not be changed by anything else while the
-// splitter is in use.
+// half-edges of live faces leaving its two ends, which it learns for the vertices it watches
+// (new vertices are watched from the start): by default in one pass over the half-edges,
+// repeated only after a split that had to rebuild; with `through_faces`, vertex by vertex from
+// the rings of the faces through it (Mesh::faces_using_vertices, which reads a current spatial
+// index), which costs the faces around the vertex while the index is current. The mesh must
+// not be changed by anything else while the splitter is in use.
 class WeldedEdgeSplitter {
   public:
-    WeldedEdgeSplitter(Mesh& mesh, const std::vector<std::uint32_t>& watched);
+    WeldedEdgeSplitter(Mesh& mesh, const std::vector<std::uint32_t>& watched,
+                       bool through_faces = false);
 
     // The lowest-id alive edge that some alive face runs along between a and b; kNoId when
     // none. An end that is not watched yet is watched from now on.
@@ -50,9 +53,12 @@ class WeldedEdgeSplitter {
     // Alive half-edges of live faces that run from a to b or from b to a, ascending.
     std::vector<std::uint32_t> sides_along(std::uint32_t a, std::uint32_t b);
     void learn();
+    void learn_through_faces(std::uint32_t vertex);
 
     Mesh& mesh_;
-    std::vector<std::uint8_t> watched_;  // by vertex id
+    bool through_faces_ = false;
+    std::vector<std::uint8_t> watched_;      // by vertex id (the pass only)
+    std::vector<std::uint32_t> watch_list_;  // in the order watched (through faces only)
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> leaving_;
     bool stale_ = true;
     std::uint64_t rebuilds_ = 0;

@@ -96,6 +96,13 @@ void add_points(Mesh& m, std::initializer_list<Vec3> points) {
     for (const Vec3 p : points) m.add_vertex(p);
 }
 
+template <class Case, std::size_t N>
+std::vector<std::pair<Case, bool>> with_and_without_index(const Case (&cases)[N]) {
+    std::vector<std::pair<Case, bool>> out;
+    for (const Case& c : cases) out.insert(out.end(), {{c, false}, {c, true}});
+    return out;
+}
+
 struct ShapeCase {
     const char* name;
     std::function<void(Mesh&)> build;
@@ -148,8 +155,21 @@ TEST(WeldedSplit, SameShapeAsRebuildingEveryFace) {
              m.link_shared_edges();
          },
          1, 2, 0.5f, 1, true},
+        // Big enough (100 faces) that the faces at the ends come from the index's point query.
+        {"inner edge of a 10 x 10 grid", [](Mesh& m) { query_fixtures::add_quad_grid(m, 10, 10); },
+         45, 56, 0.5f, 2, false},
+        {"inner edge of a grid with a third face on it, not linked",
+         [](Mesh& m) {
+             query_fixtures::add_quad_grid(m, 10, 10);
+             const std::uint32_t up = m.add_vertex({1, 4, 1}), up2 = m.add_vertex({1, 5, 1});
+             quad(m, 45, 56, up2, up);
+         },
+         45, 56, 0.5f, 3, true},
     };
-    for (const ShapeCase& c : cases) {
+    // Each case as it is and with a current spatial index kept, through which the split finds
+    // the faces at the edge's ends instead of passing over every half-edge.
+    for (const auto& [c, kept_index] : with_and_without_index(cases)) {
+        SCOPED_TRACE(kept_index ? "index kept" : "no index");
         Mesh before;
         c.build(before);
         const std::uint32_t edge = edge_between(before, c.a, c.b);
@@ -157,6 +177,7 @@ TEST(WeldedSplit, SameShapeAsRebuildingEveryFace) {
         std::uint32_t first = 0, second = 0;
         ASSERT_TRUE(before.edge_endpoints(edge, first, second));
         Mesh local = before;
+        if (kept_index) local.spatial_index();
         const std::uint64_t naked = before.naked_edge_count();
         const SplitEdgeWeldedResult r = split_edge_welded(local, edge, c.t);
         ASSERT_TRUE(r.ok) << c.name;
@@ -309,37 +330,40 @@ TEST(WeldedSplit, SplitterCutsEdgeAfterEdgeInPlace) {
         }
     }
     before.link_shared_edges();
-    const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> row = {
-        {{4, 5}, {5, 6}, {6, 7}}};
-    Mesh local = before, reference = before;
-    std::vector<std::uint32_t> ends;
-    for (const auto& [a, b] : row) ends.insert(ends.end(), {a, b});
-    WeldedEdgeSplitter splitter(local, ends);
-    for (const auto& [a, b] : row) {
-        std::uint32_t w = a;
-        for (int rest = 4; rest > 1; --rest) {
-            const std::uint32_t edge = splitter.edge_between(w, b);
-            ASSERT_NE(edge, kNoId);
-            EXPECT_EQ(edge, edge_between(local, w, b));
-            std::uint32_t x = 0, y = 0;
-            ASSERT_TRUE(local.edge_endpoints(edge, x, y));
-            const float share = 1.0f / float(rest);
-            const float t = x == w ? share : 1.0f - share;
-            const SplitEdgeWeldedResult r = splitter.split(edge, t);
-            ASSERT_TRUE(r.ok);
-            EXPECT_EQ(r.faces_rewritten, 2u);
-            split_by_records(reference, x, y, t);
-            w = r.new_vertex;
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> row = {{{4, 5}, {5, 6}, {6, 7}}};
+    // Learning by one pass over the half-edges, or vertex by vertex through the faces at it.
+    for (const bool through_faces : {false, true}) {
+        SCOPED_TRACE(through_faces ? "through faces" : "one pass");
+        Mesh local = before, reference = before;
+        std::vector<std::uint32_t> ends;
+        for (const auto& [a, b] : row) ends.insert(ends.end(), {a, b});
+        WeldedEdgeSplitter splitter(local, ends, through_faces);
+        for (const auto& [a, b] : row) {
+            std::uint32_t w = a;
+            for (int rest = 4; rest > 1; --rest) {
+                const std::uint32_t edge = splitter.edge_between(w, b);
+                ASSERT_NE(edge, kNoId);
+                EXPECT_EQ(edge, edge_between(local, w, b));
+                std::uint32_t x = 0, y = 0;
+                ASSERT_TRUE(local.edge_endpoints(edge, x, y));
+                const float share = 1.0f / float(rest);
+                const float t = x == w ? share : 1.0f - share;
+                const SplitEdgeWeldedResult r = splitter.split(edge, t);
+                ASSERT_TRUE(r.ok);
+                EXPECT_EQ(r.faces_rewritten, 2u);
+                split_by_records(reference, x, y, t);
+                w = r.new_vertex;
+            }
+            // The ends are no longer joined: the first piece is all that runs from a.
+            EXPECT_EQ(splitter.edge_between(a, b), kNoId);
         }
-        // The ends are no longer joined: the first piece is all that runs from a.
-        EXPECT_EQ(splitter.edge_between(a, b), kNoId);
+        EXPECT_EQ(splitter.rebuilds(), 0u);
+        EXPECT_EQ(local.faces().size(), before.faces().size());
+        expect_same_shape(local, reference, "grid row");
+        expect_links_consistent(local);
+        EXPECT_EQ(local.naked_edge_count(), before.naked_edge_count());
+        EXPECT_EQ(local.face_vertices(4).size(), 7u);  // the middle quad: 4 + 3 corners
     }
-    EXPECT_EQ(splitter.rebuilds(), 0u);
-    EXPECT_EQ(local.faces().size(), before.faces().size());
-    expect_same_shape(local, reference, "grid row");
-    expect_links_consistent(local);
-    EXPECT_EQ(local.naked_edge_count(), before.naked_edge_count());
-    EXPECT_EQ(local.face_vertices(4).size(), 7u);  // the middle quad: 4 + 3 corners
 }
 
 }  // namespace
