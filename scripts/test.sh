@@ -77,6 +77,10 @@ fi
 # PLY and FBX readers, the COLLADA importer, the picture loaders, the MCP server's line reader
 # and the update announcement verifier, each for a bounded time (ZELKOR_FUZZ_SECONDS, default
 # 60; 0 skips it). New inputs go to a scratch folder, never into the checked-in seed corpus.
+# The targets run side by side, at most four at once (one process each, up to 2 GB); every
+# target runs and prints its count of runs, and a failing one (a crash, a leak, an input that
+# runs over a minute or over the memory limit) prints its output, leaves its input as
+# build/fuzz/TARGET-KIND-HASH and fails the run.
 if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
   ensure_packages clang libclang-rt-14-dev
   FUZZ="$ROOT/build/fuzz"
@@ -89,14 +93,16 @@ if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
     -j "$(jobs)"
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
-  for target in native_reader_fuzz:corpus obj_reader_fuzz:corpus_obj gltf_reader_fuzz:corpus_gltf \
+  printf '%s\n' native_reader_fuzz:corpus obj_reader_fuzz:corpus_obj gltf_reader_fuzz:corpus_gltf \
       dxf_reader_fuzz:corpus_dxf dwg_reader_fuzz:corpus_dwg dae_reader_fuzz:corpus_dae \
       skp_reader_fuzz:corpus_skp skp_entities_fuzz:corpus_skp_entities update_manifest_fuzz:corpus_update \
       stl_reader_fuzz:corpus_stl ply_reader_fuzz:corpus_ply fbx_reader_fuzz:corpus_fbx \
-      picture_loader_fuzz:corpus_picture mcp_line_fuzz:corpus_mcp; do
-    mkdir -p "$scratch/${target%%:*}"
-    "$FUZZ/${target%%:*}" -max_total_time="${ZELKOR_FUZZ_SECONDS:-60}" -max_len=4096 \
-      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$FUZZ/" \
-      "$scratch/${target%%:*}" "$ROOT/tests/fuzz/${target#*:}"
-  done
+      picture_loader_fuzz:corpus_picture mcp_line_fuzz:corpus_mcp |
+    FUZZ="$FUZZ" ROOT="$ROOT" SCRATCH="$scratch" FUZZ_SECONDS="${ZELKOR_FUZZ_SECONDS:-60}" \
+      xargs -P "$(( $(jobs) < 4 ? $(jobs) : 4 ))" -I{} sh -c \
+      't="${1%%:*}"; mkdir -p "$SCRATCH/$t"
+      if "$FUZZ/$t" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
+          -artifact_prefix="$FUZZ/$t-" "$SCRATCH/$t" "$ROOT/tests/fuzz/${1#*:}" >"$SCRATCH/$t.log" 2>&1; then
+        echo "$t: $(sed -n "s/^stat::number_of_executed_units: *//p" "$SCRATCH/$t.log") runs, no finding"
+      else cat "$SCRATCH/$t.log"; echo "FAILED: $t"; exit 1; fi' sh {}
 fi
