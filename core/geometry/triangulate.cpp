@@ -731,9 +731,11 @@ bool join_and_clip(const std::vector<TriPoint>& outer,
     return clipper.cleared();
 }
 
-// The holes ordered by their rightmost point, right first (ties in input order): a second
-// joining order for the touching rules, where holes that touch each other are joined
-// before the ones on their left reach them.
+// The holes ordered by their rightmost point, right first (ties in input order): the first
+// joining order of the touching rules (the holes' own order comes second), where holes that
+// touch each other are joined before the ones on their left reach them, so that a hole's
+// bridge mostly finds a joined neighbour close by instead of running far round the holes
+// not yet joined.
 std::vector<std::vector<TriPoint>> holes_from_the_right(
     const std::vector<std::vector<TriPoint>>& holes) {
     std::vector<double> right(holes.size(), -std::numeric_limits<double>::infinity());
@@ -1140,11 +1142,11 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
 }
 
 // The cover of a face whose rings cross each other or themselves, given the touching rules'
-// partial result in the holes' order: that result where it misses at most kCloseCover of the
-// face's area; else, in turn, the holes joined from the right (taken whole where it clears
-// the face), the pieces cut apart at touching points (where each clears), and the outline less
-// the holes, of which the one that misses least stands (empty where each is). Every result
-// taken is cut down to triangles inside the face, as miss leaves them.
+// partial result with the holes joined from the right: that result where it misses at most
+// kCloseCover of the face's area; else, in turn, the holes joined in their order (taken whole
+// where it clears the face), the pieces cut apart at touching points (where each clears), and the
+// outline less the holes, of which the one that misses least stands (empty where each is). Every
+// result taken is cut down to triangles inside the face, as miss leaves them.
 constexpr double kCloseCover = 1e-3;
 
 std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>& outer,
@@ -1154,7 +1156,7 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     double best = cover.miss(first);
     if (best <= kCloseCover) return first;
     std::vector<TriangleIndices> other;
-    if (join_and_clip(outer, holes_from_the_right(holes), true, other)) return other;
+    if (join_and_clip(outer, holes, true, other)) return other;
     if (const double m = cover.miss(other); m < best) {
         best = m;
         first = std::move(other);
@@ -1267,8 +1269,9 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
     if (hopeless || !join_and_clip(ring, kept, false, out)) {
         // The written rules could not clear the joined ring; that happens where holes touch
         // each other or the outer ring. The second attempt splits edges at the corners that
-        // touch them and joins and clips by the touching rules (cutting a ring that stalls
-        // in two); where neither joining order clears the ring (holes that touch each other
+        // touch them and joins (the holes from the right first, then in their order) and
+        // clips by the touching rules (cutting a ring that stalls in two); where neither
+        // joining order clears the ring (holes that touch each other
         // and the outline can cut the region into pieces that meet only at points, and a
         // joined ring then passes such a point crossing itself), the region is cut into those
         // pieces and each is cleared alone; failing that, the result whose triangles cover the
@@ -1281,13 +1284,13 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         std::vector<TriangleIndices> second;
         if (!kept.empty()) {
             split_edges_at_touching_corners(ring, kept);
-            const bool cleared = join_and_clip(ring, kept, true, second);
+            const bool cleared = join_and_clip(ring, holes_from_the_right(kept), true, second);
             FaceCover cover(ring, kept);
             if (!cleared && cover.rings_cross()) {
                 second = cover_across_crossings(ring, kept, cover, std::move(second));
             } else if (!cleared) {
                 std::vector<TriangleIndices> other;
-                if (join_and_clip(ring, holes_from_the_right(kept), true, other)) {
+                if (join_and_clip(ring, kept, true, other)) {
                     second = std::move(other);
                 } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces)) {
                     second = std::move(pieces);

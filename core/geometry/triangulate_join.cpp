@@ -373,6 +373,8 @@ class HoleJoiner {
         double lo2;                     // every pair of the band is farther than this
     };
     static constexpr size_t kOrderedPerBand = 64;
+    static constexpr uint32_t kFewHolePoints = 16;  // holes whose points are measured at once
+    static constexpr double kCellPad = 1e-9;
     static constexpr size_t kManyPairs = 4 * kOrderedPerBand;
 
     void start_pairs() {
@@ -433,25 +435,10 @@ class HoleJoiner {
         const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
         const double hi2 = last ? std::numeric_limits<double>::infinity() : reach * reach;
         const size_t start = pairs_.size();
-        for (uint32_t j = 0; j < m; ++j) {
-            const TriPoint& h = pt_[base + j];
-            // One cell more on every side than the radius reaches, against rounding.
-            const int cx0 = last ? 0 : std::max(0, cell_of(h.x - reach, min_x_) - 1);
-            const int cx1 =
-                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.x + reach, min_x_) + 1);
-            const int cy0 = last ? 0 : std::max(0, cell_of(h.y - reach, min_y_) - 1);
-            const int cy1 =
-                last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
-            for (int cy = cy0; cy <= cy1; ++cy) {
-                for (int cx = cx0; cx <= cx1; ++cx) {
-                    for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
-                         p = in_ring_cell_next_[p]) {
-                        if (state_[p] != kRing) continue;
-                        const double d2 = dist2(pt_[p], h);
-                        if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
-                    }
-                }
-            }
+        if (m <= kFewHolePoints) {
+            band_pairs_by_cell(base, m, reach, last, lo2, hi2);
+        } else {
+            for (uint32_t j = 0; j < m; ++j) band_pairs_of(base, j, reach, last, lo2, hi2);
         }
         bool cut = false;
         if (!widening_ && pairs_.size() - start > kManyPairs) {
@@ -481,6 +468,83 @@ class HoleJoiner {
             next_radius_ *= 2.0;
         }
         complete_ = last;
+    }
+
+    // The band's pairs of hole point j: the ring points at a squared distance in (lo2, hi2].
+    // Only the cells of the box that the radius reaches are looked at (one cell more on every
+    // side, against rounding), less those that lie wholly within the band's inner radius or
+    // beyond its outer one.
+    void band_pairs_of(uint32_t base, uint32_t j, double reach, bool last, double lo2, double hi2) {
+        const TriPoint& h = pt_[base + j];
+        const int cx0 = last ? 0 : std::max(0, cell_of(h.x - reach, min_x_) - 1);
+        const int cx1 = last ? side_ - 1 : std::min(side_ - 1, cell_of(h.x + reach, min_x_) + 1);
+        const int cy0 = last ? 0 : std::max(0, cell_of(h.y - reach, min_y_) - 1);
+        const int cy1 = last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
+        const TriBox at{h.x, h.y, h.x, h.y};
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                if (!cell_meets_band(cx, cy, at, lo2, hi2)) continue;
+                for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                     p = in_ring_cell_next_[p]) {
+                    if (state_[p] != kRing) continue;
+                    const double d2 = dist2(pt_[p], h);
+                    if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
+                }
+            }
+        }
+    }
+
+    // The same pairs for every point of a small hole at once: each ring point of a cell that
+    // the band may reach from the hole's box is measured against all of the hole's points.
+    // Hole points that are not numbers make no pairs.
+    void band_pairs_by_cell(uint32_t base, uint32_t m, double reach, bool last, double lo2,
+                            double hi2) {
+        const double inf = std::numeric_limits<double>::infinity();
+        TriBox hole{inf, inf, -inf, -inf};
+        for (uint32_t j = 0; j < m; ++j) {
+            const TriPoint& h = pt_[base + j];
+            if (!std::isfinite(h.x) || !std::isfinite(h.y)) continue;
+            hole.x0 = std::min(hole.x0, h.x);
+            hole.y0 = std::min(hole.y0, h.y);
+            hole.x1 = std::max(hole.x1, h.x);
+            hole.y1 = std::max(hole.y1, h.y);
+        }
+        if (!(hole.x0 <= hole.x1)) return;
+        const int cx0 = last ? 0 : std::max(0, cell_of(hole.x0 - reach, min_x_) - 1);
+        const int cx1 =
+            last ? side_ - 1 : std::min(side_ - 1, cell_of(hole.x1 + reach, min_x_) + 1);
+        const int cy0 = last ? 0 : std::max(0, cell_of(hole.y0 - reach, min_y_) - 1);
+        const int cy1 =
+            last ? side_ - 1 : std::min(side_ - 1, cell_of(hole.y1 + reach, min_y_) + 1);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                if (!cell_meets_band(cx, cy, hole, lo2, hi2)) continue;
+                for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                     p = in_ring_cell_next_[p]) {
+                    if (state_[p] != kRing) continue;
+                    const TriPoint q = pt_[p];
+                    for (uint32_t j = 0; j < m; ++j) {
+                        const double d2 = dist2(q, pt_[base + j]);
+                        if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
+                    }
+                }
+            }
+        }
+    }
+
+    // Whether some point of cell (cx, cy) may lie at a squared distance in (lo2, hi2] from
+    // some point of the box: false only where the cell, widened by kCellPad against rounding,
+    // lies wholly within the inner radius of every point of the box or wholly beyond the outer
+    // radius of every one.
+    bool cell_meets_band(int cx, int cy, const TriBox& box, double lo2, double hi2) const {
+        const double x0 = min_x_ + cx * cell_ - kCellPad, x1 = x0 + cell_ + 2.0 * kCellPad;
+        const double y0 = min_y_ + cy * cell_ - kCellPad, y1 = y0 + cell_ + 2.0 * kCellPad;
+        const double dx_near = std::max({0.0, x0 - box.x1, box.x0 - x1});
+        const double dy_near = std::max({0.0, y0 - box.y1, box.y0 - y1});
+        if (dx_near * dx_near + dy_near * dy_near > hi2) return false;
+        const double dx_far = std::max(x1 - box.x0, box.x1 - x0);
+        const double dy_far = std::max(y1 - box.y0, box.y1 - y0);
+        return dx_far * dx_far + dy_far * dy_far > lo2;
     }
 
     // ---- joining ----

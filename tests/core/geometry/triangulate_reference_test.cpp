@@ -321,9 +321,12 @@ TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
     int uncleared = 0;
     std::mt19937 rng(12345);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int round = 0; round < 320; ++round) {
-        // The last rounds are large, with many holes far from most of the ring.
+    for (int round = 0; round < 340; ++round) {
+        // The last rounds are large, with many holes far from most of the ring; in the very
+        // last ones the holes have many points (the pair search measures the points of small
+        // holes together and those of larger ones one by one).
         const bool large = round >= 300;
+        const bool many_points = round >= 320;
         const int n = large ? 300 : 5 + static_cast<int>(unit(rng) * 60);
         const bool coarse = round % 3 == 0;
         auto snap = [&](double v) { return coarse ? std::round(v * 4.0) / 4.0 : v; };
@@ -340,7 +343,8 @@ TEST(TriangulateReference, SameTrianglesInTheSameOrder) {
         for (int h = 0; h < hole_count; ++h) {
             const double cx = large ? -4.5 + 3.0 * (h % 4) : (unit(rng) - 0.5) * 6.0;
             const double cy = large ? -4.5 + 3.0 * (h / 4) : (unit(rng) - 0.5) * 6.0;
-            const int m = 3 + static_cast<int>(unit(rng) * 6);
+            const int m = many_points ? 17 + static_cast<int>(unit(rng) * 24)
+                                      : 3 + static_cast<int>(unit(rng) * 6);
             std::vector<Vec2> ring;
             for (int k = 0; k < m; ++k) {
                 const double a = 2.0 * M_PI * k / m;
