@@ -624,7 +624,7 @@ bool run_inline(WindowId window, CommandId id) {
 
 }  // namespace
 
-LRESULT on_command(WindowId window, CommandId id) {
+LRESULT dispatch_menu_command(WindowId window, CommandId id) {
     const CommandEntry* e = find_command(id);
     if (!e) return backend().def_window_proc(window, WM_COMMAND, id, 0);
     if (id == 1005) {

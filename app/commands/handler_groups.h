@@ -1,6 +1,6 @@
 #pragma once
 // The window's command handlers come in groups, each kept in its own file beside the
-// table in window_input.cpp: a group adds its names to the one dispatch table when the
+// table in handler_table.cpp: a group adds its names to the one dispatch table when the
 // table is first built. A name no group adds stays a gap (default handling).
 
 #include <string>
@@ -11,6 +11,15 @@
 namespace zelkor {
 
 using HandlerTable = std::unordered_map<std::string, CommandHandler>;
+
+// The handler of NAME in the table (built on first use); null for a gap. The input reaches
+// it as find_handler.
+const CommandHandler* find_command_handler(const std::string& name);
+// A menu command's WM_COMMAND (command_dispatch.cpp): Exit posts WM_CLOSE, New and the sample
+// models ask about unsaved changes first, the inline commands run here, the others through
+// their handler; 0 when handled, else the default handling's result. The input reaches it as
+// on_command.
+gui::LRESULT dispatch_menu_command(gui::WindowId window, CommandId id);
 
 // New, open, save, import and export (app/commands/file_menu_handlers.cpp).
 void add_document_handlers(HandlerTable& table);

@@ -509,7 +509,7 @@ const HandlerTable& handlers() {
 
 }  // namespace
 
-const CommandHandler* find_handler(const std::string& name) {
+const CommandHandler* find_command_handler(const std::string& name) {
     const auto& t = handlers();
     const auto it = t.find(name);
     return it == t.end() ? nullptr : &it->second;

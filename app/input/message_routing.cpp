@@ -1,4 +1,5 @@
-// The window procedure's input messages, each sent to its mouse, key or command handler.
+// The window procedure's input messages, each sent to its mouse, key or command handler, and
+// the routes to the commands' handler table and dispatch.
 #include "app/input/window_input.h"
 
 #include <algorithm>
@@ -69,6 +70,21 @@ namespace zelkor {
 
 using namespace gui;
 using namespace input_detail;
+
+namespace {
+constinit CommandRoutes g_command_routes{};
+}  // namespace
+
+void set_command_routes(const CommandRoutes& routes) { g_command_routes = routes; }
+
+const CommandHandler* find_handler(const std::string& name) {
+    return g_command_routes.find ? g_command_routes.find(name) : nullptr;
+}
+
+LRESULT on_command(WindowId window, CommandId id) {
+    if (g_command_routes.dispatch) return g_command_routes.dispatch(window, id);
+    return backend().def_window_proc(window, WM_COMMAND, id, 0);
+}
 
 std::optional<LRESULT> window_input_proc(WindowId window, std::uint32_t message, WPARAM wparam, LPARAM lparam) {
     switch (message) {

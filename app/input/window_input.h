@@ -72,6 +72,15 @@ using CommandHandler = std::function<void(gui::WindowId, const std::string& argu
 const CommandHandler* find_handler(const std::string& name);
 // WM_COMMAND: 0 when handled; otherwise the default handling's result.
 gui::LRESULT on_command(gui::WindowId window, CommandId id);
+// The handler table and the WM_COMMAND dispatch are the commands' (above the input), which
+// hand them down through these routes; they are set where the application object is
+// defined, so every program and test that has one reaches the same handlers. Without them
+// no name has a handler and a command gets the default handling.
+struct CommandRoutes {
+    const CommandHandler* (*find)(const std::string& name) = nullptr;
+    gui::LRESULT (*dispatch)(gui::WindowId window, CommandId id) = nullptr;
+};
+void set_command_routes(const CommandRoutes& routes);
 
 // The tool context filled for a tool call that is not a click (a typed value): the
 // edited mesh, the services and the selection, Ctrl set to COPY (or the Move tool's

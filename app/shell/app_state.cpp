@@ -2,6 +2,7 @@
 
 #include "app/actions/tool_switching.h"
 #include "app/chrome/chrome_layout.h"
+#include "app/commands/handler_groups.h"
 #include "app/commands/mesh_edit_commands.h"
 #include "app/commands/site_board_commands.h"
 #include "app/input/tool_prompts.h"
@@ -51,6 +52,11 @@ const bool g_tool_switch_reaches_input =
 // are the chrome layout's answers (the view and the scene commands sit below the chrome).
 const bool g_view_reads_chrome_layout =
     (set_viewport_placement_source({toolbar_area_height, invalidate_status_row, update_viewport_size}), true);
+
+// The key tables, the toolbar and the window procedure's WM_COMMAND reach the commands'
+// handler table and dispatch through the input's routes (the commands sit above the input).
+const bool g_input_reaches_commands =
+    (set_command_routes({find_command_handler, dispatch_menu_command}), true);
 }  // namespace
 
 AppState& app() {
