@@ -133,7 +133,10 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     const double last_time = after_last ? c.list.back().time : 0.0;
     const std::int32_t last_edge = after_last ? c.list.back().edge : -1;
     const double tol = time_tol_;
-    std::vector<SplitCandidate> more;
+    // One buffer for every extension: a list grows to as many candidates as there are edges.
+    std::vector<SplitCandidate>& more = scratch_;
+    more.clear();
+    more.reserve(edges_.size());
     for (std::size_t k = 0; k < edges_.size(); ++k) {
         const auto ki = static_cast<std::int32_t>(k);
         if (ki == v.in_edge || ki == v.out_edge) continue;

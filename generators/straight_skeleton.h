@@ -144,6 +144,7 @@ class SkeletonSolver {
     bool extend_candidates(std::int32_t i);
     bool candidate_at(std::int32_t i, std::size_t q);
     std::vector<CandidateList> candidates_;
+    std::vector<SplitCandidate> scratch_;  // extend_candidates' working list
     std::vector<std::int32_t> reflex_alive_;  // reflex vertices that may be alive
     std::vector<std::int32_t> loop_of_;
     std::vector<std::int32_t> loop_pos_;
