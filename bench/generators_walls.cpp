@@ -88,23 +88,33 @@ void BM_BuildWallRunCurved(benchmark::State& state) {
 BENCHMARK(BM_BuildWallRunCurved)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One room built, undone and redone through the history beside an existing grid of n x n
-// rooms: the saved link arrays make undo and redo linear in the whole mesh.
+// rooms: the saved link arrays make undo and redo linear in the whole mesh. Each run starts
+// from a copy of the grid with room for the new room's elements (not timed): the undone room
+// stays behind as dead slots, so runs on one mesh would each see a mesh grown by the runs
+// before.
 void BM_WallCommandBesideGrid(benchmark::State& state) {
-    Mesh mesh;
-    build_wall_run(mesh, room_grid(static_cast<int>(state.range(0))), 3.0f, 0.2f, 1, run_options());
+    Mesh grid;
+    build_wall_run(grid, room_grid(static_cast<int>(state.range(0))), 3.0f, 0.2f, 1, run_options());
     const std::vector<WallSegment> room = {{{-10, 0, 0}, {-6, 0, 0}},
                                            {{-6, 0, 0}, {-6, 4, 0}},
                                            {{-6, 4, 0}, {-10, 4, 0}},
                                            {{-10, 4, 0}, {-10, 0, 0}}};
     for (auto _ : state) {
+        state.PauseTiming();
+        Mesh mesh = grid;
+        mesh.reserve_more(1024, 4096, 2048, 1024);
+        state.ResumeTiming();
         CommandHistory history;
         history.execute(
             std::make_unique<BuildWallRunCommand>(mesh, room, 3.0f, 0.2f, 1, run_options()));
         history.undo();
         history.redo();
         history.undo();
+        state.PauseTiming();
+        mesh = Mesh();
+        state.ResumeTiming();
     }
-    state.counters["half_edges"] = static_cast<double>(mesh.half_edges().size());
+    state.counters["half_edges"] = static_cast<double>(grid.half_edges().size());
 }
 BENCHMARK(BM_WallCommandBesideGrid)->Arg(10)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
 
