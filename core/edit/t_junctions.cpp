@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 #include <vector>
 
 #include "core/edit/reach_grid.h"
@@ -185,11 +186,22 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         edge_boxes.push_back(segment_box(pa, pb));
         edge_ids.push_back(e);
     }
+    // Only a split asks the hierarchy anything: built at the first one.
     Bvh edge_bvh;
-    bvh_build(edge_bvh, edge_boxes.data(), static_cast<std::uint32_t>(edge_boxes.size()));
+    bool edge_bvh_built = false;
     GrowingBoxIndex new_edge_index;
     std::uint64_t filed_edges = first_new_edge;
     std::vector<std::uint32_t> unfiled;  // new edges without usable ends, looked at every time
+    // Unfiled edges take in every vertex at each look.
+    std::vector<std::uint8_t> full_look;
+    auto needs_full_look = [&](std::uint32_t e) { return e < full_look.size() && full_look[e]; };
+    auto mark_full_look = [&](std::uint32_t e) {
+        if (full_look.size() <= e) full_look.resize(std::size_t(e) + 1, 0);
+        full_look[e] = 1;
+    };
+    // The vertex of the split split_edge refused at an edge's last look: it still qualifies at
+    // the next one, so that look takes it in beside the vertices that came since.
+    std::unordered_map<std::uint32_t, std::uint32_t> refused_at;
     auto file_new_edges = [&]() {
         for (; filed_edges < edges_.size(); ++filed_edges) {
             const auto e = static_cast<std::uint32_t>(filed_edges);
@@ -201,13 +213,17 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
                 if (is_finite(pa) && is_finite(pb)) new_edge_index.add(e, segment_box(pa, pb));
             } else {
                 unfiled.push_back(e);
+                mark_full_look(e);
             }
         }
     };
 
     // The split the scan makes on edge e: the nearest vertex whose foot lies on the edge's
     // interior more than the tolerance from both ends, ties to the lower id; false if none.
-    auto candidate = [&](std::uint32_t e, float& s_out) {
+    // The vertices looked at are all of the index, or only `among` when given: the nearest is
+    // the least (distance, id) among those that qualify, whatever order they are met in.
+    auto candidate = [&](std::uint32_t e, float& s_out, std::uint32_t& k_out,
+                         const std::vector<std::uint32_t>* among = nullptr) {
         std::uint32_t a = 0, b = 0;
         if (!edge_ends(e, a, b)) return false;
         const Vec3 pa = vertices_[a].position();
@@ -215,55 +231,82 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const Vec3 ab = pb - pa;
         const float len2 = dot(ab, ab);
         if (!(len2 > t2) || !is_finite(pa) || !is_finite(pb)) return false;
-        const SegmentProbe probe(pa, pb, grow);
         float best = t2;
         std::uint32_t best_k = kNoId;
         float best_s = 0.0f;
-        vertex_index.walk([&probe](const Aabb& box) { return probe.meets(box); },
-                          [&](std::uint32_t k) {
-                              if (k == a || k == b) return;
-                              const Vec3 pk = vertices_[k].position();
-                              const float s = dot(pk - pa, ab) / len2;
-                              if (!(s > 0.0f && s < 1.0f)) return;
-                              const Vec3 m = pa + s * ab;
-                              const float d2 = length_squared(pk - m);
-                              if (!(d2 < best || (d2 == best && best_k != kNoId && k < best_k)))
-                                  return;
-                              if (!(length_squared(m - pa) > t2) || !(length_squared(m - pb) > t2))
-                                  return;
-                              best = d2;
-                              best_k = k;
-                              best_s = s;
-                          });
+        auto consider = [&](std::uint32_t k) {
+            if (k == a || k == b) return;
+            const Vec3 pk = vertices_[k].position();
+            const float s = dot(pk - pa, ab) / len2;
+            if (!(s > 0.0f && s < 1.0f)) return;
+            const Vec3 m = pa + s * ab;
+            const float d2 = length_squared(pk - m);
+            if (!(d2 < best || (d2 == best && best_k != kNoId && k < best_k))) return;
+            if (!(length_squared(m - pa) > t2) || !(length_squared(m - pb) > t2)) return;
+            best = d2;
+            best_k = k;
+            best_s = s;
+        };
+        if (among != nullptr) {
+            for (std::uint32_t k : *among) consider(k);
+        } else {
+            const SegmentProbe probe(pa, pb, grow);
+            vertex_index.walk([&probe](const Aabb& box) { return probe.meets(box); }, consider);
+        }
         s_out = best_s;
+        k_out = best_k;
         return best_k != kNoId;
     };
 
-    // Edges below the cursor that a new vertex may have given a split, lowest first.
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> recheck;
+    // Edges below the cursor that a new vertex may have given a split, lowest first, each with
+    // the new vertex that sent it. An edge below the cursor has been looked at with every
+    // vertex there was, and vertices only come (none moves or goes), so its next look needs
+    // only the vertices that sent it since: any vertex that qualifies lies within the reach
+    // that sends it.
+    using Recheck = std::pair<std::uint32_t, std::uint32_t>;  // edge, new vertex
+    std::priority_queue<Recheck, std::vector<Recheck>, std::greater<>> recheck;
+    std::vector<std::uint32_t> senders;
     std::uint64_t cursor = 0;
     std::uint64_t count = 0;
     while (count < budget) {
         std::uint32_t e = 0;
-        if (!recheck.empty() && recheck.top() < cursor) {
-            e = recheck.top();
-            while (!recheck.empty() && recheck.top() == e) recheck.pop();
+        bool full = true;
+        if (!recheck.empty() && recheck.top().first < cursor) {
+            e = recheck.top().first;
+            senders.clear();
+            while (!recheck.empty() && recheck.top().first == e) {
+                if (senders.empty() || senders.back() != recheck.top().second) {
+                    senders.push_back(recheck.top().second);
+                }
+                recheck.pop();
+            }
+            full = needs_full_look(e);
+            const auto refused = refused_at.find(e);
+            if (refused != refused_at.end()) senders.push_back(refused->second);
         } else if (cursor < edges_.size()) {
             e = static_cast<std::uint32_t>(cursor++);
         } else {
             break;
         }
         float s = 0.0f;
-        if (!candidate(e, s)) continue;
+        std::uint32_t k = kNoId;
+        if (!candidate(e, s, k, full ? nullptr : &senders)) continue;
         const SplitResult r = split_edge(e, s);
-        if (!r.ok) continue;
+        if (!r.ok) {
+            refused_at[e] = k;
+            continue;
+        }
         ++count;
         file_new_edges();
         const Vec3 p = vertices_[r.id].position();
         if (!is_finite(p)) continue;
         vertex_index.add(r.id, point_box(p));
+        if (!edge_bvh_built) {
+            bvh_build(edge_bvh, edge_boxes.data(), static_cast<std::uint32_t>(edge_boxes.size()));
+            edge_bvh_built = true;
+        }
         auto near = [&](std::uint32_t x) {
-            if (x < cursor) recheck.push(x);
+            if (x < cursor) recheck.push({x, r.id});
         };
         auto holds = [&](const Aabb& box) { return grown_box_holds(box, p, grow); };
         bvh_walk(edge_bvh, holds, [&](std::uint32_t i) { near(edge_ids[i]); });

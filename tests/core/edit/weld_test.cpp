@@ -1023,10 +1023,11 @@ Mesh t_junction_lattice(std::uint32_t seed, int side) {
 }
 
 TEST(SplitTJunctions, SameResultAsTheRestartingScan) {
-    for (std::uint32_t seed : {21u, 22u, 23u}) {
+    // (Seed 24 is a larger lattice, where splits send earlier edges back for another look.)
+    for (std::uint32_t seed : {21u, 22u, 23u, 24u}) {
         for (std::uint64_t budget : {std::uint64_t{3}, std::uint64_t{100000}}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " budget " << budget);
-            Mesh m = t_junction_lattice(seed, 5);
+            Mesh m = t_junction_lattice(seed, seed == 24u ? 9 : 5);
             Mesh reference = m;
             const std::uint64_t splits = m.split_edges_at_t_junctions(1e-4f, budget);
             EXPECT_GT(splits, 0u);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "core/solid/csg.h"
@@ -131,34 +130,6 @@ TEST(Corefine, GeneralPositionTableMatchesTheBspPath) {
     }
 }
 
-// A fingerprint of a result's records: vertex count, then every alive face in id order with
-// its corner positions (their bits), material and layer.
-std::uint64_t result_fingerprint(const Mesh& m) {
-    std::uint64_t h = 1469598103934665603ULL;
-    auto mix = [&](std::uint64_t x) {
-        for (int k = 0; k < 8; ++k) {
-            h ^= (x >> (8 * k)) & 0xFFu;
-            h *= 1099511628211ULL;
-        }
-    };
-    mix(m.vertices().size());
-    mix(m.naked_edge_count());
-    for (std::uint32_t f : m.alive_faces()) {
-        mix(f);
-        for (std::uint32_t v : m.face_vertices(f)) {
-            mix(v);
-            const Vec3 p = m.vertices()[v].position();
-            std::uint32_t bits[3];
-            std::memcpy(bits, &p, sizeof bits);
-            mix((std::uint64_t(bits[0]) << 32) | bits[1]);
-            mix(bits[2]);
-        }
-        mix(std::uint64_t(std::uint32_t(m.faces()[f].material)) << 32 |
-            std::uint32_t(m.faces()[f].layer));
-    }
-    return h;
-}
-
 // The corefined results of the sphere pairs and of the general-position table are fixed
 // record for record (faces in order, corner positions, attributes): a faster path must give
 // exactly these.
@@ -224,7 +195,7 @@ TEST(Corefine, ResultsAreFixedRecordForRecord) {
             const CsgResult r = csg_boolean(c.target, c.tool, op);
             EXPECT_FALSE(r.bsp_fallback) << row.name << " op " << row.op;
             EXPECT_EQ(r.mesh.count_alive_faces(), row.faces) << row.name << " op " << row.op;
-            EXPECT_EQ(result_fingerprint(r.mesh), row.fingerprint) << row.name << " op " << row.op;
+            EXPECT_EQ(test::result_fingerprint(r.mesh), row.fingerprint) << row.name << " op " << row.op;
         }
     }
 }

@@ -318,9 +318,47 @@ TEST(CsgBooleans, BspPathFinishesOnSpheresWithAnObliqueSeam) {
         EXPECT_GT(m->count_alive_faces(), 0u);
         EXPECT_EQ(inspect_solid(*m, {1e-9f, 1e-4f}).naked_edges.size(), 0u);
     }
+    // Record for record the results the plain repair gave.
+    EXPECT_EQ(u.count_alive_faces(), 25774u);
+    EXPECT_EQ(d.count_alive_faces(), 12434u);
+    EXPECT_EQ(i.count_alive_faces(), 2525u);
+    EXPECT_EQ(test::result_fingerprint(u), 0xde27d3eeedc1a392ULL);
+    EXPECT_EQ(test::result_fingerprint(d), 0xfae5d3d08d2e9663ULL);
+    EXPECT_EQ(test::result_fingerprint(i), 0x50483f410f09280bULL);
     const float va = a.signed_volume(), vb = b.signed_volume();
     EXPECT_NEAR(u.signed_volume() + i.signed_volume(), va + vb, 2e-3f);
     EXPECT_NEAR(d.signed_volume(), va - i.signed_volume(), 2e-3f);
+}
+
+// The reference path's results, record for record, on spheres whose booleans make the repair
+// split edges many times over: a faster repair must give exactly these (the 3,120-triangle
+// pair, whose repair also refuses splits, is fixed in the test below).
+TEST(CsgBooleans, BspResultsAreFixedRecordForRecord) {
+    struct Row {
+        int n;
+        float offset[3];
+        std::uint64_t faces[3];
+        std::uint64_t fingerprint[3];
+    };
+    const Row rows[] = {
+        // clang-format off
+        {20, {0.5f, 0.3f, 0.2f}, {5490, 2802, 738},
+         {0x976d58a21848d436ULL, 0xc215d475dc004323ULL, 0x8ae8d2afa21d9236ULL}},
+        {22, {0.37f, 0, 0}, {6982, 4185, 836},
+         {0xe56b1585b155d07dULL, 0x839b1dab821e2a81ULL, 0xc634f202ec7ed2e1ULL}},
+        // clang-format on
+    };
+    for (const Row& row : rows) {
+        const Mesh a = test::uv_sphere({0, 0, 0}, 1, row.n, row.n);
+        const Mesh b = test::uv_sphere({row.offset[0], row.offset[1], row.offset[2]}, 1, row.n,
+                                       row.n);
+        for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
+            const Mesh r = csg_bsp_boolean(a, b, op);
+            EXPECT_EQ(r.count_alive_faces(), row.faces[int(op)]) << row.n << " op " << int(op);
+            EXPECT_EQ(test::result_fingerprint(r), row.fingerprint[int(op)])
+                << row.n << " op " << int(op);
+        }
+    }
 }
 
 TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {

@@ -4,12 +4,41 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/mesh/mesh.h"
 #include "sphere_fixture.h"
 
 namespace zelkor::test {
+
+// A fingerprint of a result's records: vertex count, then every alive face in id order with
+// its corner positions (their bits), material and layer.
+inline std::uint64_t result_fingerprint(const Mesh& m) {
+    std::uint64_t h = 1469598103934665603ULL;
+    auto mix = [&](std::uint64_t x) {
+        for (int k = 0; k < 8; ++k) {
+            h ^= (x >> (8 * k)) & 0xFFu;
+            h *= 1099511628211ULL;
+        }
+    };
+    mix(m.vertices().size());
+    mix(m.naked_edge_count());
+    for (std::uint32_t f : m.alive_faces()) {
+        mix(f);
+        for (std::uint32_t v : m.face_vertices(f)) {
+            mix(v);
+            const Vec3 p = m.vertices()[v].position();
+            std::uint32_t bits[3];
+            std::memcpy(bits, &p, sizeof bits);
+            mix((std::uint64_t(bits[0]) << 32) | bits[1]);
+            mix(bits[2]);
+        }
+        mix(std::uint64_t(std::uint32_t(m.faces()[f].material)) << 32 |
+            std::uint32_t(m.faces()[f].layer));
+    }
+    return h;
+}
 
 // The six quads of a box over corners min..max, outward, as vertex offsets 0..7 where
 // corner i has x = i & 1, y = i & 2, z = i & 4 (bottom, top, front, back, left, right).
