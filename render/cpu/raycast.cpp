@@ -211,7 +211,25 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
     if (settings.fog > 0.0f) apply_fog(out, depth, settings, settings.fog);
     if (settings.world_axes) draw_axes(out, depth, settings, scale, settings.axes_transform);
     if (settings.scale_figure) draw_scale_figure(out, depth, settings, width, height);
-    draw_edge_passes(out, depth, settings, options, lists, scale);
+    // The lines of what the section cuts away go with its faces: in front of the surface
+    // left behind they would pass the depth test.
+    if (frame.cut.on) {
+        RenderLists kept;
+        kept.edges.reserve(lists.edges.size());
+        for (RenderEdge e : lists.edges)
+            if (frame.cut.keep_segment(e.p0, e.p1)) kept.edges.push_back(e);
+        const auto keep_lines = [&](const std::vector<LineSegment>& from, std::vector<LineSegment>& to) {
+            to.reserve(from.size());
+            for (LineSegment l : from)
+                if (frame.cut.keep_segment(l.a, l.b)) to.push_back(l);
+        };
+        keep_lines(lists.faded, kept.faded);
+        keep_lines(lists.ghosts, kept.ghosts);
+        keep_lines(lists.outlines, kept.outlines);
+        draw_edge_passes(out, depth, settings, options, kept, scale);
+    } else {
+        draw_edge_passes(out, depth, settings, options, lists, scale);
+    }
     return true;
 }
 

@@ -36,6 +36,17 @@ bool CutPlane::cuts_away(Vec3 q) const {
     return on && dot(q - point, normal) > 1e-4f;
 }
 
+bool CutPlane::keep_segment(Vec3& a, Vec3& b) const {
+    if (!on) return true;
+    const float da = dot(a - point, normal) - 1e-4f, db = dot(b - point, normal) - 1e-4f;
+    if (da > 0.0f && db > 0.0f) return false;
+    if (da > 0.0f || db > 0.0f) {
+        const Vec3 crossing = a + (b - a) * (da / (da - db));
+        (da > 0.0f ? a : b) = crossing;
+    }
+    return true;
+}
+
 bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec3& normal) {
     const Vec3 e1 = p1 - p0;
     const Vec3 e2 = p2 - p0;

@@ -29,6 +29,8 @@ struct CutPlane {
     static CutPlane of(const SectionPlane* section);
     // True for points more than 1e-4 on the normal's side.
     bool cuts_away(Vec3 q) const;
+    // Trims the segment from A to B to the part the cut keeps; false when it keeps none.
+    bool keep_segment(Vec3& a, Vec3& b) const;
 };
 
 struct TraceHit {

@@ -265,6 +265,55 @@ TEST(RaycastShading, SectionPlaneRevealsWhatLiesBehind) {
     EXPECT_EQ(pixel_at(render(doc, s), 16, 16)[1], 255);
 }
 
+// The edges of what a section cuts away are not drawn over what it reveals (they lie in front
+// of it, so the depth test alone keeps them); an edge across the plane keeps its part on the
+// kept side.
+TEST(RaycastShading, SectionPlaneTakesTheEdgesOfTheCutAwayPartToo) {
+    MaterialLibrary lib;
+    lib.add(Material{});
+    Material green;
+    green.albedo = {0, 1, 0};
+    lib.add(green);
+    RaycastSettings s;
+    s.camera.eye = {10, 0, 0};
+    s.camera.target = {0, 0, 0};
+    s.guides_visible = false;
+    s.show_edges = true;
+    s.set_materials(lib);
+    SectionPlane plane;
+    plane.point = {0, 0, 0};
+    plane.normal = {1, 0, 0};
+    plane.active = true;
+    const auto dark = [](const Image& image, std::int32_t x0, std::int32_t x1) {
+        int n = 0;
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = x0; x < x1; ++x) {
+                const Pixel p = pixel_at(image, x, y);
+                n += p[0] < 60 && p[1] < 60 && p[2] < 60;
+            }
+        return n;
+    };
+    // A green wall at x = -1 filling the view; before it, at x = 1, a square (cut away) and a
+    // strip from x = 3 to x = -0.5 in the plane y = 0.
+    Document doc;
+    test::add_quad_face(doc.model_mesh(), {-1, -20, -20}, {-1, 20, -20}, {-1, 20, 20}, {-1, -20, 20}, 1);
+    test::add_quad_face(doc.model_mesh(), {1, -2, -2}, {1, -0.5f, -2}, {1, -0.5f, 2}, {1, -2, 2}, 1);
+    test::add_quad_face(doc.model_mesh(), {3, 1, -1}, {-0.5f, 1, -1}, {-0.5f, 1, 1}, {3, 1, 1}, 1);
+    const std::int32_t w = 64;
+    s.section = nullptr;
+    const Image whole = render(doc, s, w, w);
+    s.section = &plane;
+    const Image cut = render(doc, s, w, w);
+    // The square's outline sits left of the middle column, the strip right of it.
+    EXPECT_GT(dark(whole, 0, w / 2), 20);
+    EXPECT_EQ(dark(cut, 0, w / 2), 0);
+    // Of the strip only its far end (x from 0 to -0.5, seen nearly end on) is left: fewer
+    // dark pixels, but some.
+    const int strip_whole = dark(whole, w / 2, w), strip_cut = dark(cut, w / 2, w);
+    EXPECT_GT(strip_cut, 0);
+    EXPECT_LT(strip_cut, strip_whole);
+}
+
 TEST(RaycastShading, ShadowsDarkenAndIgnoreTheSectionPlane) {
     // A roof above the ground, sun straight up; the camera looks down at the ground below it.
     Document doc;
