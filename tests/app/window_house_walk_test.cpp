@@ -238,11 +238,13 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     open_model();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(find_client_origin(origin_x_, origin_y_));
+
     // The viewport is the client area left of the tray and between the toolbars and the
     // status bar, as the tray spans them.
     const gui::Rect tray = tray_rect();
     ASSERT_GT(tray.left, 400);
     view_ = {0, tray.top, tray.left, tray.bottom};
+
     // The footprint: R, a first corner, then 10 x 8 typed towards the upper right.
     key_until("r", starts("Click the first corner"));
     const int mid_x = origin_x_ + view_.width() / 2, mid_y = origin_y_ + (view_.top + view_.bottom) / 2;
@@ -254,6 +256,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     EXPECT_EQ(status_once(starts("Rectangle placed")), "Rectangle placed: 10.00 m, 8.00 m. Click to start another.");
     const FaceOnScreen top = face_on_screen(10, 8);
     if (HasFailure()) return;
+
     // Push/Pull 3 m up, Offset 0.2 m in, the inside pushed 3 m down through the block.
     key_until("p", starts("Click the face to push or pull"));
     click(top.at(5, 4), starts("Push/Pull \xe2\x80\x94"));
@@ -271,6 +274,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     status_once(starts("Click the face to push or pull"));
     EXPECT_NEAR(saved_volume(21.12), 21.12, 5e-4);
     EXPECT_EQ(saved_stats(model_), "faces=12 world_faces=12 instances=0 groups=0 size=(10,8,3)");
+
     // From the front: two doors side by side and a window, each with the tool's own sizes.
     choose_menu_item(1604);
     EXPECT_EQ(status_once(is("View: Front")), "View: Front");
@@ -280,6 +284,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     key_until("d", starts("Click the wall face to cut a 0.90 m x 2.10 m door"));
     EXPECT_EQ(click(front.at(3, 1), is(door_cut)), door_cut);
     EXPECT_NEAR(saved_volume(21.12 - 0.378), 21.12 - 0.378, 5e-4);
+
     // The status stays the same for the second door: the saved volume tells it was cut.
     move_to(front.at(4.5, 1));
     xdo("click 1");
@@ -288,10 +293,12 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
         "Cut a 1.20 m x 1.40 m window \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
     key_until("w", starts("Click the wall face to cut a 1.20 m x 1.40 m window"));
     EXPECT_EQ(click(front.at(7, 1.5), is(window_cut)), window_cut);
+
     // Two doors and a window through the 0.2 m walls, every one exact.
     EXPECT_NEAR(saved_volume(20.028), 20.028, 5e-4);
     std::string check = saved({"mesh-check"}, [](const std::string&) { return true; });
     EXPECT_NE(check.find("TOTAL: 0 defect(s) over 1 mesh(es)"), std::string::npos) << check;
+
     // From the right: the second window into the side wall.
     choose_menu_item(1607);
     EXPECT_EQ(status_once(is("View: Right")), "View: Right");
@@ -303,6 +310,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     check = saved({"mesh-check"}, [](const std::string&) { return true; });
     EXPECT_NE(check.find("TOTAL: 0 defect(s) over 1 mesh(es)"), std::string::npos) << check;
     EXPECT_NE(check.find("=> solid"), std::string::npos) << check;
+
     // Back to the front: a dimension from corner to corner along the wall's top, its line
     // 0.8 m above it.
     choose_menu_item(1604);
@@ -314,6 +322,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     click(front.at(5, 3.8), [](const std::string& s) { return s.rfind("Move out", 0) != 0; });
     const std::string dims = saved({"dims"}, [](const std::string& out) { return out.rfind("dims=1\n", 0) == 0; });
     EXPECT_NE(dims.find("dims=1\n0  10.000  len=10.000  10.00 m  ("), std::string::npos) << dims;
+
     // The Components panel's first door, set into the first door's opening.
     ASSERT_TRUE(click_tray_area(tray_hit::panel_title, 3));
     std::vector<std::pair<int, gui::Rect>> rows;
@@ -328,8 +337,15 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     const std::string placing = click(client_point((row.left + row.right) / 2, (row.top + row.bottom) / 2),
                                       starts("Place "));
     EXPECT_NE(placing.find(". Click a wall to place it."), std::string::npos) << placing;
-    const std::string in_opening = " placed in the opening. Click another wall to place one more.";
+
+    // While it is placed the cursor takes and shows the snaps as Move does.
     move_to(front.at(3, 1.2));
+    std::string snap;
+    RetryPauses snapped(10000);
+    while ((snap = capture_field("snap")).empty() && snapped.wait()) {
+    }
+    EXPECT_FALSE(snap.empty());
+    const std::string in_opening = " placed in the opening. Click another wall to place one more.";
     const std::string placed = click(front.at(3, 1), [](const std::string& s) { return s.find(" placed ") != std::string::npos; });
     ASSERT_GT(placed.size(), in_opening.size()) << placed;
     EXPECT_EQ(placed.substr(placed.size() - in_opening.size()), in_opening) << placed;
@@ -364,6 +380,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
         EXPECT_GE(box.min.y, walls.min.y - 1e-3f);
         EXPECT_LE(box.max.y, walls.min.y + 0.2f + 1e-3f);
     }
+
     // The walls made a group, then painted from the Materials panel with one click.
     std::string status = key_until("space", starts("Click or drag to select"));
     status = key_until("ctrl+a", [](const std::string& s) { return s.find(" selected") != std::string::npos; });
@@ -383,16 +400,19 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     EXPECT_EQ(status_once(is("Click a face to paint it with " + brick + ".")), "Click a face to paint it with " + brick + ".");
     const std::string painted = "Painted \xe2\x80\x9cGroup 1\xe2\x80\x9d with " + brick + ".";
     EXPECT_EQ(click(front.at(1.5, 1.5), is(painted)), painted);
+
     // Section Plane on the closed group's front wall, the cut pushed 1 m into the house.
     choose_menu_item(1132);
     status_once(starts("Click a face to cut the model on its plane"));
     click(front.at(1.5, 1.5), starts("Section placed"));
     enter("1");
+
     // File > Export 2D Graphic: the picture of the view with the dimension's text.
     xdo("key --clearmodifiers ctrl+e");
     const std::string chooser = titled_window("Export 2D Graphic", "");
     ASSERT_FALSE(chooser.empty());
     xdo("key Return");
+
     // Then the size, asked in a box of its own.
     ASSERT_FALSE(titled_window("Export 2D Graphic", chooser).empty());
     xdo("key Return");
@@ -404,6 +424,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     ASSERT_TRUE(load_texture_image(picture, image));
     ASSERT_EQ(image.width, view_.width());
     ASSERT_EQ(image.height, view_.height());
+
     // The picture is the view: a world point is where the screen shows it, less the
     // viewport's corner.
     const auto in_picture = [&](const FaceOnScreen& face, double u, double v, int& x, int& y) {
@@ -419,6 +440,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     };
     const auto boxed = [](testing::Rgb p) { return p.r > 240 && p.g > 240 && p.b > 240; };
     const auto dark = [](testing::Rgb p) { return p.r < 80 && p.g < 80 && p.b < 80; };
+
     // The dimension's "10.00 m": dark letters in a light box on the middle of its line, over
     // the sky.
     int x = 0, y = 0;
@@ -427,6 +449,7 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     EXPECT_GT(count(x, y, 30, 7, dark), 30) << x << ", " << y;
     const testing::Rgb sky = testing::pixel(image, 5, 3);
     EXPECT_GT(sky.b, sky.r + 40);
+
     // The cut as the view shows it: the side walls' cut faces filled dark, and nothing left
     // of the front wall, whose lines (the window's side here) stood over the back wall.
     const auto cut_fill = [](testing::Rgb p) {
