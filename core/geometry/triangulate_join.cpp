@@ -146,8 +146,10 @@ class HoleJoiner {
         double d2;
         uint64_t label;  // the ring point's order label: its position in the ring
         uint32_t j;      // position in the hole
-        uint32_t node;   // the ring point
+        uint32_t node;   // the ring point, and kInCorners once level 1 found it in both corners
     };
+    static constexpr uint32_t kInCorners = 0x80000000u;
+    static uint32_t node_of(const Pair& p) { return p.node & ~kInCorners; }
     struct EdgeEntry {
         uint32_t from;
         uint32_t to;
@@ -571,32 +573,37 @@ class HoleJoiner {
         const Pair* pick = first_pair(base, m, kSameSquared * 2.0, [&](const Pair& p) {
             if (!(p.d2 <= kSameSquared)) return false;
             return !touching_ ||
-                   touch_keeps_inside(pt_[p.node], pt_[prev_[p.node]], pt_[next_[p.node]],
-                                      hole_at((p.j + m - 1) % m), hole_at((p.j + 1) % m));
+                   touch_keeps_inside(pt_[node_of(p)], pt_[prev_[node_of(p)]],
+                                      pt_[next_[node_of(p)]], hole_at((p.j + m - 1) % m),
+                                      hole_at((p.j + 1) % m));
         });
         const double all = std::numeric_limits<double>::infinity();
         auto in_corners = [&](const Pair& p) {
-            const uint32_t u = p.node, j = p.j;
+            const uint32_t u = node_of(p), j = p.j;
             return inside_corner_wedge(pt_[prev_[u]], pt_[u], pt_[next_[u]], hole_at(j)) &&
                    inside_corner_wedge(hole_at((j + m - 1) % m), hole_at(j), hole_at((j + 1) % m),
                                        pt_[u]);
         };
         // Level 1: each end lies inside the other's corner and the bridge is clear.
         if (pick == nullptr) {
-            pick = first_pair(base, m, all,
-                              [&](const Pair& p) { return in_corners(p) && clear(p.node, p.j); });
+            pick = first_pair(base, m, all, [&](Pair& p) {
+                const bool corners = in_corners(p);
+                if (corners) p.node |= kInCorners;
+                return corners && clear(node_of(p), p.j);
+            });
         }
         // Level 2: clear alone. Where level 1 looked at every pair, it found each pair inside
-        // both corners blocked, so only the others need the (far dearer) test of clearance.
+        // both corners blocked (and marked them), so only the others need the (far dearer)
+        // test of clearance.
         if (pick == nullptr) {
             const bool corners_blocked = tested_all_;
             pick = first_pair(base, m, all, [&](const Pair& p) {
-                return !(corners_blocked && in_corners(p)) && clear(p.node, p.j);
+                return !(corners_blocked && (p.node & kInCorners) != 0) && clear(node_of(p), p.j);
             });
         }
         // Level 3: the nearest pair.
         if (pick == nullptr) pick = first_pair(base, m, all, [](const Pair&) { return true; });
-        splice(pick->node, base, m, pick->j);
+        splice(node_of(*pick), base, m, pick->j);
     }
 
     // R[..u], H[j], H[j+1], ..., H[j-1], H[j], R[u], R[u+1..], then the clean of the written
