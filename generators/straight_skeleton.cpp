@@ -150,7 +150,9 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
         if (a.time != b.time) return a.time < b.time;
         return a.edge < b.edge;
     };
-    const std::size_t want = std::max<std::size_t>(16, c.list.size());
+    // Every extension reads every edge, so a list that had to grow grows eightfold: the list
+    // is the same prefix of the candidates in (time, edge) order however far it reaches.
+    const std::size_t want = std::max<std::size_t>(16, 7 * c.list.size());
     if (more.size() > want) {
         std::nth_element(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(want),
                          more.end(), before);
