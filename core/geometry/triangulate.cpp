@@ -1142,9 +1142,9 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
 }
 
 // The cover of a face whose rings cross each other or themselves, given the touching rules'
-// partial result with the holes joined from the right: that result where it misses at most
-// kCloseCover of the face's area; else, in turn, the holes joined in their order (taken whole
-// where it clears the face), the pieces cut apart at touching points (where each clears), and the
+// partial result in the holes' order: that result where it misses at most kCloseCover of the
+// face's area; else, in turn, the holes joined from the right (taken whole where it clears
+// the face), the pieces cut apart at touching points (where each clears), and the
 // outline less the holes, of which the one that misses least stands (empty where each is). Every
 // result taken is cut down to triangles inside the face, as miss leaves them.
 constexpr double kCloseCover = 1e-3;
@@ -1156,7 +1156,7 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     double best = cover.miss(first);
     if (best <= kCloseCover) return first;
     std::vector<TriangleIndices> other;
-    if (join_and_clip(outer, holes, true, other)) return other;
+    if (join_and_clip(outer, holes_from_the_right(holes), true, other)) return other;
     if (const double m = cover.miss(other); m < best) {
         best = m;
         first = std::move(other);
@@ -1269,9 +1269,9 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
     if (hopeless || !join_and_clip(ring, kept, false, out)) {
         // The written rules could not clear the joined ring; that happens where holes touch
         // each other or the outer ring. The second attempt splits edges at the corners that
-        // touch them and joins (the holes from the right first, then in their order) and
-        // clips by the touching rules (cutting a ring that stalls in two); where neither
-        // joining order clears the ring (holes that touch each other
+        // touch them and joins (the holes from the right first, then in their order; where
+        // rings cross, the other way round) and clips by the touching rules (cutting a ring that
+        // stalls in two); where neither joining order clears the ring (holes that touch each other
         // and the outline can cut the region into pieces that meet only at points, and a
         // joined ring then passes such a point crossing itself), the region is cut into those
         // pieces and each is cleared alone; failing that, the result whose triangles cover the
@@ -1284,9 +1284,15 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         std::vector<TriangleIndices> second;
         if (!kept.empty()) {
             split_edges_at_touching_corners(ring, kept);
-            const bool cleared = join_and_clip(ring, holes_from_the_right(kept), true, second);
+            // Where the rings cross, no joined ring clears the face, and the holes' own order
+            // comes first: its partial cover of the large map areas with overlapping holes
+            // misses under a thousandth of them, that of the order from the right more.
             FaceCover cover(ring, kept);
-            if (!cleared && cover.rings_cross()) {
+            const bool crossing = cover.rings_cross();
+            const bool cleared =
+                crossing ? join_and_clip(ring, kept, true, second)
+                         : join_and_clip(ring, holes_from_the_right(kept), true, second);
+            if (!cleared && crossing) {
                 second = cover_across_crossings(ring, kept, cover, std::move(second));
             } else if (!cleared) {
                 std::vector<TriangleIndices> other;
