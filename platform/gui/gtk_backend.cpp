@@ -12,9 +12,11 @@
 #include <pango/pangocairo.h>
 #include <signal.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -771,6 +773,55 @@ gboolean GtkBackend::on_draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     return TRUE;
 }
 
+namespace {
+// The bytes of a PNG file (8-bit RGB, no row filters, deflated at zlib's fastest level) of a
+// CAIRO_FORMAT_RGB24 image; empty when zlib fails. The capture requests that drive the window
+// tests write one several times a second, and cairo's own writer (row filters tried on every
+// row, the default level) took more of the program's time than painting.
+std::string fast_rgb24_png(const unsigned char* data, int width, int height, int stride) {
+    const std::size_t row_bytes = static_cast<std::size_t>(width) * 3 + 1;
+    std::string rows(row_bytes * static_cast<std::size_t>(height), '\0');
+    for (int y = 0; y < height; ++y) {
+        char* out = rows.data() + row_bytes * static_cast<std::size_t>(y) + 1;  // filter byte 0
+        const unsigned char* in = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        for (int x = 0; x < width; ++x, in += 4, out += 3) {
+            std::uint32_t px;  // xRGB in the machine's byte order
+            std::memcpy(&px, in, 4);
+            out[0] = static_cast<char>((px >> 16) & 0xFF);
+            out[1] = static_cast<char>((px >> 8) & 0xFF);
+            out[2] = static_cast<char>(px & 0xFF);
+        }
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packed_size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
+                  reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                  Z_BEST_SPEED) != Z_OK)
+        return {};
+    packed.resize(packed_size);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto be32 = [](std::string& to, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    const auto chunk = [&](const char* type, const std::string& body) {
+        be32(png, static_cast<std::uint32_t>(body.size()));
+        const std::size_t start = png.size();
+        png.append(type, 4);
+        png += body;
+        be32(png, static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(png.data() + start),
+                                                   static_cast<uInt>(png.size() - start))));
+    };
+    std::string header;
+    be32(header, static_cast<std::uint32_t>(width));
+    be32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter set, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
+}
+}  // namespace
+
 bool GtkBackend::write_window_png(WindowId window, const std::string& path, std::string* error) {
     GtkWin* w = find(window);
     const Rect r = client_rect(window);
@@ -782,16 +833,14 @@ bool GtkBackend::write_window_png(WindowId window, const std::string& path, std:
     cairo_t* cr = cairo_create(image);
     paint_into(*w, cr, r.width(), r.height());
     cairo_destroy(cr);
-    std::string png;
-    const cairo_status_t st = cairo_surface_write_to_png_stream(
-        image,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
+    cairo_surface_flush(image);
+    const std::string png =
+        cairo_surface_status(image) == CAIRO_STATUS_SUCCESS
+            ? fast_rgb24_png(cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+                             cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image))
+            : std::string();
     cairo_surface_destroy(image);
-    if (st != CAIRO_STATUS_SUCCESS) {
+    if (png.empty()) {
         if (error) *error = "the image could not be encoded";
         return false;
     }
