@@ -78,12 +78,17 @@ function(zelkor_test_dir dir)
   # Test code is built with the light optimisation level and, in the larger programs, with
   # the headers nearly every test reads parsed once: the test programs are most of the build,
   # and this takes about a third off their compile time. The layers they link keep their own
-  # optimisation. The allocator's tests (which read released blocks on purpose) and the CGAL
-  # references keep -O2: at the light level GCC's flow checks warn about both.
+  # optimisation. The allocator's tests (which read released blocks on purpose) keep -O2: at
+  # the light level GCC's flow checks warn about them. The CGAL references take the light level
+  # too (their one batch is the build's longest compile: -O2 takes half as long again), without
+  # GCC's false "may be used uninitialized" inside CGAL's headers at that level.
   set(light_level OFF)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT dir MATCHES "^(core/alloc|generators_cgal)$")
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT dir STREQUAL "core/alloc")
     target_compile_options(${name} PRIVATE -Og)
     set(light_level ON)
+  endif()
+  if(dir STREQUAL "generators_cgal" AND light_level)
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   endif()
   list(LENGTH found source_count)
   zelkor_unity(${name})
