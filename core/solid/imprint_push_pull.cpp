@@ -71,11 +71,32 @@ struct SolidFaceLook {
     std::int32_t layer = 0;
 };
 
+// The point of EXACT (sorted by x, then y, then z) within 1e-5 of P in every coordinate,
+// the nearest when several are; P itself when none is. The boolean computes the corners where
+// a push meets the solid's faces anew, and a few come out a float step or two off the point
+// the drawn corner moved by the push gives exactly (0.19999996 for 0.2).
+Vec3 exact_point(const std::vector<Vec3>& exact, Vec3 p) {
+    constexpr float kNear = 1e-5f;
+    auto it = std::lower_bound(exact.begin(), exact.end(), p.x - kNear,
+                               [](const Vec3& a, float x) { return a.x < x; });
+    Vec3 best = p;
+    float best_gap = kNear;
+    for (; it != exact.end() && it->x <= p.x + kNear; ++it) {
+        const float gap = std::max({std::fabs(it->x - p.x), std::fabs(it->y - p.y), std::fabs(it->z - p.z)});
+        if (gap <= best_gap) {
+            best_gap = gap;
+            best = *it;
+        }
+    }
+    return best;
+}
+
 // Rewrites the mesh's faces: staying faces first (as they were), then the result's faces over
 // new vertices; edge flags of the result carried by vertex pair. Old solid and shape vertices
 // that no face uses any more stop being alive (they stay in the array).
 void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
-                const std::vector<std::uint32_t>& solid, const std::vector<std::uint32_t>& shape) {
+                const std::vector<std::uint32_t>& solid, const std::vector<std::uint32_t>& shape,
+                const std::vector<Vec3>& exact) {
     const Face& host_face = mesh.faces()[host];
     const std::int32_t host_material = host_face.material;
     const std::int32_t host_layer = host_face.layer;
@@ -160,7 +181,7 @@ void write_back(Mesh& mesh, const Mesh& result, std::uint32_t host,
         for (std::uint32_t v : ring) {
             auto it = mapped.find(v);
             if (it == mapped.end()) {
-                it = mapped.emplace(v, mesh.add_vertex(result.vertices()[v].position())).first;
+                it = mapped.emplace(v, mesh.add_vertex(exact_point(exact, result.vertices()[v].position()))).first;
             }
             rec.ring.push_back(it->second);
         }
@@ -421,7 +442,14 @@ ImprintPushPullResult imprint_push_pull_shape(Mesh& mesh, std::int32_t host, std
     drop_undrawn_points();
     soften_parallel_side_edges(outcome, n);
 
-    write_back(mesh, outcome, host_id, solid, shape_faces);
+    // The points the result may stand on exactly: the drawn ones and the drawn corners moved
+    // to where the push ends or comes out.
+    std::vector<Vec3> exact = drawn;
+    const float ends[] = {top, bottom, result.mode == ImprintMode::cut_through ? -w : bottom};
+    for (const float end : ends)
+        for (const Vec3& p : ring) exact.push_back(p + n * end);
+    std::sort(exact.begin(), exact.end(), position_before);
+    write_back(mesh, outcome, host_id, solid, shape_faces, exact);
     result.ok = true;
     return result;
 }

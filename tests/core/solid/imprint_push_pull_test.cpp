@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,22 @@ std::vector<Vec3> straight_side_points(const Mesh& m) {
 // pushed down through: a ring of 0.2 m walls. The cut leaves every straight side in one
 // piece (the solid's triangles crossed the push's sides at points such as x = 0.3846) and
 // every coordinate on the values the user gave.
+// Every alive vertex of the 10 x 8 x 3 ring of 0.2 m walls stands on the values drawn: no
+// float noise.
+void expect_the_rings_coordinates_only(const Mesh& m) {
+    const float given[] = {0.0f, 0.2f, 3.0f, 7.8f, 8.0f, 9.8f, 10.0f};
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+        if (!m.vertices()[v].alive) continue;
+        const Vec3 p = m.vertices()[v].position();
+        for (const float c : {p.x, p.y, p.z}) {
+            bool exact = false;
+            for (const float g : given) exact = exact || c == g;
+            EXPECT_TRUE(exact) << "coordinate " << c << " of vertex " << v << " (" << p.x << ", " << p.y << ", "
+                               << p.z << ")";
+        }
+    }
+}
+
 TEST(ImprintPushPull, CutThroughLeavesNoPointsOnStraightSidesAndNoFloatNoise) {
     Mesh m;
     add_box(m, {0, 0, 0}, {10, 8, 3});
@@ -120,16 +137,26 @@ TEST(ImprintPushPull, CutThroughLeavesNoPointsOnStraightSidesAndNoFloatNoise) {
     for (std::uint32_t f : m.alive_faces()) EXPECT_GT(m.face_area(f), 1.0f) << f;
     for (const Vec3& p : straight_side_points(m))
         ADD_FAILURE() << "extra point on a straight side at " << p.x << ", " << p.y << ", " << p.z;
-    const float given[] = {0.0f, 0.2f, 3.0f, 7.8f, 8.0f, 9.8f, 10.0f};
-    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
-        if (!m.vertices()[v].alive) continue;
-        const Vec3 p = m.vertices()[v].position();
-        for (const float c : {p.x, p.y, p.z}) {
-            bool exact = false;
-            for (const float g : given) exact = exact || c == g;
-            EXPECT_TRUE(exact) << "coordinate " << c << " of vertex " << v;
-        }
-    }
+    expect_the_rings_coordinates_only(m);
+}
+
+// The same walls made as the window makes them: the top offset 0.2 m inwards, then the inside
+// pushed down through the block. The exit corners on the bottom are the drawn corners moved
+// by the push exactly, not the boolean's float noise next to them.
+TEST(ImprintPushPull, CutThroughAnOffsetTopLeavesTheExitCornersExact) {
+    Mesh m;
+    add_box(m, {0, 0, 0}, {10, 8, 3});
+    std::int32_t top = -1;
+    for (std::uint32_t f : m.alive_faces())
+        if (m.faces()[f].normal.z > 0.99f) top = static_cast<std::int32_t>(f);
+    ASSERT_GE(top, 0);
+    const std::optional<std::uint32_t> inside = m.offset_face(static_cast<std::uint32_t>(top), 0.2f);
+    ASSERT_TRUE(inside.has_value());
+    const ImprintPushPullResult r = imprint_push_pull(m, {*inside}, -3.0f);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.mode, ImprintMode::cut_through);
+    EXPECT_EQ(m.naked_edge_count(), 0u);
+    expect_the_rings_coordinates_only(m);
 }
 
 // Everything a refusal must leave as it was.
