@@ -181,15 +181,16 @@ class HouseWalk : public testing::DrivenDisplayProgram {
         xdo("key Return");
     }
     // A click at screen point WHERE, sent again only while the status line is still BEFORE
-    // after about three seconds (a click that acts never acts twice); the status that
-    // satisfied WANTED (a failure of the test, and the last status, when none did).
+    // after about ten seconds (a click that acts never acts twice, however slowly the loaded
+    // machine answers); the status that satisfied WANTED (a failure of the test, and the last
+    // status, when none did).
     std::string click(const std::string& where, const std::function<bool(const std::string&)>& wanted) {
         std::string status = paint(1);
         const std::string before = status;
         for (int send = 0; send < 3; ++send) {
             move_to(where);
             xdo("click 1");
-            RetryPauses pauses(3000);
+            RetryPauses pauses(10000);
             do {
                 status = paint(1);
                 if (wanted(status)) return status;
