@@ -16,9 +16,12 @@ case "$sanitize" in
 esac
 ensure_packages
 ensure_npm_peers
-# Tests keep assertions on: -O2 without NDEBUG.
+# Tests keep assertions on: -O2 without NDEBUG. The Release test build links its 150-odd
+# programs with gold, binutils' faster linker (set when the build folder is made).
+link=()
+if [ -z "$sanitize" ]; then link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold); fi
 configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-  -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize"
+  -DCMAKE_C_FLAGS_RELEASE=-O2 -DZELKOR_SANITIZE="$sanitize" "${link[@]}"
 # The test build trusts the test release key kept under tests/data (a real
 # build names its own key, or none: then nothing verifies).
 test_key="$(cat "$ROOT/tests/data/update/test_release_key.public")"
