@@ -288,9 +288,10 @@ class DisplayProgram : public ::testing::Test {
     // to the program: it leaves its model to be reopened at the next start, which a next
     // start with a model named does in a window of a second process. A walk that starts the
     // program again wants its own window alone, so what was left to reopen goes.
-    // In the thread-sanitizer build the program gets thirty seconds to end (its workers are
-    // stopped and joined on the way out, which is where a race at closing would show), and
-    // an end with the sanitizer's exit status fails the walk: its report is on stderr.
+    // In a sanitizer build the program gets thirty seconds to end (its workers are stopped
+    // and joined on the way out, which is where a race at closing would show, and the leak
+    // check runs at its exit), and an end with the sanitizer's report status fails the walk,
+    // with the report.
     void stop_program() {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGTERM);
@@ -302,21 +303,16 @@ class DisplayProgram : public ::testing::Test {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }
-#if defined(__SANITIZE_THREAD__)
-        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == kThreadSanitizerExit)
-            << "the window program's thread sanitizer reported a fault (its report is above)";
-#endif
+        if (test::kSanitizerBuild) {
+            EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == test::kSanitizerReportExit)
+                << "the window program's sanitizer reported a fault: " << test::sanitizer_report_of(pid_);
+        }
         pid_ = -1;
         std::error_code ec;
         std::filesystem::remove_all(root_ / "state" / "zelkor" / "restore-after-update", ec);
     }
 
-#if defined(__SANITIZE_THREAD__)
-    static constexpr int kEndChecks = 600;
-    static constexpr int kThreadSanitizerExit = 66;  // the sanitizer's default exitcode
-#else
-    static constexpr int kEndChecks = 100;
-#endif
+    static constexpr int kEndChecks = test::kSanitizerBuild ? 600 : 100;
 
     std::filesystem::path root_, socket_;
     std::string model_ = "house.zelk";

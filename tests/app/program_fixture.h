@@ -16,6 +16,7 @@
 
 #include "shell_fixture.h"
 #include "support/display.h"
+#include "support/sanitizer_children.h"
 
 extern char** environ;
 
@@ -25,24 +26,30 @@ namespace fs = std::filesystem;
 
 // Starts PROGRAM (an interactive program: this build's or an installed one) with
 // ARGS under ROOT's private per-user folders (the caller's XDG_ and ZELKOR_ values
-// dropped), without the Welcome window or a priority boost, plus EXTRA_ENV (which
-// also replaces any caller variable of the same name, such as DISPLAY); its
-// process id, or -1.
+// dropped), without the Welcome window or a priority boost, with a sanitizer report
+// ending it with kSanitizerReportExit, plus EXTRA_ENV (which also replaces any caller
+// variable of the same name, such as DISPLAY); its process id, or -1.
 inline pid_t start_program_at(const fs::path& program, const fs::path& root, const std::vector<std::string>& args,
                               const std::vector<std::string>& extra_env) {
-    const auto given = [&](const std::string& s) {
+    const auto given_in = [](const std::vector<std::string>& list, const std::string& s) {
         const std::string name = s.substr(0, s.find('=') + 1);
-        for (const auto& e : extra_env) {
+        for (const auto& e : list) {
             if (e.rfind(name, 0) == 0) return true;
         }
         return false;
     };
+    std::vector<std::string> report_env;
+    for (std::string& e : test::sanitizer_exit_env())
+        if (!given_in(extra_env, e)) report_env.push_back(std::move(e));
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string s = *e;
-        if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0 || given(s)) continue;
+        if (s.rfind("XDG_", 0) == 0 || s.rfind("ZELKOR_", 0) == 0 || given_in(extra_env, s) ||
+            given_in(report_env, s))
+            continue;
         env.push_back(s);
     }
+    env.insert(env.end(), report_env.begin(), report_env.end());
     env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
     env.push_back("XDG_STATE_HOME=" + (root / "state").string());
     env.push_back("XDG_DATA_HOME=" + (root / "data").string());

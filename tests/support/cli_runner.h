@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/sanitizer_children.h"
+
 namespace zelkor::test {
 
 struct Run {
@@ -164,6 +166,7 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
     std::vector<char*> argv{program.data()};
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> report_env = sanitizer_exit_env();
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -171,6 +174,7 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
+        for (std::string& e : report_env) putenv(e.data());
         setup();
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -188,6 +192,11 @@ inline Run run_cli_with(const std::filesystem::path& dir, const std::vector<std:
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.err = slurp(err_path);
+    // A sanitizer report in the program fails the test that ran it, whatever status the
+    // test expects.
+    if (kSanitizerBuild && r.code == kSanitizerReportExit)
+        ADD_FAILURE() << "zelkor_cli " << joined_args(args) << "ended on a sanitizer report: "
+                      << sanitizer_report_of(pid) << "\n--- its standard error ---\n" << r.err;
     take_unsaved_note(r);
     expect_written_models_usable(dir, before, args);
     return r;
