@@ -280,6 +280,7 @@ class GtkBackend : public Backend {
     mutable std::mutex mutex_;
     std::deque<Queued> queue_;
     bool drain_scheduled_ = false;
+    guint drain_source_ = 0;  // the idle source of the scheduled drain, while there is one
     std::map<std::pair<WindowId, std::uintptr_t>, std::unique_ptr<TimerRec>> timers_;
     std::map<int, std::unique_ptr<FdRec>> fds_;
     std::function<void()> after_dispatch_;
@@ -307,7 +308,11 @@ GtkBackend::~GtkBackend() {
     if (sigterm_source_) g_source_remove(sigterm_source_);
     std::deque<Queued> left;
     {
+        // A drain still scheduled would run on a later turn of the main loop with this
+        // backend gone.
         std::lock_guard lock(mutex_);
+        if (drain_scheduled_) g_source_remove(drain_source_);
+        drain_scheduled_ = false;
         left.swap(queue_);
     }
     for (auto& q : left)
@@ -545,7 +550,7 @@ bool GtkBackend::post_message(WindowId window, std::uint32_t message, WPARAM wpa
     queue_.push_back({{window, message, wparam, lparam}, std::move(owned)});
     if (!drain_scheduled_) {
         drain_scheduled_ = true;
-        g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
+        drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
     }
     return true;
 }
@@ -583,7 +588,7 @@ gboolean GtkBackend::on_drain(gpointer data) {
             if (self->queue_.empty()) {
                 self->drain_scheduled_ = false;
             } else {
-                g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, self, nullptr);
+                self->drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, self, nullptr);
             }
         }
         self->send_message(q.msg.window, q.msg.message, q.msg.wparam, q.msg.lparam);
@@ -684,7 +689,7 @@ void GtkBackend::post_quit_message(int code) {
     queue_.push_back({{0, WM_QUIT, static_cast<WPARAM>(code), 0}, {}});
     if (!drain_scheduled_) {
         drain_scheduled_ = true;
-        g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
+        drain_source_ = g_idle_add_full(G_PRIORITY_DEFAULT, on_drain, this, nullptr);
     }
 }
 

@@ -130,6 +130,24 @@ TEST_F(Gtk, UndeliveredOwnedRecordsAreFreedWhenTheBackendEnds) {
     EXPECT_EQ(freed.load(), 1);
 }
 
+// A backend that ends with messages still waiting takes their drain off the main loop: a
+// later turn of the loop (another backend's, in the same process) never reaches the freed
+// backend.
+TEST_F(Gtk, AnEndedBackendLeavesNoDrainOnTheMainLoop) {
+    Backend& b = *backend_;
+    const WindowId w = b.create_window({"ZelkorTest", "t", 50, 50, false},
+                                       [&](WindowId win, std::uint32_t m, WPARAM wp, LPARAM lp) -> LRESULT {
+                                           return b.def_window_proc(win, m, wp, lp);
+                                       });
+    ASSERT_TRUE(b.post_message(w, WM_APP + 3, 0, 0, {}));
+    void* const gone = backend_.get();
+    ASSERT_NE(g_main_context_find_source_by_user_data(nullptr, gone), nullptr);
+    backend_.reset();
+    EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, gone), nullptr);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
 TEST_F(Gtk, MessageNumbersOfRegisteredMessagesAreShared) {
     EXPECT_EQ(register_window_message("Zelkor.PrepareForUpdate.v1"),
               register_window_message("Zelkor.PrepareForUpdate.v1"));
