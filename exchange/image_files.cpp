@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "exchange/import_finish.h"
 #include "platform/files.h"
@@ -120,6 +122,54 @@ std::size_t pnm_header_bytes(const std::uint8_t* bytes, std::size_t size, bool& 
         }
     }
     return at;
+}
+
+// BYTES without the empty image-data chunks (IDAT) that come before the first one holding
+// data, when BYTES is such a PNG stream; an empty text for any other file. The decoder makes
+// its buffer for the image data at the first IDAT that holds some, and copies an empty one
+// before it into no buffer at all (a null pointer handed to memcpy, which the sanitizer build
+// stops on). An empty IDAT adds nothing to the picture, so without it the file decodes, or is
+// refused, as before; an IDAT the decoder refuses where it stands (before IHDR, or before the
+// palette of a palette picture) is left, and so is every chunk after it.
+std::string png_without_leading_empty_data(const std::uint8_t* bytes, std::size_t size) {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return {};
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 |
+               std::uint32_t(bytes[at + 2]) << 8 | std::uint32_t(bytes[at + 3]);
+    };
+    std::vector<std::size_t> empty;  // where the empty IDATs start
+    bool header_seen = false, palette_picture = false;
+    std::uint32_t palette_bytes = 0;
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const std::uint32_t length = be32(at);
+        const std::uint8_t* type = bytes + at + 4;
+        if (!header_seen) {
+            // Only the CgBI mark of the iPhone variant may come before IHDR.
+            if (std::memcmp(type, "IHDR", 4) == 0) {
+                header_seen = true;
+                palette_picture = at + 18 <= size && bytes[at + 17] == 3;
+            } else if (std::memcmp(type, "CgBI", 4) != 0) {
+                return {};
+            }
+        } else if (std::memcmp(type, "PLTE", 4) == 0) {
+            palette_bytes = length;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (length > 0 || (palette_picture && palette_bytes < 3)) break;
+            empty.push_back(at);
+        }
+        if (length > size - at - 8 || size - at - 8 - length < 4) break;
+        at += 12 + std::size_t(length);
+    }
+    if (empty.empty()) return {};
+    std::string out;
+    std::size_t from = 0;
+    for (const std::size_t at : empty) {
+        out.append(reinterpret_cast<const char*>(bytes) + from, at - from);
+        from = std::min(size, at + 12);
+    }
+    out.append(reinterpret_cast<const char*>(bytes) + from, size - from);
+    return out;
 }
 
 // False when BYTES is a Radiance HDR picture of W x H pixels whose pixel data the decoder
@@ -286,7 +336,11 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
             return true;
         }
     }
-    stbi_uc* decoded = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+    const std::string png = png_without_leading_empty_data(bytes, size);
+    stbi_uc* decoded =
+        png.empty() ? stbi_load_from_memory(data, length, &w, &h, &channels, 4)
+                    : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                            static_cast<int>(png.size()), &w, &h, &channels, 4);
     if (decoded == nullptr) return false;
     bool ok = acceptable(w, h);
     if (ok) {

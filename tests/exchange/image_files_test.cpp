@@ -263,6 +263,46 @@ TEST(TextureImage, SideAndPixelLimitsAreCheckedBeforeDecoding) {
     }
 }
 
+// An empty image-data chunk (IDAT, with its CRC) of a PNG stream.
+const std::string kEmptyIdat("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12);
+
+// Empty IDATs before the image data add nothing: the picture decodes as without them, and a
+// stream whose only IDATs are empty, or that ends inside one, is refused (the decoder once
+// copied them into no buffer at all).
+TEST(TextureImage, EmptyImageDataChunksBeforeTheDataChangeNothing) {
+    ScratchDir dir;
+    const Image want = pattern(4, 3);
+    ASSERT_TRUE(stbi_write_png(dir.file("p.png").c_str(), 4, 3, 4, want.pixels.data(), 16));
+    const std::string png = read_bytes(dir.file("p.png"));
+    const std::size_t data = 8 + 25;  // the signature and IHDR
+    ASSERT_EQ(png.substr(data + 4, 4), "IDAT");
+    const std::string header = png.substr(0, data);
+    const std::string iend("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    ASSERT_EQ(png.substr(png.size() - 12), iend);
+    const struct {
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {header + kEmptyIdat + png.substr(data), true},
+        {header + kEmptyIdat + kEmptyIdat + kEmptyIdat + png.substr(data), true},
+        {header + kEmptyIdat + iend, false},
+        {header + kEmptyIdat.substr(0, 8), false},  // ends after its header (as the fuzzer found it)
+        {header + kEmptyIdat.substr(0, 10), false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Image got = pattern(2, 2);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(cases[i].bytes.data());
+        ASSERT_EQ(decode_texture_image(bytes, cases[i].bytes.size(), got), cases[i].decodes) << i;
+        if (cases[i].decodes) {
+            EXPECT_EQ(got.width, 4) << i;
+            EXPECT_EQ(got.height, 3) << i;
+            EXPECT_EQ(got.pixels, want.pixels) << i;
+        } else {
+            EXPECT_TRUE(got.pixels.empty()) << i;
+        }
+    }
+}
+
 std::string encoder_jpeg() {
     ScratchDir dir;
     const Image im = pattern(8, 8);
