@@ -72,9 +72,12 @@ bool jpeg_huffman_tables_fit(const std::uint8_t* bytes, std::size_t size) {
         const std::size_t length = std::size_t(bytes[at]) << 8 | bytes[at + 1];
         const std::size_t end = std::min(size, at + std::max<std::size_t>(length, 2));
         if (marker == 0xC4) {
-            for (std::size_t t = at + 2; t + 17 <= end;) {
+            // The decoder reads tables while the segment's length lasts, each one's class byte
+            // and sixteen counts wherever they lie: past the segment's end in the bytes that
+            // follow, and as zeros past the end of the file.
+            for (std::size_t t = at + 2; t < at + length && t < size;) {
                 std::size_t codes = 0;
-                for (std::size_t i = 1; i <= 16; ++i) codes += bytes[t + i];
+                for (std::size_t i = 1; i <= 16 && t + i < size; ++i) codes += bytes[t + i];
                 if (codes > 256) return false;
                 t += 17 + codes;
             }

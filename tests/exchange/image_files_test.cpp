@@ -349,6 +349,30 @@ TEST(TextureImage, JpegHuffmanTablesOfMoreThan256CodesAreRefused) {
                                       late.size(), got));
 }
 
+// The decoder reads a Huffman table's counts wherever they lie: a table whose counts the end
+// of the file cuts (the rest read as zeros), and one whose counts run past the end of its
+// segment into the bytes after it, are counted the same and refused past 256 codes.
+TEST(TextureImage, HuffmanTablesCutByTheirSegmentOrTheFileAreCountedToo) {
+    const std::string good = encoder_jpeg();
+    const std::size_t dht = good.find("\xff\xc4");
+    ASSERT_NE(dht, std::string::npos);
+    const std::string head = good.substr(0, dht);  // the markers before the tables
+    // One table of one code, and a segment one byte longer: the class byte of a second table.
+    const std::string one_code = std::string("\x00\x01", 2) + std::string(15, '\0') + "\x05";
+    const std::string short_segment = std::string("\xff\xc4\x00\x15", 4) + one_code + "\x01";
+    const std::string cases[] = {
+        std::string("\xff\xd8\xff\xc4\x01\x00\x02\x8a\x30\x60", 10),  // as the fuzzer found it
+        head + std::string("\xff\xc4\x01\xa2\x00\xff\xff", 7),
+        head + short_segment + std::string("\xff\xfe\x00\x12", 4) + std::string(14, '\xff') + good.substr(dht),
+    };
+    for (const std::string& bytes : cases) {
+        Image got = pattern(2, 2);
+        EXPECT_FALSE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), got))
+            << bytes.size();
+        EXPECT_TRUE(got.pixels.empty());
+    }
+}
+
 TEST(TextureImage, BinaryPgmAndPpmOfEitherDepthLoadWholeOrNotAtAll) {
     const struct {
         const char* name;
