@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/edit/stitch.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -41,6 +42,22 @@ bool prepare(const std::vector<Vec2>& outer_in, const std::vector<std::vector<Ve
     return !triangles.empty();
 }
 
+// Stitches what a letter whose edges start at FIRST_EDGE left open: through NAKED (the
+// mesh's naked edges before the letter; the letter's are added and the stitched ones leave)
+// when given, else by the mesh's own scan. Edges are only ever appended, and a stitch only
+// closes edges, so the list stays the mesh's naked edges in ascending order.
+void stitch_letter(Mesh& mesh, std::uint64_t first_edge, std::vector<std::uint32_t>* naked) {
+    constexpr float kReach = 0.0001f;
+    if (!naked) {
+        mesh.stitch_naked_edges(kReach);
+        return;
+    }
+    for (std::uint64_t e = first_edge; e < mesh.edges().size(); ++e)
+        if (mesh.is_naked_edge(static_cast<std::uint32_t>(e))) naked->push_back(static_cast<std::uint32_t>(e));
+    if (stitch_naked_edges_among(mesh, *naked, kReach) > 0)
+        std::erase_if(*naked, [&](std::uint32_t e) { return !mesh.is_naked_edge(e); });
+}
+
 }  // namespace
 
 std::vector<Vec2> clean_glyph_ring(const std::vector<Vec2>& ring) {
@@ -54,12 +71,13 @@ std::vector<Vec2> clean_glyph_ring(const std::vector<Vec2>& ring) {
 
 std::int64_t build_glyph_solid(Mesh& mesh, const std::vector<Vec2>& outer,
                                const std::vector<std::vector<Vec2>>& holes, float base,
-                               float depth) {
+                               float depth, std::vector<std::uint32_t>* naked) {
     if (!std::isfinite(base) || !std::isfinite(depth) || !finite_rings(outer, holes)) return -1;
     if (!(depth > 0.0f)) return -1;
     std::vector<std::vector<Vec2>> rings;
     std::vector<TriangleIndices> triangles;
     if (!prepare(outer, holes, rings, triangles)) return -1;
+    const std::uint64_t first_edge = mesh.edges().size();
     std::vector<std::uint32_t> bottom, top;
     for (const auto& ring : rings) {
         for (const Vec2& p : ring) {
@@ -88,17 +106,19 @@ std::int64_t build_glyph_solid(Mesh& mesh, const std::vector<Vec2>& outer,
         }
         start += n;
     }
-    mesh.stitch_naked_edges(0.0001f);
+    stitch_letter(mesh, first_edge, naked);
     mesh.soften_edges_between(faces, 30.0f);
     return first;
 }
 
 std::int64_t build_glyph_face(Mesh& mesh, const std::vector<Vec2>& outer,
-                              const std::vector<std::vector<Vec2>>& holes, float z) {
+                              const std::vector<std::vector<Vec2>>& holes, float z,
+                              std::vector<std::uint32_t>* naked) {
     if (!std::isfinite(z) || !finite_rings(outer, holes)) return -1;
     std::vector<std::vector<Vec2>> rings;
     std::vector<TriangleIndices> triangles;
     if (!prepare(outer, holes, rings, triangles)) return -1;
+    const std::uint64_t first_edge = mesh.edges().size();
     std::vector<std::uint32_t> ids;
     for (const auto& ring : rings) {
         for (const Vec2& p : ring) ids.push_back(mesh.add_vertex({p.x, p.y, z}));
@@ -112,7 +132,7 @@ std::int64_t build_glyph_face(Mesh& mesh, const std::vector<Vec2>& outer,
             faces.push_back(*f);
         }
     }
-    mesh.stitch_naked_edges(0.0001f);
+    stitch_letter(mesh, first_edge, naked);
     mesh.soften_edges_between(faces, 1.0f);
     return first;
 }

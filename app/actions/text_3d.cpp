@@ -80,6 +80,10 @@ std::int32_t build_3d_text(Mesh& mesh, std::string_view text, Vec3 base, float h
     float pen = style.align == 1 ? -width / 2.0f : style.align == 2 ? -width : 0.0f;
 
     std::int32_t built = 0;
+    // Each letter stitches the mesh's naked edges; the list kept across letters spares each
+    // a scan of the whole mesh (quadratic in the text's length otherwise).
+    std::vector<std::uint32_t> naked;
+    if (style.filled) naked = mesh.naked_edges();
     std::vector<std::vector<Vec2>> loops;
     for (char32_t ch : characters) {
         if (!face.outline(ch, scale, contours, advance)) continue;
@@ -93,9 +97,9 @@ std::int32_t build_3d_text(Mesh& mesh, std::string_view text, Vec3 base, float h
         }
         for (const Text3dShape& shape : text_3d_shapes(loops)) {
             if (style.filled && style.extruded) {
-                if (build_glyph_solid(mesh, shape.outer, shape.holes, base.z, depth) != -1) ++built;
+                if (build_glyph_solid(mesh, shape.outer, shape.holes, base.z, depth, &naked) != -1) ++built;
             } else if (style.filled) {
-                if (build_glyph_face(mesh, shape.outer, shape.holes, base.z) != -1) ++built;
+                if (build_glyph_face(mesh, shape.outer, shape.holes, base.z, &naked) != -1) ++built;
             } else if (build_glyph_outline(mesh, shape.outer, shape.holes, base.z, kText3dRibbonWidth) > 0) {
                 ++built;
             }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/edit/reach_grid.h"
+#include "core/edit/stitch.h"
 #include "core/math/finite.h"
 #include "core/mesh/link_twins.h"
 #include "core/mesh/mesh.h"
@@ -83,26 +84,34 @@ std::vector<std::uint32_t> pair_by_grid(const std::vector<StitchCandidate>& list
 }  // namespace
 
 std::uint64_t Mesh::stitch_naked_edges(float tolerance) {
+    return stitch_naked_edges_among(*this, naked_edges(), tolerance);
+}
+
+std::uint64_t stitch_naked_edges_among(Mesh& mesh, const std::vector<std::uint32_t>& edges,
+                                       float tolerance) {
     const float reach = std::max(tolerance, 0.0f);
     if (std::isnan(reach)) return 0;
-    const std::uint64_t hc = half_edges_.size();
-    const std::uint64_t vc = vertices_.size();
+    const Mesh& m = mesh;
+    const std::uint64_t hc = m.half_edges().size();
+    const std::uint64_t vc = m.vertices().size();
+    const std::uint64_t ec = m.edges().size();
 
     std::vector<StitchCandidate> list;
-    for (std::uint32_t e : naked_edges()) {
-        const std::uint32_t d = edges_[e].half_edge;
-        if (d >= hc || !half_edges_[d].alive) continue;
-        const std::uint32_t t = half_edges_[d].twin;
-        if (t >= hc || !half_edges_[t].alive) continue;
-        const bool d_face = half_edge_has_face(d);
-        if (d_face == half_edge_has_face(t)) continue;
+    for (std::uint32_t e : edges) {
+        if (e >= ec || !m.edges()[e].alive) continue;
+        const std::uint32_t d = m.edges()[e].half_edge;
+        if (d >= hc || !m.half_edges()[d].alive) continue;
+        const std::uint32_t t = m.half_edges()[d].twin;
+        if (t >= hc || !m.half_edges()[t].alive) continue;
+        const bool d_face = m.half_edge_has_face(d);
+        if (d_face == m.half_edge_has_face(t)) continue;
         const std::uint32_t f = d_face ? d : t;
-        const std::uint32_t nx = half_edges_[f].next;
-        if (nx >= hc || !half_edges_[nx].alive) continue;
-        const std::uint32_t o = half_edges_[f].vertex;
-        const std::uint32_t to = half_edges_[nx].vertex;
+        const std::uint32_t nx = m.half_edges()[f].next;
+        if (nx >= hc || !m.half_edges()[nx].alive) continue;
+        const std::uint32_t o = m.half_edges()[f].vertex;
+        const std::uint32_t to = m.half_edges()[nx].vertex;
         if (o >= vc || to >= vc) continue;
-        list.push_back({f, half_edges_[f].face, vertices_[o].position(), vertices_[to].position()});
+        list.push_back({f, m.half_edges()[f].face, m.vertices()[o].position(), m.vertices()[to].position()});
     }
 
     const std::vector<std::uint32_t> partner =
@@ -111,10 +120,10 @@ std::uint64_t Mesh::stitch_naked_edges(float tolerance) {
     std::uint64_t count = 0;
     for (std::uint64_t a = 0; a < list.size(); ++a) {
         if (partner[a] == kNoId) continue;
-        link_twin_pair(*this, list[a].half_edge, list[partner[a]].half_edge);
+        link_twin_pair(mesh, list[a].half_edge, list[partner[a]].half_edge);
         ++count;
     }
-    if (count > 0) touch(kDirtyAll);
+    if (count > 0) mesh.touch(kDirtyAll);
     return count;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/mesh/mesh.h"
+#include "support/edge_signatures.h"
 
 namespace zelkor {
 namespace {
@@ -81,6 +82,51 @@ TEST(GlyphGeometry, OutlinesAndNothingBuilt) {
     EXPECT_EQ(empty.faces().size(), 0u);
     EXPECT_EQ(empty.vertices().size(), 0u);
     EXPECT_EQ(clean_glyph_ring({{0, 0}, {0, 0.0000001f}, {1, 0}, {0, 0}}).size(), 2u);
+}
+
+// Letters built one after another with the naked-edge list kept across them make the same
+// mesh as letters that each scan the whole mesh: on a mesh that starts with open pieces (two
+// loose triangles on one segment, which the first letter's stitch pairs, and a square the
+// first flat letter shares a side with), flat letters side by side (each stitched to the one
+// before) and solid ones (closed alone).
+TEST(GlyphGeometry, TheKeptNakedEdgeListStitchesAsTheWholeMeshScanDoes) {
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid letters" : "flat letters");
+        Mesh scanned, listed;
+        for (Mesh* m : {&scanned, &listed}) {
+            const auto a = m->add_vertex({-4, -4, 0}), b = m->add_vertex({-2, -4, 0}),
+                       c = m->add_vertex({-2, -2, 0}), d = m->add_vertex({-2, -2, 0}),
+                       e = m->add_vertex({-2, -4, 0}), f = m->add_vertex({0, -3, 0});
+            ASSERT_TRUE(m->add_triangle(a, b, c));
+            ASSERT_TRUE(m->add_triangle(d, e, f));
+            const auto p = m->add_vertex({-4, 0, 0}), q = m->add_vertex({0, 0, 0}),
+                       r = m->add_vertex({0, 4, 0}), s = m->add_vertex({-4, 4, 0});
+            ASSERT_TRUE(m->add_quad(p, q, r, s));
+        }
+        std::vector<std::uint32_t> naked = listed.naked_edges();
+        ASSERT_EQ(naked.size(), 10u);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const auto moved = [&](std::vector<Vec2> ring) {
+                for (Vec2& p : ring) p.x += 4.0f * static_cast<float>(i);
+                return ring;
+            };
+            const std::vector<Vec2> outer = moved(kOuter);
+            const std::vector<std::vector<Vec2>> holes{moved(kHole)};
+            if (solid) {
+                ASSERT_GE(build_glyph_solid(scanned, outer, holes, 0.0f, 0.5f), 0);
+                ASSERT_GE(build_glyph_solid(listed, outer, holes, 0.0f, 0.5f, &naked), 0);
+            } else {
+                ASSERT_GE(build_glyph_face(scanned, outer, holes, 0.0f), 0);
+                ASSERT_GE(build_glyph_face(listed, outer, holes, 0.0f, &naked), 0);
+            }
+            EXPECT_EQ(naked, listed.naked_edges());
+            EXPECT_EQ(test::edge_signatures(listed), test::edge_signatures(scanned));
+        }
+        // The triangles' shared segment is stitched; flat letters: eight open sides each, less
+        // the five sides between neighbours (two each) and the one shared with the square.
+        EXPECT_EQ(naked.size(), solid ? 4u + 4u : 4u + 3u + 6u * 8u - 5u * 2u - 1u);
+    }
 }
 
 }  // namespace
