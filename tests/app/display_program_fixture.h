@@ -32,6 +32,7 @@
 #include "program_fixture.h"
 #include "shell_fixture.h"
 #include "support/cli_runner.h"
+#include "support/wait_scale.h"
 
 extern char** environ;
 
@@ -74,10 +75,12 @@ inline PixelBox magenta_box(const Image& shot) {
 
 // The pauses of a bounded retry: 25 ms, doubling up to MAX_STEP_MS, BUDGET_MS in all, after
 // which wait() answers false. A condition that holds soon is seen soon, and one that takes
-// long gets the same time as with even steps.
+// long gets the same time as with even steps. The budgets given here and below are the
+// Release build's; a sanitizer build scales them (support/wait_scale.h).
 class RetryPauses {
   public:
-    explicit RetryPauses(int budget_ms, int max_step_ms = 250) : left_(budget_ms), max_(max_step_ms) {}
+    explicit RetryPauses(int budget_ms, int max_step_ms = 250)
+        : left_(scaled_wait(budget_ms)), max_(max_step_ms) {}
     bool wait() {
         if (left_ <= 0) return false;
         const int ms = std::min(step_, left_);
@@ -146,7 +149,7 @@ class DisplayProgram : public ::testing::Test {
         pid_ = start_program(root_, argv, env);
         ASSERT_GT(pid_, 0);
         const auto sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
-        for (int i = 0; i < 600 && !std::filesystem::exists(sock); ++i)
+        for (int i = 0; i < scaled_wait(600) && !std::filesystem::exists(sock); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         socket_ = sock;
     }
@@ -156,7 +159,7 @@ class DisplayProgram : public ::testing::Test {
         std::string status;
         for (int i = 0; i < n; ++i) {
             const std::string base = (root_ / ("cap" + std::to_string(i))).string();
-            const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+            const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, scaled_wait(20000));
             if (!reply || *reply != 1) return "capture failed";
             const std::string text = read_file_text(base + ".txt");
             const auto at = text.find("status\t");
@@ -219,7 +222,7 @@ class DisplayProgram : public ::testing::Test {
     // "palette"); "" when the capture failed or has no such field.
     std::string capture_field(const std::string& key) {
         const std::string base = (root_ / "walk").string();
-        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, scaled_wait(20000));
         if (!reply || *reply != 1) return {};
         const std::string text = read_file_text(base + ".txt");
         const auto at = text.find(key + "\t");
@@ -244,7 +247,7 @@ class DisplayProgram : public ::testing::Test {
     // goes to SHOT when given.
     bool find_client_origin(int& ox, int& oy, Image* shot = nullptr) {
         constexpr Rgb kGrip{178, 178, 172};
-        for (int attempt = 0; attempt < 40; ++attempt) {
+        for (int attempt = 0; attempt < scaled_wait(40); ++attempt) {
             paint(1);
             Image band = shoot(root_ / "band.png");
             for (int y = 0; y < band.height; ++y)
@@ -266,7 +269,7 @@ class DisplayProgram : public ::testing::Test {
     // GL set-up); the last box found.
     PixelBox magenta_on_screen(int min_width) {
         PixelBox box;
-        for (int attempt = 0; attempt < 40 && box.width() < min_width; ++attempt) {
+        for (int attempt = 0; attempt < scaled_wait(40) && box.width() < min_width; ++attempt) {
             paint(1);
             box = magenta_box(shoot(root_ / "magenta.png"));
             if (box.width() < min_width) ::usleep(250 * 1000);

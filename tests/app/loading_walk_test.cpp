@@ -41,7 +41,7 @@ TEST_F(LoadingWalk, TheProgressRisesAndThenThePreviousStatusComesBack) {
     start({}, {});
     std::vector<int> percents;
     std::string before, after;  // the last status before the progress, the first after
-    for (int attempt = 0; attempt < 400; ++attempt) {
+    for (int attempt = 0; attempt < testing::scaled_wait(400); ++attempt) {
         const std::string status = paint(1);
         ASSERT_NE(status, "capture failed");
         if (status.rfind(kLoading, 0) == 0) {

@@ -17,6 +17,7 @@
 #include "shell_fixture.h"
 #include "support/display.h"
 #include "support/sanitizer_children.h"
+#include "support/wait_scale.h"
 
 extern char** environ;
 
@@ -99,7 +100,7 @@ class Program : public ::testing::Test {
     // The window's channel socket, once the program listens.
     fs::path wait_for_socket() {
         const fs::path sock = root_ / "run" / "zelkor" / ("window-" + std::to_string(pid_) + ".sock");
-        for (int i = 0; i < 600 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < scaled_wait(600) && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return sock;
     }
     int stop() {

@@ -41,7 +41,7 @@ class TrayWalk : public testing::DrivenDisplayProgram {
     // One capture's texts: the status file and the tray's.
     std::string capture() {
         const std::string base = (root_ / "walk").string();
-        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, 20000);
+        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, testing::scaled_wait(20000));
         if (!reply || *reply != 1) return {};
         return testing::read_file_text(base + ".txt") + testing::read_file_text(base + ".tray.txt");
     }
