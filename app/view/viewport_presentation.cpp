@@ -251,18 +251,21 @@ void schedule_loading_paint(AppState& s, double now) {
 }
 
 void show_loading_progress(AppState& s, bool pending, float ready_fraction) {
+    static const std::string kProgress = "Loading model\u2026 ";
     s.chunks_pending = pending;
+    // The progress stands in for the status it covers: a status written between two of its
+    // frames (the view's own notice, a tool's hint) is newer than the one saved before the
+    // first, so it is the one that comes back at the end.
+    const bool written_meanwhile = s.loading_progress_shown && s.status_text.rfind(kProgress, 0) != 0;
     if (pending) {
-        if (!s.loading_progress_shown) {
-            s.status_before_loading = s.status_text;
-            s.loading_progress_shown = true;
-        }
+        if (!s.loading_progress_shown || written_meanwhile) s.status_before_loading = s.status_text;
+        s.loading_progress_shown = true;
         const double percent = std::floor(static_cast<double>(ready_fraction) * 100.0 + 0.5);
         const int shown = std::isfinite(percent) ? static_cast<int>(std::clamp(percent, 0.0, 100.0)) : 0;
-        s.status_text = "Loading model\u2026 " + std::to_string(shown) + "%";
+        s.status_text = kProgress + std::to_string(shown) + "%";
     } else if (s.loading_progress_shown) {
         s.loading_progress_shown = false;
-        s.status_text = std::move(s.status_before_loading);
+        if (!written_meanwhile) s.status_text = std::move(s.status_before_loading);
         s.status_before_loading.clear();
     }
 }

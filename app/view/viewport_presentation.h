@@ -51,7 +51,8 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
                             GpuFrameStats& stats);
 // The status line while the GPU scene loads: "Loading model… N%" (READY_FRACTION of the
 // chunks, rounded half up) while PENDING, the status text from before the first progress
-// once nothing is pending; sets the state's chunks-pending flag.
+// once nothing is pending (or the one written while the progress showed, which is newer);
+// sets the state's chunks-pending flag.
 void show_loading_progress(AppState& state, bool pending, float ready_fraction);
 // The next paint while a model fills in: the whole window when pieces arrived since the view
 // was last drawn and either the model is complete or the time since that draw is a few times

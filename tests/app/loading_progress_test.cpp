@@ -43,6 +43,33 @@ TEST_F(LoadingProgress, ShowsTheRoundedPercentageAndThenThePreviousStatus) {
     EXPECT_EQ(state_.status_text, "Loading model\u2026 0%");
 }
 
+// A status written while the progress shows (the view leaving direct present, a tool's hint)
+// is newer than the one the progress covered: it is the one that comes back, whether it was
+// written between two progress frames or after the last one.
+TEST_F(LoadingProgress, AStatusWrittenMeanwhileComesBackInsteadOfTheCoveredOne) {
+    const std::string notice = "Direct present unavailable (SwapBuffers failed) \u2014 using the readback path";
+    for (const bool between : {true, false}) {
+        SCOPED_TRACE(between ? "between two progress frames" : "after the last progress frame");
+        state_.status_text = "Loaded house.zelk";
+        show_loading_progress(state_, true, 0.25f);
+        if (between) {
+            state_.status_text = notice;
+            show_loading_progress(state_, true, 0.5f);
+            EXPECT_EQ(state_.status_text, "Loading model\u2026 50%");
+        }
+        show_loading_progress(state_, true, 0.75f);
+        if (!between) state_.status_text = notice;
+        show_loading_progress(state_, false, 1.0f);
+        EXPECT_EQ(state_.status_text, notice);
+        EXPECT_FALSE(state_.loading_progress_shown);
+        // The next load covers and puts back what shows then.
+        state_.status_text = "Line drawn.";
+        show_loading_progress(state_, true, 0.5f);
+        show_loading_progress(state_, false, 1.0f);
+        EXPECT_EQ(state_.status_text, "Line drawn.");
+    }
+}
+
 // While a model fills in, the next paint repaints the status row alone (one more sync, the
 // held view kept) unless pieces arrived since the view was last drawn and either the model is
 // complete or three times the last draw's length has passed since it ended: then the whole
