@@ -3,7 +3,9 @@
 // one-byte 'c' elements included, comes in as a group with its polygons counted, and a file
 // cut short is refused with the model left as it was. The Import Results box waits for the
 // user; the capture request through the per-user channel answers while it does and gives the
-// status line. Every wait is a bounded retry on a condition.
+// status line (the import's count, which the whole model framed replaces once the box is
+// closed; a refusal says so only once its box is closed). Every wait is a bounded retry on a
+// condition.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,7 +76,7 @@ class FbxOpenProgram : public testing::Program {
     std::string window_titled(const std::string& title) {
         const std::string cmd = "xdotool search --onlyvisible --pid " + std::to_string(pid_) + " --name '^" + title +
                                 "$' 2>/dev/null";
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < testing::scaled_wait(300); ++i) {
             std::string id = testing::run_output(cmd);
             id = id.substr(0, id.find('\n'));
             if (!id.empty()) return id;
@@ -85,8 +87,9 @@ class FbxOpenProgram : public testing::Program {
     // The status line the window shows once it starts with PREFIX; the last one seen otherwise.
     std::string status_line(const fs::path& sock, const std::string& prefix) {
         std::string status;
-        for (int i = 0; i < 100; ++i) {
-            const auto reply = channel_send(sock, {kMsgCapture, 0, 0, (root_ / "shot").string()}, 20000);
+        for (int i = 0; i < testing::scaled_wait(100); ++i) {
+            const auto reply =
+                channel_send(sock, {kMsgCapture, 0, 0, (root_ / "shot").string()}, testing::scaled_wait(20000));
             if (reply && *reply == 1) {
                 std::ifstream in(root_ / "shot.txt");
                 std::string line;
@@ -108,9 +111,10 @@ TEST_F(FbxOpenProgram, CompressedArraysComeInAndACutFileIsRefused) {
         std::string bytes;
         const char* box;  // the title of the box that reports the outcome
         const char* status;
+        bool while_the_box_waits;  // the status is written before the box shows, else once it is closed
     } cases[] = {
-        {"compressed.fbx", whole, "Import Results", "Imported 2 face(s), 0 line(s), 0 curve(s) into a group"},
-        {"cut.fbx", whole.substr(0, whole.size() / 2), "Open", "Open failed"},
+        {"compressed.fbx", whole, "Import Results", "Imported 2 face(s), 0 line(s), 0 curve(s) into a group", true},
+        {"cut.fbx", whole.substr(0, whole.size() / 2), "Open", "Open failed", false},
     };
     for (const auto& c : cases) {
         const fs::path file = root_ / c.name;
@@ -124,11 +128,15 @@ TEST_F(FbxOpenProgram, CompressedArraysComeInAndACutFileIsRefused) {
         // The box waits for the user; Escape closes it as its button would.
         const std::string box = window_titled(c.box);
         ASSERT_FALSE(box.empty()) << c.name << ": no box titled " << c.box;
+        if (c.while_the_box_waits) EXPECT_EQ(status_line(sock, c.status), c.status) << c.name;
         testing::run_output("xdotool windowfocus --sync " + box + " key --clearmodifiers Escape 2>/dev/null");
-        EXPECT_EQ(status_line(sock, c.status), c.status) << c.name;
-        if (c.status[0] == 'I') {
-            // The model now holds the file: the main window is named after it.
+        if (c.while_the_box_waits) {
+            // The model now holds the file: the main window is named after it, and the whole
+            // model is framed once the box is closed.
             EXPECT_FALSE(window_titled("\\*?compressed - Zelkor").empty()) << c.name;
+            EXPECT_EQ(status_line(sock, "Zoom Extents.").rfind("Zoom Extents.", 0), 0u) << c.name;
+        } else {
+            EXPECT_EQ(status_line(sock, c.status), c.status) << c.name;
         }
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
