@@ -50,3 +50,13 @@ ensure_npm_peers() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+# jobs_within_memory KB: one job per KB of the memory available now, at least one and at most
+# one per core. A sanitizer build's test process (and the program it starts) takes gigabytes.
+jobs_within_memory() {
+  local avail n
+  avail="$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)"
+  n=$(( ${avail:-0} / $1 ))
+  [ "$n" -ge 1 ] || n=1
+  [ "$n" -le "$(jobs)" ] || n="$(jobs)"
+  echo "$n"
+}

@@ -51,13 +51,21 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 # tests that use the display take turns, and a reset between two of them refuses the next.
 # The build has finished before the tests start, and the tests hold the folder's link lock
 # alone while they run (see cmake/ZelkorTargets.cmake): no program is relinked under them.
+# Under a sanitizer a test takes about 2.5 GB with the program it starts: the tests run at
+# once are as many as the memory available when they start bears (one per core at most).
+ctest_jobs="$(jobs)"
+if [ -n "$sanitize" ]; then
+  ctest_jobs="$(jobs_within_memory 2621440)"
+  echo "Tests under the $sanitize sanitizer: $ctest_jobs at once"
+fi
 (cd "$BUILD" && flock "$BUILD/.binaries.lock" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
-  ctest --output-on-failure -j "$(jobs)" --timeout 600 "${args[@]}")
+  ctest --output-on-failure -j "$ctest_jobs" --timeout 600 "${args[@]}")
 
 # The programs whose tests run the parallel loops (core, generators, exchange, the CPU
 # renderer, tools), each on 4 and then on 8 workers; skipped when ctest was given a
 # selection. A failing program prints its output and fails the run. A whole program under
-# the sanitizer can take 4 GB, so at most four run at once.
+# the sanitizer can take 4 GB, so at most four run at once, and fewer when the memory
+# available does not bear four.
 if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
   programs=()
   for p in "$BUILD"/tests/test_core_* "$BUILD"/tests/test_generators "$BUILD"/tests/test_exchange \
@@ -67,9 +75,11 @@ if [ "$sanitize" = thread ] && [ ${#args[@]} -eq 0 ]; then
   done
   failed=0
   for workers in 4 8; do
-    echo "Parallel paths on $workers threads: ${#programs[@]} programs"
+    at_once="$(jobs_within_memory 4194304)"
+    [ "$at_once" -le 4 ] || at_once=4
+    echo "Parallel paths on $workers threads: ${#programs[@]} programs, $at_once at once"
     printf '%s\n' "${programs[@]}" | ZELKOR_PARALLEL_THREADS=$workers \
-      ZELKOR_ASSETS_DIR="$ROOT/assets" xargs -P "$(( $(jobs) < 4 ? $(jobs) : 4 ))" -I{} sh -c \
+      ZELKOR_ASSETS_DIR="$ROOT/assets" xargs -P "$at_once" -I{} sh -c \
       'out="$(mktemp)"; if "$1" --gtest_brief=1 >"$out" 2>&1; then rm -f "$out"; else cat "$out"; rm -f "$out"; echo "FAILED: $1 on $ZELKOR_PARALLEL_THREADS threads"; exit 1; fi' sh {} \
       || failed=1
   done

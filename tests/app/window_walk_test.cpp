@@ -441,6 +441,7 @@ TEST_F(WindowWalk, WithAGroupOpenLineStartsOnTheCentreOfAnArcDrawnInAnotherGroup
 // of 18 and 19 columns of 13. Dragged the other way it touches 20 x 15 faces, 14 rows of 20
 // edges and 19 columns of 15. The box's sides lie half a cell (about
 // fifteen pixels) from every vertex, so the old scan and the projected one agree on them.
+// A sanitizer build runs this walk alone (tests/CMakeLists.txt names it): keep the names alike.
 TEST_F(WindowWalk, ABoxOverAMillionFacesTakesWhatLiesInsideOrWhatItTouches) {
     Mesh grid;
     constexpr std::uint32_t n = 1000;
