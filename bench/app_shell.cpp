@@ -49,7 +49,7 @@ void BM_TracedMouseMovesTraceOff(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     backend.destroy_window(w);
 }
-BENCHMARK(BM_TracedMouseMovesTraceOff)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TracedMouseMovesTraceOff)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ListHash(benchmark::State& state) {
     std::vector<std::uint32_t> ids(static_cast<std::size_t>(state.range(0)));
@@ -87,7 +87,9 @@ void BM_StartupToFirstPaintAndIdle(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         const fs::path log = root / ("perf-" + std::to_string(runs) + ".log");
-        const pid_t pid = zelkor::bench::start_window_program(root, log);
+        // The first start of a fresh profile would wait in the welcome window, before the
+        // message loop whose first idle moment is measured.
+        const pid_t pid = zelkor::bench::start_window_program(root, log, {}, {"ZELKOR_NO_WELCOME=1"});
         if (pid < 0) {
             state.SkipWithError("zelkor_win32 could not be started");
             break;
@@ -97,6 +99,10 @@ void BM_StartupToFirstPaintAndIdle(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
+        if (idle < 0 || paint_end < 0) {
+            state.SkipWithError("no start-up line in the performance log");
+            break;
+        }
         paint_sum += paint_end;
         idle_sum += idle;
         ++runs;
