@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/document/document.h"
+#include "bench/support/once.h"
 #include "render/gl/gpu_viewport.h"
 #include "render/gl/x11_window_host.h"
 #include "triangle_grid.h"
@@ -36,10 +37,12 @@ struct Bench {
         host = std::make_unique<X11WindowHost>(display, top);
         setenv("ZELKOR_GL_SELFTEST", "0", 1);
         if (!viewport.create(host.get(), 0, 0, kW, kH, 4, 2)) return;
-        doc.model_mesh() = triangle_grid(1000, 500);  // 1,000,000 triangles
+        // 1,000,000 triangles (a hundredth in the single checking run)
+        const std::uint32_t cols = bench::scene_size(1000u, 100u), rows = bench::scene_size(500u, 50u);
+        doc.model_mesh() = triangle_grid(cols, rows);
         GpuFrameStats stats;
         viewport.sync_scene(doc, nullptr, {}, stats, true);
-        ok = viewport.frame_triangles == 1000000;
+        ok = viewport.frame_triangles == 2 * cols * rows;
     }
 };
 
@@ -100,7 +103,7 @@ BENCHMARK(BM_Frame)
     ->Args({0, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(bench::min_time(2.0));
 
 // Every piece of the 1M model uploaded again into the store (the arenas keep their size).
 void BM_FullUpload(benchmark::State& state) {
@@ -118,7 +121,7 @@ void BM_FullUpload(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(stats.upload_bytes);
 }
-BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FullUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::min_time(2.0));
 
 // One face recoloured: the sync re-emits its blocks (not timed), the upload sends only them.
 void BM_UploadAfterOneFaceEdit(benchmark::State& state) {

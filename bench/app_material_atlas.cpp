@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/view/material_atlas.h"
+#include "bench/support/once.h"
 #include "core/image/png.h"
 
 namespace zelkor {
@@ -45,7 +46,7 @@ void BM_AtlasRebuild64Tiles(benchmark::State& state) {
     AppState s;
     ScopedAppState guard(s);
     s.materials.clear();
-    constexpr int kSide = 1024;
+    const int kSide = bench::scene_size(1024, 128);  // (smaller textures in the checking run)
     std::vector<std::uint8_t> pixels(std::size_t(kSide) * kSide * 4);
     for (int t = 0; t < 64; ++t) {
         for (int y = 0; y < kSide; ++y)

@@ -25,12 +25,10 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kCols = 1000;
-constexpr std::uint32_t kRows = 500;
-
-// COLS x ROWS quads on shared corners, each corner at a scattered height in [0, 2).
+// COLS x ROWS quads on shared corners, each corner at a scattered height in [0, 2) (a
+// hundredth of them in the single checking run).
 Mesh height_field() {
-    Mesh m = bench::island_quad_grid(kCols, kRows);
+    Mesh m = bench::island_quad_grid(bench::scene_size(1000u, 100u), bench::scene_size(500u, 50u));
     std::uint32_t seed = 12345;
     for (std::uint64_t v = 0; v < m.vertices().size(); ++v) {
         seed = seed * 1664525u + 1013904223u;

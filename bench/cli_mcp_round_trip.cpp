@@ -124,12 +124,12 @@ BENCHMARK(BM_DirectStats)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(zelkor::bench::rounds(20))
-    ->Repetitions(7);
+    ->Repetitions(zelkor::bench::repeats(7));
 BENCHMARK(BM_McpRoundTrip)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(zelkor::bench::rounds(20))
-    ->Repetitions(7);
+    ->Repetitions(zelkor::bench::repeats(7));
 
 BENCHMARK(BM_PairedDirectAndServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(zelkor::bench::rounds(60));
 

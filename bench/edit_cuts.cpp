@@ -52,7 +52,8 @@ Mesh closed_triangle_box(std::uint32_t n) {
     return m;
 }
 
-constexpr std::uint32_t kSide = 289;
+// The box's squares per side (a tenth in the single checking run).
+const std::uint32_t kSide = bench::scene_size(289u, 29u);
 
 const Mesh& million_triangles() {
     static const Mesh box = closed_triangle_box(kSide);
@@ -159,15 +160,16 @@ BENCHMARK(BM_IntersectTenThousandFaces)->Unit(benchmark::kMillisecond)->Iteratio
 
 // A thousand look-ups on a million-vertex grid, half finding a vertex, half adding one.
 void BM_FindOrAddVertexThousandOnMillion(benchmark::State& state) {
-    const Mesh grid = bench::island_quad_grid(999, 999);
+    const std::uint32_t n = bench::scene_size(999u, 99u);
+    const Mesh grid = bench::island_quad_grid(n, n);
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m = grid;
         state.ResumeTiming();
         std::uint64_t sum = 0;
         for (int k = 0; k < 1000; ++k) {
-            const float x = float((k * 7919) % 1000);
-            const float y = float((k * 104729) % 1000) + (k % 2 ? 0.5f : 0.0f);
+            const float x = float((k * 7919) % (n + 1));
+            const float y = float((k * 104729) % (n + 1)) + (k % 2 ? 0.5f : 0.0f);
             sum += m.find_or_add_vertex({x, y, 0}, 1e-4f);
         }
         benchmark::DoNotOptimize(sum);

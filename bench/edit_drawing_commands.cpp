@@ -25,7 +25,12 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+// The grid's side (300 in the single checking run: room for the longest zigzag below), its
+// middle cell's corner, and where the zigzags start.
+const std::uint32_t kSide = bench::scene_size(1000u, 300u);
+const float kMid = float(kSide / 2);
+const float kZigzagX = float(kSide / 10) + 0.25f;
+const float kZigzagY = float(kSide * 2 / 5) + 0.25f;
 
 Mesh& linked_grid() {
     static Mesh grid = [] {
@@ -62,7 +67,7 @@ void trial(benchmark::State& state, Operation&& operation) {
 void BM_CloseRunOnGrid(benchmark::State& state) {
     trial(state, [](Mesh& m) {
         const CloseRunResult r =
-            close_run_into_face(m, {{500, 500.5f, 0}, {500.5f, 500.5f, 0}, {500.5f, 501, 0}});
+            close_run_into_face(m, {{kMid, kMid + 0.5f, 0}, {kMid + 0.5f, kMid + 0.5f, 0}, {kMid + 0.5f, kMid + 1, 0}});
         if (!r.ok) throw std::runtime_error(r.message);
         return r.face;
     });
@@ -73,7 +78,7 @@ void BM_CloseStrokeOnGrid(benchmark::State& state) {
     trial(state, [](Mesh& m) {
         // A stroke across one cell from its bottom side to its top side.
         std::vector<Vec3> stroke;
-        for (int i = 0; i <= 10; ++i) stroke.push_back({500.5f, 500.0f + 0.1f * float(i), 0});
+        for (int i = 0; i <= 10; ++i) stroke.push_back({kMid + 0.5f, kMid + 0.1f * float(i), 0});
         const CloseStrokeResult r = close_stroke_into_face(m, stroke);
         return r.faces.size();
     });
@@ -87,7 +92,7 @@ void BM_SplitAlongSegments(benchmark::State& state) {
     trial(state, [&](Mesh& m) {
         std::vector<Vec3> line;
         for (int i = 0; i <= segments; ++i) {
-            line.push_back({100.25f + 7.0f * float(i), 400.25f + (i % 2 ? 7.0f : 0.0f), 0});
+            line.push_back({kZigzagX + 7.0f * float(i), kZigzagY + (i % 2 ? 7.0f : 0.0f), 0});
         }
         const PolylineSplitResult r = face_new_edges(m, line);
         if (!r.ok) throw std::runtime_error("no split");

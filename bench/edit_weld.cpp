@@ -5,10 +5,12 @@
 // whole cell's top and bottom side has a corner of a halved cell on its middle.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
@@ -49,10 +51,16 @@ Mesh island_vertex_grid(std::uint32_t cols, std::uint32_t rows) {
     return b.finish();
 }
 
+// The island grid of a side, built on its first use (a tenth of the side in the single
+// checking run).
 const Mesh& grid_of(std::int64_t side) {
-    static const Mesh small = island_vertex_grid(500, 500);
-    static const Mesh large = island_vertex_grid(1000, 1000);
-    return side == 500 ? small : large;
+    static std::map<std::int64_t, Mesh> grids;
+    auto [it, fresh] = grids.try_emplace(side);
+    if (fresh) {
+        const auto n = static_cast<std::uint32_t>(bench::scene_size(side, side / 10));
+        it->second = island_vertex_grid(n, n);
+    }
+    return it->second;
 }
 
 // Runs op on a fresh copy of the source each iteration; `count` names what op returns.
@@ -105,7 +113,7 @@ BENCHMARK(BM_WeldIslandGridOneThread)
 // reader of an indexed file hands the weld, with no vertex within reach of another.
 const Mesh& shared_grid() {
     static const Mesh m = [] {
-        constexpr std::uint32_t side = 1000;
+        const std::uint32_t side = bench::scene_size(1000u, 100u);
         Mesh g;
         for (std::uint32_t r = 0; r <= side; ++r) {
             for (std::uint32_t c = 0; c <= side; ++c) g.add_vertex({c * 0.25f, r * 0.25f, 0.0f});
@@ -160,7 +168,7 @@ Mesh halved_rows_grid(std::uint32_t side) {
 
 // Arg: the split budget (100000 as the repair sequences pass, or 0 for no limit).
 void BM_SplitTJunctionsHalvedRows(benchmark::State& state) {
-    static const Mesh source = halved_rows_grid(500);
+    static const Mesh source = halved_rows_grid(bench::scene_size(500u, 50u));
     const std::uint64_t budget =
         state.range(0) == 0 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(state.range(0));
     run_on(state, source, "splits",

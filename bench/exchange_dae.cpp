@@ -72,13 +72,15 @@ std::string dae_file(const std::string& name, const std::string& geometry,
 }
 
 std::string grid_file() {
-    return dae_file("grid.dae", grid_geometry(708, 708, 0.25),
+    // (A tenth of the side in the single checking run, and a hundredth of the nodes below.)
+    const int side = bench::scene_size(708, 71);
+    return dae_file("grid.dae", grid_geometry(side, side, 0.25),
                     "<node id=\"n\" name=\"grid\"><instance_geometry url=\"#g\"/></node>");
 }
 
 std::string instanced_file() {
     std::string nodes;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0, n = bench::scene_size(100000, 1000); i < n; ++i) {
         nodes += "<node id=\"n" + std::to_string(i) + "\"><translate>" + std::to_string(i % 316) +
                  " " + std::to_string(i / 316) +
                  " 0</translate><instance_geometry url=\"#g\"/></node>";

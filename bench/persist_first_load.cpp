@@ -160,7 +160,7 @@ BENCHMARK(BM_FirstLoadFreshProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5);
+    ->Repetitions(zelkor::bench::repeats(5));
 
 void BM_ReloadSameProcess(benchmark::State& state) {
     const std::string& text = model_text();
@@ -177,6 +177,6 @@ BENCHMARK(BM_ReloadSameProcess)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5);
+    ->Repetitions(zelkor::bench::repeats(5));
 
 }  // namespace

@@ -127,12 +127,12 @@ void time_loads(benchmark::State& state, const std::string& text, bool fresh_mem
 void BM_LoadText(benchmark::State& state) {
     time_loads(state, native_text());
 }
-BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadText)->Unit(benchmark::kMillisecond)->Repetitions(zelkor::bench::repeats(3));
 
 void BM_LoadTextFreshMemory(benchmark::State& state) {
     time_loads(state, native_text(), true);
 }
-BENCHMARK(BM_LoadTextFreshMemory)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LoadTextFreshMemory)->Unit(benchmark::kMillisecond)->Repetitions(zelkor::bench::repeats(3));
 
 // N blocks of one triangle each (about 70 bytes a block).
 std::string many_blocks_text(std::int64_t n) {
@@ -190,7 +190,7 @@ void BM_PlainObjLineParser(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
-BENCHMARK(BM_PlainObjLineParser)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainObjLineParser)->Unit(benchmark::kMillisecond)->Repetitions(zelkor::bench::repeats(3));
 
 // The same parse carried through to a usable model: the arrays become a mesh
 // through the bulk face builder and its shared edges are linked, which is what
@@ -215,6 +215,6 @@ void BM_PlainObjLineParserIntoMesh(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
-BENCHMARK(BM_PlainObjLineParserIntoMesh)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainObjLineParserIntoMesh)->Unit(benchmark::kMillisecond)->Repetitions(zelkor::bench::repeats(3));
 
 }  // namespace
