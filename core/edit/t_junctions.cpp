@@ -134,6 +134,203 @@ bool grown_box_holds(const Aabb& box, Vec3 p, double grow) {
            double(p.z) >= double(box.min.z) - grow && double(p.z) <= double(box.max.z) + grow;
 }
 
+// A uniform grid over the scan's vertices and the start's edges. Cell indices rise with the
+// coordinate, so a point inside a box falls in a cell between the cells of the box's ends:
+// - a look at an edge reads the points of every cell its grown box touches (the start's points
+//   are kept in cell order, the ones the splits make in a chain per cell); that is every point
+//   whose box the segment probe can meet, and the nearest is the least (distance, id) of those
+//   that qualify, whichever others are read beside them. A box over more than kMaxLookCells
+//   cells is left to the box hierarchies.
+// - the start's edges are filed under the cells of their grown boxes (a box over more than
+//   kMaxEdgeCells cells goes to a hierarchy of the long ones), so the edges whose grown box
+//   may hold a new vertex are those of its cell and the long ones.
+class ScanGrid {
+  public:
+    static constexpr std::uint64_t kMaxLookCells = 64;
+    static constexpr std::uint64_t kMaxEdgeCells = 8;
+    struct Point {
+        Vec3 p;
+        std::uint32_t id;
+    };
+
+    // points: finite; cell: the wished cell width (widened until there are at most about
+    // two cells per point).
+    void build(const std::vector<Point>& points, double cell) {
+        if (points.empty()) return;
+        double lo[3] = {points[0].p.x, points[0].p.y, points[0].p.z};
+        double hi[3] = {lo[0], lo[1], lo[2]};
+        for (const Point& q : points) {
+            const double c[3] = {q.p.x, q.p.y, q.p.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], c[a]);
+                hi[a] = std::max(hi[a], c[a]);
+            }
+        }
+        const double longest = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+        if (!(cell > 0.0) || !std::isfinite(cell)) cell = longest > 0.0 ? longest : 1.0;
+        cell = std::max(cell, longest * 0x1p-20);
+        const double limit = 2.0 * double(points.size()) + 64.0;
+        for (;;) {
+            double total = 1.0;
+            for (int a = 0; a < 3; ++a) {
+                dims_[a] = static_cast<std::uint64_t>((hi[a] - lo[a]) / cell) + 1;
+                total *= double(dims_[a]);
+            }
+            if (total <= limit) break;
+            cell *= 1.25;
+        }
+        for (int a = 0; a < 3; ++a) origin_[a] = lo[a];
+        inverse_ = 1.0 / cell;
+        cells_ = dims_[0] * dims_[1] * dims_[2];
+        // A counting sort by cell, stable.
+        std::vector<std::uint32_t> cell_of(points.size());
+        point_starts_.assign(cells_ + 1, 0);
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            cell_of[j] = cell_at(points[j].p);
+            ++point_starts_[cell_of[j] + 1];
+        }
+        for (std::uint64_t c = 0; c < cells_; ++c) point_starts_[c + 1] += point_starts_[c];
+        points_.resize(points.size());
+        std::vector<std::uint32_t> fill(point_starts_.begin(), point_starts_.end() - 1);
+        for (std::size_t j = 0; j < points.size(); ++j) points_[fill[cell_of[j]]++] = points[j];
+    }
+
+    // Files a vertex the scan made, for the looks that read the grid.
+    void add_point(std::uint32_t id, Vec3 p) {
+        if (cells_ == 0) return;
+        if (added_head_.empty()) added_head_.assign(cells_, kNone);
+        const std::uint32_t c = cell_at(p);
+        added_.push_back({p, id});
+        added_next_.push_back(added_head_[c]);
+        added_head_[c] = static_cast<std::uint32_t>(added_.size() - 1);
+    }
+
+    // visit(id, point) for every point of the cells that the box [lo, hi] touches; false
+    // (and no visit) when the box touches more than kMaxLookCells cells or nothing was built.
+    template <class Visit>
+    bool visit_box(const double lo[3], const double hi[3], Visit&& visit) const {
+        if (cells_ == 0) return false;
+        Range r;
+        if (range_of(lo, hi, r) > kMaxLookCells) return false;
+        for (std::uint64_t z = r.from[2]; z <= r.to[2]; ++z) {
+            for (std::uint64_t y = r.from[1]; y <= r.to[1]; ++y) {
+                const std::uint64_t row = dims_[0] * (y + dims_[1] * z);
+                const std::uint32_t end = point_starts_[row + r.to[0] + 1];
+                for (std::uint32_t i = point_starts_[row + r.from[0]]; i < end; ++i) {
+                    visit(points_[i].id, points_[i].p);
+                }
+                if (added_head_.empty()) continue;
+                for (std::uint64_t x = r.from[0]; x <= r.to[0]; ++x) {
+                    for (std::uint32_t i = added_head_[row + x]; i != kNone; i = added_next_[i]) {
+                        visit(added_[i].id, added_[i].p);
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // Files the boxes (grown by `grow` on every side) under the cells they touch.
+    void file_edges(const std::vector<Aabb>& boxes, double grow) {
+        std::vector<std::uint32_t> counts(cells_ + 1, 0);
+        std::vector<std::uint32_t> long_ones;
+        std::vector<Range> ranges(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const double lo[3] = {double(boxes[i].min.x) - grow, double(boxes[i].min.y) - grow,
+                                  double(boxes[i].min.z) - grow};
+            const double hi[3] = {double(boxes[i].max.x) + grow, double(boxes[i].max.y) + grow,
+                                  double(boxes[i].max.z) + grow};
+            if (cells_ == 0 || range_of(lo, hi, ranges[i]) > kMaxEdgeCells) {
+                ranges[i].from[0] = 1;  // marks a long one
+                ranges[i].to[0] = 0;
+                long_ones.push_back(static_cast<std::uint32_t>(i));
+                continue;
+            }
+            for_cells(ranges[i], [&](std::uint64_t c) { ++counts[c + 1]; });
+        }
+        for (std::uint64_t c = 0; c < cells_; ++c) counts[c + 1] += counts[c];
+        edge_starts_ = counts;
+        edges_.resize(cells_ == 0 ? 0 : counts[cells_]);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (ranges[i].from[0] > ranges[i].to[0]) continue;
+            for_cells(ranges[i], [&](std::uint64_t c) {
+                edges_[counts[c]++] = static_cast<std::uint32_t>(i);
+            });
+        }
+        long_ids_ = long_ones;
+        std::vector<Aabb> long_boxes;
+        long_boxes.reserve(long_ones.size());
+        for (std::uint32_t i : long_ones) long_boxes.push_back(boxes[i]);
+        bvh_build(long_bvh_, long_boxes.data(), static_cast<std::uint32_t>(long_boxes.size()));
+        edges_filed_ = true;
+    }
+    bool edges_filed() const { return edges_filed_; }
+
+    // visit(i) for the filed boxes of p's cell and the long boxes that `test` passes (each
+    // box at most once; boxes of the cell are handed over untested).
+    template <class Test, class Visit>
+    void visit_edges_at(Vec3 p, Test&& test, Visit&& visit) const {
+        if (cells_ > 0) {
+            const std::uint32_t c = cell_at(p);
+            for (std::uint32_t i = edge_starts_[c]; i < edge_starts_[c + 1]; ++i) visit(edges_[i]);
+        }
+        bvh_walk(long_bvh_, test, [&](std::uint32_t j) { visit(long_ids_[j]); });
+    }
+
+  private:
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+    struct Range {
+        std::uint64_t from[3];
+        std::uint64_t to[3];
+    };
+
+    // Rises with x (a rounded difference and product, then clamped).
+    std::uint64_t axis_cell(double x, int a) const {
+        const double q = (x - origin_[a]) * inverse_;
+        if (!(q > 0.0)) return 0;
+        if (q >= double(dims_[a] - 1)) return dims_[a] - 1;
+        return static_cast<std::uint64_t>(q);
+    }
+    std::uint32_t cell_at(Vec3 p) const {
+        const std::uint64_t x = axis_cell(p.x, 0), y = axis_cell(p.y, 1), z = axis_cell(p.z, 2);
+        return static_cast<std::uint32_t>(x + dims_[0] * (y + dims_[1] * z));
+    }
+    // The cells of the box and their number.
+    std::uint64_t range_of(const double lo[3], const double hi[3], Range& r) const {
+        std::uint64_t cells = 1;
+        for (int a = 0; a < 3; ++a) {
+            r.from[a] = axis_cell(lo[a], a);
+            r.to[a] = axis_cell(hi[a], a);
+            cells *= r.to[a] - r.from[a] + 1;
+        }
+        return cells;
+    }
+    template <class Cell>
+    void for_cells(const Range& r, Cell&& cell) const {
+        for (std::uint64_t z = r.from[2]; z <= r.to[2]; ++z) {
+            for (std::uint64_t y = r.from[1]; y <= r.to[1]; ++y) {
+                for (std::uint64_t x = r.from[0]; x <= r.to[0]; ++x) {
+                    cell(x + dims_[0] * (y + dims_[1] * z));
+                }
+            }
+        }
+    }
+    std::uint64_t dims_[3] = {1, 1, 1};
+    std::uint64_t cells_ = 0;
+    double origin_[3] = {0.0, 0.0, 0.0};
+    double inverse_ = 1.0;
+    std::vector<std::uint32_t> point_starts_;
+    std::vector<Point> points_;
+    std::vector<std::uint32_t> added_head_;
+    std::vector<Point> added_;
+    std::vector<std::uint32_t> added_next_;
+    std::vector<std::uint32_t> edge_starts_;
+    std::vector<std::uint32_t> edges_;
+    std::vector<std::uint32_t> long_ids_;
+    Bvh long_bvh_;
+    bool edges_filed_ = false;
+};
+
 }  // namespace
 
 std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t budget) {
@@ -150,14 +347,19 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     // of the squared test plus the rounding of the foot point.
     const double grow = reach_for_squared_limit(t2) * 1.01 + extent * 0x1p-18 + 1e-30;
 
-    GrowingBoxIndex vertex_index;
+    // The vertices in a grid, and for long edges' looks the start's in a hierarchy (built at
+    // the first look that needs it) and the ones the splits make in a growing index.
+    std::vector<ScanGrid::Point> start_points;
     for (std::uint64_t k = 0; k < vertices_.size(); ++k) {
         const Vertex& v = vertices_[k];
         if (v.alive && is_finite(v.position())) {
-            vertex_index.append(static_cast<std::uint32_t>(k), point_box(v.position()));
+            start_points.push_back({v.position(), static_cast<std::uint32_t>(k)});
         }
     }
-    vertex_index.index_tail();
+    ScanGrid grid;
+    Bvh start_bvh;
+    bool start_bvh_built = false;
+    GrowingBoxIndex added_vertex_index;
 
     // The end vertices of an edge that the scan looks at, or false.
     auto edge_ends = [&](std::uint32_t e, std::uint32_t& a, std::uint32_t& b) {
@@ -171,11 +373,13 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         const std::uint64_t vc = vertices_.size();
         return a < vc && b < vc && vertices_[a].alive && vertices_[b].alive;
     };
-    // The edges that exist at the start, in one hierarchy, and the edges the splits make, in
-    // a growing index, each under its own segment's box.
+    // The edges that exist at the start, in the grid (filed at the first split, as only a split
+    // asks), and the edges the splits make, in a growing index, each under its own segment's
+    // box.
     const std::uint64_t first_new_edge = edges_.size();
     std::vector<Aabb> edge_boxes;
     std::vector<std::uint32_t> edge_ids;
+    double total_length = 0.0;
     for (std::uint64_t i = 0; i < first_new_edge; ++i) {
         const auto e = static_cast<std::uint32_t>(i);
         std::uint32_t a = 0, b = 0;
@@ -185,10 +389,11 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         if (!is_finite(pa) || !is_finite(pb)) continue;
         edge_boxes.push_back(segment_box(pa, pb));
         edge_ids.push_back(e);
+        total_length += std::sqrt(double(length_squared(pb - pa)));
     }
-    // Only a split asks the hierarchy anything: built at the first one.
-    Bvh edge_bvh;
-    bool edge_bvh_built = false;
+    // Cells about as wide as the mean edge is long: an edge's box touches a few cells, each
+    // holding a few points.
+    grid.build(start_points, edge_ids.empty() ? 0.0 : total_length / double(edge_ids.size()));
     GrowingBoxIndex new_edge_index;
     std::uint64_t filed_edges = first_new_edge;
     std::vector<std::uint32_t> unfiled;  // new edges without usable ends, looked at every time
@@ -234,9 +439,8 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         float best = t2;
         std::uint32_t best_k = kNoId;
         float best_s = 0.0f;
-        auto consider = [&](std::uint32_t k) {
+        auto consider_at = [&](std::uint32_t k, Vec3 pk) {
             if (k == a || k == b) return;
-            const Vec3 pk = vertices_[k].position();
             const float s = dot(pk - pa, ab) / len2;
             if (!(s > 0.0f && s < 1.0f)) return;
             const Vec3 m = pa + s * ab;
@@ -247,11 +451,41 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
             best_k = k;
             best_s = s;
         };
+        auto consider = [&](std::uint32_t k) { consider_at(k, vertices_[k].position()); };
         if (among != nullptr) {
             for (std::uint32_t k : *among) consider(k);
         } else {
-            const SegmentProbe probe(pa, pb, grow);
-            vertex_index.walk([&probe](const Aabb& box) { return probe.meets(box); }, consider);
+            // The box the probe's first test keeps (every point it can meet lies in it).
+            const double lo[3] = {std::min(double(pa.x), double(pb.x)) - grow,
+                                  std::min(double(pa.y), double(pb.y)) - grow,
+                                  std::min(double(pa.z), double(pb.z)) - grow};
+            const double hi[3] = {std::max(double(pa.x), double(pb.x)) + grow,
+                                  std::max(double(pa.y), double(pb.y)) + grow,
+                                  std::max(double(pa.z), double(pb.z)) + grow};
+            // A point outside the box cannot qualify: the cheap test spares the others'
+            // projections.
+            auto consider_in_box = [&](std::uint32_t k, Vec3 pk) {
+                const double q[3] = {pk.x, pk.y, pk.z};
+                for (int ax = 0; ax < 3; ++ax) {
+                    if (q[ax] < lo[ax] || q[ax] > hi[ax]) return;
+                }
+                consider_at(k, pk);
+            };
+            if (!grid.visit_box(lo, hi, consider_in_box)) {
+                const SegmentProbe probe(pa, pb, grow);
+                auto meets = [&probe](const Aabb& box) { return probe.meets(box); };
+                if (!start_bvh_built) {
+                    std::vector<Aabb> boxes;
+                    boxes.reserve(start_points.size());
+                    for (const ScanGrid::Point& q : start_points) boxes.push_back(point_box(q.p));
+                    bvh_build(start_bvh, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+                    start_bvh_built = true;
+                }
+                bvh_walk(start_bvh, meets, [&](std::uint32_t i) {
+                    consider_at(start_points[i].id, start_points[i].p);
+                });
+                added_vertex_index.walk(meets, consider);
+            }
         }
         s_out = best_s;
         k_out = best_k;
@@ -300,16 +534,16 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         file_new_edges();
         const Vec3 p = vertices_[r.id].position();
         if (!is_finite(p)) continue;
-        vertex_index.add(r.id, point_box(p));
-        if (!edge_bvh_built) {
-            bvh_build(edge_bvh, edge_boxes.data(), static_cast<std::uint32_t>(edge_boxes.size()));
-            edge_bvh_built = true;
-        }
+        grid.add_point(r.id, p);
+        added_vertex_index.add(r.id, point_box(p));
+        if (!grid.edges_filed()) grid.file_edges(edge_boxes, grow);
         auto near = [&](std::uint32_t x) {
             if (x < cursor) recheck.push({x, r.id});
         };
         auto holds = [&](const Aabb& box) { return grown_box_holds(box, p, grow); };
-        bvh_walk(edge_bvh, holds, [&](std::uint32_t i) { near(edge_ids[i]); });
+        grid.visit_edges_at(p, holds, [&](std::uint32_t i) {
+            if (holds(edge_boxes[i])) near(edge_ids[i]);
+        });
         new_edge_index.walk(holds, near);
         for (std::uint32_t u : unfiled) near(u);
     }

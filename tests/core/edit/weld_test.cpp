@@ -942,23 +942,37 @@ TEST(SplitTJunctions, LongEdgeSplitAtTheFootOfANearVertex) {
 }
 
 TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
-    Mesh m;
-    // The first face's top edge runs 0.9 tolerance below the second face's top edge; the
-    // corner of the upper quads stands 0.5 tolerance above that, so only the vertex made by
-    // the second face's split lies within the tolerance of the first face's edge.
-    add_face(m, {{0, -1, 0}, {2, -1, 0}, {2, -0.00009f, 0}, {0, -0.00009f, 0}});
-    add_face(m, {{0, 0, 0}, {0.5f, -0.5f, 0}, {1.5f, -0.5f, 0}, {2, 0, 0}});
-    add_face(m, {{0, 0, 0}, {1, 0.00005f, 0}, {1, 1, 0}, {0, 1, 0}});
-    add_face(m, {{1, 0.00005f, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
-    const std::uint64_t vertices = m.vertices().size();
-    Mesh reference = m;
-    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 2u);
-    EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), 2u);
-    EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
-    ASSERT_EQ(m.vertices().size(), vertices + 2);
-    EXPECT_EQ(m.vertices()[vertices].position().y, 0.0f);
-    EXPECT_EQ(m.vertices()[vertices + 1].position().x, 1.0f);
-    EXPECT_EQ(m.vertices()[vertices + 1].position().y, -0.00009f);
+    // Alone, and beside a field of small quads far off, so that the first face's edges are
+    // long against the mesh's typical edge.
+    for (const bool beside_small_quads : {false, true}) {
+        SCOPED_TRACE(beside_small_quads ? "beside small quads" : "alone");
+        Mesh m;
+        // The first face's top edge runs 0.9 tolerance below the second face's top edge; the
+        // corner of the upper quads stands 0.5 tolerance above that, so only the vertex made
+        // by the second face's split lies within the tolerance of the first face's edge.
+        add_face(m, {{0, -1, 0}, {2, -1, 0}, {2, -0.00009f, 0}, {0, -0.00009f, 0}});
+        add_face(m, {{0, 0, 0}, {0.5f, -0.5f, 0}, {1.5f, -0.5f, 0}, {2, 0, 0}});
+        add_face(m, {{0, 0, 0}, {1, 0.00005f, 0}, {1, 1, 0}, {0, 1, 0}});
+        add_face(m, {{1, 0.00005f, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+        if (beside_small_quads) {
+            for (int r = 0; r < 30; ++r) {
+                for (int c = 0; c < 30; ++c) {
+                    const float x = 0.05f * float(c), y = 0.05f * float(r);
+                    add_face(m, {{x, y, 5}, {x + 0.05f, y, 5}, {x + 0.05f, y + 0.05f, 5},
+                                 {x, y + 0.05f, 5}});
+                }
+            }
+        }
+        const std::uint64_t made_at = m.vertices().size();
+        Mesh reference = m;
+        EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 2u);
+        EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), 2u);
+        EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+        ASSERT_EQ(m.vertices().size(), made_at + 2);
+        EXPECT_EQ(m.vertices()[made_at].position().y, 0.0f);
+        EXPECT_EQ(m.vertices()[made_at + 1].position().x, 1.0f);
+        EXPECT_EQ(m.vertices()[made_at + 1].position().y, -0.00009f);
+    }
 }
 
 // A stale edge (its twin names a corner its face does not have next) with a vertex on its
@@ -1023,11 +1037,14 @@ Mesh t_junction_lattice(std::uint32_t seed, int side) {
 }
 
 TEST(SplitTJunctions, SameResultAsTheRestartingScan) {
-    // (Seed 24 is a larger lattice, where splits send earlier edges back for another look.)
-    for (std::uint32_t seed : {21u, 22u, 23u, 24u}) {
+    // (Seed 24 is a larger lattice, where splits send earlier edges back for another look.
+    // Seed 25 lays a long triangle over it whose sides cross the lattice: they span many
+    // cells of the lattice's scale, run through corners and make vertices on short edges.)
+    for (std::uint32_t seed : {21u, 22u, 23u, 24u, 25u}) {
         for (std::uint64_t budget : {std::uint64_t{3}, std::uint64_t{100000}}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " budget " << budget);
-            Mesh m = t_junction_lattice(seed, seed == 24u ? 9 : 5);
+            Mesh m = t_junction_lattice(seed, seed >= 24u ? 9 : 5);
+            if (seed == 25u) add_face(m, {{0, 0.5f, 0}, {9, 9.5f, 0}, {0, 9.5f, 0}});
             Mesh reference = m;
             const std::uint64_t splits = m.split_edges_at_t_junctions(1e-4f, budget);
             EXPECT_GT(splits, 0u);
