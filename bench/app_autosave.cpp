@@ -62,7 +62,7 @@ void BM_AutosaveUiShareAndWorker(benchmark::State& state) {
     backend.destroy_window(w);
     fs::remove_all(root);
 }
-BENCHMARK(BM_AutosaveUiShareAndWorker)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
+BENCHMARK(BM_AutosaveUiShareAndWorker)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_ListRecoveryCandidates(benchmark::State& state) {
     const fs::path folder = temp_folder("zelkor-bench-candidates");
@@ -78,7 +78,7 @@ void BM_ListRecoveryCandidates(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     fs::remove_all(folder);
 }
-BENCHMARK(BM_ListRecoveryCandidates)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListRecoveryCandidates)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 const std::string& grid_file() {
     static const std::string path = [] {
-        const std::uint32_t side = bench::scene_size(1000u, 250u);
+        const std::uint32_t side = bench::scene_size(1000u, 100u);
         Mesh mesh = bench::island_quad_grid(side, side);
         mesh.link_shared_edges();
         Document doc;

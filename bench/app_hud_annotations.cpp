@@ -28,7 +28,7 @@ struct SectionScene {
     AppState state;
     ScopedAppState guard{state};
     SectionScene() {
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);
+        *state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
         state.root_mesh->link_shared_edges();
         state.view_width = 1280;
         state.view_height = 720;

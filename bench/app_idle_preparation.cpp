@@ -47,7 +47,7 @@ struct IdleScene {
 
 void BM_IdleTickOnAWarmedMillionFaceModel(benchmark::State& st) {
     IdleScene scene;
-    *scene.state.root_mesh = bench::island_quad_grid(1000, 1000);
+    *scene.state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
     Mesh& m = *scene.state.root_mesh;
     m.reserve_more(0, m.half_edges().size(), 0, 0);
     IdlePreparation& p = idle_preparation();
@@ -68,7 +68,7 @@ BENCHMARK(BM_IdleTickOnAWarmedMillionFaceModel)->Unit(benchmark::kMicrosecond);
 
 void BM_IdleTickRightAfterInput(benchmark::State& st) {
     IdleScene scene;
-    *scene.state.root_mesh = bench::island_quad_grid(1000, 1000);
+    *scene.state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
     perf_trace().last_input_tick = 10000;
     g_now = 10500;
     for (auto _ : st) {

@@ -61,7 +61,7 @@ void BM_DocumentUsesAtlasPerFrame(benchmark::State& st) {
     std::uint32_t f = 0;
     for (auto _ : st) {
         s.state.root_mesh->faces().write(f).material = 0;
-        f = (f + 4099) % 1000000;
+        f = (f + 4099) % static_cast<std::uint32_t>(s.state.root_mesh->faces().size());
         benchmark::DoNotOptimize(document_uses_atlas());
     }
 }

@@ -25,7 +25,7 @@ struct BigGrid {
     AppState state;
     ScopedAppState guard{state};
     BigGrid() {
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);
+        *state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
         state.root_mesh->link_shared_edges();
         state.view_width = 1280;
         state.view_height = 720;

@@ -31,7 +31,7 @@ struct SyncScene {
     AppState state;
     ScopedAppState app_guard{state};
     SyncScene() {
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);  // 1,000,000 faces
+        *state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);  // 1,000,000 faces
         spread_layers(*state.root_mesh);
         add_tags(state.document);
         for (int i = 0; i < 1000; ++i) {

@@ -31,7 +31,7 @@ struct TrayScene {
         shell.backend = &backend;
         state.gl_enabled = false;
         window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", 1440, 900, false}, traced_window_proc);
-        *state.root_mesh = bench::island_quad_grid(1000, 1000);
+        *state.root_mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
         for (int i = 0; i < 1000; ++i) state.document.create_group(state.document.root(), "G" + std::to_string(i));
         reset_chrome_input();
     }

@@ -21,6 +21,7 @@
 #include "app/view/render_thread.h"
 #include "app/view/selected_edge_lines.h"
 #include "app/view/viewport_presentation.h"
+#include "bench/support/once.h"
 #include "render/gl/glyph_atlas.h"
 #include "render/gl/overlay_canvas.h"
 #include "render/gl/overlay_renderer.h"
@@ -35,6 +36,11 @@ namespace {
 
 constexpr int kW = 1280;
 constexpr int kH = 720;
+
+// The grid's quads along and across: 1,000,000 triangles (a hundredth in the single checking
+// run).
+const std::uint32_t kCols = bench::scene_size(1000u, 100u);
+const std::uint32_t kRows = bench::scene_size(500u, 50u);
 
 void BM_PaintWithNothingChanged(benchmark::State& state) {
     AppState s;
@@ -56,7 +62,7 @@ BENCHMARK(BM_PaintWithNothingChanged)->Unit(benchmark::kMicrosecond);
 // chunks are all built, so the sync only checks its keys. Arg 1: material 1 has a tile and
 // the atlas has not been uploaded, which no face of the grid (material 0) draws.
 void BM_PrepareFrameUnchanged(benchmark::State& state) {
-    static Mesh grid = triangle_grid(1000, 500);
+    static Mesh grid = triangle_grid(kCols, kRows);
     AppState s;
     ScopedAppState guard(s);
     s.root_mesh = &grid;
@@ -82,7 +88,7 @@ BENCHMARK(BM_PrepareFrameUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 // A grid whose edges are selected: each iteration selects a slightly different list, so the
 // unique-edge mask, the key and the lines are rebuilt (the vertex positions stay cached).
 void BM_SelectedEdgeLines(benchmark::State& state) {
-    static Mesh grid = triangle_grid(1000, 500);
+    static Mesh grid = triangle_grid(kCols, kRows);
     AppState s;
     ScopedAppState guard(s);
     s.root_mesh = &grid;
@@ -174,10 +180,10 @@ struct GlBench {
         host = std::make_unique<X11WindowHost>(display, top);
         setenv("ZELKOR_GL_SELFTEST", "0", 1);
         if (!viewport.create(host.get(), 0, 0, kW, kH, 4, 1)) return;
-        doc.model_mesh() = triangle_grid(1000, 500);
+        doc.model_mesh() = triangle_grid(kCols, kRows);
         GpuFrameStats stats;
         viewport.sync_scene(doc, nullptr, {}, stats, true);
-        ok = viewport.frame_triangles == 1000000;
+        ok = viewport.frame_triangles == 2 * kCols * kRows;
     }
 };
 

@@ -21,7 +21,7 @@ constexpr float kPi = 3.1415927f;
 // across them.
 Mesh crossing_scene() {
     Mesh m;
-    for (int c = 0; c < 2000; ++c) {
+    for (int c = 0, n = bench::scene_size(2000, 100); c < n; ++c) {
         std::vector<Vec3> pts;
         const float y0 = 0.05f * float(c);
         for (int i = 0; i < 500; ++i) {
@@ -62,7 +62,7 @@ struct CurveModel {
 
 CurveModel curve_model() {
     CurveModel cm;
-    cm.mesh = bench::island_quad_grid(1000, 1000);
+    cm.mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
     cm.mesh.link_shared_edges();
     Mesh& m = cm.mesh;
     std::vector<Vec3> circle;
@@ -119,7 +119,7 @@ void BM_ResampleArcInMillionQuads(benchmark::State& state) {
 BENCHMARK(BM_ResampleArcInMillionQuads)->Unit(benchmark::kMillisecond);
 
 void BM_MirrorMillionFaces(benchmark::State& state) {
-    const Mesh grid = bench::island_quad_grid(1000, 1000);
+    const Mesh grid = bench::island_quad_grid_or_middle(1000, 1000, 100);
     const std::vector<std::uint32_t> faces = grid.alive_faces();
     for (auto _ : state) {
         Mesh out;
@@ -131,7 +131,7 @@ void BM_MirrorMillionFaces(benchmark::State& state) {
 BENCHMARK(BM_MirrorMillionFaces)->Unit(benchmark::kMillisecond);
 
 void BM_MergeMillionFaces(benchmark::State& state) {
-    const Mesh grid = bench::island_quad_grid(1000, 1000);
+    const Mesh grid = bench::island_quad_grid_or_middle(1000, 1000, 100);
     Mat4 mirror;
     mirror.m[0] = -1.0f;
     for (auto _ : state) {

@@ -16,7 +16,7 @@ void BM_TriangulateAllMillionQuads(benchmark::State& state) {
     std::uint64_t replaced = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh m = bench::island_quad_grid(1000, 1000);
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
         m.link_shared_edges();
         state.ResumeTiming();
         replaced = m.triangulate_all();
@@ -31,7 +31,7 @@ BENCHMARK(BM_TriangulateAllMillionQuads)->Unit(benchmark::kMillisecond)->Iterati
 void BM_RepairTopologyMillionQuads(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh m = bench::island_quad_grid(1000, 1000);
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
         m.link_shared_edges();
         state.ResumeTiming();
         const TopologyRepairCounts counts = repair_topology(m, 1e-4f);

@@ -14,7 +14,7 @@ namespace zelkor {
 namespace {
 
 Mesh soft_grid() {
-    Mesh m = bench::island_quad_grid(1000, 1000);
+    Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
     m.link_shared_edges();
     for (std::uint64_t e = 0; e < m.edges().size(); e += 3) {
         m.set_edge_soft(static_cast<std::uint32_t>(e), 1);

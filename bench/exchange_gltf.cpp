@@ -23,7 +23,7 @@ namespace {
 
 const Mesh& height_field() {
     static const Mesh m = [] {
-        Mesh g = bench::island_quad_grid(1000, 500);
+        Mesh g = bench::island_quad_grid_or_middle(1000, 500, 100);
         for (std::uint32_t v = 0; v < g.vertices().size(); ++v) {
             Vertex& r = g.vertices().write(v);
             r.z = std::sin(r.x * 0.05f) * std::cos(r.y * 0.07f);

@@ -24,7 +24,7 @@ namespace {
 // The grid, linked, with a corner UV per vertex position when asked.
 const Mesh& grid(bool uvs) {
     static const Mesh plain = [] {
-        Mesh m = bench::island_quad_grid(1000, 1000);
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
         m.scale_uniform_about({0, 0, 0}, 0.25f);
         m.link_shared_edges();
         return m;

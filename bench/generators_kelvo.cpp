@@ -18,7 +18,7 @@ namespace {
 
 const Mesh& million_faces() {
     static const Mesh grid = [] {
-        Mesh m = bench::island_quad_grid(1000, 1000);
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
         m.link_shared_edges();
         return m;
     }();

@@ -65,7 +65,7 @@ const Mesh& million() {
 // A flat, linked grid of 1,000,000 quads.
 const Mesh& flat_million() {
     static const Mesh mesh = [] {
-        Mesh m = bench::island_quad_grid(1000, 1000);
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
         m.link_shared_edges();
         return m;
     }();

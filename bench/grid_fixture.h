@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor::bench {
@@ -27,6 +28,24 @@ inline Mesh island_quad_grid(std::uint32_t cols, std::uint32_t rows) {
     }
     std::vector<std::uint32_t> faces;
     m.add_faces_from_rings(ids, offsets, faces);
+    return m;
+}
+
+// The COLS x ROWS island grid, or in the single checking run only its middle SMALL x SMALL
+// quads (fewer where the grid is narrower), where the full grid has them: points picked near
+// the middle still hit the grid.
+inline Mesh island_quad_grid_or_middle(std::uint32_t cols, std::uint32_t rows, std::uint32_t small) {
+    const std::uint32_t built_cols = scene_size(cols, small < cols ? small : cols);
+    const std::uint32_t built_rows = scene_size(rows, small < rows ? small : rows);
+    Mesh m = island_quad_grid(built_cols, built_rows);
+    const float dx = float((cols - built_cols) / 2), dy = float((rows - built_rows) / 2);
+    if (dx > 0 || dy > 0) {
+        for (std::uint64_t v = 0; v < m.vertices().size(); ++v) {
+            Vertex& w = m.vertices().write(v);
+            w.x += dx;
+            w.y += dy;
+        }
+    }
     return m;
 }
 

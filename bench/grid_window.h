@@ -1,6 +1,6 @@
 // The window benchmarks' common fixture: a headless main window over a 1000 x 1000 quad
 // grid (or SIDE x SIDE), looked at from above its middle, with the inference built over the
-// grid.
+// grid; the single checking run builds only the middle of the grid.
 #pragma once
 #include "app/app_state.h"
 #include "app/shell/chrome_services.h"
@@ -28,7 +28,8 @@ struct GridWindow {
         app_state.gl_enabled = false;
         reset_input_state();
         window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", width, 900, false}, traced_window_proc);
-        *app_state.root_mesh = island_quad_grid(side, side);
+        // (In the single checking run only the grid's middle 100 x 100 quads.)
+        *app_state.root_mesh = island_quad_grid_or_middle(side, side, 100);
         app_state.orbit_target = {0.5f * static_cast<float>(side), 0.5f * static_cast<float>(side), 0.0f};
         app_state.orbit_distance = 60.0f;
         app_state.orbit_pitch = 0.9f;

@@ -13,7 +13,7 @@ namespace zelkor {
 namespace {
 
 void BM_DuplicateMillionFaces(benchmark::State& state) {
-    Mesh src = bench::island_quad_grid(1000, 1000);
+    Mesh src = bench::island_quad_grid_or_middle(1000, 1000, 100);
     src.link_shared_edges();
     std::vector<std::uint32_t> ids(src.faces().size());
     std::iota(ids.begin(), ids.end(), 0u);
@@ -28,7 +28,7 @@ void BM_DuplicateMillionFaces(benchmark::State& state) {
 BENCHMARK(BM_DuplicateMillionFaces)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 void BM_BulkBuildSameRings(benchmark::State& state) {
-    const Mesh src = bench::island_quad_grid(1000, 1000);
+    const Mesh src = bench::island_quad_grid_or_middle(1000, 1000, 100);
     std::vector<std::uint32_t> ring_ids, offsets{0}, out;
     for (std::uint32_t f = 0; f < src.faces().size(); ++f) {
         for (std::uint32_t v : src.face_vertices(f)) ring_ids.push_back(v);

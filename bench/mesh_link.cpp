@@ -21,7 +21,7 @@ namespace zelkor {
 namespace {
 
 const Mesh& million_quads() {
-    static const Mesh grid = bench::island_quad_grid(1000, 1000);
+    static const Mesh grid = bench::island_quad_grid_or_middle(1000, 1000, 100);
     return grid;
 }
 

@@ -19,6 +19,11 @@
 namespace zelkor::gpu {
 namespace {
 
+// The grid's quads along and across per million triangles (a hundredth in the single checking
+// run).
+const std::uint32_t kCols = bench::scene_size(1000u, 100u);
+const std::uint32_t kRows = bench::scene_size(500u, 50u);
+
 enum Variant { kPlain = 0, kSoft = 1, kUvs = 2 };
 
 struct Scene {
@@ -33,7 +38,7 @@ Scene& scene(std::uint32_t millions, int variant) {
     Scene*& s = cache[millions][variant];
     if (s != nullptr) return *s;
     s = new Scene;
-    s->mesh = triangle_grid(1000, 500 * millions);
+    s->mesh = triangle_grid(kCols, kRows * millions);
     Mesh& m = s->mesh;
     if (variant == kSoft) {
         for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
@@ -194,7 +199,7 @@ namespace {
 void BM_FullSync(benchmark::State& state) {
     const auto millions = static_cast<std::uint32_t>(state.range(0));
     Document doc;
-    doc.model_mesh() = triangle_grid(1000, 500 * millions);
+    doc.model_mesh() = triangle_grid(kCols, kRows * millions);
     MeshBuildOptions options;
     for (auto _ : state) {
         SceneChunks chunks;
@@ -229,7 +234,7 @@ void BM_IncrementalSync(benchmark::State& state) {
     static SceneChunks* chunks = nullptr;
     if (doc == nullptr) {
         doc = new Document;
-        doc->model_mesh() = triangle_grid(1000, 500);
+        doc->model_mesh() = triangle_grid(kCols, kRows);
         chunks = new SceneChunks;
         chunks->sync(*doc, nullptr, MeshBuildOptions{}, 0);
     }
@@ -237,8 +242,8 @@ void BM_IncrementalSync(benchmark::State& state) {
     std::uint64_t blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (edit == 0) m.translate_vertices({250500}, {0, 0, 0.001f});
-        if (edit == 1) m.set_face_material(500000, 1);
+        if (edit == 0) m.translate_vertices({bench::scene_size(250500u, 2500u)}, {0, 0, 0.001f});
+        if (edit == 1) m.set_face_material(bench::scene_size(500000u, 5000u), 1);
         state.ResumeTiming();
         const SceneSyncStats s = chunks->sync(*doc, nullptr, MeshBuildOptions{}, 0);
         blocks = s.face_chunks + s.edge_chunks;
@@ -252,7 +257,7 @@ BENCHMARK(BM_IncrementalSync)->ArgNames({"edit"})->Arg(0)->Arg(1)->Arg(2)->Unit(
 // (the window's default profiles) or without.
 void BM_ProgressiveLoad(benchmark::State& state) {
     Document doc;
-    doc.model_mesh() = triangle_grid(1000, 500);
+    doc.model_mesh() = triangle_grid(kCols, kRows);
     MeshBuildOptions options;
     options.edge_adjacency = state.range(0) != 0;
     double syncs = 0, longest_ms = 0, prep_ms = 0, emit_ms = 0, preparing_syncs = 0;
@@ -286,12 +291,12 @@ BENCHMARK(BM_ProgressiveLoad)
 
 void BM_SelectHundredThousand(benchmark::State& state) {
     Document doc;
-    doc.model_mesh() = triangle_grid(1000, 500);
+    doc.model_mesh() = triangle_grid(kCols, kRows);
     SceneChunks chunks;
     MeshBuildOptions options;
     chunks.sync(doc, nullptr, options, 0);
-    std::vector<std::uint32_t> a(100000);
-    std::vector<std::uint32_t> b(100000);
+    std::vector<std::uint32_t> a(bench::scene_size(100000u, 1000u));
+    std::vector<std::uint32_t> b(a.size());
     for (std::uint32_t i = 0; i < a.size(); ++i) {
         a[i] = i * 3;
         b[i] = i * 3 + 1;

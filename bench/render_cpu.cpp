@@ -44,7 +44,7 @@ const Model& townhouse() {
 const Model& terrain() {
     static const Model m = [] {
         Model t;
-        Mesh grid = bench::island_quad_grid(1000, 500);
+        Mesh grid = bench::island_quad_grid_or_middle(1000, 500, 100);
         auto& verts = grid.vertices();
         for (std::uint64_t i = 0; i < verts.size(); ++i) {
             Vertex& v = verts.write(i);

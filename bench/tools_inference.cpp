@@ -35,7 +35,7 @@ void add_annotations(Mesh& m, float span) {
 Scene& big_scene() {
     static std::unique_ptr<Scene> scene = [] {
         auto s = std::make_unique<Scene>();
-        s->mesh = bench::island_quad_grid(1000, 1000);
+        s->mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
         s->mesh.link_shared_edges();
         add_annotations(s->mesh, 1000.0f);
         s->part = bench::island_quad_grid(40, 25);

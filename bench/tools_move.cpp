@@ -5,6 +5,7 @@
 // scene, and one erase-drag sample.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,13 +30,16 @@ Scene& scene() {
     static std::unique_ptr<Scene> s = [] {
         auto out = std::make_unique<Scene>();
         Mesh& mesh = out->document.model_mesh();
-        mesh = bench::island_quad_grid(1000, 1000);
+        mesh = bench::island_quad_grid_or_middle(1000, 1000, 100);
         mesh.link_shared_edges();
         mesh.spatial_index();  // current, as after the inference rebuild that follows every edit
         out->context.mesh = &mesh;
         out->context.document = &out->document;
-        for (std::uint32_t f = 0; f < 100000; ++f) out->move.sel_faces.push_back(f);
-        for (std::uint32_t e = 0; e < 200000; ++e) out->move.sel_edges.push_back(e);
+        // (The single checking run's grid is smaller: all of it then.)
+        const auto faces = static_cast<std::uint32_t>(std::min<std::uint64_t>(100000, mesh.faces().size()));
+        const auto edges = static_cast<std::uint32_t>(std::min<std::uint64_t>(200000, mesh.edges().size()));
+        for (std::uint32_t f = 0; f < faces; ++f) out->move.sel_faces.push_back(f);
+        for (std::uint32_t e = 0; e < edges; ++e) out->move.sel_edges.push_back(e);
         out->move.sel_vertices.clear();
         out->move.started = true;
         ComponentDefinition part;
