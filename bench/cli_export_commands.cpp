@@ -29,7 +29,7 @@
 namespace zelkor {
 namespace {
 
-const std::uint32_t kSide = bench::scene_size(1000u, 250u);
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
 const std::filesystem::path& grid_model() {
     static const std::filesystem::path path = [] {
@@ -156,8 +156,9 @@ void BM_FacesExportObjHalf(benchmark::State& state) {
 }
 void BM_PresentationTwelveScenes(benchmark::State& state) {
     BeautyFlags flags;
-    flags.width = 800;
-    flags.height = 450;
+    // (A fifth of the size in the single checking run.)
+    flags.width = bench::scene_size(800, 160);
+    flags.height = bench::scene_size(450, 90);
     quietly(state, [&] {
         return cmd_presentation(twelve_scene_model(), out_folder() / "present", "villa", false,
                                 flags);

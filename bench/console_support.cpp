@@ -36,7 +36,8 @@ Mesh wall_grid(std::uint32_t cols, std::uint32_t rows) {
 }
 
 const Mesh& million_faces() {
-    static const Mesh mesh = wall_grid(1000, 1000);
+    // (A hundredth of it in the single checking run, as the lines, boxes and pictures below.)
+    static const Mesh mesh = wall_grid(bench::scene_size(1000u, 100u), bench::scene_size(1000u, 100u));
     return mesh;
 }
 
@@ -94,7 +95,7 @@ void BM_WeldStatsMillionFaces(benchmark::State& state) {
 BENCHMARK(BM_WeldStatsMillionFaces)->Unit(benchmark::kMillisecond);
 
 std::vector<PlanLine> million_lines() {
-    std::vector<PlanLine> lines(1000000);
+    std::vector<PlanLine> lines(bench::scene_size(1000000, 10000));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         PlanLine& l = lines[i];
         l.x0 = 512000.0f + float(i % 1000) * 0.37f;
@@ -161,8 +162,9 @@ const Document& hundred_thousand_faces() {
     static const Document doc = [] {
         Document d;
         Mesh& m = d.model_mesh();
-        for (int i = 0; i < 100; ++i) {
-            for (int j = 0; j < 100; ++j) {
+        const int cells = bench::scene_size(100, 10);
+        for (int i = 0; i < cells; ++i) {
+            for (int j = 0; j < cells; ++j) {
                 // Ten quads per cell: a strip standing on the cell's front edge.
                 for (int k = 0; k < 10; ++k) {
                     const float x = float(i) * 0.3f + float(k) * 0.025f;
@@ -191,7 +193,8 @@ void BM_RenderPreview100kFacesSsaa2(benchmark::State& state) {
     const RaycastSettings settings = preview_settings();
     Image out;
     for (auto _ : state) {
-        raycast_image_supersampled(settings, out, doc, nullptr, 1280, 720, 2);
+        raycast_image_supersampled(settings, out, doc, nullptr, bench::scene_size(1280, 128),
+                                   bench::scene_size(720, 72), 2);
         benchmark::DoNotOptimize(out.pixels.data());
     }
 }
@@ -202,7 +205,8 @@ void BM_PlainRender100kFaces2560x1440(benchmark::State& state) {
     const RaycastSettings settings = preview_settings();
     Image out;
     for (auto _ : state) {
-        raycast_image(settings, out, doc, nullptr, 2560, 1440, 2.0f);
+        raycast_image(settings, out, doc, nullptr, bench::scene_size(2560, 256), bench::scene_size(1440, 144),
+                      2.0f);
         benchmark::DoNotOptimize(out.pixels.data());
     }
 }

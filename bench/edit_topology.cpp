@@ -22,7 +22,10 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+// The soft grid's side (100 in the single checking run) and the side of the triangle grid
+// of a million triangles (71 there).
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+const std::uint32_t kMillionSide = bench::scene_size(708u, 71u);
 
 // The linked 1000 x 1000 quad grid with every shared side soft: one surface.
 const Mesh& soft_grid() {
@@ -41,8 +44,9 @@ const Mesh& soft_grid() {
 // The faces of a square block of about 100,000 quads in the grid's middle.
 std::vector<std::uint32_t> middle_block() {
     std::vector<std::uint32_t> faces;
-    for (std::uint32_t r = 342; r < 658; ++r) {
-        for (std::uint32_t c = 342; c < 658; ++c) faces.push_back(r * kSide + c);
+    const std::uint32_t from = kSide * 342 / 1000, to = kSide * 658 / 1000;
+    for (std::uint32_t r = from; r < to; ++r) {
+        for (std::uint32_t c = from; c < to; ++c) faces.push_back(r * kSide + c);
     }
     return faces;
 }
@@ -67,7 +71,7 @@ void build_triangle_grid(Mesh& m, std::uint32_t n) {
     m.link_shared_edges();
 }
 
-const Mesh& triangle_grid(std::uint32_t n = 708) {
+const Mesh& triangle_grid(std::uint32_t n = kMillionSide) {
     static std::map<std::uint32_t, Mesh> grids;
     auto [it, fresh] = grids.try_emplace(n);
     if (fresh) {
@@ -118,7 +122,7 @@ void one_edit(benchmark::State& state, const Mesh& source, Edit edit) {
 
 void BM_DissolveOneEdge(benchmark::State& state) {
     const Mesh& grid = soft_grid();
-    const std::uint32_t edge = edge_of_face_side(grid, 500 * kSide + 500, 1);
+    const std::uint32_t edge = edge_of_face_side(grid, kSide / 2 * kSide + kSide / 2, 1);
     one_edit(state, grid, [&](Mesh& m) {
         if (dissolve_edge(m, edge, 1e-4f).kind != DissolveFailure::kOk)
             state.SkipWithError("refused");
@@ -165,8 +169,8 @@ std::uint32_t edge_joining(const Mesh& m, std::uint32_t a, std::uint32_t b) {
 // each pass contracts the diagonal of a cell four cells along from the last.
 void BM_CollapseEdgesInOneModel(benchmark::State& state) {
     Mesh m = triangle_grid();
-    constexpr std::uint32_t n = 708;
-    std::uint32_t cell = 354 * n + 10;
+    const std::uint32_t n = kMillionSide;
+    std::uint32_t cell = n / 2 * n + 10;
     for (auto _ : state) {
         state.PauseTiming();
         const std::uint32_t a = (cell / n) * (n + 1) + cell % n;
@@ -182,9 +186,10 @@ BENCHMARK(BM_CollapseEdgesInOneModel)->Unit(benchmark::kMillisecond)->Iterations
 
 void BM_SoftMoveReaching100k(benchmark::State& state) {
     Mesh m = soft_grid();
-    const std::uint32_t handle = 500 * (kSide + 1) + 500;
+    const std::uint32_t handle = kSide / 2 * (kSide + 1) + kSide / 2;
     SoftMoveOptions options;
-    options.radius = 178.0f;  // about 100,000 grid vertices within this path length
+    // About 100,000 grid vertices within this path length (a hundredth in the checking run).
+    options.radius = bench::scene_size(178.0f, 17.8f);
     std::uint64_t considered = 0;
     for (auto _ : state) {
         const SoftMoveResult r = soft_move_vertices(m, {handle}, {0, 0, 0.001f}, options);

@@ -17,8 +17,10 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
-constexpr std::uint32_t kRows = 100;
+// (A tenth of the side and of the rows in the single checking run, and fewer ids and parts
+// below.)
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
+const std::uint32_t kRows = bench::scene_size(100u, 10u);
 
 const Mesh& linked_grid() {
     static const Mesh grid = [] {
@@ -72,7 +74,7 @@ void BM_JppCommandUndoRedo(benchmark::State& state) {
 
 void BM_CombineSelections(benchmark::State& state) {
     ElementSelection a, b;
-    for (std::uint32_t i = 0; i < 1000000; ++i) {
+    for (std::uint32_t i = 0, n = bench::scene_size(1000000u, 10000u); i < n; ++i) {
         a.faces.push_back(i * 2);
         b.faces.push_back(i * 3);
     }
@@ -97,7 +99,7 @@ void BM_NestParts5000(benchmark::State& state) {
         p.height = 0.04f + 0.002f * static_cast<float>(i % 7);
         p.thickness = 0.018f;
         p.material = "MDF";
-        p.quantity = 100;
+        p.quantity = bench::scene_size(100, 10);
         parts.push_back(p);
     }
     NestSheet sheet;

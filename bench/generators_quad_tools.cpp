@@ -10,7 +10,8 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+// (200 in the single checking run: room for the 100 x 100 blocks below.)
+const std::uint32_t kSide = bench::scene_size(1000u, 200u);
 
 const Mesh& grid() {
     static const Mesh mesh = [] {
@@ -55,7 +56,7 @@ void BM_SelectRingThroughOneEdge(benchmark::State& state) {
 ElementSelection block(std::uint32_t size) {
     ElementSelection s;
     for (std::uint32_t r = 0; r < size; ++r) {
-        for (std::uint32_t c = 0; c < size; ++c) s.faces.push_back(face_at(400 + c, 400 + r));
+        for (std::uint32_t c = 0; c < size; ++c) s.faces.push_back(face_at(kSide * 2 / 5 + c, kSide * 2 / 5 + r));
     }
     return s;
 }
@@ -100,7 +101,7 @@ void BM_CountPolygonsOfMillionFaces(benchmark::State& state) {
 void BM_MakePlanar100000Faces(benchmark::State& state) {
     std::vector<std::uint32_t> faces;
     for (std::uint32_t r = 0; r < 100; ++r) {
-        for (std::uint32_t c = 0; c < 1000; ++c) faces.push_back(face_at(c, 300 + r));
+        for (std::uint32_t c = 0; c < kSide; ++c) faces.push_back(face_at(c, kSide * 3 / 10 + r));
     }
     Mesh warped = grid();
     for (std::uint32_t v = 0; v < warped.vertices().size(); v += 7) {

@@ -21,9 +21,10 @@ namespace {
 
 constexpr std::uint32_t kSide = 1000;  // one million quads
 
-// A side x side grid of unit quads in z = 0, linked, with its spatial index built.
+// A side x side grid of unit quads in z = 0, linked, with its spatial index built (in the
+// single checking run only its middle 100 x 100 quads, and the faces asked below among them).
 void fill_grid(Mesh& m, std::uint32_t side) {
-    m = bench::island_quad_grid(side, side);
+    m = bench::island_quad_grid_or_middle(side, side, 100);
     m.link_shared_edges();
     m.spatial_index();
 }
@@ -89,7 +90,7 @@ BENCHMARK(BM_ScenePickCacheHoverMillionQuads)->Unit(benchmark::kMicrosecond);
 void BM_ConnectedFacesMillionQuads(benchmark::State& state) {
     Mesh& m = grid_mesh();
     std::size_t n = 0;
-    for (auto _ : state) n = m.connected_faces(123456).size();
+    for (auto _ : state) n = m.connected_faces(bench::scene_size(123456u, 1234u)).size();
     state.counters["faces"] = double(n);
 }
 BENCHMARK(BM_ConnectedFacesMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -97,7 +98,7 @@ BENCHMARK(BM_ConnectedFacesMillionQuads)->Unit(benchmark::kMillisecond)->UseReal
 void BM_CoplanarFacesMillionQuads(benchmark::State& state) {
     Mesh& m = grid_mesh();
     std::size_t n = 0;
-    for (auto _ : state) n = m.coplanar_faces(123456, 0.999f).size();
+    for (auto _ : state) n = m.coplanar_faces(bench::scene_size(123456u, 1234u), 0.999f).size();
     state.counters["faces"] = double(n);
 }
 BENCHMARK(BM_CoplanarFacesMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -107,7 +108,7 @@ void BM_FacesByPositionMillionQuads(benchmark::State& state) {
     Mesh& m = grid_mesh();
     m.connected_faces_by_position(0, 1e-4f);
     std::size_t n = 0;
-    for (auto _ : state) n = m.connected_faces_by_position(777777, 1e-4f).size();
+    for (auto _ : state) n = m.connected_faces_by_position(bench::scene_size(777777u, 7777u), 1e-4f).size();
     state.counters["faces"] = double(n);
 }
 BENCHMARK(BM_FacesByPositionMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -36,7 +36,8 @@ std::vector<Curve> rings(int count, int points) {
 }
 
 void BM_CheckContours(benchmark::State& state) {
-    const std::vector<Curve> curves = rings(1000, 1000);
+    // (A tenth of the rings in the single checking run, as below.)
+    const std::vector<Curve> curves = rings(zelkor::bench::scene_size(1000, 100), 1000);
     ContourCheckResult r;
     for (auto _ : state) {
         r = check_contours(curves, {});
@@ -72,7 +73,7 @@ BENCHMARK(BM_CgalConstrainedDelaunay)->Unit(benchmark::kMillisecond)->Iterations
 void BM_JoinContourEnds(benchmark::State& state) {
     // 1,000 rings, each broken into two open halves meeting end to end, one joint 1 cm apart.
     std::vector<Curve> curves;
-    for (const Curve& ring : rings(1000, 40)) {
+    for (const Curve& ring : rings(zelkor::bench::scene_size(1000, 100), 40)) {
         Curve a, b;
         a.points.assign(ring.points.begin(), ring.points.begin() + 21);
         b.points.assign(ring.points.begin() + 20, ring.points.end());
@@ -111,8 +112,9 @@ void BM_ExtrudeUpToContours(benchmark::State& state) {
     }
     Mesh base;
     std::vector<std::uint32_t> faces;
+    // (The first tenth of the rows only in the single checking run.)
     for (int i = 0; i < 400; ++i) {
-        for (int j = 0; j < 250; ++j) {
+        for (int j = 0, rows = zelkor::bench::scene_size(250, 25); j < rows; ++j) {
             const float x = static_cast<float>(i), y = static_cast<float>(j);
             const std::uint32_t a = base.add_vertex({x + 0.1f, y + 0.1f, 0}),
                                 b = base.add_vertex({x + 0.9f, y + 0.1f, 0}),

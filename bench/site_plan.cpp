@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/support/once.h"
 #include "core/document/document.h"
 #include "core/edit/crop_boundary.h"
 #include "core/geometry/plan_predicates.h"
@@ -34,7 +35,8 @@ std::vector<LineworkSegment> block_grid(int n) {
 }
 
 void BM_ChainLinework(benchmark::State& state) {
-    const std::vector<LineworkSegment> segs = block_grid(100);  // 20,200 segments
+    // 20,200 segments (fewer in the single checking run, as the scenes below)
+    const std::vector<LineworkSegment> segs = block_grid(bench::scene_size(100, 20));
     ChainOptions o;
     o.max_segments = segs.size();
     LineworkChainResult r;
@@ -49,8 +51,9 @@ BENCHMARK(BM_ChainLinework)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MergeBuildings(benchmark::State& state) {
     std::vector<BuildingFootprint> fps;
-    for (int i = 0; i < 100; ++i) {
-        for (int j = 0; j < 100; ++j) {
+    const int blocks = bench::scene_size(100, 20);
+    for (int i = 0; i < blocks; ++i) {
+        for (int j = 0; j < blocks; ++j) {
             BuildingFootprint f;
             const float x = static_cast<float>(i) * 10.0f, y = static_cast<float>(j) * 10.0f;
             f.outer = {{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}};
@@ -116,8 +119,9 @@ Mesh points_above(int count, float extent) {
 }
 
 void BM_DrapeOnTarget(benchmark::State& state) {
-    Mesh target = triangle_terrain(707);  // about 1,000,000 triangles
-    const Mesh base = points_above(100000, 707.0f);
+    const int side = bench::scene_size(707, 71);  // about 1,000,000 triangles
+    Mesh target = triangle_terrain(side);
+    const Mesh base = points_above(bench::scene_size(100000, 1000), float(side));
     std::vector<std::uint32_t> ids(base.vertices().size());
     for (std::uint32_t k = 0; k < ids.size(); ++k) ids[k] = k;
     DrapeResult r;
@@ -133,13 +137,13 @@ BENCHMARK(BM_DrapeOnTarget)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DrapeOnNodes(benchmark::State& state) {
     Document doc;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0, n = bench::scene_size(1000, 40); i < n; ++i) {
         SceneNodePtr node = make_scene_node();
         node->transform = Mat4::translation({float(i % 40) * 10.0f, float(i / 40) * 10.0f, 0});
         node->mesh = triangle_terrain(10);
         doc.root()->children.push_back(std::move(node));
     }
-    const Mesh base = points_above(100000, 250.0f);
+    const Mesh base = points_above(bench::scene_size(100000, 1000), 250.0f);
     std::vector<std::uint32_t> ids(base.vertices().size());
     for (std::uint32_t k = 0; k < ids.size(); ++k) ids[k] = k;
     DrapeResult r;
@@ -156,7 +160,7 @@ BENCHMARK(BM_DrapeOnNodes)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_FlattenNodes(benchmark::State& state) {
     Document doc;
     std::vector<SceneNode*> nodes;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0, n = bench::scene_size(100000, 1000); i < n; ++i) {
         SceneNodePtr node = make_scene_node();
         node->transform = Mat4::translation({0, 0, float(i % 7)});
         node->mesh.add_vertex({float(i), 0, 1});

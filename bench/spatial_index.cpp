@@ -7,13 +7,15 @@
 
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;  // one million quads
+// One million quads (a hundredth in the single checking run, its middle face the moved one).
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
 Mesh& grid_mesh() {
     static Mesh* mesh = [] {
@@ -68,7 +70,7 @@ void BM_RebuildAfterMovingOneFace(benchmark::State& state) {
     Mesh& m = grid_mesh();
     m.spatial_index();
     const std::vector<std::uint32_t> ring =
-        m.face_vertices(static_cast<std::uint32_t>(state.range(0)));
+        m.face_vertices(bench::scene_size(static_cast<std::uint32_t>(state.range(0)), kSide / 2 * kSide + kSide / 2));
     float dz = 0.25f;
     std::uint64_t built = 0;
     for (auto _ : state) {

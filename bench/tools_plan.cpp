@@ -43,8 +43,8 @@ void BM_build_plan(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(build_plan(mesh, s));
     state.counters["faces"] = double(mesh.faces().size());
 }
-// 408^2 x 6 = 1.0M faces, 577^2 x 6 = 2.0M faces.
-BENCHMARK(BM_build_plan)->Arg(408)->Arg(577)->Unit(benchmark::kMillisecond);
+// 41^2 x 6 = 10,086 faces, 408^2 x 6 = 1.0M faces, 577^2 x 6 = 2.0M faces.
+BENCHMARK(BM_build_plan)->Arg(41)->Arg(408)->Arg(577)->Unit(benchmark::kMillisecond);
 
 void BM_build_section_cut(benchmark::State& state) {
     const Mesh mesh = box_field(std::uint32_t(state.range(0)));
@@ -54,7 +54,7 @@ void BM_build_section_cut(benchmark::State& state) {
     }
     state.counters["faces"] = double(mesh.faces().size());
 }
-BENCHMARK(BM_build_section_cut)->Arg(408)->Arg(577)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_build_section_cut)->Arg(41)->Arg(408)->Arg(577)->Unit(benchmark::kMillisecond);
 
 // Two rows of wall slabs meeting back to back on the line y = 0: every slab's cut face there
 // runs against the opposed slab's, offset by half a slab, so each span is buried twice.
@@ -154,7 +154,7 @@ void BM_plan_snap(benchmark::State& state) {
     }
     state.counters["lines"] = double(n);
 }
-BENCHMARK(BM_plan_snap)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_plan_snap)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zelkor
