@@ -35,7 +35,7 @@ struct Scene {
 };
 
 void BM_HoverSnapPerMove(benchmark::State& st) {
-    Scene scene(1000);
+    Scene scene(bench::scene_size(1000u, 100u));
     AppState& s = scene.state;
     rebuild_inference_with_index(s.inference, *s.root_mesh);
     s.active_tool = std::make_unique<LineTool>();
@@ -71,7 +71,7 @@ void BM_CurvesInMarquee(benchmark::State& st) {
 BENCHMARK(BM_CurvesInMarquee)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GripScale100kVertices(benchmark::State& st) {
-    Scene scene(316);  // 100,489 vertices
+    Scene scene(bench::scene_size(316u, 100u));  // 100,489 vertices
     AppState& s = scene.state;
     Mesh& mesh = *s.root_mesh;
     s.selected_faces = mesh.alive_faces();

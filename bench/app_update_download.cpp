@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr std::size_t kSize = std::size_t(200) << 20;
+// (2 MiB in the single checking run.)
+const std::size_t kSize = zelkor::bench::scene_size(std::size_t(200) << 20, std::size_t(2) << 20);
 
 // Peak resident set in KiB since the last reset.
 long peak_kib() {

@@ -168,6 +168,7 @@ void BM_ImportDxfInsertArray(benchmark::State& state) {
     run_import(state, "import-dxf", file, write_file(file, array_dxf(side)), code);
 }
 BENCHMARK(BM_ImportDxfInsertArray)
+    ->Arg(100)
     ->Arg(1000)
     ->Arg(1999)
     ->Arg(3000)

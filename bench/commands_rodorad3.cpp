@@ -43,6 +43,7 @@ void BM_Rodorad3FullRunNothingToDo(benchmark::State& state) {
     per_item(state, "faces", 6.0 * cubes);
 }
 BENCHMARK(BM_Rodorad3FullRunNothingToDo)
+    ->Arg(417)
     ->Arg(41667)
     ->Arg(166667)
     ->Unit(benchmark::kMillisecond)

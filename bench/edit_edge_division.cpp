@@ -19,9 +19,12 @@
 namespace zelkor {
 namespace {
 
+// The grid the divisions run on (200 x 200 in the single checking run).
+const std::uint32_t kDivisionSide = bench::scene_size(1000u, 200u);
+
 // The linked SIDE x SIDE quad grid, kept as an open model keeps it: with the naked-edge count
 // it was once asked for (each copy carries it; welded splits keep it current).
-const Mesh& linked_grid(std::uint32_t side = 1000) {
+const Mesh& linked_grid(std::uint32_t side = kDivisionSide) {
     static std::map<std::uint32_t, Mesh> grids;
     auto [it, fresh] = grids.try_emplace(side);
     if (fresh) {
@@ -33,7 +36,7 @@ const Mesh& linked_grid(std::uint32_t side = 1000) {
 }
 
 // The first N edges by id that run along x between two faces.
-std::vector<std::uint32_t> inner_x_edges(std::size_t n, std::uint32_t side = 1000) {
+std::vector<std::uint32_t> inner_x_edges(std::size_t n, std::uint32_t side = kDivisionSide) {
     const Mesh& m = linked_grid(side);
     std::vector<std::uint32_t> out;
     for (std::uint32_t e = 0; e < m.edges().size() && out.size() < n; ++e) {

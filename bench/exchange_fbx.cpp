@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "exchange/fbx_import.h"
 #include "tests/exchange/fbx_fixtures.h"
 
@@ -14,7 +15,8 @@ namespace zelkor {
 namespace {
 
 std::string million_quads_fbx() {
-    constexpr std::int32_t cols = 1000, rows = 1000;
+    // (A hundredth of them in the single checking run.)
+    const std::int32_t cols = bench::scene_size(1000, 100), rows = bench::scene_size(1000, 100);
     std::vector<double> points;
     for (std::int32_t r = 0; r <= rows; ++r) {
         for (std::int32_t c = 0; c <= cols; ++c) points.insert(points.end(), {c * 1.0, 0.0, r * 1.0});

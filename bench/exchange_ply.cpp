@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "bench/support/once.h"
 #include "core/foundation/parallel.h"
 #include "exchange/ply.h"
 
@@ -17,7 +18,8 @@ namespace {
 // 500 x 1000 quads, each cut into two triangles over shared corners: 1M triangles.
 const Mesh& million_triangles() {
     static const Mesh grid = [] {
-        constexpr std::uint32_t cols = 500, rows = 1000;
+        // (A hundredth of them in the single checking run.)
+        const std::uint32_t cols = bench::scene_size(500u, 50u), rows = bench::scene_size(1000u, 100u);
         Mesh m;
         for (std::uint32_t r = 0; r <= rows; ++r) {
             for (std::uint32_t c = 0; c <= cols; ++c) m.add_vertex({c * 0.37f, r * 0.29f, (c % 7) * 0.01f});

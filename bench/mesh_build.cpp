@@ -5,13 +5,15 @@
 
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kCols = 1000;
-constexpr std::uint32_t kRows = 1000;  // one million quads
+// One million quads (a hundredth in the single checking run).
+const std::uint32_t kCols = bench::scene_size(1000u, 100u);
+const std::uint32_t kRows = bench::scene_size(1000u, 100u);
 
 Mesh grid_vertices() {
     Mesh m;
@@ -89,7 +91,8 @@ void BM_CopyAssignOneBlockDiffers(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // The source differs from the target in one face block.
-        source.set_face_material(500000, target.faces()[500000].material + 1);
+        const std::uint32_t face = kCols * kRows / 2;
+        source.set_face_material(face, target.faces()[face].material + 1);
         state.ResumeTiming();
         target = source;
         benchmark::DoNotOptimize(target.faces().array_stamp());

@@ -79,13 +79,15 @@ void BM_RaycastFrame(benchmark::State& state) {
     s.sun_enabled = heavy;
     s.shadows = heavy;
     s.sun_dir = normalize(Vec3{0.4f, -0.3f, 0.9f});
+    // (A sixteenth of the pixels in the single checking run.)
+    const int width = bench::scene_size(1280, 320), height = bench::scene_size(720, 180);
     Image out;
     for (auto _ : state) {
-        raycast_image(s, out, m.doc, nullptr, 1280, 720, 1.0f);
+        raycast_image(s, out, m.doc, nullptr, width, height, 1.0f);
         benchmark::DoNotOptimize(out.pixels.data());
     }
     set_render_thread_override(0);
-    state.SetItemsProcessed(state.iterations() * 1280 * 720);
+    state.SetItemsProcessed(state.iterations() * width * height);
     state.SetLabel(std::string(state.range(0) == 0 ? "townhouse" : "1M triangles") +
                    (heavy ? ", edges+shadows" : ", plain") +
                    (state.range(2) == 0 ? ", 1 thread" : ", all threads"));
@@ -163,8 +165,11 @@ BENCHMARK(BM_EmbreeIntersect1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_PathTrace(benchmark::State& state) {
     const Model& m = model(state.range(0));
     set_render_thread_override(threads_of(state.range(1)));
-    PathTraceSettings s(640, 360);
-    s.samples_per_pixel = 16;
+    // (A sixteenth of the pixels at one sample each in the single checking run.)
+    const int width = bench::scene_size(640, 160), height = bench::scene_size(360, 90);
+    const int samples = bench::scene_size(16, 1);
+    PathTraceSettings s(width, height);
+    s.samples_per_pixel = samples;
     s.fast = false;
     s.time_budget_seconds = 0.0;
     PathTracer tracer;
@@ -174,7 +179,7 @@ void BM_PathTrace(benchmark::State& state) {
         benchmark::DoNotOptimize(out.pixels.data());
     }
     set_render_thread_override(0);
-    state.SetItemsProcessed(state.iterations() * 640 * 360 * 16);
+    state.SetItemsProcessed(state.iterations() * width * height * samples);
     state.SetLabel(std::string(state.range(0) == 0 ? "townhouse" : "1M triangles") +
                    (state.range(1) == 0 ? ", 1 thread" : ", all threads"));
 }

@@ -13,13 +13,14 @@
 namespace zelkor {
 namespace {
 
-constexpr std::uint32_t kSide = 1000;
+// (100 in the single checking run, with a hundredth of the hexagons.)
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
 Mesh& grid_mesh() {
     static Mesh* mesh = [] {
         auto* m = new Mesh(bench::island_quad_grid(kSide, kSide));
         m->link_shared_edges();
-        for (std::uint32_t k = 0; k < 10000; ++k) {
+        for (std::uint32_t k = 0, n = bench::scene_size(10000u, 100u); k < n; ++k) {
             const float cx = float((k * 97) % kSide) + 0.5f;
             const float cy = float((k * 89) % kSide) + 0.5f;
             std::vector<std::uint32_t> ring;
@@ -46,8 +47,8 @@ void BM_SnapPointsInBox(benchmark::State& state) {
     std::uint32_t seed = 1;
     std::uint64_t found = 0;
     for (auto _ : state) {
-        const float x = float(next_random(seed) % 990);
-        const float y = float(next_random(seed) % 990);
+        const float x = float(next_random(seed) % (kSide - 10));
+        const float y = float(next_random(seed) % (kSide - 10));
         out.clear();
         index->snap_points_in_box(Aabb{{x, y, -1}, {x + 0.6f, y + 0.6f, 2}}, out);
         found += out.size();
@@ -62,8 +63,8 @@ void BM_SnapPointsInPlanes(benchmark::State& state) {
     std::uint32_t seed = 7;
     std::uint64_t found = 0;
     for (auto _ : state) {
-        const float x = float(next_random(seed) % 990);
-        const float y = float(next_random(seed) % 990);
+        const float x = float(next_random(seed) % (kSide - 10));
+        const float y = float(next_random(seed) % (kSide - 10));
         // A narrow frustum looking down on (x, y) from z = 20.
         const QueryPlane planes[] = {{-1, 0, 0.02f, -x + 0.4f},  {1, 0, 0.02f, x + 1.4f},
                                      {0, -1, 0.02f, -y + 0.4f},  {0, 1, 0.02f, y + 1.4f},
@@ -81,8 +82,8 @@ void BM_PickableEdgesInBox(benchmark::State& state) {
     std::vector<EdgeSegment> out;
     std::uint32_t seed = 3;
     for (auto _ : state) {
-        const float x = float(next_random(seed) % 990) + 0.25f;
-        const float y = float(next_random(seed) % 990) + 0.5f;
+        const float x = float(next_random(seed) % (kSide - 10)) + 0.25f;
+        const float y = float(next_random(seed) % (kSide - 10)) + 0.5f;
         out.clear();
         index->pickable_edges_in_box(Aabb{{x - 0.05f, y - 0.05f, -0.05f}, {x + 0.05f, y + 0.05f, 0.05f}}, out);
         benchmark::DoNotOptimize(out.data());
@@ -96,7 +97,7 @@ void BM_PlaneFacesNearBox(benchmark::State& state) {
     std::uint32_t seed = 5;
     std::uint64_t found = 0;
     for (auto _ : state) {
-        const Vec3 p{float(next_random(seed) % 990) + 0.3f, float(next_random(seed) % 990) + 0.6f, 0.01f};
+        const Vec3 p{float(next_random(seed) % (kSide - 10)) + 0.3f, float(next_random(seed) % (kSide - 10)) + 0.6f, 0.01f};
         out.clear();
         index->plane_faces_near_box(Aabb{p, p}, 0.05f, out);
         found += out.size();

@@ -49,7 +49,7 @@ void BM_InspectTorus(benchmark::State& state) {
     state.counters["defects"] = double(r.total());
     state.counters["volume"] = r.signed_volume;
 }
-BENCHMARK(BM_InspectTorus)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_InspectTorus)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The torus's quads as loose triangles.
 Mesh torus_soup(std::uint32_t n) {
@@ -81,7 +81,7 @@ void BM_HealTorusSoup(benchmark::State& state) {
     state.counters["vertices_after"] = double(m.count_alive_vertices());
     state.counters["naked_after"] = double(m.naked_edge_count());
 }
-BENCHMARK(BM_HealTorusSoup)->Arg(354)->Arg(707)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HealTorusSoup)->Arg(35)->Arg(354)->Arg(707)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 }  // namespace zelkor

@@ -114,7 +114,8 @@ BENCHMARK(BM_FindCurvePathOnWeb)->Unit(benchmark::kMillisecond);
 void BM_ShiftClickSmoothSurface(benchmark::State& state) {
     static std::unique_ptr<Bench> b = [] {
         auto s = std::make_unique<Bench>();
-        s->mesh = bench::island_quad_grid(400, 250);
+        // (The first 25 rows only in the single checking run: the clicked face is in row 2.)
+        s->mesh = bench::island_quad_grid(400, bench::scene_size(250u, 25u));
         s->mesh.link_shared_edges();
         for (std::uint32_t e = 0; e < s->mesh.edges().size(); ++e) s->mesh.set_edge_soft(e, 1);
         s->context.mesh = &s->mesh;

@@ -8,12 +8,14 @@
 #include <random>
 #include <string>
 
+#include "bench/support/once.h"
 #include "core/update/update_manifest.h"
 #include "scratch_folder.h"
 
 namespace {
 
-constexpr std::size_t kSize = std::size_t(200) << 20;
+// (2 MiB in the single checking run.)
+const std::size_t kSize = zelkor::bench::scene_size(std::size_t(200) << 20, std::size_t(2) << 20);
 
 const std::string& installer() {
     static const std::string path = [] {
