@@ -31,28 +31,6 @@ int longest_axis(Vec3 extent) {
     return 2;
 }
 
-bool slab_axis(float o, float d, float lo, float hi, float& t0, float& t1) {
-    if (std::fabs(d) < 1e-12f) return lo <= o && o <= hi;
-    float ta = (lo - o) / d;
-    float tb = (hi - o) / d;
-    if (ta > tb) std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    return t0 <= t1;
-}
-
-}  // namespace
-
-bool ray_box_slab(Vec3 o, Vec3 d, const Aabb& box, float& t0, float& t1) {
-    t0 = -1e30f;
-    t1 = 1e30f;
-    return slab_axis(o.x, d.x, box.min.x, box.max.x, t0, t1) &&
-           slab_axis(o.y, d.y, box.min.y, box.max.y, t0, t1) &&
-           slab_axis(o.z, d.z, box.min.z, box.max.z, t0, t1);
-}
-
-namespace {
-
 // An item beside its box, so that the build reads and moves boxes in order instead of through
 // the item order.
 struct BuildItem {

@@ -21,6 +21,26 @@ struct RayCandidate {
     bool hit = false;
 };
 
+// One item met by a nearest-hit walk: kept when the ray enters its box within BOUND, with
+// accept's answer; an accepted hit lowers the bound to max(entry, t).
+template <class Accept>
+void offer_ray_candidate(Vec3 o, Vec3 d, const Aabb& box, std::uint32_t id, Accept& accept,
+                         float& bound, std::vector<RayCandidate>& out) {
+    float t0 = 0.0f;
+    if (!ray_hits_box(o, d, box, bound, t0)) return;
+    RayCandidate c{t0, id, 0.0f, false};
+    c.hit = accept(id, c.t);
+    if (c.hit) bound = std::min(bound, std::max(t0, c.t));
+    out.push_back(c);
+}
+
+// The walk's candidates in the search's order: by entry, ties by id.
+inline void sort_ray_candidates(std::vector<RayCandidate>& out) {
+    std::sort(out.begin(), out.end(), [](const RayCandidate& a, const RayCandidate& b) {
+        return a.entry < b.entry || (a.entry == b.entry && a.id < b.id);
+    });
+}
+
 // Fills `out` with candidates of the ray o + t d sorted by (entry, id): all those entered at or
 // before the final bound, plus some entered later. accept(id, t) says whether the item gives a
 // hit the search would take (writing its distance); it is called once per candidate kept.
@@ -76,17 +96,10 @@ void nearest_ray_candidates(const RayBvh& bvh, Vec3 o, Vec3 d, Accept&& accept,
         }
         for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
             const RayBvh::Item& item = items[order[i]];
-            float t0 = 0.0f;
-            if (!ray_hits_box(o, d, item.box, bound, t0)) continue;
-            RayCandidate c{t0, item.id, 0.0f, false};
-            c.hit = accept(item.id, c.t);
-            if (c.hit) bound = std::min(bound, std::max(t0, c.t));
-            out.push_back(c);
+            offer_ray_candidate(o, d, item.box, item.id, accept, bound, out);
         }
     }
-    std::sort(out.begin(), out.end(), [](const RayCandidate& a, const RayCandidate& b) {
-        return a.entry < b.entry || (a.entry == b.entry && a.id < b.id);
-    });
+    sort_ray_candidates(out);
 }
 
 }  // namespace zelkor

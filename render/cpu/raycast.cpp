@@ -2,15 +2,10 @@
 #include "render/cpu/raycast.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
-#include <functional>
 #include <utility>
 
-#include "core/foundation/parallel.h"
 #include "core/math/finite.h"
-#include "core/spatial/bvh.h"
 #include "render/cpu/raycast_annotations.h"
 #include "render/cpu/raycast_lines.h"
 #include "render/cpu/raycast_shade.h"
@@ -70,67 +65,6 @@ void finish_frame(Image& out, const RaycastSettings& settings,
     }
 }
 
-// Marks every triangle equal in all its fields to an earlier one. The nearest-hit search takes
-// candidates by (entry, id) and a hit only when strictly nearer, so of equal triangles the
-// first always wins and the later ones change no pixel; leaving them out of the hierarchy
-// keeps a pile of copies from costing a candidate each on every ray. Linear plus a sort of
-// (hash, index) pairs; the first of a run of equal hashes is the lowest index.
-std::vector<std::uint8_t> later_copies(const std::vector<RenderTriangle>& triangles) {
-    constexpr std::size_t kWords = 10;
-    auto words = [&](std::size_t i) {
-        const RenderTriangle& t = triangles[i];
-        const Vec3 p[3] = {t.p0, t.p1, t.p2};
-        std::array<std::uint32_t, kWords> w{};
-        for (std::size_t k = 0; k < 3; ++k) {
-            w[3 * k] = std::bit_cast<std::uint32_t>(p[k].x);
-            w[3 * k + 1] = std::bit_cast<std::uint32_t>(p[k].y);
-            w[3 * k + 2] = std::bit_cast<std::uint32_t>(p[k].z);
-        }
-        w[9] = static_cast<std::uint32_t>(t.material) * 31u + t.highlight * 7u + t.ghost;
-        return w;
-    };
-    auto same = [&](std::size_t a, std::size_t b) {
-        const RenderTriangle& x = triangles[a];
-        const RenderTriangle& y = triangles[b];
-        return words(a) == words(b) && x.material == y.material && x.highlight == y.highlight &&
-               x.ghost == y.ghost;
-    };
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed(triangles.size());
-    parallel_chunks(triangles.size(), std::uint64_t{1} << 16,
-                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-                        for (std::uint64_t i = first; i < last; ++i) {
-                            std::uint64_t h = 1469598103934665603ull;
-                            for (const std::uint32_t v : words(i)) h = (h ^ v) * 1099511628211ull;
-                            keyed[i] = {h, static_cast<std::uint32_t>(i)};
-                        }
-                    });
-    // The pairs are all different (the index breaks every tie): one order, on any threads.
-    parallel_sort(keyed.begin(), keyed.end(), std::less<>());
-    std::vector<std::uint8_t> copy(triangles.size(), 0);
-    // Within a run of one hash each triangle is held against the first few kept ones; a run of
-    // many different triangles (a collision) keeps them all, which only costs time.
-    constexpr std::size_t kCompared = 8;
-    std::size_t run = 0;
-    while (run < keyed.size()) {
-        std::size_t end = run + 1;
-        while (end < keyed.size() && keyed[end].first == keyed[run].first) ++end;
-        std::array<std::uint32_t, kCompared> kept{};
-        std::size_t kept_count = 0;
-        for (std::size_t k = run; k < end; ++k) {
-            const std::uint32_t i = keyed[k].second;
-            bool found = false;
-            for (std::size_t q = 0; q < kept_count && !found; ++q) found = same(kept[q], i);
-            if (found) {
-                copy[i] = 1;
-            } else if (kept_count < kCompared) {
-                kept[kept_count++] = i;
-            }
-        }
-        run = end;
-    }
-    return copy;
-}
-
 // Traces the first surface of one pixel in kBudgetSampleStep squared (the middle pixel of each
 // cell) and says whether their candidates, scaled up to the whole frame, stay within the
 // budget's limit. Stops as soon as they do not.
@@ -143,7 +77,7 @@ bool sample_within_budget(const ShadeFrame& frame, const RenderBudget& budget) {
         for (std::int32_t x = step / 2; x < frame.width; x += step) {
             const Ray ray = frame.projection.ray(static_cast<float>(x), static_cast<float>(y));
             TraceHit hit;
-            trace_nearest(*frame.triangles, *frame.bvh, ray.origin, ray.direction, frame.cut, hit,
+            trace_nearest(*frame.triangles, *frame.hierarchy, ray.origin, ray.direction, frame.cut, hit,
                           scratch);
             sampled += scratch.candidates.size();
             if (sampled > cap) return false;
@@ -166,23 +100,12 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
                              1e30f);
     options.hatch_cell = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::round(scale)));
 
-    RayBvh bvh;
-    bvh.reserve_items(lists.triangles.size());
-    const std::vector<std::uint8_t> copy = later_copies(lists.triangles);
-    for (std::size_t i = 0; i < lists.triangles.size(); ++i) {
-        if (copy[i]) continue;
-        const RenderTriangle& t = lists.triangles[i];
-        Aabb box;
-        box.include_point(t.p0);
-        box.include_point(t.p1);
-        box.include_point(t.p2);
-        bvh.add_item(static_cast<std::uint32_t>(i), box);
-    }
-    bvh.build();
+    FrameHierarchy hierarchy;
+    hierarchy.build(lists.triangles);
 
     ShadeFrame frame;
     frame.triangles = &lists.triangles;
-    frame.bvh = &bvh;
+    frame.hierarchy = &hierarchy;
     frame.materials = settings.materials;
     frame.settings = &settings;
     frame.options = &options;

@@ -66,21 +66,25 @@ bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec
     return true;
 }
 
-bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
-                   Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch) {
-    nearest_ray_candidates(
-        bvh, origin, direction,
-        [&](std::uint32_t id, float& t) {
-            if (id >= triangles.size()) return false;
-            const RenderTriangle& tri = triangles[id];
-            Vec3 n;
-            return intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, n) &&
-                   !(cut.on && cut.cuts_away(origin + direction * t));
-        },
-        scratch.candidates);
+namespace {
+
+// The triangle test trace_nearest makes of each candidate: a hit it would take.
+bool accepted_hit(const std::vector<RenderTriangle>& triangles, std::uint32_t id, Vec3 origin,
+                  Vec3 direction, const CutPlane& cut, float& t) {
+    if (id >= triangles.size()) return false;
+    const RenderTriangle& tri = triangles[id];
+    Vec3 n;
+    return intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, n) &&
+           !(cut.on && cut.cuts_away(origin + direction * t));
+}
+
+// The nearest of the sorted candidates: taken in order while their entry is not past the best
+// hit, a hit replacing the best only when strictly nearer.
+bool pick_nearest(const std::vector<RenderTriangle>& triangles, Vec3 origin, Vec3 direction,
+                  const std::vector<RayCandidate>& candidates, TraceHit& hit) {
     float best = 1e30f;
     const RayCandidate* nearest = nullptr;
-    for (const RayCandidate& c : scratch.candidates) {
+    for (const RayCandidate& c : candidates) {
         if (c.entry > best) break;
         if (!c.hit || !(c.t < best)) continue;
         best = c.t;
@@ -96,6 +100,31 @@ bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& b
     hit.highlight = tri.highlight;
     hit.ghost = tri.ghost;
     return true;
+}
+
+}  // namespace
+
+bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
+                   Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch) {
+    nearest_ray_candidates(
+        bvh, origin, direction,
+        [&](std::uint32_t id, float& t) {
+            return accepted_hit(triangles, id, origin, direction, cut, t);
+        },
+        scratch.candidates);
+    return pick_nearest(triangles, origin, direction, scratch.candidates, hit);
+}
+
+bool trace_nearest(const std::vector<RenderTriangle>& triangles, const FrameHierarchy& hierarchy,
+                   Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
+                   TraceScratch& scratch) {
+    hierarchy.nearest_candidates(
+        origin, direction,
+        [&](std::uint32_t id, float& t) {
+            return accepted_hit(triangles, id, origin, direction, cut, t);
+        },
+        scratch.candidates);
+    return pick_nearest(triangles, origin, direction, scratch.candidates, hit);
 }
 
 float horizon_height(const ScreenProjection& f) {
@@ -189,7 +218,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
     std::uint64_t work = 0;  // candidates tested since the last row handed in
     auto trace = [&](Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
                      TraceScratch& sc) {
-        const bool found = trace_nearest(tris, *fr.bvh, origin, direction, cut, hit, sc);
+        const bool found = trace_nearest(tris, *fr.hierarchy, origin, direction, cut, hit, sc);
         work += sc.candidates.size();
         return found;
     };

@@ -12,6 +12,7 @@
 #include "core/spatial/bvh.h"
 #include "core/spatial/ray_nearest.h"
 #include "core/view/camera.h"
+#include "render/cpu/frame_hierarchy.h"
 #include "render/cpu/raycast_scene.h"
 #include "render/cpu/raycast_settings.h"
 
@@ -57,6 +58,10 @@ struct TraceScratch {
 // cut away by the plane are skipped.
 bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
                    Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch);
+// The same search through a frame's own hierarchy over the same triangles: the same answer.
+bool trace_nearest(const std::vector<RenderTriangle>& triangles, const FrameHierarchy& hierarchy,
+                   Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
+                   TraceScratch& scratch);
 
 // Screen height of the horizon for the projection (used by every band and by the fog).
 float horizon_height(const ScreenProjection& frame);
@@ -71,7 +76,7 @@ std::array<float, 3> sky_colour(const ScreenProjection& frame, float horizon, st
 // Everything a band worker reads; built once per frame, shared read-only by every band.
 struct ShadeFrame {
     const std::vector<RenderTriangle>* triangles = nullptr;
-    const RayBvh* bvh = nullptr;
+    const FrameHierarchy* hierarchy = nullptr;
     const MaterialLibrary* materials = nullptr;
     const RaycastSettings* settings = nullptr;
     const ShadeOptions* options = nullptr;

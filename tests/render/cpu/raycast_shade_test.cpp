@@ -60,15 +60,7 @@ TEST(TraceNearest, NearestWinsAndSectionCutsAway) {
     // Two triangles across the ray at z = 1 (material 5) and z = 2 (material 6).
     tris.push_back({{-1, -1, 2}, {1, -1, 2}, {0, 1, 2}, 6, 0, 0});
     tris.push_back({{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}, 5, 0, 0});
-    RayBvh bvh;
-    for (std::uint32_t i = 0; i < tris.size(); ++i) {
-        Aabb b;
-        b.include_point(tris[i].p0);
-        b.include_point(tris[i].p1);
-        b.include_point(tris[i].p2);
-        bvh.add_item(i, b);
-    }
-    bvh.build();
+    const RayBvh bvh = test::render_triangle_bvh(tris);
     TraceScratch scratch;
     TraceHit hit;
     ASSERT_TRUE(trace_nearest(tris, bvh, {0, 0, 0}, {0, 0, 1}, CutPlane{}, hit, scratch));

@@ -11,6 +11,8 @@
 #include "core/image/image.h"
 #include "core/image/png.h"
 #include "core/mesh/mesh.h"
+#include "core/spatial/bvh.h"
+#include "render/cpu/raycast_scene.h"
 #include "render/cpu/raycast_settings.h"
 #include "render/cpu/render_bands.h"
 
@@ -77,6 +79,21 @@ inline bool save_render(const Image& img, const std::string& name) {
 inline float bayer_dither(std::int32_t x, std::int32_t y) {
     static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) * 0.0625f;
+}
+
+// The triangles' boxes (each the empty box grown by its corners) under their indices in a
+// RayBvh, built: the hierarchy the nearest-hit search is defined over.
+inline RayBvh render_triangle_bvh(const std::vector<RenderTriangle>& tris) {
+    RayBvh bvh;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        Aabb b;
+        b.include_point(tris[i].p0);
+        b.include_point(tris[i].p1);
+        b.include_point(tris[i].p2);
+        bvh.add_item(static_cast<std::uint32_t>(i), b);
+    }
+    bvh.build();
+    return bvh;
 }
 
 }  // namespace zelkor::test

@@ -24,6 +24,7 @@
 #include "render/cpu/raycast.h"
 #include "render/cpu/raycast_shade.h"
 #include "tests/render/cpu/peers/embree_scene.h"
+#include "tests/render/cpu/render_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -138,15 +139,7 @@ struct Agreement {
 };
 
 Agreement compare(const std::vector<RenderTriangle>& tris, const std::vector<Ray>& rays) {
-    RayBvh bvh;
-    for (std::size_t i = 0; i < tris.size(); ++i) {
-        Aabb b;
-        b.include_point(tris[i].p0);
-        b.include_point(tris[i].p1);
-        b.include_point(tris[i].p2);
-        bvh.add_item(static_cast<std::uint32_t>(i), b);
-    }
-    bvh.build();
+    const RayBvh bvh = test::render_triangle_bvh(tris);
     const test::EmbreeScene embree(tris);
     TraceScratch scratch;
     Agreement a;

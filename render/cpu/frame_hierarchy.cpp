@@ -1,0 +1,247 @@
+// Build of the frame hierarchy: Morton codes of the box centres, one parallel sort, later
+// copies dropped within runs of one code, then a split at the highest code bit that differs
+// (the middle of a run of one code), top levels on the calling thread and the subtrees below
+// them on all threads, each subtree's boxes gathered on the way back up.
+#include "render/cpu/frame_hierarchy.h"
+
+#include <array>
+#include <bit>
+#include <utility>
+
+#include "core/foundation/parallel.h"
+
+namespace zelkor {
+
+namespace {
+
+// Spreads the low 21 bits of v to every third bit.
+std::uint64_t spread_bits(std::uint64_t v) {
+    v &= 0x1fffffull;
+    v = (v | (v << 32)) & 0x1f00000000ffffull;
+    v = (v | (v << 16)) & 0x1f0000ff0000ffull;
+    v = (v | (v << 8)) & 0x100f00f00f00f00full;
+    v = (v | (v << 4)) & 0x10c30c30c30c30c3ull;
+    v = (v | (v << 2)) & 0x1249249249249249ull;
+    return v;
+}
+
+Vec3 box_centre(const Aabb& b) {
+    return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f};
+}
+
+// Every field of the two triangles equal, coordinates as bit patterns (so -0 and 0 differ).
+bool same_triangle(const RenderTriangle& a, const RenderTriangle& b) {
+    const Vec3 pa[3] = {a.p0, a.p1, a.p2};
+    const Vec3 pb[3] = {b.p0, b.p1, b.p2};
+    for (int k = 0; k < 3; ++k) {
+        if (std::bit_cast<std::uint32_t>(pa[k].x) != std::bit_cast<std::uint32_t>(pb[k].x) ||
+            std::bit_cast<std::uint32_t>(pa[k].y) != std::bit_cast<std::uint32_t>(pb[k].y) ||
+            std::bit_cast<std::uint32_t>(pa[k].z) != std::bit_cast<std::uint32_t>(pb[k].z)) {
+            return false;
+        }
+    }
+    return a.material == b.material && a.highlight == b.highlight && a.ghost == b.ghost;
+}
+
+using Keyed = std::pair<std::uint64_t, std::uint32_t>;  // (code, triangle index)
+
+// Where [b, e) of the sorted codes splits: at the first code with the highest differing bit
+// set, or in the middle when all codes are equal. Both sides are never empty.
+std::uint32_t split_of(const std::vector<std::uint64_t>& codes, std::uint32_t b, std::uint32_t e) {
+    const std::uint64_t differ = codes[b] ^ codes[e - 1];
+    if (differ == 0) return b + (e - b) / 2;
+    const std::uint64_t bit = std::uint64_t{1} << (63 - std::countl_zero(differ));
+    std::uint32_t lo = b;      // without the bit
+    std::uint32_t hi = e - 1;  // with it
+    while (lo + 1 < hi) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        ((codes[mid] & bit) != 0 ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+using Node = FrameHierarchy::Node;
+using Item = FrameHierarchy::Item;
+
+// Builds the subtree over items [b, e) into OUT[self] and after it; returns its box.
+Aabb build_subtree(std::vector<Node>& out, std::uint32_t self, const std::vector<Item>& items,
+                   const std::vector<std::uint64_t>& codes, std::uint32_t b, std::uint32_t e) {
+    if (e - b <= 4) {
+        Aabb box = items[b].box;
+        for (std::uint32_t i = b + 1; i < e; ++i) box.expand(items[i].box);
+        out[self] = Node{box, b, e - b};
+        return box;
+    }
+    const std::uint32_t s = split_of(codes, b, e);
+    const auto child = static_cast<std::uint32_t>(out.size());
+    out.resize(out.size() + 2);
+    Aabb box = build_subtree(out, child, items, codes, b, s);
+    box.expand(build_subtree(out, child + 1, items, codes, s, e));
+    out[self] = Node{box, child, 0};
+    return box;
+}
+
+// Runs of at most this many items are built whole by one thread.
+constexpr std::uint32_t kSubtreeGrain = 8192;
+
+}  // namespace
+
+void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
+    nodes_.clear();
+    items_.clear();
+    const std::uint64_t n = triangles.size();
+    if (n == 0) return;
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 15;
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+
+    // The bounds of the box centres; codes are cut from the cube over their largest extent,
+    // so a flat model spends no high bits on its thin axis.
+    std::vector<Aabb> centre_bounds(chunks);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        Aabb b;
+        for (std::uint64_t i = first; i < last; ++i)
+            b.include_point(box_centre(render_triangle_box(triangles[i])));
+        centre_bounds[c] = b;
+    });
+    Aabb bounds;
+    for (const Aabb& b : centre_bounds) bounds.expand(b);
+    const double extent = std::max({double(bounds.max.x) - bounds.min.x,
+                                    double(bounds.max.y) - bounds.min.y,
+                                    double(bounds.max.z) - bounds.min.z});
+    constexpr double kCells = double((1u << 21) - 1);
+    const double scale = extent > 0.0 && std::isfinite(extent) ? kCells / extent : 0.0;
+    const auto cell = [&](float v, float lo) -> std::uint64_t {
+        const double q = (double(v) - double(lo)) * scale;
+        if (!(q > 0.0)) return 0;  // also a coordinate that is not a number
+        return q < kCells ? static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(kCells);
+    };
+    std::vector<Keyed> keyed(n);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            const Vec3 c = box_centre(render_triangle_box(triangles[i]));
+            const std::uint64_t code = (spread_bits(cell(c.x, bounds.min.x)) << 2) |
+                                       (spread_bits(cell(c.y, bounds.min.y)) << 1) |
+                                       spread_bits(cell(c.z, bounds.min.z));
+            keyed[i] = {code, static_cast<std::uint32_t>(i)};
+        }
+    });
+    // The pairs are all different (the index breaks every tie): one order, on any threads.
+    parallel_sort(keyed.begin(), keyed.end(), std::less<>());
+
+    // Equal triangles have equal boxes and so equal codes: within each run of one code (by
+    // index ascending) a triangle is held against the first few kept ones. A run of many
+    // different triangles keeps them all, which only costs time.
+    std::vector<std::uint8_t> keep(n, 1);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        // Runs are taken by the chunk holding their first pair.
+        std::uint64_t run = first;
+        if (run > 0) {
+            while (run < last && keyed[run].first == keyed[run - 1].first) ++run;
+        }
+        while (run < last) {
+            std::uint64_t end = run + 1;
+            while (end < n && keyed[end].first == keyed[run].first) ++end;
+            if (end - run > 1) {
+                constexpr std::size_t kCompared = 8;
+                std::array<std::uint32_t, kCompared> kept{};
+                std::size_t kept_count = 0;
+                for (std::uint64_t k = run; k < end; ++k) {
+                    const RenderTriangle& t = triangles[keyed[k].second];
+                    bool found = false;
+                    for (std::size_t q = 0; q < kept_count && !found; ++q)
+                        found = same_triangle(triangles[kept[q]], t);
+                    if (found) {
+                        keep[k] = 0;
+                    } else if (kept_count < kCompared) {
+                        kept[kept_count++] = keyed[k].second;
+                    }
+                }
+            }
+            run = end;
+        }
+    });
+
+    // The kept items in code order, with their boxes and codes.
+    std::vector<std::uint64_t> kept_before(chunks + 1, 0);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t count = 0;
+        for (std::uint64_t k = first; k < last; ++k) count += keep[k];
+        kept_before[c + 1] = count;
+    });
+    for (std::uint64_t c = 0; c < chunks; ++c) kept_before[c + 1] += kept_before[c];
+    const auto m = static_cast<std::uint32_t>(kept_before[chunks]);
+    items_.resize(m);
+    std::vector<std::uint64_t> codes(m);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t at = kept_before[c];
+        for (std::uint64_t k = first; k < last; ++k) {
+            if (!keep[k]) continue;
+            const std::uint32_t id = keyed[k].second;
+            items_[at] = Item{render_triangle_box(triangles[id]), id};
+            codes[at] = keyed[k].first;
+            ++at;
+        }
+    });
+    std::vector<Keyed>().swap(keyed);
+
+    // The top levels, split here until every run is small enough for one thread.
+    struct Run {
+        std::uint32_t node;
+        std::uint32_t b;
+        std::uint32_t e;
+    };
+    nodes_.resize(1);
+    std::vector<Run> pending{{0, 0, m}};
+    std::vector<Run> subtrees;
+    std::vector<std::uint32_t> split_nodes;
+    while (!pending.empty()) {
+        const Run r = pending.back();
+        pending.pop_back();
+        if (r.e - r.b <= kSubtreeGrain) {
+            subtrees.push_back(r);
+            continue;
+        }
+        const std::uint32_t s = split_of(codes, r.b, r.e);
+        const auto child = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.resize(nodes_.size() + 2);
+        nodes_[r.node] = Node{Aabb{}, child, 0};
+        split_nodes.push_back(r.node);
+        pending.push_back({child + 1, s, r.e});
+        pending.push_back({child, r.b, s});
+    }
+    // Each subtree built into its own list, its root then copied into its place among the top
+    // nodes and the rest appended, the child numbers moved by the subtree's offset.
+    std::vector<std::vector<Node>> built(subtrees.size());
+    parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        std::vector<Node>& out = built[k];
+        out.reserve(std::size_t(subtrees[k].e - subtrees[k].b) + 1);
+        out.resize(1);
+        build_subtree(out, 0, items_, codes, subtrees[k].b, subtrees[k].e);
+    });
+    std::vector<std::uint32_t> offset(subtrees.size());
+    std::size_t total = nodes_.size();
+    for (std::size_t k = 0; k < subtrees.size(); ++k) {
+        offset[k] = static_cast<std::uint32_t>(total);
+        total += built[k].size() - 1;
+    }
+    nodes_.resize(total);
+    parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        const std::vector<Node>& local = built[k];
+        // A local child number j (never 0, the subtree's root) lands at offset + j - 1.
+        for (std::size_t j = 0; j < local.size(); ++j) {
+            Node node = local[j];
+            if (node.count == 0) node.first = offset[k] + node.first - 1;
+            nodes_[j == 0 ? subtrees[k].node : offset[k] + j - 1] = node;
+        }
+        std::vector<Node>().swap(built[k]);
+    });
+    // The split top nodes' boxes, children first (each was split before its children).
+    for (auto it = split_nodes.rbegin(); it != split_nodes.rend(); ++it) {
+        Node& node = nodes_[*it];
+        Aabb box = nodes_[node.first].box;
+        box.expand(nodes_[node.first + 1].box);
+        node.box = box;
+    }
+}
+
+}  // namespace zelkor

@@ -1,0 +1,303 @@
+// The ray-caster's frames pinned pixel for pixel: a scattered height field with exact copies,
+// copies in another material, a pile and translucent panes, drawn as the console's import
+// preview draws a model (1280 x 720, beauty), on one band and on many. Any change to how the
+// hierarchy is built or walked, or to how the triangles are gathered, must leave every byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/document/material.h"
+#include "core/view/camera.h"
+#include "render/cpu/frame_hierarchy.h"
+#include "render/cpu/raycast.h"
+#include "render/cpu/raycast_shade.h"
+#include "render_fixtures.h"
+
+namespace zelkor {
+namespace {
+
+std::uint64_t fnv_of_pixels(const Image& image) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const std::uint8_t b : image.pixels) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// COLS x ROWS quads of side 1 at scattered heights in [0, 2), then on top of it: exact copies
+// of some faces (which change no pixel), copies in material 2 (which lose every tie to the
+// first), a pile of one triangle, and translucent panes (material 1) the rays walk through.
+Mesh pinned_field(std::uint32_t cols, std::uint32_t rows) {
+    Mesh m;
+    std::vector<std::uint32_t> ids;
+    std::uint32_t seed = 777;
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        for (std::uint32_t x = 0; x <= cols; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            ids.push_back(m.add_vertex({float(x), float(y), float(seed >> 8) / float(1u << 23)}));
+        }
+    }
+    const auto at = [&](std::uint32_t x, std::uint32_t y) { return ids[y * (cols + 1) + x]; };
+    for (std::uint32_t y = 0; y < rows; ++y)
+        for (std::uint32_t x = 0; x < cols; ++x)
+            (void)m.add_quad(at(x, y), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1));
+    const auto corner = [&](std::uint32_t x, std::uint32_t y) {
+        return m.vertices()[at(x, y)].position();
+    };
+    for (std::uint32_t k = 0; k < 40; ++k) {
+        const std::uint32_t x = (k * 37) % cols;
+        const std::uint32_t y = (k * 11) % rows;
+        test::add_quad_face(m, corner(x, y), corner(x + 1, y), corner(x + 1, y + 1),
+                            corner(x, y + 1), k % 2 == 0 ? 0 : 2);
+    }
+    for (int k = 0; k < 300; ++k) {
+        const std::uint32_t a = m.add_vertex({3.0f, 4.0f, 3.0f});
+        const std::uint32_t b = m.add_vertex({9.0f, 4.0f, 3.5f});
+        const std::uint32_t c = m.add_vertex({6.0f, 9.0f, 4.0f});
+        (void)m.add_triangle(a, b, c);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float z = 2.5f + 0.7f * float(k);
+        const float x0 = float(cols) * (0.2f + 0.15f * float(k));
+        test::add_quad_face(m, {x0, 0.0f, z}, {x0 + 12.0f, 0.0f, z}, {x0 + 12.0f, float(rows), z},
+                            {x0, float(rows), z}, 1);
+    }
+    return m;
+}
+
+MaterialLibrary pinned_materials() {
+    MaterialLibrary lib;
+    lib.add(Material{});
+    Material glass;
+    glass.albedo = {0.3f, 0.6f, 0.9f};
+    glass.opacity = 0.45f;
+    lib.add(glass);
+    Material red;
+    red.albedo = {0.9f, 0.1f, 0.1f};
+    lib.add(red);
+    return lib;
+}
+
+TEST(RaycastFramePixels, PreviewOfAFieldWithCopiesPilesAndPanesIsPinned) {
+    const Mesh mesh = pinned_field(96, 48);
+    const MaterialLibrary lib = pinned_materials();
+    RaycastSettings s;
+    s.materials = &lib;
+    s.beauty = true;
+    // The console preview's framing of this field: centre of the box, eye up and to the side.
+    s.camera.eye = {48.0f + 0.9f * 96.0f, 24.0f - 1.4f * 96.0f, 2.25f + 1.1f * 96.0f};
+    s.camera.target = {48.0f, 24.0f, 2.25f};
+    s.camera.up = {0.0f, 0.0f, 1.0f};
+    s.camera.fov = 45.0f;
+    struct Case {
+        const char* what;
+        Camera camera;
+        std::int32_t threads;
+        std::uint64_t hash;
+    };
+    Camera low = s.camera;
+    low.eye = {-10.0f, -6.0f, 6.0f};
+    low.target = {60.0f, 30.0f, 1.0f};
+    const Case cases[] = {
+        {"preview framing, one band", s.camera, 1, 16913684739143742139ull},
+        {"preview framing, 16 bands", s.camera, 16, 16913684739143742139ull},
+        {"grazing view, 16 bands", low, 16, 14275379050963974033ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ThreadOverride threads(c.threads);
+        s.camera = c.camera;
+        Image out;
+        ASSERT_TRUE(raycast_mesh_image(s, out, mesh, 1280, 720, 1.0f));
+        EXPECT_EQ(fnv_of_pixels(out), c.hash);
+    }
+}
+
+// The nearest hit exactly as the search is defined: every triangle's box in a median-split
+// RayBvh, the candidates sorted by (entry, id), taken while not entered past the best hit, a
+// hit replacing the best only when strictly nearer.
+struct LiteralHit {
+    bool found = false;
+    float t = 0.0f;
+    std::uint32_t id = 0;
+};
+
+LiteralHit literal_nearest(const std::vector<RenderTriangle>& tris, const RayBvh& bvh, Vec3 o,
+                           Vec3 d, const CutPlane& cut) {
+    std::vector<std::uint32_t> ids;
+    std::vector<float> entries;
+    bvh.ray_candidates_sorted(o, d, 1e30f, ids, &entries);
+    LiteralHit best;
+    float bound = 1e30f;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        if (entries[k] > bound) break;
+        const RenderTriangle& tri = tris[ids[k]];
+        float t = 0.0f;
+        Vec3 n;
+        if (!intersect_triangle(o, d, tri.p0, tri.p1, tri.p2, t, n)) continue;
+        if (cut.on && cut.cuts_away(o + d * t)) continue;
+        if (!(t < bound)) continue;
+        bound = t;
+        best = {true, t, ids[k]};
+    }
+    return best;
+}
+
+// A flat grid (every ray through a shared edge or corner meets two or more triangles at one
+// distance), a soup of random, sliver, zero-area and huge triangles with shared centres, and
+// the pinned field.
+std::vector<RenderTriangle> flat_grid_triangles() {
+    Mesh m;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            test::add_quad_face(m, {float(x), float(y), 0}, {float(x + 1), float(y), 0},
+                                {float(x + 1), float(y + 1), 0}, {float(x), float(y + 1), 0},
+                                (x + y) % 3);
+    std::vector<RenderTriangle> tris;
+    mesh_render_triangles(tris, m, 7, {}, false);
+    return tris;
+}
+
+std::vector<RenderTriangle> soup_triangles() {
+    std::vector<RenderTriangle> tris;
+    std::uint32_t seed = 99;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const Vec3 c{next() * 40.0f, next() * 40.0f, next() * 6.0f};
+        const float r = i % 50 == 0 ? 25.0f : 0.2f + next() * 2.0f;
+        RenderTriangle t{c + Vec3{-r, -r * next(), 0}, c + Vec3{r, -r * next(), r * next()},
+                         c + Vec3{0, r, -r * next()}, i % 4, 0, std::uint8_t(i % 7 == 0)};
+        if (i % 13 == 0) t.p2 = t.p0 + (t.p1 - t.p0) * 0.5f;  // zero area
+        if (i % 17 == 0) t.p2 = t.p0 + Vec3{1e-4f, 0, 0};    // sliver
+        tris.push_back(t);
+        if (i % 9 == 0) tris.push_back(t);                    // an exact copy
+        if (i % 11 == 0) {                                    // a copy in another material
+            t.material += 1;
+            tris.push_back(t);
+        }
+    }
+    return tris;
+}
+
+TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
+    std::vector<RenderTriangle> field;
+    mesh_render_triangles(field, pinned_field(96, 48), -1, {}, false);
+    SectionPlane plane;
+    plane.point = {20.0f, 20.0f, 1.0f};
+    plane.normal = {0.3f, 0.2f, 1.0f};
+    plane.active = true;
+    const struct {
+        const char* what;
+        std::vector<RenderTriangle> tris;
+        Vec3 eye;
+        Vec3 target;
+        bool cut;
+    } cases[] = {
+        {"flat grid from above", flat_grid_triangles(), {20, 20, 30}, {20, 20, 0}, false},
+        {"flat grid grazing", flat_grid_triangles(), {-5, -3, 1}, {30, 25, 0}, false},
+        {"soup", soup_triangles(), {60, -30, 25}, {20, 20, 3}, false},
+        {"soup cut by a plane", soup_triangles(), {60, -30, 25}, {20, 20, 3}, true},
+        {"field", field, {134, -110, 108}, {48, 24, 2}, false},
+        {"field low, cut by a plane", field, {30, -6, 5}, {60, 30, 0.5f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RayBvh literal = test::render_triangle_bvh(c.tris);
+        FrameHierarchy hierarchy;
+        hierarchy.build(c.tris);
+        const CutPlane cut = c.cut ? CutPlane::of(&plane) : CutPlane{};
+        Camera camera;
+        camera.eye = c.eye;
+        camera.target = c.target;
+        camera.up = {0, 0, 1};
+        camera.fov = 45.0f;
+        const ScreenProjection pj = make_screen_projection(camera, 192, 108);
+        TraceScratch scratch;
+        int hits = 0;
+        int mismatches = 0;
+        for (int y = 0; y < 108; ++y) {
+            for (int x = 0; x < 192; ++x) {
+                const Ray ray = pj.ray(float(x), float(y));
+                // The walk of a pixel through up to four surfaces, as the shading makes it.
+                Vec3 o = ray.origin;
+                for (int surface = 0; surface < 4; ++surface) {
+                    const LiteralHit want = literal_nearest(c.tris, literal, o, ray.direction, cut);
+                    TraceHit got;
+                    const bool found =
+                        trace_nearest(c.tris, hierarchy, o, ray.direction, cut, got, scratch);
+                    bool same = found == want.found;
+                    if (same && found) {
+                        const RenderTriangle& w = c.tris[want.id];
+                        same = got.t == want.t && got.material == w.material &&
+                               got.highlight == w.highlight && got.ghost == w.ghost;
+                    }
+                    if (!same && ++mismatches <= 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " surface " << surface;
+                    }
+                    if (!found || !want.found) break;
+                    ++hits;
+                    o = o + ray.direction * want.t + ray.direction * 0.0001f;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(hits, 100);
+    }
+}
+
+TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
+    std::vector<RenderTriangle> tris = soup_triangles();
+    const RenderTriangle pile{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 0};
+    for (int i = 0; i < 5000; ++i) tris.push_back(pile);
+    RenderTriangle negative_zero = pile;
+    negative_zero.p0.x = -0.0f;  // not a copy: the bits differ
+    tris.push_back(negative_zero);
+    FrameHierarchy hierarchy;
+    hierarchy.build(tris);
+    std::vector<std::uint8_t> seen(tris.size(), 0);
+    for (const FrameHierarchy::Item& item : hierarchy.items()) {
+        ASSERT_LT(item.id, tris.size());
+        EXPECT_EQ(seen[item.id]++, 0);
+        EXPECT_EQ(item.box, render_triangle_box(tris[item.id]));
+    }
+    // Each left out triangle equals a kept one of lower index in every field.
+    std::size_t left_out = 0;
+    for (std::size_t i = 0; i < tris.size(); ++i) {
+        if (seen[i]) continue;
+        ++left_out;
+        bool has_first = false;
+        for (std::size_t j = 0; j < i && !has_first; ++j) {
+            const RenderTriangle& a = tris[j];
+            const RenderTriangle& b = tris[i];
+            has_first = seen[j] && std::memcmp(&a.p0, &b.p0, sizeof(Vec3)) == 0 &&
+                        std::memcmp(&a.p1, &b.p1, sizeof(Vec3)) == 0 &&
+                        std::memcmp(&a.p2, &b.p2, sizeof(Vec3)) == 0 && a.material == b.material &&
+                        a.highlight == b.highlight && a.ghost == b.ghost;
+        }
+        EXPECT_TRUE(has_first) << i;
+    }
+    EXPECT_EQ(left_out, 4999u + 667u);  // the pile's later copies and every ninth soup copy
+    EXPECT_TRUE(seen[tris.size() - 1]);
+    // Every node's box holds its children's or its items' boxes.
+    const auto& nodes = hierarchy.nodes();
+    for (const FrameHierarchy::Node& node : nodes) {
+        const auto holds = [&](const Aabb& b) {
+            return node.box.min.x <= b.min.x && node.box.min.y <= b.min.y &&
+                   node.box.min.z <= b.min.z && node.box.max.x >= b.max.x &&
+                   node.box.max.y >= b.max.y && node.box.max.z >= b.max.z;
+        };
+        if (node.count == 0) {
+            ASSERT_LT(node.first + 1, nodes.size());
+            EXPECT_TRUE(holds(nodes[node.first].box) && holds(nodes[node.first + 1].box));
+        } else {
+            EXPECT_LE(node.count, 4u);
+            for (std::uint32_t i = node.first; i < node.first + node.count; ++i)
+                EXPECT_TRUE(holds(hierarchy.items()[i].box));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkor
