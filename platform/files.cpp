@@ -492,6 +492,12 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
 
 bool AtomicFileWriter::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
+bool AtomicFileWriter::sync() {
+    if (committed_ || !flush_buffer()) return false;
+    if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
+    return good();
+}
+
 WriteResult AtomicFileWriter::commit() {
     if (committed_) return {false, "file already committed"};
     if (good() && flush_buffer()) {

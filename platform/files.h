@@ -135,6 +135,11 @@ public:
     // private file never passes through a wider one.
     bool set_permissions(std::uint32_t mode);
 
+    // Flushes what was written so far and commits it to disk, so that a later commit() is
+    // left with little more than the rename: the slow part of a write can run beside other
+    // work. False once any step has failed (error() says why, and commit() fails with it).
+    bool sync();
+
     // Flushes, fsyncs, renames over the target and fsyncs the folder.
     WriteResult commit();
 

@@ -136,8 +136,9 @@ bool save_import(const std::filesystem::path& path, const Document& doc,
 
 // The flow shared by OBJ, PLY, STL and glTF: the window's import road for FORMAT, so the
 // file stands the same way in both programs. Everything that can fail (the import, the
-// preview) runs before anything is written; the picture is written next and the model last,
-// so a failed import never replaces an earlier import.zelk.
+// preview) runs before any file takes its name: the model is written to a temporary file
+// while the preview is drawn, the picture is written next and the model renamed last, so a
+// failed import never replaces an earlier import.zelk.
 int import_mesh_file(const std::filesystem::path& in, const std::filesystem::path& out,
                      const char* word, ImportFormat format) {
     if (in.empty()) {
@@ -164,20 +165,31 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     const Mesh& model = doc.root()->mesh;
     const Camera camera = import_preview_camera(model);
     doc.add_scene(camera_scene("Main", camera));
-    // The model's file text is made while the preview is drawn: both only read the model,
-    // and nothing is written before the preview is known.
-    std::string text;
+    // The folder first, so that the model can be written beside the preview: its text is
+    // made and written to a temporary file, committed to disk, while the preview is drawn
+    // (both only read the model). Only once the picture is written does the model take its
+    // name, so a failed preview or picture leaves an earlier import.zelk as it was.
+    if (!make_output_folder(out)) return 1;
+    const std::filesystem::path model_path = out / "import.zelk";
+    StagedFileWrite model_write;
     std::string text_why;
     bool text_made = false;
     {
-        const auto make_text = [&] {
+        const auto make_and_stage = [&] {
+            std::string text;
             text_made = make_native_model_text(doc, materials, &model, text, &text_why);
+            try {
+                if (text_made) model_write.stage(model_path.string(), text);
+            } catch (const std::exception&) {
+                text_made = false;
+                text_why = "out of memory while the file was written";
+            }
         };
         std::jthread maker;
         try {
-            maker = std::jthread(make_text);
+            maker = std::jthread(make_and_stage);
         } catch (const std::system_error&) {
-            make_text();  // no thread to be had: made here, before the preview
+            make_and_stage();  // no thread to be had: made here, before the preview
         }
         Image preview;
         const Preview drawn = draw_preview(
@@ -189,14 +201,10 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         if (maker.joinable()) maker.join();
         if (drawn == Preview::kFailed) return 1;
         beauty = drawn == Preview::kDrawn;
-        if (!make_output_folder(out)) return 1;
         if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     }
-    const std::filesystem::path model_path = out / "import.zelk";
     const bool saved = run_write(
-        model_path,
-        [&] { return text_made && write_file_safely(model_path.string(), text, &text_why); },
-        text_why);
+        model_path, [&] { return text_made && model_write.commit(&text_why); }, text_why);
     if (!saved) {
         std::cerr << "Failed to write " << model_path.string() << reason_tail(text_why) << "\n";
         return 1;

@@ -143,15 +143,33 @@ std::string non_finite_save_message(std::uint64_t count) {
            " not finite (NaN or infinite), which no reader takes back; nothing was written";
 }
 
-bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error) {
-    platform::WriteResult r;
+bool StagedFileWrite::stage(std::string_view path, std::string_view bytes) {
+    writer_.reset();
+    error_.clear();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        r.error = "no usable file name";
+        error_ = "no usable file name";
+        return false;
+    }
+    writer_.emplace(std::string(path));
+    writer_->write(bytes);
+    return writer_->sync();
+}
+
+bool StagedFileWrite::commit(std::string* error) {
+    platform::WriteResult r;
+    if (writer_) {
+        r = writer_->commit();
     } else {
-        r = platform::write_file_atomic(std::string(path), bytes);
+        r.error = error_.empty() ? "nothing was staged" : error_;
     }
     if (!r.ok && error != nullptr) *error = r.error;
     return r.ok;
+}
+
+bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error) {
+    StagedFileWrite write;
+    write.stage(path, bytes);
+    return write.commit(error);
 }
 
 bool make_native_model_text(const Document& document, const MaterialLibrary& materials,

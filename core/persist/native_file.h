@@ -7,6 +7,7 @@
 // the old file. Cost: one read or write of the file, plus one fsync per save.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,23 @@ std::string non_finite_save_message(std::uint64_t count);
 // old target is whole, no temporary file is left, and ERROR (when given)
 // receives a sentence saying why.
 bool write_file_safely(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+
+// write_file_safely in two steps, for a caller that writes while other work goes on: stage()
+// writes the bytes to the temporary file beside the target and commits them to disk, commit()
+// renames it over the target (and fails with the staging's reason when that failed). A
+// staged write destroyed without its commit leaves the target as it was and no temporary file.
+class StagedFileWrite {
+  public:
+    // False when a step failed; commit() then gives the reason.
+    bool stage(std::string_view path, std::string_view bytes);
+    // True when the target now holds exactly the staged bytes; else ERROR (when given)
+    // receives a sentence saying why and the old target is whole.
+    bool commit(std::string* error = nullptr);
+
+  private:
+    std::optional<platform::AtomicFileWriter> writer_;
+    std::string error_;
+};
 
 // The text of the whole save (see save_native_model) into TEXT, nothing written: false,
 // with TEXT empty and a sentence saying why in ERROR when given, when the model holds a number

@@ -188,6 +188,41 @@ TEST(AtomicWrite, ReadOnlyTargetIsRefusedAndKept) {
     EXPECT_EQ(entries(d.path), 1u);
 }
 
+// A writer synced ahead commits the same bytes; one that failed before its sync fails the
+// sync and then the commit with the same sentence, and the old file stays whole; one synced
+// and then given up leaves the old file and no temporary file.
+TEST(AtomicWrite, SyncAheadOfTheCommit) {
+    TempDir d;
+    const fs::path f = d.path / "a.txt";
+    ASSERT_TRUE(write_file_atomic(f, "old"));
+    {
+        AtomicFileWriter w(f);
+        ASSERT_TRUE(w.write("new text"));
+        EXPECT_TRUE(w.sync());
+        EXPECT_EQ(file_text(f), "old");
+        EXPECT_TRUE(w.write(" and more"));
+        EXPECT_TRUE(w.commit());
+        EXPECT_FALSE(w.sync());  // nothing left to sync once committed
+    }
+    EXPECT_EQ(file_text(f), "new text and more");
+    {
+        AtomicFileWriter given_up(f);
+        given_up.write("never committed");
+        EXPECT_TRUE(given_up.sync());
+    }
+    EXPECT_EQ(file_text(f), "new text and more");
+    EXPECT_EQ(entries(d.path), 1u);
+    fs::create_directory(d.path / "adir");
+    AtomicFileWriter refused(d.path / "adir");
+    refused.write("x");
+    EXPECT_FALSE(refused.sync());
+    const auto r = refused.commit();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, refused.error());
+    EXPECT_EQ(r.error, write_file_atomic(d.path / "adir", "x").error);
+    EXPECT_TRUE(fs::is_directory(d.path / "adir"));
+}
+
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     TempDir d;
     fs::path f = d.path / "a.txt";

@@ -298,6 +298,15 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
         EXPECT_EQ(c.other_written ? fs::is_regular_file(other) : fs::exists(other), c.other_written);
     }
 
+    // The model, written beside the preview, takes its name only after the picture: a picture
+    // that cannot be written leaves an earlier import.zelk whole and no temporary file.
+    fs::create_directories(dir_ / "e" / "import_beauty.bmp");
+    write("e/import.zelk", "earlier model");
+    const test::Run earlier = run({"import-obj", "--in", "box.obj", "--out", "e"});
+    EXPECT_EQ(earlier.code, 1);
+    EXPECT_EQ(test::slurp(dir_ / "e" / "import.zelk"), "earlier model");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "e"), fs::directory_iterator{}), 2);
+
     fs::create_directories(dir_ / "m" / "import.zelk");
     write("shared.dae", shared_node_dae());
     const test::Run model = run({"import-dae", "--in", "shared.dae", "--out", "m"});
