@@ -32,12 +32,14 @@ struct ChromeScene {
     ChromeScene() {
         shell.backend = &backend;
         state.gl_enabled = false;
-        window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", 1920, 1080, false}, traced_window_proc);
+        // (The single checking run's window is smaller: its first paint ray-casts the view.)
+        const int width = bench::scene_size(1920, 960), height = bench::scene_size(1080, 540);
+        window = backend.create_window({kMainWindowClass, "Untitled - Zelkor", width, height, false}, traced_window_proc);
         backend.show_window(window, true);
         *state.root_mesh = bench::island_quad_grid(100, 100);
         reset_chrome_input();
         set_toolbar_buttons_source(toolbar_buttons_of);
-        backend.resize_client(window, 1920, 1080);
+        backend.resize_client(window, width, height);
         state.status_text = "Click an edge or face to erase it — Shift+click hides an edge · Ctrl+Z undoes";
         backend.invalidate(window);
         backend.pump();

@@ -22,6 +22,9 @@ struct GridState {
     AppState state;
     ScopedAppState guard{state};
     GridState(std::uint32_t cols, std::uint32_t rows, std::uint32_t selected) {
+        // (A tenth of the rows and of the selection in the single checking run.)
+        rows = bench::scene_size(rows, rows / 10);
+        selected = bench::scene_size(selected, selected / 10);
         *state.root_mesh = bench::island_quad_grid(cols, rows);
         state.selected_faces.resize(selected);
         std::iota(state.selected_faces.begin(), state.selected_faces.end(), 0u);
@@ -75,7 +78,7 @@ void BM_SyncOtherMeshesUnchanged(benchmark::State& st) {
     AppState state;
     ScopedAppState guard(state);
     Document& d = state.document;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0, groups = bench::scene_size(10000, 100); i < groups; ++i) {
         SceneNode* n = d.create_group(d.root(), "G");
         test::add_box(n->mesh, {0, 0, 0}, {1, 1, 1});
         n->transform = Mat4::translation({static_cast<float>(i % 100) * 2, static_cast<float>(i / 100) * 2, 0});

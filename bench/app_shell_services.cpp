@@ -50,7 +50,7 @@ void BM_IconExport(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(dump_tool_icons(dir, static_cast<int>(state.range(0)), painters));
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_IconExport)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IconExport)->Arg(32)->Arg(128)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SolidCacheHit(benchmark::State& state) {
     Mesh m;

@@ -173,6 +173,7 @@ void BM_MoveVertices(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Paste)
+    ->Args({2500, 1})
     ->Args({250000, 1})
     ->Args({250000, 0})
     ->Args({1000000, 1})
@@ -183,8 +184,8 @@ BENCHMARK(BM_PasteIntoKeptModel)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThickenGrid)->Arg(224)->Arg(447)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RoundBoxEdges)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThickenGrid)->Arg(71)->Arg(224)->Arg(447)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundBoxEdges)->Arg(250)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShapeBendGrid)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveVertices)->Arg(158)->Arg(317)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "bench/support/once.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/material_commands.h"
 #include "core/commands/tag_commands.h"
@@ -126,7 +127,8 @@ BENCHMARK(BM_BakeProjectedUvAndUndo)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 void BM_DeleteUsedTagWithCounts(benchmark::State& state) {
     Document doc;
     for (int t = 0; t < 5; ++t) doc.ensure_tag("T" + std::to_string(t));
-    const std::uint32_t faces = 1000000;
+    // (A hundredth of the faces in the single checking run, as in the three below.)
+    const std::uint32_t faces = bench::scene_size(1000000u, 10000u);
     const int definitions = 1000;
     add_triangles(doc.model_mesh(), faces / 2);
     for (int d = 0; d < definitions; ++d) {
@@ -148,7 +150,7 @@ BENCHMARK(BM_DeleteUsedTagWithCounts)->Unit(benchmark::kMillisecond);
 
 void BM_SameMaterialAndSameLayer(benchmark::State& state) {
     Mesh mesh;
-    add_triangles(mesh, 1000000);
+    add_triangles(mesh, bench::scene_size(1000000u, 10000u));
     for (auto _ : state) {
         std::vector<std::uint32_t> by_material = mesh.faces_with_material(2);
         std::vector<std::uint32_t> by_layer = mesh.faces_with_layer(3);
@@ -160,8 +162,8 @@ BENCHMARK(BM_SameMaterialAndSameLayer)->Unit(benchmark::kMillisecond);
 
 void BM_MoveFacesToLayerAndUndo(benchmark::State& state) {
     Mesh mesh;
-    add_triangles(mesh, 500000);
-    std::vector<std::uint32_t> faces(500000);
+    add_triangles(mesh, bench::scene_size(500000u, 5000u));
+    std::vector<std::uint32_t> faces(mesh.faces().size());
     for (std::uint32_t i = 0; i < faces.size(); ++i) faces[i] = i;
     for (auto _ : state) {
         SetFacesLayerCommand command(&mesh, faces, 7);
@@ -174,8 +176,9 @@ BENCHMARK(BM_MoveFacesToLayerAndUndo)->Unit(benchmark::kMillisecond);
 
 void BM_DeepUnhideDryRun(benchmark::State& state) {
     Document doc;
-    add_triangles(doc.model_mesh(), 1000000);
-    for (std::uint32_t f = 0; f < 1000000; ++f) doc.model_mesh().hide_face(f);
+    const std::uint32_t faces = bench::scene_size(1000000u, 10000u);
+    add_triangles(doc.model_mesh(), faces);
+    for (std::uint32_t f = 0; f < faces; ++f) doc.model_mesh().hide_face(f);
     for (auto _ : state) {
         DeepUnhideAllCommand command(&doc, &doc.model_mesh());
         command.redo();

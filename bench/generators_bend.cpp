@@ -18,10 +18,11 @@
 namespace zelkor {
 namespace {
 
-// A group holding a linked 500 x 200 quad grid (100,000 faces).
+// A group holding a linked 500 x 200 quad grid (100,000 faces; its first 20 rows in the
+// single checking run).
 SceneNode* grid_group(Document& doc) {
     SceneNode* g = doc.create_group(doc.root(), "grid");
-    g->mesh = bench::island_quad_grid(500, 200);
+    g->mesh = bench::island_quad_grid(500, bench::scene_size(200u, 20u));
     g->mesh.link_shared_edges();
     return g;
 }

@@ -26,6 +26,9 @@ Mesh& model(std::uint32_t side) {
     return mesh;
 }
 
+// Boards emitted so far, by every joint: joints on the same model never share a place.
+std::uint64_t boards = 0;
+
 // A fresh board away from the grid and from every earlier board.
 PanelBox board_at(std::uint64_t k) {
     PanelBox box;
@@ -36,9 +39,9 @@ PanelBox board_at(std::uint64_t k) {
 
 template <class Joint>
 void run_joint(benchmark::State& state, Joint joint) {
-    const auto side = static_cast<std::uint32_t>(state.range(0));
+    // (Every joint of the single checking run on the smallest model.)
+    const auto side = bench::scene_size(static_cast<std::uint32_t>(state.range(0)), 250u);
     Mesh& mesh = model(side);
-    static std::uint64_t boards = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const PanelBox box = board_at(boards++);
@@ -70,7 +73,8 @@ void BM_DowelsInLargeModel(benchmark::State& state) {
 }
 
 void BM_EmitPanelInLargeModel(benchmark::State& state) {
-    const auto side = static_cast<std::uint32_t>(state.range(0));
+    // (Every joint of the single checking run on the smallest model.)
+    const auto side = bench::scene_size(static_cast<std::uint32_t>(state.range(0)), 250u);
     Mesh& mesh = model(side);
     static std::uint64_t boards = 500000;
     for (auto _ : state) {

@@ -102,6 +102,7 @@ void BM_Loft(benchmark::State& state) {
 }
 // Arguments: sections, samples, 1 = one thread (0 = all).
 BENCHMARK(BM_Loft)
+    ->Args({2, 200, 0})
     ->Args({2, 20000, 0})
     ->Args({2, 20000, 1})
     ->Args({50, 2000, 0})

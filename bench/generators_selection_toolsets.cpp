@@ -107,7 +107,8 @@ void BM_FloodRule(benchmark::State& state) {
 BENCHMARK(BM_FloodRule)->Arg(0)->Arg(1)->Arg(3)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
 
 void BM_Mirror100kFaces(benchmark::State& state) {
-    const Mesh source = bench::island_quad_grid(400, 250);
+    // (The first 25 rows in the single checking run.)
+    const Mesh source = bench::island_quad_grid(400, bench::scene_size(250u, 25u));
     std::vector<std::uint32_t> faces;
     for (std::uint32_t f = 0; f < source.faces().size(); ++f) faces.push_back(f);
     const Mat4 mirror = mirror_matrix(kMirrorAtPlane, {0, 0, 0}, {0, 1, 0}, {0, 0, 1});
