@@ -58,7 +58,8 @@ BENCHMARK(BM_FindEdgeLoops20k)->Unit(benchmark::kMillisecond);
 
 // 1,000,000 triangles with a small ripple (a handful of distinct normals).
 const Mesh& million() {
-    static const Mesh mesh = triangle_grid(1000, 500);
+    // (A hundredth of them in the single checking run.)
+    static const Mesh mesh = triangle_grid(bench::scene_size(1000u, 100u), bench::scene_size(500u, 50u));
     return mesh;
 }
 

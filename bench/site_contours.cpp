@@ -51,8 +51,8 @@ BENCHMARK(BM_CheckContours)->Unit(benchmark::kMillisecond)->Iterations(zelkor::b
 void BM_CgalConstrainedDelaunay(benchmark::State& state) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel>;
-    // (A tenth of the rings in the test command's single run.)
-    const std::vector<Curve> curves = rings(zelkor::bench::scene_size(1000, 100), 1000);
+    // (A hundredth of the rings in the test command's single run.)
+    const std::vector<Curve> curves = rings(zelkor::bench::scene_size(1000, 10), 1000);
     std::vector<std::pair<Kernel::Point_2, Kernel::Point_2>> segments;
     for (const Curve& c : curves) {
         const std::size_t n = c.points.size();
