@@ -21,7 +21,7 @@
 namespace zelkor {
 namespace {
 
-const std::uint32_t kSide = bench::scene_size(1000u, 250u);
+const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
 std::filesystem::path saved(const char* name, const Mesh& mesh) {
     Document doc;

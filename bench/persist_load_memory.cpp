@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/support/once.h"
 #include "core/persist/native_file.h"
 #include "scratch_folder.h"
 
@@ -112,25 +113,25 @@ void measure(benchmark::State& state, const std::string& path) {
 }
 
 void BM_PeakQuadModel(benchmark::State& state) {
-    static const std::string path = put("grid.zelk", grid_model(500));
+    static const std::string path = put("grid.zelk", grid_model(bench::scene_size(500u, 50u)));
     measure(state, path);
 }
 BENCHMARK(BM_PeakQuadModel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeakOneFaceLine(benchmark::State& state) {
-    static const std::string path = put("face.zelk", long_face_line(1000000));
+    static const std::string path = put("face.zelk", long_face_line(bench::scene_size(1000000u, 10000u)));
     measure(state, path);
 }
 BENCHMARK(BM_PeakOneFaceLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeakBlankVertexLines(benchmark::State& state) {
-    static const std::string path = put("blank.zelk", blank_vertex_lines(8000000));
+    static const std::string path = put("blank.zelk", blank_vertex_lines(bench::scene_size(8000000u, 80000u)));
     measure(state, path);
 }
 BENCHMARK(BM_PeakBlankVertexLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PeakNestedGroups(benchmark::State& state) {
-    static const std::string path = put("groups.zelk", nested_groups(100000));
+    static const std::string path = put("groups.zelk", nested_groups(bench::scene_size(100000u, 1000u)));
     measure(state, path);
 }
 BENCHMARK(BM_PeakNestedGroups)->Iterations(1)->Unit(benchmark::kMillisecond);
