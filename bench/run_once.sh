@@ -5,23 +5,13 @@
 # Usage: run_once.sh PROGRAM
 set -uo pipefail
 program="$1"
-# A benchmark's fixed round count becomes one (bench/support/once.h); it shows in the names
-# listed below too.
+# A benchmark's fixed round count becomes one and its scene small (bench/support/once.h).
 export ZELKOR_BENCH_ONCE=1
-if ! names="$("$program" --benchmark_list_tests=true)"; then
-  echo "$program could not list its benchmarks" >&2
-  exit 1
-fi
-# The first name of every family (the part before the first "/"), regex-quoted.
-filter="$(printf '%s\n' "$names" | awk -F/ 'NF && !seen[$1]++' |
-  sed 's/[][\\.^$*+?(){}|]/\\&/g' | paste -sd '|')"
-if [ -z "$filter" ]; then
-  echo "$program lists no benchmarks" >&2
-  exit 1
-fi
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
-"$program" --benchmark_min_time=0 --benchmark_filter="^($filter)\$" >"$out" 2>&1
+# The program lists its benchmarks and runs the first name of every family (the part before
+# the first "/") itself, in one process (bench/support/main.cpp).
+"$program" --zelkor_first_of_each_family >"$out" 2>&1
 code=$?
 cat "$out"
 if [ "$code" -ne 0 ]; then
