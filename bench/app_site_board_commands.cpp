@@ -105,9 +105,10 @@ void BM_DrapeEngineMillionFaces(benchmark::State& state) {
     }
 }
 
-// 5,000 closed 4 x 4 m squares in a 100 x 50 block: 20,000 segments.
+// 5,000 closed 4 x 4 m squares in a 100 x 50 block: 20,000 segments (500 squares in five
+// rows in the single checking run).
 void add_square_curves(Mesh& m) {
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0, n = bench::scene_size(5000, 500); i < n; ++i) {
         const float x = 10.0f * float(i % 100), y = 10.0f * float(i / 100);
         m.add_curve({{x, y, 0}, {x + 4, y, 0}, {x + 4, y + 4, 0}, {x, y + 4, 0}}, true);
     }

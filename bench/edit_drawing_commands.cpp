@@ -169,7 +169,9 @@ void BM_TriangulateAll1M(benchmark::State& state) {
 BENCHMARK(BM_TriangulateAll1M)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2));
 
 void BM_RepairTopology1M(benchmark::State& state) {
-    const Mesh islands = bench::island_quad_grid(kSide, kSide);
+    // (A hundredth of the grid in the single checking run.)
+    const std::uint32_t side = bench::scene_size(1000u, 100u);
+    const Mesh islands = bench::island_quad_grid(side, side);
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m = islands;

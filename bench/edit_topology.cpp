@@ -227,7 +227,7 @@ Mesh cubes(std::uint32_t count) {
 }
 
 void BM_Chamfer10kBoxEdges(benchmark::State& state) {
-    const Mesh boxes = cubes(834);  // 10,008 edges
+    const Mesh boxes = cubes(bench::scene_size(834u, 84u));  // 10,008 edges (1,008 in the checking run)
     std::vector<std::uint32_t> edges;
     for (std::uint32_t e = 0; e < boxes.edges().size(); ++e) {
         if (boxes.edges()[e].alive) edges.push_back(e);
@@ -241,7 +241,7 @@ void BM_Chamfer10kBoxEdges(benchmark::State& state) {
 BENCHMARK(BM_Chamfer10kBoxEdges)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
 
 void BM_Round10kBoxEdges(benchmark::State& state) {
-    const Mesh boxes = cubes(2500);  // four vertical edges each
+    const Mesh boxes = cubes(bench::scene_size(2500u, 250u));  // four vertical edges each
     std::vector<std::uint32_t> edges;
     for (std::uint32_t e = 0; e < boxes.edges().size(); ++e) {
         std::uint32_t a = 0, b = 0;
@@ -263,7 +263,7 @@ void BM_WeldSelected100k(benchmark::State& state) {
     // 50,000 pairs of points 2e-5 apart on a lattice 0.01 wide, listed in full.
     Mesh cloud;
     std::vector<std::uint32_t> listed;
-    for (std::uint32_t i = 0; i < 50000; ++i) {
+    for (std::uint32_t i = 0, n = bench::scene_size(50000u, 5000u); i < n; ++i) {
         const Vec3 p{float(i % 250) * 0.01f, float(i / 250) * 0.01f, 0.0f};
         listed.push_back(cloud.add_vertex(p));
         listed.push_back(cloud.add_vertex(p + Vec3{2e-5f, 0.0f, 0.0f}));
