@@ -36,7 +36,7 @@ void write_tool_switch_prompt(ToolKind kind) {
         case kToolThreePointArc: update_arc_typing_status(); return;
         case kToolOpening: update_opening_typing_status(); return;
         case kToolPlaceComponent: show_place_opening_prompt(); return;
-        case kToolTape: case kToolMeasure: update_tape_entry_status(); return;
+        case kToolTape: update_tape_entry_status(); return;
         case kToolFollowMe: show_follow_me_prompt(); return;
         default: break;
     }
@@ -50,7 +50,7 @@ void refresh_tool_prompt(std::int32_t hint_state) {
         case kToolLine: update_line_typing_status(); break;
         case kToolMove: update_move_typing_status(); break;
         case kToolRotate: update_rotate_typing_status(); break;
-        case kToolTape: case kToolMeasure: update_tape_entry_status(); break;
+        case kToolTape: update_tape_entry_status(); break;
         case kToolArray: update_array_typing_status(); break;
         case kToolScale: update_scale_typing_status(); break;
         case kToolFollowMe: show_follow_me_prompt(); break;

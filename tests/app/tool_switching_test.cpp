@@ -345,6 +345,7 @@ TEST_F(ToolSwitching, TheStatusLineAndTheBoxLabelFollowTheToolOnEveryRoad) {
     const Road roads[] = {
         {VK_SPACE, 0, kToolSelect}, {'B', 0, kToolPaint}, {'L', 0, kToolLine}, {'M', 0, kToolMove},
         {'E', 0, kToolErase},       {0, 1103, kToolRectangle}, {0, 1201, kToolSelect}, {0, 1204, kToolMove},
+        {0, 1208, kToolMeasure},    {'T', 0, kToolTape},
     };
     for (const Road& r : roads) {
         activate_tool(kToolTape);
@@ -354,6 +355,8 @@ TEST_F(ToolSwitching, TheStatusLineAndTheBoxLabelFollowTheToolOnEveryRoad) {
         ASSERT_EQ(state_.active_tool_kind, r.kind);
         EXPECT_NE(state_.status_text, "stale") << r.kind;
         EXPECT_FALSE(state_.status_text.empty()) << r.kind;
+        // The tool's own prompt, before the pointer has moved over the view.
+        if (r.kind == kToolMeasure) EXPECT_EQ(state_.status_text, state_.active_tool->prompt());
     }
     // The box's label is the new tool's: Line shows a length, Select shows none of Line's.
     activate_tool(kToolLine);

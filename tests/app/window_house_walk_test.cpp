@@ -317,6 +317,9 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     choose_menu_item(1604);
     EXPECT_EQ(status_once(is("View: Front")), "View: Front");
     choose_menu_item(1208);
+    // The tool's prompt first: the click below waits for the status to change, and the prompt
+    // the menu's choice writes must not pass for the click's answer.
+    EXPECT_EQ(status_once(starts("Click an edge, a point")), "Click an edge, a point, or an arc or circle.");
     click(front.at(0, 3), starts("Click the point to measure to"));
     click(front.at(10, 3), starts("Move out to where the dimension line goes"));
     move_to(front.at(5, 3.5));
