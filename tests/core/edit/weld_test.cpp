@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <random>
 #include <vector>
 
@@ -76,6 +76,19 @@ std::uint64_t weld_by_pairwise_scan(Mesh& m, float tolerance) {
     return apply_weld_targets(m, target);
 }
 
+// The cube of weld_by_cube_map as a hash key (a hash map: an ordered one spent most of the
+// test's time comparing keys).
+struct WeldCubeHash {
+    std::size_t operator()(const std::array<std::int64_t, 3>& c) const {
+        std::uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (const std::int64_t v : c) {
+            h ^= static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+            h *= 0xff51afd7ed558ccdull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 33));
+    }
+};
+
 // The same scan for large clouds at a positive tolerance: survivors are kept in a map of
 // cubes four tolerances wide, and each vertex, in id order, looks through the 27 cubes
 // around its own for the lowest survivor within the tolerance.
@@ -83,7 +96,8 @@ std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
     const float t2 = tolerance * tolerance;
     const double side = 4.0 * double(tolerance);
     const auto& vs = m.vertices();
-    std::map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>> survivors;
+    std::unordered_map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>, WeldCubeHash> survivors;
+    survivors.reserve(vs.size());
     std::vector<std::uint32_t> target(vs.size());
     for (std::uint64_t k = 0; k < vs.size(); ++k) {
         target[k] = static_cast<std::uint32_t>(k);
