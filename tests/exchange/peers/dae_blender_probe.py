@@ -1,19 +1,17 @@
-# Run inside Blender: blender -b --factory-startup --python dae_blender_probe.py -- IN.obj OUT.dae [nested]
-#   Imports IN.obj into an empty scene (with its .mtl and textures); with "nested" the imported
-#   objects hang under a chain of two turned, moved and scaled empties. Exports the scene as
-#   COLLADA to OUT.dae and prints one line
-#   ZELKOR_PROBE {"faces", "min", "max"}: the polygon count of every mesh object and the box of
-#   every vertex in world coordinates, as Blender holds them.
+# Run inside Blender: blender -b --factory-startup --python dae_blender_probe.py -- IN.obj OUT.dae HOW ...
+#   For each IN OUT HOW in turn (one start of Blender for them all): imports IN.obj into an
+#   empty scene of the factory settings (with its .mtl and textures); with HOW "nested" (not
+#   "plain") the imported objects hang under a chain of two turned, moved and scaled empties.
+#   Exports the scene as COLLADA to OUT.dae and prints one line
+#   ZELKOR_PROBE {"target", "faces", "min", "max"}: OUT, the polygon count of every mesh object
+#   and the box of every vertex in world coordinates, as Blender holds them.
 import json
 import sys
 
 import bpy
 
 
-def main():
-    args = sys.argv[sys.argv.index("--") + 1:]
-    source, target = args[0], args[1]
-    nested = len(args) > 2 and args[2] == "nested"
+def probe(source, target, nested):
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.wm.obj_import(filepath=source)
     meshes = [o for o in bpy.context.scene.objects if o.type == "MESH"]
@@ -42,7 +40,13 @@ def main():
                 lo[k] = min(lo[k], w[k])
                 hi[k] = max(hi[k], w[k])
     bpy.ops.wm.collada_export(filepath=target, triangulate=False)
-    print("ZELKOR_PROBE " + json.dumps({"faces": faces, "min": lo, "max": hi}))
+    print("ZELKOR_PROBE " + json.dumps({"target": target, "faces": faces, "min": lo, "max": hi}), flush=True)
+
+
+def main():
+    args = sys.argv[sys.argv.index("--") + 1:]
+    for at in range(0, len(args) - 2, 3):
+        probe(args[at], args[at + 1], args[at + 2] == "nested")
 
 
 main()

@@ -156,17 +156,23 @@ TEST(DaePeers, BlenderFilesImportWithBlendersPolygonsAndWorldBounds) {
         {"materials", materials_obj(), false},
         {"nested", box_obj(), true},
     };
+    // One start of Blender for every case (it starts afresh from its factory settings for each).
+    std::vector<std::string> argv{"blender", "-b", "--factory-startup", "--python",
+                                  test::peers_dir() + "/dae_blender_probe.py", "--"};
     for (const Case& c : cases) {
-        const std::string obj = dir.file(std::string(c.name) + ".obj");
+        write_bytes(dir.file(std::string(c.name) + ".obj"), c.obj);
+        argv.insert(argv.end(), {dir.file(std::string(c.name) + ".obj"), dir.file(std::string(c.name) + ".dae"),
+                                 c.nested ? "nested" : "plain"});
+    }
+    const test::PeerRun w = test::run_peer(argv);
+    const auto probes = test::json_lines(w.out, "ZELKOR_PROBE ");
+    ASSERT_EQ(probes.size(), std::size(cases)) << w.out << w.err;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         const std::string dae = dir.file(std::string(c.name) + ".dae");
-        write_bytes(obj, c.obj);
-        std::vector<std::string> argv{"blender", "-b", "--factory-startup", "--python",
-                                      test::peers_dir() + "/dae_blender_probe.py", "--", obj, dae};
-        if (c.nested) argv.push_back("nested");
-        const test::PeerRun w = test::run_peer(argv);
-        const auto probes = test::json_lines(w.out, "ZELKOR_PROBE ");
-        ASSERT_EQ(probes.size(), 1u) << c.name << w.out << w.err;
-        const JsonValue& p = probes[0];
+        const JsonValue& p = probes[i];
+        const JsonValue* target = json_member(p, "target");
+        ASSERT_TRUE(target != nullptr && target->string == dae) << c.name << w.out;
         Imported r = import_file(dae);
         ASSERT_TRUE(r.ok) << c.name << ": " << r.report.error;
         EXPECT_EQ(r.report.up_axis, "Z_UP") << c.name;
