@@ -10,6 +10,16 @@ set(ZELKOR_UNITY_FILES 16 CACHE STRING "Files per batch of a unity build")
 # runs, so a build started meanwhile waits for the tests, and the tests for its links.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "flock -s ${CMAKE_BINARY_DIR}/.binaries.lock")
 
+# Tests and CPU: most tests keep a core busy while they run, but the window walks (the real
+# window program on an X server of its own, driven by keys and screen shots) mostly wait for
+# the program to answer. The test command (scripts/test.sh) gives ctest a resource file with
+# a slot of "cpu" and one of "waiting" per core: every test takes one slot of its kind, so the
+# walks run beside as many other tests as there are cores. A plain `ctest -jN` (no resource
+# file) ignores the kinds and runs N tests of any kind.
+# The walks start first in a build folder that has not timed its tests yet (ctest then orders by
+# COST; afterwards by the times it measured): they are the longest, and they overlap the rest.
+set(ZELKOR_WAITING_TEST_COST 60)
+
 # zelkor_library(NAME DIRS d... [EXCLUDE_DIRS d...] [EXCLUDE_FILES f...] [LINKS l...])
 # Collects every .cpp below DIRS (minus the excluded folders and files) into a
 # static library; with no sources yet it is an interface library, so layers can
@@ -61,11 +71,12 @@ function(zelkor_unity name)
   endif()
 endfunction()
 
-# zelkor_test_dir(DIR LINKS l... [LABELS l...] [PCH h...]): one GoogleTest program per test
-# folder, named after the folder (tests/core/mesh -> test_core_mesh); its tests
-# carry the given ctest labels. PCH names more headers that most of its sources read.
+# zelkor_test_dir(DIR LINKS l... [LABELS l...] [PCH h...] [WAITING filter]): one GoogleTest
+# program per test folder, named after the folder (tests/core/mesh -> test_core_mesh); its
+# tests carry the given ctest labels. PCH names more headers that most of its sources read.
+# WAITING is a GoogleTest filter of the program's tests that mostly wait (see "Tests and CPU").
 function(zelkor_test_dir dir)
-  cmake_parse_arguments(Z "" "" "LINKS;LABELS;PCH" ${ARGN})
+  cmake_parse_arguments(Z "" "WAITING" "LINKS;LABELS;PCH" ${ARGN})
   file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT found)
     return()
@@ -119,8 +130,16 @@ function(zelkor_test_dir dir)
   if(Z_LABELS)
     set(labels LABELS "${Z_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets" ${labels})
+  set(properties ENVIRONMENT "ZELKOR_ASSETS_DIR=${PROJECT_SOURCE_DIR}/assets" ${labels})
+  if(Z_WAITING)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${Z_WAITING}"
+      PROPERTIES ${properties} RESOURCE_GROUPS cpu:1)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${Z_WAITING}"
+      PROPERTIES ${properties} RESOURCE_GROUPS waiting:1 COST ${ZELKOR_WAITING_TEST_COST})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} RESOURCE_GROUPS cpu:1)
+  endif()
   set(ZELKOR_LAST_TEST ${name} PARENT_SCOPE)
 endfunction()
 

@@ -53,13 +53,20 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_
 # alone while they run (see cmake/ZelkorTargets.cmake): no program is relinked under them.
 # Under a sanitizer a test takes about 2.5 GB with the program it starts: the tests run at
 # once are as many as the memory available when they start bears (one per core at most).
-ctest_jobs="$(jobs)"
+# The Release build runs the window walks, which mostly wait for the window program, beside
+# the other tests: one test per core of the others ("cpu") and, besides, one walk per core
+# ("waiting"; see cmake/ZelkorTargets.cmake).
 if [ -n "$sanitize" ]; then
   ctest_jobs="$(jobs_within_memory 2621440)"
   echo "Tests under the $sanitize sanitizer: $ctest_jobs at once"
+  parallel=(-j "$ctest_jobs")
+else
+  printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}],"waiting":[{"id":"0","slots":%d}]}]}\n' \
+    "$(jobs)" "$(jobs)" >"$BUILD/test_resources.json"
+  parallel=(-j "$(( 2 * $(jobs) ))" --resource-spec-file "$BUILD/test_resources.json")
 fi
 (cd "$BUILD" && flock "$BUILD/.binaries.lock" xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
-  ctest --output-on-failure -j "$ctest_jobs" --timeout 600 "${args[@]}")
+  ctest --output-on-failure "${parallel[@]}" --timeout 600 "${args[@]}")
 
 # The programs whose tests run the parallel loops (core, generators, exchange, the CPU
 # renderer, tools), each on 4 and then on 8 workers; skipped when ctest was given a
