@@ -6,6 +6,9 @@
 
 #include <array>
 #include <bit>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "core/foundation/parallel.h"
@@ -43,11 +46,28 @@ bool same_triangle(const RenderTriangle& a, const RenderTriangle& b) {
     return a.material == b.material && a.highlight == b.highlight && a.ghost == b.ghost;
 }
 
-using Keyed = std::pair<std::uint64_t, std::uint32_t>;  // (code, triangle index)
+// A code and the triangle it belongs to; ordered by both, so all pairs differ.
+struct Keyed {
+    std::uint64_t code;
+    std::uint32_t id;
+    bool operator<(const Keyed& o) const { return code < o.code || (code == o.code && id < o.id); }
+};
+
+// Room for COUNT records (aggregates, made by the writes that fill them), not yet touched, so
+// that the threads writing the parts take their pages themselves.
+template <class T>
+T* uninitialised(std::size_t count) {
+    void* p = std::malloc(std::max<std::size_t>(1, count) * sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+}
+
+template <class T>
+using RawArray = std::unique_ptr<T[], FreeStorage>;
 
 // Where [b, e) of the sorted codes splits: at the first code with the highest differing bit
 // set, or in the middle when all codes are equal. Both sides are never empty.
-std::uint32_t split_of(const std::vector<std::uint64_t>& codes, std::uint32_t b, std::uint32_t e) {
+std::uint32_t split_of(const std::uint64_t* codes, std::uint32_t b, std::uint32_t e) {
     const std::uint64_t differ = codes[b] ^ codes[e - 1];
     if (differ == 0) return b + (e - b) / 2;
     const std::uint64_t bit = std::uint64_t{1} << (63 - std::countl_zero(differ));
@@ -64,8 +84,8 @@ using Node = FrameHierarchy::Node;
 using Item = FrameHierarchy::Item;
 
 // Builds the subtree over items [b, e) into OUT[self] and after it; returns its box.
-Aabb build_subtree(std::vector<Node>& out, std::uint32_t self, const std::vector<Item>& items,
-                   const std::vector<std::uint64_t>& codes, std::uint32_t b, std::uint32_t e) {
+Aabb build_subtree(std::vector<Node>& out, std::uint32_t self, const Item* items,
+                   const std::uint64_t* codes, std::uint32_t b, std::uint32_t e) {
     if (e - b <= 4) {
         Aabb box = items[b].box;
         for (std::uint32_t i = b + 1; i < e; ++i) box.expand(items[i].box);
@@ -87,8 +107,10 @@ constexpr std::uint32_t kSubtreeGrain = 8192;
 }  // namespace
 
 void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
-    nodes_.clear();
-    items_.clear();
+    nodes_.reset();
+    node_count_ = 0;
+    items_.reset();
+    item_count_ = 0;
     const std::uint64_t n = triangles.size();
     if (n == 0) return;
     constexpr std::uint64_t kChunk = std::uint64_t{1} << 15;
@@ -115,7 +137,8 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
         if (!(q > 0.0)) return 0;  // also a coordinate that is not a number
         return q < kCells ? static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(kCells);
     };
-    std::vector<Keyed> keyed(n);
+    RawArray<Keyed> keyed(uninitialised<Keyed>(n));
+    RawArray<std::uint8_t> keep(uninitialised<std::uint8_t>(n));
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
             const Vec3 c = box_centre(render_triangle_box(triangles[i]));
@@ -123,37 +146,37 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
                                        (spread_bits(cell(c.y, bounds.min.y)) << 1) |
                                        spread_bits(cell(c.z, bounds.min.z));
             keyed[i] = {code, static_cast<std::uint32_t>(i)};
+            keep[i] = 1;
         }
     });
     // The pairs are all different (the index breaks every tie): one order, on any threads.
-    parallel_sort(keyed.begin(), keyed.end(), std::less<>());
+    parallel_sort(keyed.get(), keyed.get() + n, std::less<>());
 
     // Equal triangles have equal boxes and so equal codes: within each run of one code (by
     // index ascending) a triangle is held against the first few kept ones. A run of many
     // different triangles keeps them all, which only costs time.
-    std::vector<std::uint8_t> keep(n, 1);
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         // Runs are taken by the chunk holding their first pair.
         std::uint64_t run = first;
         if (run > 0) {
-            while (run < last && keyed[run].first == keyed[run - 1].first) ++run;
+            while (run < last && keyed[run].code == keyed[run - 1].code) ++run;
         }
         while (run < last) {
             std::uint64_t end = run + 1;
-            while (end < n && keyed[end].first == keyed[run].first) ++end;
+            while (end < n && keyed[end].code == keyed[run].code) ++end;
             if (end - run > 1) {
                 constexpr std::size_t kCompared = 8;
                 std::array<std::uint32_t, kCompared> kept{};
                 std::size_t kept_count = 0;
                 for (std::uint64_t k = run; k < end; ++k) {
-                    const RenderTriangle& t = triangles[keyed[k].second];
+                    const RenderTriangle& t = triangles[keyed[k].id];
                     bool found = false;
                     for (std::size_t q = 0; q < kept_count && !found; ++q)
                         found = same_triangle(triangles[kept[q]], t);
                     if (found) {
                         keep[k] = 0;
                     } else if (kept_count < kCompared) {
-                        kept[kept_count++] = keyed[k].second;
+                        kept[kept_count++] = keyed[k].id;
                     }
                 }
             }
@@ -170,19 +193,22 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
     });
     for (std::uint64_t c = 0; c < chunks; ++c) kept_before[c + 1] += kept_before[c];
     const auto m = static_cast<std::uint32_t>(kept_before[chunks]);
-    items_.resize(m);
-    std::vector<std::uint64_t> codes(m);
+    items_.reset(uninitialised<Item>(m));
+    item_count_ = m;
+    RawArray<std::uint64_t> codes_store(uninitialised<std::uint64_t>(m));
+    const std::uint64_t* codes = codes_store.get();
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t at = kept_before[c];
         for (std::uint64_t k = first; k < last; ++k) {
             if (!keep[k]) continue;
-            const std::uint32_t id = keyed[k].second;
+            const std::uint32_t id = keyed[k].id;
             items_[at] = Item{render_triangle_box(triangles[id]), id};
-            codes[at] = keyed[k].first;
+            codes_store[at] = keyed[k].code;
             ++at;
         }
     });
-    std::vector<Keyed>().swap(keyed);
+    keyed.reset();
+    keep.reset();
 
     // The top levels, split here until every run is small enough for one thread.
     struct Run {
@@ -190,7 +216,7 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
         std::uint32_t b;
         std::uint32_t e;
     };
-    nodes_.resize(1);
+    std::vector<Node> top(1);
     std::vector<Run> pending{{0, 0, m}};
     std::vector<Run> subtrees;
     std::vector<std::uint32_t> split_nodes;
@@ -202,9 +228,9 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
             continue;
         }
         const std::uint32_t s = split_of(codes, r.b, r.e);
-        const auto child = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.resize(nodes_.size() + 2);
-        nodes_[r.node] = Node{Aabb{}, child, 0};
+        const auto child = static_cast<std::uint32_t>(top.size());
+        top.resize(top.size() + 2);
+        top[r.node] = Node{Aabb{}, child, 0};
         split_nodes.push_back(r.node);
         pending.push_back({child + 1, s, r.e});
         pending.push_back({child, r.b, s});
@@ -216,15 +242,17 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
         std::vector<Node>& out = built[k];
         out.reserve(std::size_t(subtrees[k].e - subtrees[k].b) + 1);
         out.resize(1);
-        build_subtree(out, 0, items_, codes, subtrees[k].b, subtrees[k].e);
+        build_subtree(out, 0, items_.get(), codes, subtrees[k].b, subtrees[k].e);
     });
     std::vector<std::uint32_t> offset(subtrees.size());
-    std::size_t total = nodes_.size();
+    std::size_t total = top.size();
     for (std::size_t k = 0; k < subtrees.size(); ++k) {
         offset[k] = static_cast<std::uint32_t>(total);
         total += built[k].size() - 1;
     }
-    nodes_.resize(total);
+    nodes_.reset(uninitialised<Node>(total));
+    node_count_ = total;
+    std::copy(top.begin(), top.end(), nodes_.get());
     parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
         const std::vector<Node>& local = built[k];
         // A local child number j (never 0, the subtree's root) lands at offset + j - 1.

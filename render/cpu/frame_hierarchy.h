@@ -10,6 +10,9 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "core/math/vec.h"
@@ -30,6 +33,11 @@ inline Aabb render_triangle_box(const RenderTriangle& t) {
     return b;
 }
 
+// Releases storage taken with std::malloc.
+struct FreeStorage {
+    void operator()(void* p) const { std::free(p); }
+};
+
 class FrameHierarchy {
   public:
     struct Node {
@@ -45,9 +53,9 @@ class FrameHierarchy {
     // Replaces the hierarchy by one over TRIANGLES without their later copies.
     void build(const std::vector<RenderTriangle>& triangles);
 
-    const std::vector<Node>& nodes() const { return nodes_; }
+    std::span<const Node> nodes() const { return {nodes_.get(), node_count_}; }
     // In leaf order.
-    const std::vector<Item>& items() const { return items_; }
+    std::span<const Item> items() const { return {items_.get(), item_count_}; }
 
     // The nearest-hit candidates of the ray o + t d, sorted by (entry, id), as
     // nearest_ray_candidates gives them for a RayBvh over the same boxes: all those entered at
@@ -60,15 +68,20 @@ class FrameHierarchy {
     static constexpr int kStackSize = 128;
 
   private:
-    std::vector<Node> nodes_;
-    std::vector<Item> items_;
+    // Storage that is written once, on all threads, and never zeroed first: the arrays are
+    // as large as the triangle list, and zeroing them on one thread would cost the build
+    // about as much again.
+    std::unique_ptr<Node[], FreeStorage> nodes_;
+    std::size_t node_count_ = 0;
+    std::unique_ptr<Item[], FreeStorage> items_;
+    std::size_t item_count_ = 0;
 };
 
 template <class Accept>
 void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
                                         std::vector<RayCandidate>& out) const {
     out.clear();
-    if (nodes_.empty()) return;
+    if (node_count_ == 0) return;
     constexpr float kFar = 1e30f;
     float entry = 0.0f;
     if (!ray_hits_box(o, d, nodes_[0].box, kFar, entry)) return;
