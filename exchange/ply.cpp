@@ -36,6 +36,38 @@ void split_words(std::string_view line, std::vector<std::string_view>& words) {
     }
 }
 
+// The next word of LINE from AT on (blanks skipped before it), AT moved past it; empty when
+// the line holds no further word. Walking a line word by word this way gives the words
+// split_words lists, in order.
+std::string_view next_word(std::string_view line, std::size_t& at) {
+    while (at < line.size() && is_blank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !is_blank(line[at])) ++at;
+    return line.substr(start, at - start);
+}
+
+// The whole number at the start of the next word of LINE from AT on, as LineCursor::read_int
+// reads that word (a minus sign when SIGNED, then decimal digits; whatever follows them in
+// the word is ignored), AT moved past the word. False when there is no word, it does not
+// begin so, or its value does not fit in 32 signed bits.
+bool read_int_word(std::string_view line, std::size_t& at, bool sign_allowed, std::int64_t& value) {
+    const std::size_t end = line.size();
+    while (at < end && is_blank(line[at])) ++at;
+    const bool negative = sign_allowed && at < end && line[at] == '-';
+    if (negative) ++at;
+    const std::size_t digits = at;
+    std::uint64_t v = 0;
+    constexpr std::uint64_t kPastRange = std::uint64_t(1) << 32;
+    for (; at < end && line[at] >= '0' && line[at] <= '9'; ++at) {
+        if (v <= kPastRange) v = v * 10 + static_cast<std::uint64_t>(line[at] - '0');
+    }
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 31 : (std::uint64_t(1) << 31) - 1;
+    const bool ok = at > digits && v <= limit;
+    while (at < end && !is_blank(line[at])) ++at;
+    value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    return ok;
+}
+
 // Hands out the file's lines one at a time, one trailing carriage return removed.
 struct LineReader {
     std::string_view rest;
@@ -135,7 +167,12 @@ struct FaceLines {
 
     // Starts a new part when the last one is full.
     RingPart& part_for_ring() {
-        if (parts.empty() || parts.back().sizes.size() >= kRingsPerPart) parts.emplace_back();
+        if (parts.empty() || parts.back().sizes.size() >= kRingsPerPart) {
+            // Room for a full part of quads up front: the lists never move while they fill.
+            RingPart& fresh = parts.emplace_back();
+            fresh.sizes.reserve(kRingsPerPart);
+            fresh.ids.reserve(4 * kRingsPerPart);
+        }
         return parts.back();
     }
     std::uint64_t rings() const {
@@ -154,21 +191,34 @@ void read_face_line(std::string_view line, std::uint64_t number, const PlyElemen
                     std::uint64_t vertex_total, const std::vector<Vec3>& points, FaceLines& out,
                     ImportReport& drops, bool* unchecked, std::vector<std::string_view>& words,
                     std::vector<std::size_t>& starts) {
-    split_words(line, words);
     // A face line that does not hold what its header declares is dropped, like one whose
     // indices run past the vertices.
     const auto drop = [&] {
         if (out.dropped++ == 0) out.first_dropped_line = number;
     };
-    if (!property_starts(e, words, starts)) {
-        drop();
-        return;
+    // An element of the list alone (the usual face) is read word by word straight from the
+    // line; any other is split into its words first, to find the list among them. Either
+    // way a line drops when a word is missing or unreadable.
+    // (The count is read as a size and as an int: no sign, and it fits in 32 bits.)
+    const bool list_alone = e.properties.size() == 1;
+    std::size_t at = 0;
+    std::size_t w = 0;
+    std::int64_t n = 0;
+    if (list_alone) {
+        if (!read_int_word(line, at, false, n)) n = 0;
+    } else {
+        split_words(line, words);
+        if (!property_starts(e, words, starts)) {
+            drop();
+            return;
+        }
+        w = starts[pl];
+        std::int32_t count = 0;
+        LineCursor cn(words[w]);
+        cn.read_int(count);
+        n = cn.failed ? 0 : count;
     }
-    std::size_t w = starts[pl];
-    std::int32_t n = 0;
-    LineCursor cn(words[w]);
-    cn.read_int(n);
-    if (cn.failed || n <= 2) {
+    if (n <= 2) {
         drop();
         return;
     }
@@ -176,11 +226,18 @@ void read_face_line(std::string_view line, std::uint64_t number, const PlyElemen
     std::vector<std::uint32_t>& ids = part.ids;
     const std::size_t before = ids.size();
     bool keep = true;
-    for (std::int32_t i = 0; i < n && keep; ++i) {
-        std::int32_t index = -1;
-        LineCursor ci(words[w + 1 + static_cast<std::size_t>(i)]);
-        ci.read_int(index);
-        keep = !ci.failed && index >= 0 && std::uint64_t(index) < vertex_total;
+    for (std::int64_t i = 0; i < n && keep; ++i) {
+        std::int64_t index = -1;
+        if (list_alone) {
+            keep = read_int_word(line, at, true, index);
+        } else {
+            std::int32_t read = -1;
+            LineCursor ci(words[w + 1 + static_cast<std::size_t>(i)]);
+            ci.read_int(read);
+            keep = !ci.failed;
+            index = read;
+        }
+        keep = keep && index >= 0 && std::uint64_t(index) < vertex_total;
         if (keep) ids.push_back(static_cast<std::uint32_t>(index));
     }
     // Two equal ids in a row (the last and first included) would make an edge from a vertex
@@ -340,6 +397,11 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     // Every vertex line must be present, so a face may name any index below the header's
     // count, whichever of the two elements comes first.
     const std::uint64_t vertex_total = vertex->count;
+    // A vertex element of scalars only (the usual x, y, z and whatever follows them) has its
+    // words at fixed places.
+    const bool scalars_only = std::none_of(vertex->properties.begin(), vertex->properties.end(),
+                                           [](const PlyProperty& p) { return p.list; });
+    const int scalar_count = static_cast<int>(vertex->properties.size());
     std::size_t wanted = 2;  // the vertex and face elements still to read
     for (const PlyElement& e : elements) {
         if (wanted == 0) break;  // whatever follows them is not needed
@@ -362,12 +424,30 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
             }
             if (&e != vertex && &e != face) continue;
             if (&e == vertex) {
-                split_words(line, words);
-                if (!property_starts(e, words, starts)) {
-                    return at_line("the vertex line does not hold the header's properties");
+                std::string_view wx, wy, wz;
+                if (scalars_only) {
+                    // One word per property, straight from the line.
+                    std::size_t at = 0;
+                    for (int k = 0; k < scalar_count; ++k) {
+                        const std::string_view word = next_word(line, at);
+                        if (word.empty()) {
+                            return at_line("the vertex line does not hold the header's properties");
+                        }
+                        if (k == px) wx = word;
+                        if (k == py) wy = word;
+                        if (k == pz) wz = word;
+                    }
+                } else {
+                    split_words(line, words);
+                    if (!property_starts(e, words, starts)) {
+                        return at_line("the vertex line does not hold the header's properties");
+                    }
+                    wx = words[starts[px]];
+                    wy = words[starts[py]];
+                    wz = words[starts[pz]];
                 }
                 Vec3 p;
-                LineCursor cx(words[starts[px]]), cy(words[starts[py]]), cz(words[starts[pz]]);
+                LineCursor cx(wx), cy(wy), cz(wz);
                 cx.read_real(p.x);
                 cy.read_real(p.y);
                 cz.read_real(p.z);

@@ -140,7 +140,7 @@ Vec3 Mesh::newell_normal_of(const std::uint32_t* ids, std::size_t n) const {
     double nx = 0.0, ny = 0.0, nz = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const Vertex& a = vertices_[ids[i]];
-        const Vertex& b = vertices_[ids[(i + 1) % n]];
+        const Vertex& b = vertices_[ids[i + 1 == n ? 0 : i + 1]];
         const double xi = a.x, yi = a.y, zi = a.z;
         const double xj = b.x, yj = b.y, zj = b.z;
         nx += (yi - yj) * (zi + zj);

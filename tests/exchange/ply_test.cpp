@@ -196,6 +196,104 @@ TEST(PlyImport, BadFaceLinesAreDroppedAndTheRestImports) {
     }
 }
 
+// The usual elements (a vertex element of scalars, a face element holding only its list) are
+// read word by word from the line; any other layout is split into words first. Both readings
+// must take the same words the same way: each line below is read under the usual header and
+// under one with a leading property of the other kind (each of its lines then starts with
+// "0 "), and both imports must agree, mesh, drops and refusal alike.
+TEST(PlyImport, WordByWordReadingTakesTheWordsTheSplitReadingTakes) {
+    const auto file = [](bool usual, const std::vector<std::string>& vertex_lines,
+                         const std::vector<std::string>& face_lines) {
+        std::string text = "ply\nformat ascii 1.0\nelement vertex " +
+                           std::to_string(vertex_lines.size()) + "\n";
+        // (Two comments in place of the other header's two added lines keep the line numbers.)
+        text += usual ? "comment a\n" : "property list uchar float tags\n";
+        text += "property float x\nproperty float y\nproperty float z\nelement face " +
+                std::to_string(face_lines.size()) + "\n";
+        text += usual ? "comment b\n" : "property int flag\n";
+        text += "property list uchar int vertex_indices\nend_header\n";
+        for (const std::string& l : vertex_lines) text += (usual ? "" : "0 ") + l + "\n";
+        for (const std::string& l : face_lines) text += (usual ? "" : "0 ") + l + "\n";
+        return text;
+    };
+    const std::vector<std::string> square = {"0 0 0", "1 0 0", "1 1 0", "0 1 0", "2 2 0"};
+    ScratchDir dir;
+    const std::string path = dir.file("words.ply");
+    const auto both = [&](const std::vector<std::string>& vs, const std::vector<std::string>& fs,
+                          const std::string& name) {
+        std::string dumps[2];
+        ImportReport reports[2];
+        bool oks[2] = {};
+        std::uint64_t faces = 0;
+        for (const int usual : {1, 0}) {
+            write_bytes(path, file(usual != 0, vs, fs));
+            Mesh m;
+            oks[usual] = import_ply(path, m, &reports[usual]);
+            dumps[usual] = mesh_dump(m);
+            if (usual) faces = m.count_alive_faces();
+        }
+        EXPECT_EQ(oks[1], oks[0]) << name;
+        EXPECT_EQ(dumps[1], dumps[0]) << name;
+        EXPECT_EQ(reports[1].refusal, reports[0].refusal) << name;
+        EXPECT_EQ(reports[1].dropped(), reports[0].dropped()) << name;
+        return faces;
+    };
+    const struct {
+        const char* line;
+        std::uint64_t faces;  // alive faces, with the good triangle "3 0 1 2" after it
+    } face_cases[] = {
+        {"3 1 3 2", 2},
+        {"3 1 3 2 9 9", 2},                  // words past the list
+        {" \t3\t1  3 2 \t", 2},            // blanks of every kind around the words
+        {"3 1 3 2\r\r", 2},                  // a second carriage return is a blank
+        {"03 001 03 0002", 2},               // leading zeros
+        {"3 -0 3 2", 2},                     // minus zero is vertex 0
+        {"3x 1 3 2y", 2},                    // what follows the digits in a word is ignored
+        {"4 0 1 2 3", 2},
+        {"+3 1 3 2", 1},                     // a plus sign is not read
+        {"3 +1 3 2", 1},
+        {"-3 1 3 2", 1},
+        {"4294967299 1 3 2", 1},             // a count past 32 bits
+        {"99999999999999999999999 1 3 2", 1},
+        {"3 4294967297 3 2", 1},             // an index past 32 bits
+        {"3 2147483648 3 2", 1},
+        {"3 -2147483648 3 2", 1},
+        {"3 -", 1},
+        {"3 1 3", 1},                        // a word short
+        {"3", 1},
+        {"", 1},
+        {"x", 1},
+        {"3 1 1 2", 1},                      // equal neighbours
+        {"3 1 3 7", 1},                      // past the vertices
+    };
+    for (const auto& c : face_cases) {
+        EXPECT_EQ(both(square, {c.line, "3 0 1 2"}, c.line), c.faces) << c.line;
+    }
+    const struct {
+        const char* line;
+        bool ok;
+    } vertex_cases[] = {
+        {"2 2 0", true},
+        {"2e0 20e-1 -0", true},
+        {" \t2\t2  0  \t", true},
+        {"2 2 0 and more words", true},
+        {"2.0abc 2 0", true},  // what follows the number in a word is ignored
+        {".2e1 2 0", true},
+        {"2 2", false},        // a word short
+        {"inf 2 0", false},
+        {"2 x 0", false},
+        {"", false},
+    };
+    for (const auto& c : vertex_cases) {
+        std::vector<std::string> vs = square;
+        vs.back() = c.line;
+        both(vs, {"3 0 1 2", "3 1 4 2"}, c.line);
+        write_bytes(path, file(true, vs, {"3 0 1 2", "3 1 4 2"}));
+        Mesh m;
+        EXPECT_EQ(import_ply(path, m), c.ok) << c.line;
+    }
+}
+
 // Long face lists after their vertices are read in blocks of lines, in parallel: the mesh is
 // the one the kept rings give built one by one and finished, every kind of bad line is dropped
 // wherever it falls (block ends included), the drops by their cause are counted as line by
