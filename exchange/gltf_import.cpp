@@ -902,7 +902,7 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
                           : root_has_meshes ? std::string("no node of the scene places a mesh")
                                             : std::string("the asset has no mesh"));
     }
-    return target.count_alive_faces() > 0;
+    return holds_alive_face(target);
 }
 
 }  // namespace

@@ -351,6 +351,11 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
     return true;
 }
 
+bool holds_alive_face(const Mesh& mesh) {
+    const StampedArray<Face>& faces = mesh.faces();
+    return std::any_of(faces.begin(), faces.end(), [](const Face& f) { return f.alive != 0; });
+}
+
 bool read_file_bytes(const std::filesystem::path& path, std::string& out, std::string* why) {
     out.clear();
     // A zero byte would end the name early and open another file. Folders, devices and

@@ -77,6 +77,10 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
                              std::string* why = nullptr);
 
+// True when MESH holds an alive face (what an import's result says): the faces are read
+// only up to the first alive one.
+bool holds_alive_face(const Mesh& mesh);
+
 // Reads a whole regular file of at most kMaxImportFileBytes; false (OUT emptied) when it
 // cannot be opened, is no regular file (a folder, a device, a pipe) or is larger, with the
 // reason in *WHY when WHY is given.

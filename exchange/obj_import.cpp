@@ -532,7 +532,7 @@ bool import_obj(const std::string& path, Mesh& target, ImportReport* report) {
         note_refusal(why, "the model does not fit in memory");
         return false;
     }
-    return target.count_alive_faces() > 0;
+    return holds_alive_face(target);
 }
 
 }  // namespace zelkor

@@ -10,6 +10,7 @@
 #include "core/mesh/ring_rules.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
+#include "exchange/short_decimal.h"
 #include "platform/files.h"
 
 namespace zelkor {
@@ -271,10 +272,45 @@ void read_face_line(std::string_view line, std::uint64_t number, const PlyElemen
     out.corners += ids.size() - before;
 }
 
-// From this many face lines, when every vertex is read before them, the lines are read in
-// parallel blocks.
-constexpr std::uint64_t kParallelFaceLines = 65536;
-constexpr std::uint64_t kFaceBlockBytes = std::uint64_t(1) << 20;
+// From this many lines, the face lines when every vertex is read before them, and the vertex
+// lines of a vertex element of scalars, are read in parallel blocks.
+constexpr std::uint64_t kParallelLines = 65536;
+constexpr std::uint64_t kLineBlockBytes = std::uint64_t(1) << 20;
+
+// A text cut into blocks of about kLineBlockBytes at line feeds (every block but the last ends
+// with one), with the number of lines before each block (the total last; a last line without
+// a line feed counts).
+struct LineBlocks {
+    std::vector<std::size_t> starts;        // block b is [starts[b], starts[b + 1])
+    std::vector<std::uint64_t> first_line;  // lines before block b
+    std::size_t size() const { return starts.size() - 1; }
+    std::string_view block(std::string_view text, std::size_t b) const {
+        return text.substr(starts[b], starts[b + 1] - starts[b]);
+    }
+};
+
+LineBlocks cut_into_line_blocks(std::string_view rest) {
+    LineBlocks out;
+    // Block starts: every kLineBlockBytes, moved on past the next line feed.
+    out.starts.push_back(0);
+    for (std::size_t at = kLineBlockBytes; at < rest.size(); at += kLineBlockBytes) {
+        const std::size_t feed = rest.find('\n', std::max(at, out.starts.back()));
+        if (feed == std::string_view::npos || feed + 1 >= rest.size()) break;
+        if (feed + 1 > out.starts.back()) out.starts.push_back(feed + 1);
+    }
+    out.starts.push_back(rest.size());
+    const std::size_t blocks = out.size();
+    // Lines per block: its line feeds, and a last line without one.
+    out.first_line.assign(blocks + 1, 0);
+    parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        const std::string_view text = out.block(rest, b);
+        std::uint64_t n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+        if (!text.empty() && text.back() != '\n') ++n;
+        out.first_line[b + 1] = n;
+    });
+    for (std::size_t b = 0; b < blocks; ++b) out.first_line[b + 1] += out.first_line[b];
+    return out;
+}
 
 // Reads the COUNT face lines of element E at the start of REST (line numbers after NUMBER)
 // as read_face_line does, in parallel blocks of about a megabyte cut at line ends, each into
@@ -285,33 +321,16 @@ std::uint64_t read_face_lines_in_blocks(std::string_view rest, std::uint64_t num
                                         std::uint64_t count, const PlyElement& e, int pl,
                                         std::uint64_t vertex_total,
                                         const std::vector<Vec3>& points, FaceLines& out) {
-    // Block starts: every kFaceBlockBytes, moved on past the next line feed.
-    std::vector<std::size_t> starts{0};
-    for (std::size_t at = kFaceBlockBytes; at < rest.size(); at += kFaceBlockBytes) {
-        const std::size_t feed = rest.find('\n', std::max(at, starts.back()));
-        if (feed == std::string_view::npos || feed + 1 >= rest.size()) break;
-        if (feed + 1 > starts.back()) starts.push_back(feed + 1);
-    }
-    starts.push_back(rest.size());
-    const std::size_t blocks = starts.size() - 1;
-    // Lines per block: its line feeds, and a last line without one.
-    std::vector<std::uint64_t> first_line(blocks + 1, 0);
-    parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
-        const std::string_view text = rest.substr(starts[b], starts[b + 1] - starts[b]);
-        std::uint64_t n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-        if (!text.empty() && text.back() != '\n') ++n;
-        first_line[b + 1] = n;
-    });
-    for (std::size_t b = 0; b < blocks; ++b) first_line[b + 1] += first_line[b];
-    std::vector<FaceLines> read(blocks);
-    parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
-        if (first_line[b] >= count) return;
-        LineReader lines{rest.substr(starts[b], starts[b + 1] - starts[b]), number + first_line[b]};
+    const LineBlocks blocks = cut_into_line_blocks(rest);
+    std::vector<FaceLines> read(blocks.size());
+    parallel_chunks(blocks.size(), 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        if (blocks.first_line[b] >= count) return;
+        LineReader lines{blocks.block(rest, b), number + blocks.first_line[b]};
         std::vector<std::string_view> words;
         std::vector<std::size_t> field_starts;
         std::string_view line;
         bool unchecked = false;  // never: every vertex is read
-        for (std::uint64_t k = first_line[b]; k < count && lines.next(line); ++k) {
+        for (std::uint64_t k = blocks.first_line[b]; k < count && lines.next(line); ++k) {
             read_face_line(line, lines.number, e, pl, vertex_total, points, read[b],
                            read[b].report, &unchecked, words, field_starts);
         }
@@ -322,7 +341,105 @@ std::uint64_t read_face_lines_in_blocks(std::string_view rest, std::uint64_t num
         out.report.add_drops(r.report);
         for (RingPart& part : r.parts) out.parts.push_back(std::move(part));
     }
-    return std::min(count, first_line[blocks]);
+    return std::min(count, blocks.first_line.back());
+}
+
+// Where a vertex line keeps its coordinates: element E and the properties x, y and z.
+struct VertexLayout {
+    const PlyElement* e = nullptr;
+    int px = -1;
+    int py = -1;
+    int pz = -1;
+    // An element of scalars only (the usual x, y, z and whatever follows them) has one word
+    // per property, at fixed places.
+    bool scalars_only = false;
+};
+
+// Reads the coordinate at the start of WORD as LineCursor::read_real does; false when it is
+// no finite number.
+bool read_coordinate(std::string_view word, float& value) {
+    if (read_short_decimal(word.data(), word.data() + word.size(), value) > 0) return true;
+    LineCursor c(word);
+    c.read_real(value);
+    return !c.failed;
+}
+
+// Reads vertex line LINE into P; null when it gives a point, else why not. WORDS and STARTS
+// are the caller's scratch lists (unused for an element of scalars only).
+const char* read_vertex_line(std::string_view line, const VertexLayout& v,
+                             std::vector<std::string_view>& words,
+                             std::vector<std::size_t>& starts, Vec3& p) {
+    constexpr const char* kShort = "the vertex line does not hold the header's properties";
+    std::string_view wx, wy, wz;
+    if (v.scalars_only) {
+        // One word per property, straight from the line.
+        std::size_t at = 0;
+        const auto properties = static_cast<int>(v.e->properties.size());
+        for (int k = 0; k < properties; ++k) {
+            const std::string_view word = next_word(line, at);
+            if (word.empty()) return kShort;
+            if (k == v.px) wx = word;
+            if (k == v.py) wy = word;
+            if (k == v.pz) wz = word;
+        }
+    } else {
+        split_words(line, words);
+        if (!property_starts(*v.e, words, starts)) return kShort;
+        wx = words[starts[v.px]];
+        wy = words[starts[v.py]];
+        wz = words[starts[v.pz]];
+    }
+    if (!read_coordinate(wx, p.x) || !read_coordinate(wy, p.y) || !read_coordinate(wz, p.z)) {
+        return "a vertex coordinate is not a number";
+    }
+    return nullptr;
+}
+
+// What reading vertex lines in blocks gave: LINES good lines, then either the refused line
+// (REASON set) or the end of the file (when LINES is short of the count); END is where the
+// text after the last vertex line starts.
+struct VertexLines {
+    std::uint64_t lines = 0;
+    const char* reason = nullptr;
+    std::size_t end = 0;
+};
+
+// Reads the COUNT vertex lines at the start of REST into POINTS as read_vertex_line does, in
+// parallel blocks of about a megabyte cut at line ends; the first refused line (in file
+// order) ends the read, as line by line.
+VertexLines read_vertex_lines_in_blocks(std::string_view rest, std::uint64_t count,
+                                        const VertexLayout& layout, std::vector<Vec3>& points) {
+    const LineBlocks blocks = cut_into_line_blocks(rest);
+    const std::uint64_t present = std::min(count, blocks.first_line.back());
+    points.resize(present);
+    std::vector<VertexLines> refused(blocks.size());
+    parallel_chunks(blocks.size(), 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        if (blocks.first_line[b] >= present) return;
+        LineReader lines{blocks.block(rest, b)};
+        std::vector<std::string_view> words;
+        std::vector<std::size_t> starts;
+        std::string_view line;
+        for (std::uint64_t k = blocks.first_line[b]; k < present && lines.next(line); ++k) {
+            const char* reason = read_vertex_line(line, layout, words, starts, points[k]);
+            if (reason != nullptr) {
+                refused[b] = VertexLines{k, reason, 0};
+                return;
+            }
+        }
+    });
+    for (const VertexLines& r : refused) {
+        if (r.reason != nullptr) return r;
+    }
+    if (present < count) return VertexLines{present, nullptr, 0};
+    // The end of the last vertex line, in the block that holds it.
+    std::size_t b = 0;
+    while (blocks.first_line[b + 1] < count) ++b;
+    std::size_t at = blocks.starts[b];
+    for (std::uint64_t k = blocks.first_line[b]; k < count; ++k) {
+        const std::size_t feed = rest.find('\n', at);
+        at = feed == std::string_view::npos ? rest.size() : feed + 1;
+    }
+    return VertexLines{count, nullptr, at};
 }
 
 bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
@@ -397,62 +514,46 @@ bool read_ply(std::string_view bytes, Mesh& mesh, ImportReport& report) {
     // Every vertex line must be present, so a face may name any index below the header's
     // count, whichever of the two elements comes first.
     const std::uint64_t vertex_total = vertex->count;
-    // A vertex element of scalars only (the usual x, y, z and whatever follows them) has its
-    // words at fixed places.
-    const bool scalars_only = std::none_of(vertex->properties.begin(), vertex->properties.end(),
-                                           [](const PlyProperty& p) { return p.list; });
-    const int scalar_count = static_cast<int>(vertex->properties.size());
+    VertexLayout layout{vertex, px, py, pz};
+    layout.scalars_only = std::none_of(vertex->properties.begin(), vertex->properties.end(),
+                                       [](const PlyProperty& p) { return p.list; });
+    const auto ends_after = [&](std::uint64_t k, const PlyElement& e) {
+        return refuse("the file ends after " + std::to_string(k) + " of the " +
+                      std::to_string(e.count) + " lines of element " + quote_clip(e.name));
+    };
     std::size_t wanted = 2;  // the vertex and face elements still to read
     for (const PlyElement& e : elements) {
         if (wanted == 0) break;  // whatever follows them is not needed
         if (&e == vertex || &e == face) --wanted;
         // Faces after every vertex: their lines need nothing from one another.
-        if (&e == face && wanted == 0 && e.count >= kParallelFaceLines) {
+        if (&e == face && wanted == 0 && e.count >= kParallelLines) {
             const std::uint64_t got = read_face_lines_in_blocks(lines.rest, lines.number, e.count,
                                                                 e, pl, vertex_total, points, faces);
             report.add_drops(faces.report);
-            if (got < e.count) {
-                return refuse("the file ends after " + std::to_string(got) + " of the " +
-                              std::to_string(e.count) + " lines of element " + quote_clip(e.name));
-            }
+            if (got < e.count) return ends_after(got, e);
             break;
         }
-        for (std::uint64_t k = 0; k < e.count; ++k) {
-            if (!lines.next(line)) {
-                return refuse("the file ends after " + std::to_string(k) + " of the " +
-                              std::to_string(e.count) + " lines of element " + quote_clip(e.name));
+        // Vertex lines of scalars need nothing from one another either (so few that the
+        // vertex limit below cannot be reached).
+        if (&e == vertex && layout.scalars_only && e.count >= kParallelLines &&
+            e.count + 1 < kNoId) {
+            const VertexLines got = read_vertex_lines_in_blocks(lines.rest, e.count, layout, points);
+            if (got.reason != nullptr) {
+                lines.number += got.lines + 1;
+                return at_line(got.reason);
             }
+            if (got.lines < e.count) return ends_after(got.lines, e);
+            lines.rest.remove_prefix(got.end);
+            lines.number += e.count;
+            continue;
+        }
+        for (std::uint64_t k = 0; k < e.count; ++k) {
+            if (!lines.next(line)) return ends_after(k, e);
             if (&e != vertex && &e != face) continue;
             if (&e == vertex) {
-                std::string_view wx, wy, wz;
-                if (scalars_only) {
-                    // One word per property, straight from the line.
-                    std::size_t at = 0;
-                    for (int k = 0; k < scalar_count; ++k) {
-                        const std::string_view word = next_word(line, at);
-                        if (word.empty()) {
-                            return at_line("the vertex line does not hold the header's properties");
-                        }
-                        if (k == px) wx = word;
-                        if (k == py) wy = word;
-                        if (k == pz) wz = word;
-                    }
-                } else {
-                    split_words(line, words);
-                    if (!property_starts(e, words, starts)) {
-                        return at_line("the vertex line does not hold the header's properties");
-                    }
-                    wx = words[starts[px]];
-                    wy = words[starts[py]];
-                    wz = words[starts[pz]];
-                }
                 Vec3 p;
-                LineCursor cx(wx), cy(wy), cz(wz);
-                cx.read_real(p.x);
-                cy.read_real(p.y);
-                cz.read_real(p.z);
-                if (cx.failed || cy.failed || cz.failed) {
-                    return at_line("a vertex coordinate is not a number");
+                if (const char* reason = read_vertex_line(line, layout, words, starts, p)) {
+                    return at_line(reason);
                 }
                 if (points.size() + 1 >= kNoId) {
                     return refuse("the file has more vertices than the model can hold");
@@ -503,7 +604,7 @@ bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report) {
         note_refusal(why, "the model does not fit in memory");
         return false;
     }
-    return mesh.count_alive_faces() > 0;
+    return holds_alive_face(mesh);
 }
 
 namespace io {

@@ -382,7 +382,7 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
         mesh = Mesh{};
         return false;
     }
-    return mesh.count_alive_faces() > 0;
+    return holds_alive_face(mesh);
 }
 
 }  // namespace zelkor

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh_fixtures.h"
 #include "exchange/import_finish.h"
+#include "exchange/short_decimal.h"
 #include "exchange_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
 
@@ -373,6 +376,67 @@ TEST(PlyImport, LongFaceListsReadInBlocksGiveTheLineByLineMesh) {
                                   std::to_string(lines + 5) + " lines of element \"face\"");
 }
 
+// Long vertex lists of scalars are read in blocks of lines too: the points and what follows
+// them are those of the line-by-line read, and a refused line or a list cut short is named
+// as line by line would name it, the first refused line in the file winning.
+TEST(PlyImport, LongVertexListsReadInBlocksGiveTheLineByLineResult) {
+    constexpr std::uint32_t kCount = 100000;  // about 2.4 MB of vertex lines: several blocks
+    std::vector<std::string> lines(kCount);
+    Mesh expected;
+    for (std::uint32_t k = 0; k < kCount; ++k) {
+        const Vec3 p{float(k % 1000) * 0.5f, float(k / 1000) * 0.25f, float(k % 7) * 0.125f};
+        lines[k] = std::to_string(p.x) + (k % 3 ? " " : "\t ") + std::to_string(p.y) + " " +
+                   std::to_string(p.z) + (k % 2 ? "\r" : "");
+        expected.add_vertex(p);
+    }
+    const std::string faces = "3 0 1 1001\n3 0 1001 1000\n3 99998 99999 98999\n";
+    expected.add_triangle(0, 1, 1001);
+    expected.add_triangle(0, 1001, 1000);
+    expected.add_triangle(99998, 99999, 98999);
+    finish_import(expected, PendingUvList{});
+    // The header takes ten lines: vertex line k is line 11 + k.
+    const auto line_of = [](std::uint32_t k) { return "line " + std::to_string(11 + k) + ": "; };
+    const std::string kShort = "the vertex line does not hold the header's properties";
+    const std::string kNotNumber = "a vertex coordinate is not a number";
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::string>> replaced;  // vertex line k -> text
+        std::uint64_t declared;                                      // the header's count
+        std::string refusal;
+    } cases[] = {
+        {"every line good", {}, kCount, ""},
+        {"a line short of a word", {{70000, "1 2"}}, kCount, line_of(70000) + kShort},
+        {"the first bad line wins", {{30001, "1 x 2"}, {90000, "1 2"}, {99999, ""}}, kCount,
+         line_of(30001) + kNotNumber},
+        {"the last line bad", {{kCount - 1, "nan 0 0"}}, kCount, line_of(kCount - 1) + kNotNumber},
+        {"the first line bad", {{0, "0 0"}}, kCount, line_of(0) + kShort},
+        // The face lines are read as vertex lines, and then the file ends.
+        {"the list cut short", {}, kCount + 5,
+         "the file ends after " + std::to_string(kCount + 3) + " of the " +
+             std::to_string(kCount + 5) + " lines of element \"vertex\""},
+    };
+    ScratchDir dir;
+    const std::string path = dir.file("vertices.ply");
+    for (const auto& c : cases) {
+        std::vector<std::string> text = lines;
+        for (const auto& [k, replacement] : c.replaced) text[k] = replacement;
+        std::string body;
+        for (const std::string& l : text) body += l + "\n";
+        write_bytes(path, header(c.declared, 3) + body + faces);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+            ParallelThreadLimit limit(threads);
+            Mesh m;
+            ImportReport report;
+            EXPECT_EQ(import_ply(path, m, &report), c.refusal.empty());
+            EXPECT_EQ(report.refusal, c.refusal);
+            if (c.refusal.empty()) {
+                EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+            }
+        }
+    }
+}
+
 TEST(PlyImport, RefusedFilesReturnFalse) {
     const std::string body = "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
     const std::string ok_header = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n"
@@ -420,6 +484,56 @@ TEST(PlyImport, RefusedFilesReturnFalse) {
     EXPECT_FALSE(import_ply(dir.path().string(), m));
     write_bytes(dir.file("good.ply"), ok_header + body);
     EXPECT_TRUE(import_ply(dir.file("good.ply"), m));
+}
+
+// The short decimal reader gives from_chars's float bits and length wherever it takes the
+// text, and leaves every text from_chars refuses: listed spellings, then a sweep of random
+// short and long decimals.
+TEST(ShortDecimal, ReadsWhatFromCharsReadsBitForBit) {
+    std::uint64_t taken = 0;
+    const auto check = [&](const std::string& text) {
+        float want = 0.0f;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), want,
+                                       std::chars_format::general);
+        const bool readable = r.ec == std::errc{} && std::isfinite(want);
+        float got = 12345.0f;
+        const std::size_t used = read_short_decimal(text.data(), text.data() + text.size(), got);
+        if (used == 0) return;
+        ++taken;
+        ASSERT_TRUE(readable) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want)) << text;
+        EXPECT_EQ(used, static_cast<std::size_t>(r.ptr - text.data())) << text;
+    };
+    for (const char* text :
+         {"0", "-0", "0.25", "-12.5", "1e-3", "1E+3", ".5", "-.5", "5.", "-0.0e0", "1.5e",
+          "1e+", "1e-", "+1", "1234567", "12345678", "0.1234567", "0.12345678", "0.00000001",
+          "1e10", "1e11", "9999999e10", "1e-10", "1e-11", "0.000001e-4", "3.4028235e38",
+          "1.17549435e-38", "nan", "inf", "-inf", "-", ".", "e5", "1.2.3", "007", "0.0001234567",
+          "16777217", "1677721.7", "0.3", "2.0abc", "1e0005", "0e99999", "1e1001", "7 8"}) {
+        check(text);
+    }
+    std::uint64_t state = 88172645463325252ull;
+    const auto next = [&](std::uint64_t below) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state % below;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = next(4) == 0 ? "-" : "";
+        for (std::uint64_t d = next(9); d > 0; --d) text += char('0' + next(10));
+        if (next(3) != 0) {
+            text += '.';
+            for (std::uint64_t d = next(9); d > 0; --d) text += char('0' + next(10));
+        }
+        if (next(3) == 0) {
+            text += next(2) ? 'e' : 'E';
+            if (next(2)) text += next(2) ? '-' : '+';
+            text += std::to_string(next(14));
+        }
+        check(text);
+    }
+    EXPECT_GT(taken, 100000u);  // most short texts take the short path
 }
 
 TEST(PlyRoundTrip, PositionsKeepTheirBitsAndFacesTheirRings) {
