@@ -17,6 +17,7 @@
 #include "core/mesh/record_storage.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
+#include "exchange/short_decimal.h"
 
 namespace zelkor {
 
@@ -100,7 +101,7 @@ void read_obj_real(LineCursor& cursor, float& target) {
         ++cursor.text;
         --cursor.length;
     }
-    cursor.read_real(target);
+    read_real_quickly(cursor, target);
 }
 
 // A leading integer the way strtol reads one: optional sign, then digits up to the first

@@ -358,9 +358,8 @@ struct VertexLayout {
 // Reads the coordinate at the start of WORD as LineCursor::read_real does; false when it is
 // no finite number.
 bool read_coordinate(std::string_view word, float& value) {
-    if (read_short_decimal(word.data(), word.data() + word.size(), value) > 0) return true;
     LineCursor c(word);
-    c.read_real(value);
+    read_real_quickly(c, value);
     return !c.failed;
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/persist/number_text.h"
+
 namespace zelkor {
 
 // Reads the float at P (text up to END) as std::from_chars with chars_format::general reads
@@ -64,6 +66,21 @@ inline std::size_t read_short_decimal(const char* p, const char* end, float& out
     }
     out = negative ? -v : v;
     return static_cast<std::size_t>(s - p);
+}
+
+// LineCursor::read_real at C, through read_short_decimal where the text is of its form (a
+// text it does not take, a leading blank included, goes to read_real itself).
+inline void read_real_quickly(LineCursor& c, float& target) {
+    if (c.failed) return;
+    float value = 0.0f;
+    const std::size_t used = read_short_decimal(c.text, c.text + c.length, value);
+    if (used == 0) {
+        c.read_real(target);
+        return;
+    }
+    target = value;
+    c.text += used;
+    c.length -= used;
 }
 
 }  // namespace zelkor

@@ -487,11 +487,21 @@ TEST(PlyImport, RefusedFilesReturnFalse) {
 }
 
 // The short decimal reader gives from_chars's float bits and length wherever it takes the
-// text, and leaves every text from_chars refuses: listed spellings, then a sweep of random
-// short and long decimals.
+// text, and leaves every text from_chars refuses; its cursor form leaves a cursor as
+// LineCursor::read_real does. Listed spellings, then a sweep of random short and long
+// decimals.
 TEST(ShortDecimal, ReadsWhatFromCharsReadsBitForBit) {
     std::uint64_t taken = 0;
     const auto check = [&](const std::string& text) {
+        // The cursor form leaves what LineCursor::read_real leaves: value, failure, position.
+        LineCursor plain(text), quick(text);
+        float by_plain = 1.0f, by_quick = 1.0f;
+        plain.read_real(by_plain);
+        read_real_quickly(quick, by_quick);
+        EXPECT_EQ(quick.failed, plain.failed) << text;
+        EXPECT_EQ(quick.length, plain.length) << text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(by_quick), std::bit_cast<std::uint32_t>(by_plain))
+            << text;
         float want = 0.0f;
         const auto r = std::from_chars(text.data(), text.data() + text.size(), want,
                                        std::chars_format::general);
@@ -509,7 +519,8 @@ TEST(ShortDecimal, ReadsWhatFromCharsReadsBitForBit) {
           "1e+", "1e-", "+1", "1234567", "12345678", "0.1234567", "0.12345678", "0.00000001",
           "1e10", "1e11", "9999999e10", "1e-10", "1e-11", "0.000001e-4", "3.4028235e38",
           "1.17549435e-38", "nan", "inf", "-inf", "-", ".", "e5", "1.2.3", "007", "0.0001234567",
-          "16777217", "1677721.7", "0.3", "2.0abc", "1e0005", "0e99999", "1e1001", "7 8"}) {
+          "16777217", "1677721.7", "0.3", "2.0abc", "1e0005", "0e99999", "1e1001", "7 8",
+          " 0.5", "\t-2", ""}) {
         check(text);
     }
     std::uint64_t state = 88172645463325252ull;
