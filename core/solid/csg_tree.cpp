@@ -1,7 +1,7 @@
 // The BSP tree of the booleans: planes, polygon splitting and the tree walks. Every walk
 // keeps an explicit stack (the tree is as deep as the number of distinct planes), lists are
 // moved between nodes, polygons that stay whole are moved rather than copied, and point
-// classes go to a per-thread scratch list.
+// classes go to the stack (to a per-thread scratch list for polygons of many corners).
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -30,10 +30,17 @@ namespace {
 template <class Polygon, class CoplanarFront, class CoplanarBack, class Front, class Back>
 void split_into(const CsgPlane& plane, Polygon&& polygon, CoplanarFront& coplanar_front,
                 CoplanarBack& coplanar_back, Front& front, Back& back) {
-    thread_local std::vector<std::uint8_t> types;
     const std::vector<Vec3>& pts = polygon.points;
     const std::size_t n = pts.size();
-    types.resize(n);
+    // Point classes on the stack for the usual few corners, else in a per-thread list.
+    constexpr std::size_t kOnStack = 32;
+    std::uint8_t on_stack[kOnStack];
+    std::uint8_t* types = on_stack;
+    if (n > kOnStack) {
+        thread_local std::vector<std::uint8_t> spilled;
+        spilled.resize(n);
+        types = spilled.data();
+    }
     int kind = kCsgCoplanar;
     for (std::size_t i = 0; i < n; ++i) {
         const float d = dot(plane.normal, pts[i]) - plane.w;
