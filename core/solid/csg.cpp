@@ -6,9 +6,11 @@
 #include "core/solid/csg.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/commands/undo_state.h"
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/solid/solid_healing.h"
 
@@ -79,17 +81,36 @@ std::vector<CsgPolygon> clip_by(const Operand& o, std::vector<CsgPolygon> list) 
     return out;
 }
 
-// CsgNode::clip_to with the box shortcut.
+// CsgNode::clip_to with the box shortcut. Each node's list is clipped by b alone, so the
+// nodes are clipped at once on the thread pool.
 void clip_to(Operand& a, const Operand& b) {
+    std::vector<CsgNode*> nodes;
     std::vector<CsgNode*> stack{&a.tree};
     while (!stack.empty()) {
         CsgNode* node = stack.back();
         stack.pop_back();
-        node->polygons = clip_by(b, std::move(node->polygons));
+        if (!node->polygons.empty()) nodes.push_back(node);
         if (node->front) stack.push_back(node->front.get());
         if (node->back) stack.push_back(node->back.get());
     }
+    parallel_chunks(nodes.size(), 16, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            nodes[i]->polygons = clip_by(b, std::move(nodes[i]->polygons));
+        }
+    });
 }
+
+// The operands of one boolean, their trees built at once (each reads only its own mesh).
+struct OperandPair {
+    std::unique_ptr<Operand> a, b;
+    OperandPair(const Mesh& target, const Mesh& tool) {
+        const Mesh* sources[2] = {&target, &tool};
+        std::unique_ptr<Operand>* built[2] = {&a, &b};
+        parallel_chunks(2, 1, [&](std::uint64_t first, std::uint64_t, std::uint64_t) {
+            *built[first] = std::make_unique<Operand>(*sources[first]);
+        });
+    }
+};
 
 void build_from(Operand& a, const Operand& b) {
     std::vector<CsgPolygon> polys;
@@ -176,6 +197,7 @@ std::vector<CsgPolygon> mesh_to_polygons(const Mesh& mesh) {
         if (!ok) continue;
         poly.plane = plane_from_points(poly.points);
         if (!poly.plane.valid) continue;
+        poly.ball = csg_ball_of(poly.points);
         out.push_back(std::move(poly));
     }
     return out;
@@ -224,7 +246,9 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
 namespace {
 
 Mesh bsp_union(const Mesh& target, const Mesh& tool) {
-    Operand a(target), b(tool);
+    OperandPair operands(target, tool);
+    Operand& a = *operands.a;
+    Operand& b = *operands.b;
     clip_to(a, b);
     clip_to(b, a);
     b.invert();
@@ -235,7 +259,9 @@ Mesh bsp_union(const Mesh& target, const Mesh& tool) {
 }
 
 Mesh bsp_subtract(const Mesh& target, const Mesh& tool) {
-    Operand a(target), b(tool);
+    OperandPair operands(target, tool);
+    Operand& a = *operands.a;
+    Operand& b = *operands.b;
     a.invert();
     clip_to(a, b);
     clip_to(b, a);
@@ -248,7 +274,9 @@ Mesh bsp_subtract(const Mesh& target, const Mesh& tool) {
 }
 
 Mesh bsp_intersect(const Mesh& target, const Mesh& tool) {
-    Operand a(target), b(tool);
+    OperandPair operands(target, tool);
+    Operand& a = *operands.a;
+    Operand& b = *operands.b;
     a.invert();
     clip_to(b, a);
     b.invert();

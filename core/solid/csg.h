@@ -39,10 +39,27 @@ struct CsgPlane {
                        std::vector<CsgPolygon>& back) const;
 };
 
-// A planar polygon (three or more points) with the plane of the polygon it came from.
+// A ball around a polygon's points and the largest magnitude of their coordinates: a split
+// places a polygon that lies beyond the epsilon band by more than the ball's radius and the
+// rounding of the point classes without reading its points. Unknown (known 0) where not
+// set: then every point is read.
+struct CsgBall {
+    Vec3 centre;
+    float radius = 0.0f;
+    float largest = 0.0f;
+    std::uint8_t known = 0;
+};
+
+// The ball of the points; unknown when a coordinate is not finite.
+CsgBall csg_ball_of(const std::vector<Vec3>& points);
+
+// A planar polygon (three or more points) with the plane of the polygon it came from, and
+// the ball of its points (set where the polygons are made; whoever changes the points of a
+// polygon that has one makes it again or resets it).
 struct CsgPolygon {
     std::vector<Vec3> points;
     CsgPlane plane;
+    CsgBall ball;
 };
 
 // Point classes against a plane (epsilon 1e-5, the band's edges coplanar).

@@ -4,6 +4,7 @@
 // classes go to the stack (to a per-thread scratch list for polygons of many corners).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/solid/csg.h"
@@ -23,30 +24,93 @@ CsgPlane plane_from_points(const std::vector<Vec3>& points) {
     return plane;
 }
 
+CsgBall csg_ball_of(const std::vector<Vec3>& points) {
+    CsgBall ball;
+    if (points.empty()) return ball;
+    Vec3 lo = points[0], hi = points[0];
+    float largest = 0.0f;
+    for (const Vec3& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return ball;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    ball.centre = {lo.x + (hi.x - lo.x) * 0.5f, lo.y + (hi.y - lo.y) * 0.5f,
+                   lo.z + (hi.z - lo.z) * 0.5f};
+    double r2 = 0.0;
+    for (const Vec3& p : points) {
+        const double dx = double(p.x) - ball.centre.x, dy = double(p.y) - ball.centre.y,
+                     dz = double(p.z) - ball.centre.z;
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    // Rounded up, so that the ball holds every point.
+    ball.radius = std::nextafter(static_cast<float>(std::sqrt(r2) * (1.0 + 1e-9)),
+                                 std::numeric_limits<float>::infinity());
+    ball.largest = largest;
+    ball.known = std::isfinite(ball.radius) ? 1 : 0;
+    return ball;
+}
+
 namespace {
+
+// The side every point of a polygon takes against the plane, where the polygon's ball shows
+// it without reading the points: kCsgFront or kCsgBack, else kCsgSpanning (read them). A
+// point's class comes from d = n.p - w in float, whose rounding stays below 5 units of the
+// last place of |n|1 * largest + |w|; in double, the ball's centre gives d within
+// |n|1 * radius of every point's. So where the centre's d clears the epsilon band by the
+// radius and ten times that rounding, every point's float d lies beyond the band on that side.
+class BallSide {
+  public:
+    explicit BallSide(const CsgPlane& plane)
+        : nx_(plane.normal.x),
+          ny_(plane.normal.y),
+          nz_(plane.normal.z),
+          w_(plane.w),
+          l1_(std::fabs(nx_) + std::fabs(ny_) + std::fabs(nz_)),
+          slack_(1e-6 * std::fabs(w_) + 1e-30) {}
+
+    int side(const CsgBall& ball) const {
+        if (!ball.known) return kCsgSpanning;
+        const double at_centre =
+            nx_ * ball.centre.x + ny_ * ball.centre.y + nz_ * ball.centre.z - w_;
+        const double reach = l1_ * (double(ball.radius) + 1e-6 * double(ball.largest)) + slack_;
+        if (at_centre - reach > kBand) return kCsgFront;
+        if (at_centre + reach < -kBand) return kCsgBack;
+        return kCsgSpanning;
+    }
+
+  private:
+    static constexpr double kBand = kCsgEpsilon;
+    double nx_, ny_, nz_, w_, l1_, slack_;
+};
 
 // The split of one polygon; a polygon that stays whole is copied, or moved when the caller
 // hands it over, so that the tree walks, which own their lists, allocate only for pieces.
 template <class Polygon, class CoplanarFront, class CoplanarBack, class Front, class Back>
-void split_into(const CsgPlane& plane, Polygon&& polygon, CoplanarFront& coplanar_front,
-                CoplanarBack& coplanar_back, Front& front, Back& back) {
+void split_into(const CsgPlane& plane, const BallSide& by_ball, Polygon&& polygon,
+                CoplanarFront& coplanar_front, CoplanarBack& coplanar_back, Front& front,
+                Back& back) {
     const std::vector<Vec3>& pts = polygon.points;
     const std::size_t n = pts.size();
     // Point classes on the stack for the usual few corners, else in a per-thread list.
     constexpr std::size_t kOnStack = 32;
     std::uint8_t on_stack[kOnStack];
     std::uint8_t* types = on_stack;
-    if (n > kOnStack) {
-        thread_local std::vector<std::uint8_t> spilled;
-        spilled.resize(n);
-        types = spilled.data();
-    }
-    int kind = kCsgCoplanar;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float d = dot(plane.normal, pts[i]) - plane.w;
-        const int t = d < -kCsgEpsilon ? kCsgBack : (d > kCsgEpsilon ? kCsgFront : kCsgCoplanar);
-        kind |= t;
-        types[i] = static_cast<std::uint8_t>(t);
+    int kind = by_ball.side(polygon.ball);
+    if (kind == kCsgSpanning) {  // the ball does not tell: the points do
+        if (n > kOnStack) {
+            thread_local std::vector<std::uint8_t> spilled;
+            spilled.resize(n);
+            types = spilled.data();
+        }
+        kind = kCsgCoplanar;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float d = dot(plane.normal, pts[i]) - plane.w;
+            const int t =
+                d < -kCsgEpsilon ? kCsgBack : (d > kCsgEpsilon ? kCsgFront : kCsgCoplanar);
+            kind |= t;
+            types[i] = static_cast<std::uint8_t>(t);
+        }
     }
     switch (kind) {
         case kCsgCoplanar:
@@ -80,8 +144,14 @@ void split_into(const CsgPlane& plane, Polygon&& polygon, CoplanarFront& coplana
         }
     }
     const CsgPlane source = polygon.plane;
-    if (f.size() >= 3) front.push_back({std::move(f), source});
-    if (b.size() >= 3) back.push_back({std::move(b), source});
+    if (f.size() >= 3) {
+        const CsgBall ball = csg_ball_of(f);
+        front.push_back({std::move(f), source, ball});
+    }
+    if (b.size() >= 3) {
+        const CsgBall ball = csg_ball_of(b);
+        back.push_back({std::move(b), source, ball});
+    }
 }
 
 // The back list of a walk written over the list being split: the polygon at index i gives
@@ -98,10 +168,12 @@ struct BackInPlace {
 
 // Splits every polygon of the list by the plane: the front side (with coplanar_front) goes
 // to front; the back side (with coplanar_back) stays in the list, in order.
-void split_list(const CsgPlane& plane, std::vector<CsgPolygon>& list, std::vector<CsgPolygon>& front) {
+void split_list(const CsgPlane& plane, std::vector<CsgPolygon>& list,
+                std::vector<CsgPolygon>& front) {
     BackInPlace back{list};
+    const BallSide by_ball(plane);
     for (std::size_t i = 0; i < list.size(); ++i) {
-        split_into(plane, std::move(list[i]), front, back, front, back);
+        split_into(plane, by_ball, std::move(list[i]), front, back, front, back);
     }
     list.resize(back.kept);
 }
@@ -109,15 +181,16 @@ void split_list(const CsgPlane& plane, std::vector<CsgPolygon>& list, std::vecto
 }  // namespace
 
 void CsgPlane::split_polygon(const CsgPolygon& polygon, std::vector<CsgPolygon>& coplanar_front,
-                             std::vector<CsgPolygon>& coplanar_back,
-                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
-    split_into(*this, polygon, coplanar_front, coplanar_back, front, back);
+                             std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
+                             std::vector<CsgPolygon>& back) const {
+    split_into(*this, BallSide(*this), polygon, coplanar_front, coplanar_back, front, back);
 }
 
 void CsgPlane::split_polygon(CsgPolygon&& polygon, std::vector<CsgPolygon>& coplanar_front,
-                             std::vector<CsgPolygon>& coplanar_back,
-                             std::vector<CsgPolygon>& front, std::vector<CsgPolygon>& back) const {
-    split_into(*this, std::move(polygon), coplanar_front, coplanar_back, front, back);
+                             std::vector<CsgPolygon>& coplanar_back, std::vector<CsgPolygon>& front,
+                             std::vector<CsgPolygon>& back) const {
+    split_into(*this, BallSide(*this), std::move(polygon), coplanar_front, coplanar_back, front,
+               back);
 }
 
 CsgNode::~CsgNode() {
@@ -142,8 +215,9 @@ void CsgNode::build(std::vector<CsgPolygon> list) {
         if (!node->plane.valid) node->plane = polys.front().plane;
         std::vector<CsgPolygon> f;
         BackInPlace back{polys};
+        const BallSide by_ball(node->plane);
         for (CsgPolygon& p : polys) {
-            split_into(node->plane, std::move(p), node->polygons, node->polygons, f, back);
+            split_into(node->plane, by_ball, std::move(p), node->polygons, node->polygons, f, back);
         }
         polys.resize(back.kept);
         std::vector<CsgPolygon>& b = polys;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "core/solid/solid_inspection.h"
 #include "solid_fixtures.h"
@@ -94,6 +95,62 @@ TEST(CsgPlane, ClassificationBandAndSplits) {
     ground.split_polygon(kept, whole, whole, whole, whole);
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].points, kept.points);
+}
+
+// A polygon's ball sends it to the side every point's own class gives, or leaves the points
+// to be read: the lists come out as without a ball, for polygons right beside the epsilon band
+// and far off, at small and large coordinates (where the classes' rounding exceeds the band).
+TEST(CsgPlane, ABallSplitsAsThePointsDo) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float scales[] = {1.0f, 100.0f, 10000.0f};
+    const float gaps[] = {0.0f, 0.5e-5f, 0.99e-5f, 1.01e-5f, 2e-5f, 1e-4f, 1e-3f, 1.0f};
+    int sided = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const float scale = scales[round % 3];
+        Vec3 n{unit(rng), unit(rng), unit(rng)};
+        if (length(n) < 0.1f) continue;
+        n = normalize(n);
+        CsgPlane plane;
+        plane.normal = n;
+        plane.w = unit(rng) * scale;
+        plane.valid = 1;
+        // A triangle with a corner `gap` off the plane (either side), up to `scale` from the
+        // origin, as wide as a thousandth of that or 1e-4 (small beside its coordinates).
+        const float gap = gaps[round % 8] * (round % 16 < 8 ? 1.0f : -1.0f);
+        const Vec3 on = n * plane.w + Vec3{unit(rng), unit(rng), unit(rng)} * (0.01f * scale);
+        const Vec3 base = on - n * dot(n, on - n * plane.w);  // back onto the plane
+        std::vector<Vec3> pts = {base + n * gap};
+        // The other corners beside the first, as far off the plane or farther on its side, or
+        // off it to either side (so that some triangles span the band while their centre
+        // lies beyond it).
+        const bool spanning = round % 32 >= 16;
+        const float farther = unit(rng) > 0.0f ? 0.0f : std::fabs(unit(rng)) * 1e-3f;
+        for (int k = 0; k < 2; ++k) {
+            Vec3 t{unit(rng), unit(rng), unit(rng)};
+            t = t - n * dot(n, t);
+            const float off =
+                spanning ? unit(rng) * 3e-5f * float(k + 1) : (gap < 0 ? -farther : farther);
+            pts.push_back(pts[0] + t * (round % 2 == 0 ? 0.001f * scale : 1e-4f) + n * off);
+        }
+        CsgPolygon with_ball = polygon(pts);
+        if (!with_ball.plane.valid) continue;
+        with_ball.ball = csg_ball_of(with_ball.points);
+        ASSERT_TRUE(with_ball.ball.known);
+        CsgPolygon without = with_ball;
+        without.ball = CsgBall{};
+        std::vector<CsgPolygon> a[4], b[4];
+        plane.split_polygon(with_ball, a[0], a[1], a[2], a[3]);
+        plane.split_polygon(without, b[0], b[1], b[2], b[3]);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(a[k].size(), b[k].size()) << "round " << round << " list " << k;
+            for (std::size_t i = 0; i < a[k].size(); ++i) {
+                EXPECT_EQ(a[k][i].points, b[k][i].points) << "round " << round;
+            }
+        }
+        sided += a[2].size() + a[3].size() == 1 && a[0].empty() && a[1].empty() ? 1 : 0;
+    }
+    EXPECT_GT(sided, 5000);  // many whole polygons on one side, where the ball decides
 }
 
 TEST(CsgNode, ClipWithFreshAndCubeTrees) {
