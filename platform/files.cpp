@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/memory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -560,6 +561,9 @@ bool read_file(const fs::path& path, std::string& out, std::size_t max_bytes, st
     if (file.size() > max_bytes) return set_error(ReadProblem::too_large, too_large);
     out.clear();
     out.reserve(static_cast<std::size_t>(file.size()));
+    // A large file's text fills fresh memory: in huge pages that is a few hundred page faults
+    // instead of one per 4 KiB, which on one thread is much of reading a big mesh file.
+    advise_huge_pages(out.data(), out.capacity());
     char buf[65536];
     for (;;) {
         const std::int64_t n = file.read(buf, sizeof buf, path);
