@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kMagicGltf = 0x46546C67u;
-constexpr std::uint32_t kChunkJson = 0x4E4F534Au;
-constexpr std::uint32_t kChunkBin = 0x004E4942u;
+constexpr std::uint32_t kImportMagicGltf = 0x46546C67u;
+constexpr std::uint32_t kImportChunkJson = 0x4E4F534Au;
+constexpr std::uint32_t kImportChunkBin = 0x004E4942u;
 // All buffer files of one asset together; each file is bounded on its own as well.
 constexpr std::uint64_t kMaxBufferFileBytes = 2 * std::uint64_t(kMaxImportFileBytes);
 
@@ -94,8 +94,8 @@ bool read_glb(const std::string& bytes, std::string_view& json, std::string_view
             return refuse("the chunk at byte " + std::to_string(at - 8) + " runs past the end of the file");
         }
         const std::string_view data(bytes.data() + at, length);
-        if (type == kChunkJson) json = data;
-        if (type == kChunkBin) {
+        if (type == kImportChunkJson) json = data;
+        if (type == kImportChunkBin) {
             bin = data;
             has_bin = true;
         }
@@ -838,7 +838,7 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     std::string_view json_text = bytes;
     std::string_view bin;
     bool has_bin = false;
-    const bool is_glb = read_u32(bytes.data()) == kMagicGltf;
+    const bool is_glb = read_u32(bytes.data()) == kImportMagicGltf;
     if (is_glb && !read_glb(bytes, json_text, bin, has_bin, why)) return false;
 
     JsonValue root;

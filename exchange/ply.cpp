@@ -23,16 +23,18 @@ constexpr std::string_view kPlyLineEnd = "\r\n";
 // more than S / 6 vertex lines, whatever its header says.
 constexpr std::uint64_t kMinVertexLineBytes = 6;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool ply_is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The words of LINE, split at blanks.
 void split_words(std::string_view line, std::vector<std::string_view>& words) {
     words.clear();
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
+        while (i < line.size() && ply_is_blank(line[i])) ++i;
         const std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
+        while (i < line.size() && !ply_is_blank(line[i])) ++i;
         if (i > start) words.push_back(line.substr(start, i - start));
     }
 }

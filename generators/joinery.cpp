@@ -13,7 +13,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kJoineryPi = 3.1415927f;
 
 bool joinery_finite(float v) {
     return std::isfinite(v);
@@ -499,7 +499,7 @@ DowelResult drill_dowels(Mesh& mesh, const PanelBox& box, const DowelSpec& spec,
 
     std::vector<Vec2> centres;
     std::vector<std::vector<Vec2>> holes;
-    const float step = 2.0f * kPi / static_cast<float>(spec.segments);
+    const float step = 2.0f * kJoineryPi / static_cast<float>(spec.segments);
     for (std::int32_t j = 0; j < spec.count; ++j) {
         const Vec2 centre{spec.first + static_cast<float>(j) * spec.pitch, spec.row_offset};
         std::vector<Vec2> polygon;
@@ -551,10 +551,10 @@ DowelResult drill_dowels(Mesh& mesh, const PanelBox& box, const DowelSpec& spec,
     const float seg = static_cast<float>(spec.segments);
     result.holes = spec.count;
     result.row_length = (count_f - 1.0f) * spec.pitch;
-    result.chord_sagitta = (1.0f - std::cos(kPi / seg)) * radius;
-    result.bore_area_ratio = seg / (2.0f * kPi) * std::sin(2.0f * kPi / seg);
+    result.chord_sagitta = (1.0f - std::cos(kJoineryPi / seg)) * radius;
+    result.bore_area_ratio = seg / (2.0f * kJoineryPi) * std::sin(2.0f * kJoineryPi / seg);
     result.removed_volume =
-        seg * 0.5f * radius * radius * std::sin(2.0f * kPi / seg) * spec.depth * count_f;
+        seg * 0.5f * radius * radius * std::sin(2.0f * kJoineryPi / seg) * spec.depth * count_f;
     result.remaining_thickness = T - spec.depth;
     result.mouth_faces = triangles.size();
     result.ok = true;

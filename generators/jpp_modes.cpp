@@ -30,7 +30,7 @@ const JppMode kModes[7] = {
 
 bool is_c_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string trimmed(const std::string& text) {
+std::string jpp_trimmed(const std::string& text) {
     std::size_t a = 0, b = text.size();
     while (a < b && is_c_space(text[a])) ++a;
     while (b > a && is_c_space(text[b - 1])) --b;
@@ -136,7 +136,7 @@ bool parse_jpp_length(const std::string& part, LengthUnit default_unit, double& 
 
 JppTypedText parse_jpp_text(const std::string& text, bool round, LengthUnit default_unit) {
     JppTypedText typed;
-    const std::string whole = trimmed(text);
+    const std::string whole = jpp_trimmed(text);
     if (whole.empty()) return typed;
     std::size_t start = 0;
     while (start <= whole.size()) {
@@ -145,7 +145,7 @@ JppTypedText parse_jpp_text(const std::string& text, bool round, LengthUnit defa
         std::string part = whole.substr(start, end - start);
         start = end + 1;
         std::replace(part.begin(), part.end(), ',', '.');
-        part = trimmed(part);
+        part = jpp_trimmed(part);
         if (part.empty() || std::any_of(part.begin(), part.end(), is_c_space)) continue;
         const char last_char = part.back();
         if (round && (last_char == 's' || last_char == 'S')) {

@@ -55,7 +55,7 @@ std::int64_t cell_of(float value) {
     return static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
 }
 
-std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) {
+std::uint64_t band_cell_key(std::int64_t cx, std::int64_t cy) {
     // Two cells that share a key only share a candidate list; distances decide.
     return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^
            (static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ull);
@@ -79,7 +79,7 @@ std::uint64_t find_or_add_band_node(BandNodeList& list, Vec2 point) {
     std::uint64_t best = list.nodes.size();
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
         for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            const auto found = list.cells.find(cell_key(cx + dx, cy + dy));
+            const auto found = list.cells.find(band_cell_key(cx + dx, cy + dy));
             if (found == list.cells.end()) continue;
             for (std::uint64_t n : found->second) {
                 if (n < best && plan_distance(list.nodes[n].position, point) <= kWeld) best = n;
@@ -88,7 +88,7 @@ std::uint64_t find_or_add_band_node(BandNodeList& list, Vec2 point) {
     }
     if (best < list.nodes.size()) return best;
     list.nodes.push_back(BandNode{point, {}});
-    list.cells[cell_key(cx, cy)].push_back(best);
+    list.cells[band_cell_key(cx, cy)].push_back(best);
     return best;
 }
 

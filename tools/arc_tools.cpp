@@ -23,7 +23,7 @@ namespace zelkor {
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
+constexpr float kArcPi = 3.1415927f;
 
 void set_anchor(ToolContext& context, Vec3 p) {
     if (context.inference != nullptr) context.inference->anchor = p;
@@ -538,7 +538,7 @@ bool ThreePointArcTool::place_typed_second(ToolContext& context, float distance_
 
 bool ThreePointArcTool::place_typed_angle(ToolContext& context, float degrees, Vec3 cursor_point) {
     if (!has_start || !has_second) return false;
-    const float a = std::fabs(degrees) * kPi / 180.0f;
+    const float a = std::fabs(degrees) * kArcPi / 180.0f;
     if (!(a > 1e-4f && a < kTwoPi)) return false;
     const Vec3 s = to_plane_local(start);
     const Vec3 m = to_plane_local(second);
@@ -559,8 +559,8 @@ bool ThreePointArcTool::place_typed_angle(ToolContext& context, float degrees, V
     const float oy = (s.y + m.y) / 2.0f + h * ny;
     const float as = std::atan2(s.y - oy, s.x - ox);
     float delta = std::atan2(m.y - oy, m.x - ox) - as;
-    while (delta > kPi) delta -= kTwoPi;
-    while (delta < -kPi) delta += kTwoPi;
+    while (delta > kArcPi) delta -= kTwoPi;
+    while (delta < -kArcPi) delta += kTwoPi;
     const float end_angle = delta >= 0.0f ? as + a : as - a;
     return place(context, to_world({ox + r * std::cos(end_angle), oy + r * std::sin(end_angle), s.z}));
 }

@@ -10,11 +10,11 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kSnapTwoPi = 6.2831855f;
 
 float wrap_turn(float a) {
-    while (a < 0.0f) a += kTwoPi;
-    while (a >= kTwoPi) a -= kTwoPi;
+    while (a < 0.0f) a += kSnapTwoPi;
+    while (a >= kSnapTwoPi) a -= kSnapTwoPi;
     return a;
 }
 
@@ -69,7 +69,7 @@ bool arc_from_chord_and_bulge(Vec3 a, Vec3 b, float s, ArcDef* out) {
     out->centre = Vec3{(a.x + b.x) / 2.0f + m * nx, (a.y + b.y) / 2.0f + m * ny, a.z};
     out->start = s > 0.0f ? b : a;
     const float alpha = std::asin(std::min(1.0f, h / r));
-    out->sweep = h >= g ? 2.0f * alpha : kTwoPi - 2.0f * alpha;
+    out->sweep = h >= g ? 2.0f * alpha : kSnapTwoPi - 2.0f * alpha;
     out->radius = r;
     return true;
 }

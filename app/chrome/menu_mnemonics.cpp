@@ -19,7 +19,9 @@ bool ascii_alnum(char c) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool is_separator(const gui::MenuItem& item) { return item.id == 0 && item.label.empty() && item.children.empty(); }
+bool is_mnemonic_separator(const gui::MenuItem& item) {
+    return item.id == 0 && item.label.empty() && item.children.empty();
+}
 
 // The display text with each "&&" read as one '&'.
 std::string plain_text(const std::string& display) {
@@ -97,7 +99,7 @@ void rewrite_level(std::vector<gui::MenuItem>& level, std::size_t buffer, Pass p
     std::vector<std::string> labels;
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < level.size(); ++i) {
-        if (is_separator(level[i])) continue;
+        if (is_mnemonic_separator(level[i])) continue;
         labels.push_back(menu_text_in_buffer(level[i].label, buffer));
         positions.push_back(i);
     }

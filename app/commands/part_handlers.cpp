@@ -23,10 +23,10 @@ namespace zelkor {
 
 namespace {
 
-std::size_t z(std::uint64_t v) {
+std::size_t as_zu(std::uint64_t v) {
     return static_cast<std::size_t>(v);
 }
-double d(float v) {
+double as_f64(float v) {
     return static_cast<double>(v);
 }
 std::int32_t clamp_axis(std::int32_t axis) {
@@ -88,8 +88,9 @@ void do_align_parts(std::int32_t mode) {
             "Align %s \xc2\xb7 %zu of %zu part(s) moved | %zu considered, %zu duplicate(s), %zu "
             "skipped (hidden or empty) | target %.3f m, step %.3f m | span %.3f \xe2\x86\x92 %.3f "
             "m, largest move %.3f m%s",
-            label.c_str(), z(r.moved), n, z(r.considered), z(r.duplicates_dropped), skipped,
-            d(r.target), d(r.step), d(r.span_before), d(r.span_after), d(r.max_move),
+            label.c_str(), as_zu(r.moved), n, as_zu(r.considered), as_zu(r.duplicates_dropped),
+            skipped, as_f64(r.target), as_f64(r.step), as_f64(r.span_before), as_f64(r.span_after),
+            as_f64(r.max_move),
             run.changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing moved");
         if (run.changed) s.scene_dirty = true;
     } else if (r.blame_node < 0) {
@@ -97,7 +98,7 @@ void do_align_parts(std::int32_t mode) {
                                     label.c_str(), r.message, n, skipped);
     } else {
         s.status_text = printf_text("Align %s refused: %s \xe2\x80\x94 part %zu of %zu",
-                                    label.c_str(), r.message, z(r.blame_node), n);
+                                    label.c_str(), r.message, as_zu(r.blame_node), n);
     }
 }
 
@@ -133,19 +134,19 @@ void do_number_parts(bool preview) {
         s.status_text = bounded_status(
             printf_text(
                 "%s \xc2\xb7 %zu of %zu part(s) %s, %zu already named that, %zu collision(s)%s%s",
-                title, z(r.renamed), z(r.considered), preview ? "would change" : "renamed",
-                z(r.unchanged), z(r.collisions), range.c_str(), tail),
+                title, as_zu(r.renamed), as_zu(r.considered), preview ? "would change" : "renamed",
+                as_zu(r.unchanged), as_zu(r.collisions), range.c_str(), tail),
             640);
         if (run.changed) s.scene_dirty = true;
     } else if (r.blame_node < 0) {
         s.status_text =
             bounded_status(printf_text("%s refused: %s | %zu part(s), %zu collision(s)%s", title,
-                                       r.message, count, z(r.collisions), range.c_str()),
+                                       r.message, count, as_zu(r.collisions), range.c_str()),
                            640);
     } else {
         s.status_text = bounded_status(
             printf_text("%s refused: %s \xe2\x80\x94 part %zu of %zu | %zu collision(s)%s", title,
-                        r.message, z(r.blame_node), count, z(r.collisions), range.c_str()),
+                        r.message, as_zu(r.blame_node), count, as_zu(r.collisions), range.c_str()),
             640);
     }
 }

@@ -30,7 +30,7 @@ float hatch_area(const PlanDrawing& plan) {
     return static_cast<float>(sum);
 }
 
-std::string_view yes_no(bool b) {
+std::string_view plan_yes_no(bool b) {
     return b ? "yes" : "no";
 }
 
@@ -150,9 +150,9 @@ int cmd_ortho_set(const std::filesystem::path& in, bool out_given, const std::st
         set = build_ortho_set(mesh, options);
         std::cout << "ortho-set node=(the model's loose geometry)";
     }
-    std::cout << " cull_backfaces=" << yes_no(options.cull_backfaces)
+    std::cout << " cull_backfaces=" << plan_yes_no(options.cull_backfaces)
               << " weld_tol=" << format_g(options.weld_tol)
-              << " include_plan=" << yes_no(options.include_plan) << "\n";
+              << " include_plan=" << plan_yes_no(options.include_plan) << "\n";
     if (!set.ok) {
         std::cout.flush();
         std::cerr << "ortho-set: " << set.error << "\n";

@@ -14,7 +14,7 @@ namespace zelkor {
 namespace {
 
 // What the pieces of a split face inherit, and the faces made so far.
-struct SplitContext {
+struct FaceSplitContext {
     Mesh& mesh;
     std::int32_t material = 0;
     std::int32_t layer = 0;
@@ -23,7 +23,7 @@ struct SplitContext {
     std::uint32_t first = kNoId;
     std::vector<std::uint32_t> made;
 
-    SplitContext(Mesh& m, const Face& f)
+    FaceSplitContext(Mesh& m, const Face& f)
         : mesh(m), material(f.material), layer(f.layer), visible(f.visible), extras(f.extras) {}
 
     // The split face's attributes on a new piece.
@@ -153,7 +153,7 @@ bool Mesh::split_face_by_plane(std::uint32_t face, Vec3 point, Vec3 normal) {
         }
     }
     if (positive.size() < 3 || negative.size() < 3) return false;
-    SplitContext split(*this, faces_[face]);
+    FaceSplitContext split(*this, faces_[face]);
     for (const Vec3& c : crossings) ring.push_back(add_vertex(c));
     // One piece per side; the plane split marks no seams.
     auto piece = [&](const std::vector<std::uint32_t>& indices) {
@@ -183,7 +183,7 @@ Mesh::SplitResult Mesh::split_face_with_edge(std::uint32_t face, Vec3 a, Vec3 b)
     for (std::uint32_t v : ring) {
         if (v >= vertices_.size()) return {};
     }
-    SplitContext split(*this, faces_[face]);
+    FaceSplitContext split(*this, faces_[face]);
     const std::uint32_t va = find_or_add_vertex(a, 1e-4f);
     const std::uint32_t vb = find_or_add_vertex(b, 1e-4f);
     insert_vertex_into_ring(*this, ring, va);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kParallel = 1e-8f;
 constexpr float kSideParallel = 1e-9f;
-constexpr float kMerge = 1e-5f;
+constexpr float kIntersectMerge = 1e-5f;
 constexpr float kMinStretch = 0.001f;
 
 struct Polygon {
@@ -138,7 +138,7 @@ std::vector<LineInterval> clip_line_to_ring(const std::vector<Vec2>& ring, Vec2 
     std::sort(ts.begin(), ts.end());
     std::vector<float> kept;
     for (float t : ts) {
-        if (kept.empty() || !(t - kept.back() < kMerge)) kept.push_back(t);
+        if (kept.empty() || !(t - kept.back() < kIntersectMerge)) kept.push_back(t);
     }
     for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
         const float mid = (kept[i] + kept[i + 1]) * 0.5f;

@@ -30,7 +30,7 @@ constexpr float kInsideHigh = 0.999999f;
 // Squared length below which a segment is a point and splits at nothing.
 constexpr float kDegenerateSquared = 1e-12f;
 // Distance from the plane within which a vertex lies in it.
-constexpr float kPlaneTolerance = 1e-4f;
+constexpr float kRegionPlaneTolerance = 1e-4f;
 
 bool same_point(Vec2 a, Vec2 b) {
     const float dx = a.x - b.x;
@@ -127,8 +127,8 @@ class BesideVertices {
     // (t, index) of each vertex strictly inside a-b, ascending in t (ties in list order).
     void inside(Vec2 a, Vec2 b, std::vector<std::pair<float, std::size_t>>& out) const {
         out.clear();
-        const float lo = std::min(a.x, b.x) - kPlaneTolerance;
-        const float hi = std::max(a.x, b.x) + kPlaneTolerance;
+        const float lo = std::min(a.x, b.x) - kRegionPlaneTolerance;
+        const float hi = std::max(a.x, b.x) + kRegionPlaneTolerance;
         auto it = std::lower_bound(order_.begin(), order_.end(), lo,
                                    [&](std::size_t i, float x) { return items_[i].point.x < x; });
         for (; it != order_.end() && items_[*it].point.x <= hi; ++it) {
@@ -177,7 +177,7 @@ bool box_near_rings(const Mesh& mesh, const std::vector<RingRead>& rings, const 
     for (const RingRead& ring : rings) take(ring);
     take(seed);
     if (box.is_empty() || !std::isfinite(off_plane) || !std::isfinite(magnitude)) return false;
-    const float margin = off_plane + 2.0f * kPlaneTolerance + 1e-3f + magnitude * 1e-6f;
+    const float margin = off_plane + 2.0f * kRegionPlaneTolerance + 1e-3f + magnitude * 1e-6f;
     box.min = box.min - Vec3{margin, margin, margin};
     box.max = box.max + Vec3{margin, margin, margin};
     out = box;
@@ -306,7 +306,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             for (std::uint32_t v : ring) {
                 if (v >= nv || !seen.insert(v).second) continue;
                 const Vec3 p = vertices_[v].position();
-                if (std::fabs(frame.signed_distance(p)) <= kPlaneTolerance) {
+                if (std::fabs(frame.signed_distance(p)) <= kRegionPlaneTolerance) {
                     beside.add(frame.to_local(p), v);
                 }
             }

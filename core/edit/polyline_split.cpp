@@ -21,7 +21,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kPointTolerance = 1e-4f;
+constexpr float kSplitPointTolerance = 1e-4f;
 constexpr float kSplitPlaneTolerance = 0.001f;
 constexpr std::uint64_t kMaxSplits = 256;
 
@@ -48,7 +48,7 @@ struct EdgeKeyHash {
     }
 };
 
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+std::uint64_t split_pair_key(std::uint32_t a, std::uint32_t b) {
     const std::uint32_t lo = std::min(a, b);
     const std::uint32_t hi = std::max(a, b);
     return (std::uint64_t(lo) << 32) | hi;
@@ -63,7 +63,7 @@ std::ptrdiff_t position_in(const std::vector<std::int32_t>& ring, std::int32_t r
 
 bool strictly_inside(const PointPool& pool, const std::vector<std::int32_t>& ring, Vec3 p) {
     const RingContainment c = ring_contains_point(pool, ring, p);
-    return c.inside && c.distance > kPointTolerance;
+    return c.inside && c.distance > kSplitPointTolerance;
 }
 
 // The largest coordinate magnitude of the box (0 for an empty one).
@@ -208,7 +208,7 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
                 if (std::fabs(den) < 1e-12f) continue;
                 const float s = dot(cross(r, e), loop.normal) / den;
                 const float t = dot(cross(r, d), loop.normal) / den;
-                if (s * len > kPointTolerance && (1.0f - s) * len > kPointTolerance &&
+                if (s * len > kSplitPointTolerance && (1.0f - s) * len > kSplitPointTolerance &&
                     t >= -1e-5f && t <= 1.00001f) {
                     params.push_back(s);
                 }
@@ -218,7 +218,7 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
         std::sort(params.begin(), params.end());
         float previous = 0.0f;
         for (float s : params) {
-            if ((s - previous) * len < kPointTolerance) continue;
+            if ((s - previous) * len < kSplitPointTolerance) continue;
             out.push_back(p0 + d * s);
             previous = s;
         }
@@ -226,7 +226,7 @@ std::vector<Vec3> refine(const PointPool& pool, const std::vector<Vec3>& polylin
     out.push_back(polyline.back());
     std::vector<Vec3> kept;
     for (Vec3 p : out) {
-        if (kept.empty() || distance(p, kept.back()) > kPointTolerance) kept.push_back(p);
+        if (kept.empty() || distance(p, kept.back()) > kSplitPointTolerance) kept.push_back(p);
     }
     return kept;
 }
@@ -241,7 +241,7 @@ std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, LoopLo
     const std::vector<std::uint32_t> near = lookup.near(segment_box(p, p));
     for (std::uint32_t l : near) {
         for (std::int32_t ref : loops[l].ring) {
-            if (distance(pool.position(ref), p) <= kPointTolerance) return ref;
+            if (distance(pool.position(ref), p) <= kSplitPointTolerance) return ref;
         }
     }
     std::int32_t taken = 0;
@@ -258,7 +258,7 @@ std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, LoopLo
             if (ll < 1e-20f) continue;
             const float q = dot(p - a, ab) / ll;
             if (!(q > 0.0f && q < 1.0f)) continue;
-            if (distance(p, a + ab * q) > kPointTolerance) continue;
+            if (distance(p, a + ab * q) > kSplitPointTolerance) continue;
             if (!took) {
                 taken = pool.add(p);
                 took = true;
@@ -266,7 +266,7 @@ std::int32_t resolve_point(PointPool& pool, std::vector<FaceLoop>& loops, LoopLo
             loop.ring.insert(loop.ring.begin() + std::ptrdiff_t(i) + 1, taken);
             lookup.joined(l, p);
             if (ra >= 0 && rb >= 0 &&
-                soft_keys.count(pair_key(std::uint32_t(ra), std::uint32_t(rb))) != 0) {
+                soft_keys.count(split_pair_key(std::uint32_t(ra), std::uint32_t(rb))) != 0) {
                 soft_halves.emplace_back(ra, taken);
                 soft_halves.emplace_back(taken, rb);
             }
@@ -461,7 +461,7 @@ PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, b
                 continue;
             std::uint32_t a = kNoId;
             std::uint32_t b = kNoId;
-            if (mesh.edge_endpoints(e, a, b)) soft_keys.insert(pair_key(a, b));
+            if (mesh.edge_endpoints(e, a, b)) soft_keys.insert(split_pair_key(a, b));
         }
     }
 
@@ -542,14 +542,15 @@ PolylineSplitResult split_along(Mesh& mesh, const std::vector<Vec3>& polyline, b
 
     if (!soft_halves.empty()) {
         std::unordered_set<std::uint64_t, EdgeKeyHash> halves;
-        for (const auto& [a, b] : soft_halves) halves.insert(pair_key(vertex_for(a), vertex_for(b)));
+        for (const auto& [a, b] : soft_halves)
+            halves.insert(split_pair_key(vertex_for(a), vertex_for(b)));
         for (std::uint32_t f : added) {
             if (f == kNoId) continue;
             for (std::uint32_t e : mesh.face_edges(f)) {
                 if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
                 std::uint32_t a = kNoId;
                 std::uint32_t b = kNoId;
-                if (mesh.edge_endpoints(e, a, b) && halves.count(pair_key(a, b)) != 0)
+                if (mesh.edge_endpoints(e, a, b) && halves.count(split_pair_key(a, b)) != 0)
                     mesh.set_edge_soft(e, 1);
             }
         }

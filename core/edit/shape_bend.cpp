@@ -20,7 +20,7 @@ bool finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-ShapeBendPlan refuse(const char* text) {
+ShapeBendPlan refuse_bend(const char* text) {
     ShapeBendPlan plan;
     plan.error = text;
     return plan;
@@ -55,15 +55,15 @@ std::size_t arc_length_segment(const std::vector<float>& arc_lengths, std::size_
 
 ShapeBendPlan make_shape_bend_plan(const ShapeBendOptions& request) {
     if (!finite(request.ref_start) || !finite(request.ref_end)) {
-        return refuse("reference line is not finite");
+        return refuse_bend("reference line is not finite");
     }
-    if (!finite(request.seed_up)) return refuse("reference up direction is not finite");
+    if (!finite(request.seed_up)) return refuse_bend("reference up direction is not finite");
     for (const Vec3& p : request.curve) {
-        if (!finite(p)) return refuse("target curve is not finite");
+        if (!finite(p)) return refuse_bend("target curve is not finite");
     }
     const Vec3 reference = request.ref_end - request.ref_start;
     const float h = length(reference);
-    if (!(h > kMinLength)) return refuse("reference line has no length");
+    if (!(h > kMinLength)) return refuse_bend("reference line has no length");
     const Vec3 dir = reference * (1.0f / h);
     Vec3 up = request.seed_up - dir * dot(request.seed_up, dir);
     if (length(up) < 1e-6f) up = any_perpendicular(dir);
@@ -72,12 +72,12 @@ ShapeBendPlan make_shape_bend_plan(const ShapeBendOptions& request) {
 
     std::vector<Vec3> points = dedupe_polyline(request.curve, request.closed);
     if (points.size() < (request.closed ? 3u : 2u)) {
-        return refuse(request.closed ? "closed target curve needs three distinct points"
-                                     : "target curve needs two distinct points");
+        return refuse_bend(request.closed ? "closed target curve needs three distinct points"
+                                          : "target curve needs two distinct points");
     }
     std::vector<float> arcs = polyline_cumulative_lengths(points, request.closed);
     const float total = arcs.back();
-    if (!(total > kMinLength)) return refuse("target curve has no length");
+    if (!(total > kMinLength)) return refuse_bend("target curve has no length");
 
     const std::size_t count = points.size();
     const std::size_t n = request.closed ? count : count - 1;
@@ -86,7 +86,8 @@ ShapeBendPlan make_shape_bend_plan(const ShapeBendOptions& request) {
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 d = points[(i + 1) % count] - points[i];
         lengths[i] = length(d);
-        if (!(lengths[i] > kMinLength)) return refuse("target curve has a zero-length segment");
+        if (!(lengths[i] > kMinLength))
+            return refuse_bend("target curve has a zero-length segment");
         tangents[i] = d * (1.0f / lengths[i]);
     }
     const std::size_t joints = request.closed ? n : n - 1;
@@ -100,11 +101,11 @@ ShapeBendPlan make_shape_bend_plan(const ShapeBendOptions& request) {
         if (t > 0.0f)
             min_radius = std::min(min_radius, std::min(lengths[j], lengths[k]) / (2.0f * t));
     }
-    if (max_turn > kMaxTurn) return refuse("target curve doubles back on itself");
+    if (max_turn > kMaxTurn) return refuse_bend("target curve doubles back on itself");
     float stretch = 1.0f;
     if (request.fit == kBendPreserve) {
         if (h - kMinLength > total)
-            return refuse("target curve is shorter than the reference line");
+            return refuse_bend("target curve is shorter than the reference line");
     } else {
         stretch = total / h;
     }
@@ -119,7 +120,7 @@ ShapeBendPlan make_shape_bend_plan(const ShapeBendOptions& request) {
         seed = rotate_about_axis(up, any_perpendicular(dir), 3.14159265f);
     }
     std::vector<CurveFrame> frames = rotation_minimizing_frames(points, request.closed, seed);
-    if (frames.size() != n) return refuse("target curve frames could not be built");
+    if (frames.size() != n) return refuse_bend("target curve frames could not be built");
 
     ShapeBendPlan plan;
     plan.ok = true;

@@ -60,7 +60,7 @@ struct CrossingHash {
     }
 };
 
-std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+std::uint64_t corefine_pair_key(std::uint32_t a, std::uint32_t b) {
     return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
 }
 
@@ -384,14 +384,14 @@ std::uint32_t Corefiner::pierce_point(std::uint32_t p, std::uint32_t q, const Tr
     const Vec3d pa = points_[a], pb = points_[b];
     points_.push_back({pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
                        pa.z + s * (pb.z - pa.z)});
-    edge_points_[pair_key(a, b)].push_back({s, it->second});
+    edge_points_[corefine_pair_key(a, b)].push_back({s, it->second});
     return it->second;
 }
 
 std::uint32_t Corefiner::crossing_point(std::uint32_t p, std::uint32_t q, const Triangle& t,
                                         std::uint32_t a, std::uint32_t b, const Triangle& own) {
     // Target edges come first in the key whichever side found the crossing.
-    std::uint64_t e1 = pair_key(p, q), e2 = pair_key(a, b);
+    std::uint64_t e1 = corefine_pair_key(p, q), e2 = corefine_pair_key(a, b);
     if (p >= operand_points_[1]) std::swap(e1, e2);
     const auto [it, fresh] = crossings_.try_emplace({e1, e2}, std::uint32_t(points_.size()));
     if (!fresh) return it->second;
@@ -400,9 +400,9 @@ std::uint32_t Corefiner::crossing_point(std::uint32_t p, std::uint32_t q, const 
     const Vec3d pa = points_[lo], pb = points_[hi];
     points_.push_back({pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
                        pa.z + s * (pb.z - pa.z)});
-    edge_points_[pair_key(lo, hi)].push_back({s, it->second});
+    edge_points_[corefine_pair_key(lo, hi)].push_back({s, it->second});
     // The same point on the other edge, placed along it by the plane of the face p-q lies in.
-    edge_points_[pair_key(a, b)].push_back({edge_fraction(a, b, own), it->second});
+    edge_points_[corefine_pair_key(a, b)].push_back({edge_fraction(a, b, own), it->second});
     return it->second;
 }
 
@@ -462,7 +462,7 @@ int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
     if (count < 2) return 0;
     segments_.push_back({ta.face, found[0], found[1]});
     segments_.push_back({tb.face, found[0], found[1]});
-    seam_edges_.insert(pair_key(found[0], found[1]));
+    seam_edges_.insert(corefine_pair_key(found[0], found[1]));
     return 1;
 }
 
@@ -532,7 +532,7 @@ bool Corefiner::cut_faces() {
         input.side_points.assign(input.ring.size(), {});
         for (std::size_t k = 0; k < input.ring.size(); ++k) {
             const std::uint32_t a = input.ring[k], b = input.ring[(k + 1) % input.ring.size()];
-            const auto it = edge_points_.find(pair_key(a, b));
+            const auto it = edge_points_.find(corefine_pair_key(a, b));
             if (it == edge_points_.end()) continue;
             for (const auto& [t, point] : it->second) input.side_points[k].push_back(point);
             if (a > b) std::reverse(input.side_points[k].begin(), input.side_points[k].end());
@@ -577,7 +577,7 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
         const std::uint64_t operand_bit = std::uint64_t(faces_[pieces_[i].face].operand);
         for (std::size_t k = 0; k < r.size(); ++k) {
             const std::uint32_t a = r[k], b = r[(k + 1) % r.size()];
-            const std::uint64_t key = pair_key(a, b);
+            const std::uint64_t key = corefine_pair_key(a, b);
             if (a >= first_seam && b >= first_seam && seam_edges_.count(key)) continue;
             // Seam points are shared by both operands; keep the operands' regions apart.
             sides.push_back({key ^ (operand_bit << 63), i});
@@ -822,8 +822,8 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
             if (!mesh.edge_endpoints(e, a, b)) continue;
             const auto ia = point_of_vertex.find(a), ib = point_of_vertex.find(b);
             if (ia == point_of_vertex.end() || ib == point_of_vertex.end()) continue;
-            edge_flags[operand][pair_key(ia->second, ib->second)] = {edge.soft, edge.visible,
-                                                                      edge.seam};
+            edge_flags[operand][corefine_pair_key(ia->second, ib->second)] = {
+                edge.soft, edge.visible, edge.seam};
         }
     }
     for (std::size_t f = 0; f < rings.size(); ++f) {
@@ -831,7 +831,8 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
         if (edge_flags[operand].empty()) continue;
         const std::span<const std::uint32_t> r = rings[f];
         for (std::size_t k = 0; k < r.size(); ++k) {
-            const auto it = edge_flags[operand].find(pair_key(r[k], r[(k + 1) % r.size()]));
+            const auto it =
+                edge_flags[operand].find(corefine_pair_key(r[k], r[(k + 1) % r.size()]));
             if (it != edge_flags[operand].end()) flags[offsets[f] + k] = it->second;
         }
     }

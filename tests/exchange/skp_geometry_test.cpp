@@ -25,12 +25,12 @@ SkpEntityList decode(const skp::Entities& e) {
     return list;
 }
 
-struct Built {
+struct SkpBuilt {
     Mesh mesh;
     SkpBuildCounters c;
 };
-Built build(const skp::Entities& e, const SkpLookups& lookups = {}) {
-    Built b;
+SkpBuilt build(const skp::Entities& e, const SkpLookups& lookups = {}) {
+    SkpBuilt b;
     build_skp_geometry(decode(e), lookups, b.mesh, b.c);
     return b;
 }
@@ -38,7 +38,7 @@ Built build(const skp::Entities& e, const SkpLookups& lookups = {}) {
 TEST(SkpGeometry, SquareFace) {
     skp::Entities e;
     skp::square(e, 10, 1);
-    const Built b = build(e);
+    const SkpBuilt b = build(e);
     EXPECT_EQ(b.c.faces, 1u);
     EXPECT_EQ(b.c.vertices, 4u);
     EXPECT_EQ(b.c.edges, 4u);
@@ -64,7 +64,7 @@ TEST(SkpGeometry, RefusedFaces) {
                                                  rec(4000, rec(4001, ref(bc))) +
                                                  rec(4000, rec(4001, ref(777)))))));
     e.raw_face(skp::entity_header(501));  // no loops
-    Built built = build(e);
+    SkpBuilt built = build(e);
     EXPECT_EQ(built.c.refused_faces, 2u);
     EXPECT_EQ(built.c.faces, 0u);
     EXPECT_EQ(built.c.loose_edges, 0u);
@@ -104,7 +104,7 @@ TEST(SkpGeometry, FaceWithHoleHasSeamsOnlyInside) {
     const auto h0 = e.vertex(4, 4, 0), h1 = e.vertex(6, 4, 0), h2 = e.vertex(6, 6, 0),
                h3 = e.vertex(4, 6, 0);
     e.face({{o0, o1, o2, o3}, {h3, h2, h1, h0}}, {}, rec(3501, dbl({0, 0, 1, 0})));
-    const Built b = build(e);
+    const SkpBuilt b = build(e);
     EXPECT_EQ(b.c.faces, 1u);
     EXPECT_EQ(b.c.faces_with_holes, 1u);
     EXPECT_EQ(b.c.fallback_corners, 0u);
@@ -137,7 +137,7 @@ TEST(SkpGeometry, EdgeFlagsAndLooseEdges) {
     const auto d = e.vertex(5, 5, 5), f = e.vertex(6, 5, 5), g = e.vertex(7, 5, 5);
     e.loose_edge(d, f, 8);  // a soft loose edge: a curve, its softness lost
     e.loose_edge(f, g, 1);  // hidden loose edge: not imported
-    const Built built = build(e);
+    const SkpBuilt built = build(e);
     EXPECT_EQ(built.c.loose_edges, 1u);
     ASSERT_EQ(built.mesh.count_alive_curves(), 1u);
     EXPECT_EQ(built.mesh.curves()[0].points[1].x, static_cast<float>(6 * 0.0254));
@@ -162,7 +162,7 @@ TEST(SkpGeometry, DuplicateVertexIdsResolveToTheLaterRecord) {
                        rec(4000, rec(4001, ref(13)));
     e.extra(rec(5001, v) + rec(5002, edges) +
             rec(5003, rec(3500, skp::entity_header(20) + rec(3502, rec(4500, rec(4501, uses))))));
-    const Built b = build(e);
+    const SkpBuilt b = build(e);
     EXPECT_EQ(b.mesh.vertices().size(), 4u);
     EXPECT_EQ(b.mesh.face_vertices(0), (std::vector<std::uint32_t>{3, 1, 2}));
 }
@@ -179,7 +179,7 @@ TEST(SkpGeometry, TextureCoordinates) {
     attr.material = 7;
     attr.sides = skp::material_sides(sides);
     e.face({{a, b, c}}, attr, rec(3503, ref(8)) + rec(3501, dbl({0, 0, 1, 0})));
-    Built built = build(e, lookups);
+    SkpBuilt built = build(e, lookups);
     EXPECT_EQ(built.c.textured_faces, 1u);
     EXPECT_EQ(built.mesh.faces()[0].material, 1);
     EXPECT_EQ(built.mesh.faces()[0].extras.back_material, 2);
@@ -232,7 +232,7 @@ TEST(SkpGeometry, EachFaceKeepsItsOwnTextureMapping) {
         }
         e.face({{a, b, c}}, attr, rec(3501, dbl({0, 0, 1, -z})));
     }
-    Built built = build(e, lookups);
+    SkpBuilt built = build(e, lookups);
     EXPECT_EQ(built.c.textured_faces, 3u);
     const float expected_u[] = {1.0f, 0.5f, 0.25f};  // u = x / scale / 10 at the corner x = 10
     for (std::uint32_t f = 0; f < 3; ++f) {
@@ -252,7 +252,7 @@ TEST(SkpGeometry, HiddenTagsReachTheMeshLayers) {
         attr.layer = layer;
         skp::square(e, 1, double(layer), attr);
     }
-    const Built b = build(e, lookups);
+    const SkpBuilt b = build(e, lookups);
     EXPECT_EQ(b.mesh.max_face_layer(), 2u);
     EXPECT_TRUE(b.mesh.is_layer_visible(0));
     EXPECT_FALSE(b.mesh.is_layer_visible(1));

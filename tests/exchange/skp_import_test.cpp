@@ -43,7 +43,7 @@ Bytes top_with(const std::vector<skp::Place>& places, bool face = false) {
     return e.record(1);
 }
 
-struct Imported {
+struct SkpImported {
     bool ok = false;
     Document doc;
     MaterialLibrary library;
@@ -51,14 +51,16 @@ struct Imported {
     io::SkpImportReport report;
 };
 
-Imported import_file(const std::filesystem::path& path, const io::SkpImportOptions& options = {}) {
-    Imported r;
+SkpImported import_file(const std::filesystem::path& path,
+                        const io::SkpImportOptions& options = {}) {
+    SkpImported r;
     r.ok = io::import_skp(path.string(), r.doc, r.library, r.mesh, &r.report, options);
     return r;
 }
 
-Imported import_model(const ScratchDir& dir, const Bytes& model, std::vector<skp::Entry> more = {},
-                      const std::string& version = "21.0.339") {
+SkpImported import_model(const ScratchDir& dir, const Bytes& model,
+                         std::vector<skp::Entry> more = {},
+                         const std::string& version = "21.0.339") {
     const auto path = dir.path() / "m.skp";
     EXPECT_TRUE(skp::write_skp(path, model, std::move(more), version));
     return import_file(path);
@@ -111,7 +113,7 @@ TEST(SkpImport, TheTestModel) {
     ASSERT_TRUE(skp::write_skp(path, test_model(), test_entries()));
     io::SkpImportOptions options;
     options.texture_dir = (dir.path() / "tex").string();
-    const Imported r = import_file(path, options);
+    const SkpImported r = import_file(path, options);
     ASSERT_TRUE(r.ok) << r.report.error;
     const io::SkpImportReport& rep = r.report;
     EXPECT_EQ(rep.version, "21.0.339");
@@ -249,7 +251,7 @@ TEST(SkpImport, RefusalsLeaveTheCallersObjectsAlone) {
         }
     }
     // A newer file whose data has the tested structure imports.
-    const Imported r = import_model(dir, good, {}, "24.0.1");
+    const SkpImported r = import_model(dir, good, {}, "24.0.1");
     EXPECT_TRUE(r.ok) << r.report.error;
     EXPECT_EQ(r.report.version_major, 24);
     // A deflate bomb as model data fails with the entry's sentence, and a null report works.
@@ -260,7 +262,7 @@ TEST(SkpImport, RefusalsLeaveTheCallersObjectsAlone) {
     file[cd + 24] = file[cd + 25] = file[cd + 26] = '\xFF';
     file[cd + 27] = '\x7F';
     test::write_bytes(bomb.string(), file);
-    Imported b = import_file(bomb);
+    SkpImported b = import_file(bomb);
     EXPECT_FALSE(b.ok);
     EXPECT_EQ(b.report.error, damaged_import("giải nén mục \"model.dat\" thất bại"));
     Document doc;
@@ -273,9 +275,9 @@ TEST(SkpImport, RefusalsLeaveTheCallersObjectsAlone) {
 TEST(SkpImport, GroupsComponentsAndNesting) {
     ScratchDir dir;
     // A group placed twice becomes a "skp-group" definition with two instances.
-    Imported r = import_model(
-        dir, skp::model_data(top_with({{60, "", {}, {}, 0}, {60, "", {}, {}, 0}}),
-                             skp::definitions_section(def(60, "Box", 1))));
+    SkpImported r =
+        import_model(dir, skp::model_data(top_with({{60, "", {}, {}, 0}, {60, "", {}, {}, 0}}),
+                                          skp::definitions_section(def(60, "Box", 1))));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.doc.definition_count(), 1u);
     EXPECT_EQ(r.doc.definitions[0].category, "skp-group");
@@ -341,8 +343,8 @@ TEST(SkpImport, DeepChainsStopAtDepth64) {
         if (i + 1 < 70) inner.push_back({100 + i + 1, "", {}, {}, 0});
         defs += def(100 + i, "D" + std::to_string(i), 0, inner, false);
     }
-    const Imported r = import_model(dir, skp::model_data(top_with({{100, "", {}, {}, 0}}),
-                                                         skp::definitions_section(defs)));
+    const SkpImported r = import_model(
+        dir, skp::model_data(top_with({{100, "", {}, {}, 0}}), skp::definitions_section(defs)));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.report.placements, 65u);  // depths 0 to 64
     EXPECT_EQ(r.report.warnings[0], "1 vị trí đặt component tự chứa chính nó đã bị bỏ qua.");
@@ -359,12 +361,12 @@ TEST(SkpImport, PlacementTransformsTagsAndVisibility) {
     ScratchDir dir;
     const std::vector<double> halved = {2, 4, 6, 8, 10, 12, 14, 16, 18, 100, 200, 300, 2};
     const std::vector<double> zero_w = {1, 0, 0, 0, 1, 0, 0, 0, 1, 10, 0, 0, 0};
-    const Imported r = import_model(
-        dir, skp::model_data(top_with({{50, "", halved, {0, 1, 6, {}}, 0},
-                                       {50, "", zero_w, {0, 2, 7, {}}, 0}}),
-                             skp::layers_section(skp::layer_record(1, "Layer0") +
-                                                 skp::layer_record(2, "Walls")) +
-                                 skp::definitions_section(def(50, "C"))));
+    const SkpImported r = import_model(
+        dir,
+        skp::model_data(
+            top_with({{50, "", halved, {0, 1, 6, {}}, 0}, {50, "", zero_w, {0, 2, 7, {}}, 0}}),
+            skp::layers_section(skp::layer_record(1, "Layer0") + skp::layer_record(2, "Walls")) +
+                skp::definitions_section(def(50, "C"))));
     ASSERT_TRUE(r.ok);
     const SceneNode& a = *r.doc.root()->children[0];
     const SceneNode& b = *r.doc.root()->children[1];
@@ -390,7 +392,7 @@ TEST(SkpImport, ExpansionLimit) {
                                def(200, "E", 0, std::vector<skp::Place>(2000, {201, "", {}, {}, 0})) +
                                def(201, "Image", 2)));
     };
-    Imported r = import_model(dir, model(1));  // 1999 + 1999 * 2000 + 1 = 4,000,000
+    SkpImported r = import_model(dir, model(1));  // 1999 + 1999 * 2000 + 1 = 4,000,000
     EXPECT_TRUE(r.ok) << r.report.error;
     EXPECT_EQ(r.report.placements, 1999u);
     r = import_model(dir, model(2));
@@ -417,7 +419,8 @@ TEST(SkpImport, ScenesUnitsAndWarnings) {
                           Unit{skp::units_section(3, 0), 1}, Unit{skp::units_section(5, 0), 4},
                           Unit{skp::units_section(4, 0), 2}, Unit{skp::units_section(0, 0, "Other"), 2},
                           Unit{Bytes(), 2}}) {
-        const Imported r = import_model(dir, skp::model_data(top_with({}, true), scenes + u.section));
+        const SkpImported r =
+            import_model(dir, skp::model_data(top_with({}, true), scenes + u.section));
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.doc.length_unit, u.expected);
         ASSERT_EQ(r.report.scenes, 1u);
@@ -431,8 +434,8 @@ TEST(SkpImport, ScenesUnitsAndWarnings) {
     // Forty materials without descriptions, and more problems: 32 warnings are kept.
     Bytes materials;
     for (int i = 0; i < 40; ++i) materials += skp::material_record(10 + i, "M" + std::to_string(i));
-    const Imported r = import_model(dir, skp::model_data(top_with({{999, "", {}, {}, 0}}, true),
-                                                         skp::materials_section(materials)));
+    const SkpImported r = import_model(dir, skp::model_data(top_with({{999, "", {}, {}, 0}}, true),
+                                                            skp::materials_section(materials)));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.report.warnings.size(), 32u);
     EXPECT_EQ(r.report.warnings[0], "Vật liệu \"M0\" không có mô tả màu; dùng màu xám.");
@@ -472,7 +475,7 @@ TEST(SkpImport, TexturesAreWrittenSafely) {
                                entries));
     io::SkpImportOptions options;
     options.texture_dir = (dir.path() / "out" / "tex").string();
-    Imported r = import_file(path, options);
+    SkpImported r = import_file(path, options);
     ASSERT_TRUE(r.ok) << r.report.error;
     const std::size_t base = default_material_library().size();
     std::size_t written = 0;
@@ -519,7 +522,7 @@ TEST(SkpImport, SameResultOnAnyThreadCount) {
         ParallelThreadLimit limit(threads);
         io::SkpImportOptions options;
         options.parallel = parallel;
-        const Imported r = import_file(path, options);
+        const SkpImported r = import_file(path, options);
         EXPECT_TRUE(r.ok);
         const auto out = dir.path() / "out.zelk";
         EXPECT_TRUE(save_native_model(out.string(), r.doc, r.library, &r.mesh));

@@ -18,7 +18,6 @@
 namespace zelkor {
 namespace {
 
-using query_fixtures::edge_between;
 using testing::add_cube;
 using testing::run_command_case;
 
@@ -46,18 +45,28 @@ TEST(EdgeGridDivideCommand, DividesAndUndoesExactly) {
         float piece;
     };
     const Row rows[] = {
-        {"one edge in four", [](const Mesh& m) { return std::vector{edge_between(m, 0, 1)}; },
-         0.5f, 1, 1, 3, 0, 0, 0.5f},
+        {"one edge in four",
+         [](const Mesh& m) { return std::vector{query_fixtures::edge_between(m, 0, 1)}; }, 0.5f, 1,
+         1, 3, 0, 0, 0.5f},
         {"two edges at a corner",
-         [](const Mesh& m) { return std::vector{edge_between(m, 0, 1), edge_between(m, 0, 4)}; },
+         [](const Mesh& m) {
+             return std::vector{query_fixtures::edge_between(m, 0, 1),
+                                query_fixtures::edge_between(m, 0, 4)};
+         },
          0.75f, 2, 2, 4, 0, 0, 2.0f / 3.0f},
         // The second mention finds its edge already cut: it vanished, nothing is cut twice.
         {"repeated edge",
-         [](const Mesh& m) { return std::vector{edge_between(m, 0, 1), edge_between(m, 0, 1)}; },
+         [](const Mesh& m) {
+             return std::vector{query_fixtures::edge_between(m, 0, 1),
+                                query_fixtures::edge_between(m, 0, 1)};
+         },
          1.0f, 2, 1, 1, 1, 0, 1.0f},
         // Both edges within the grid: accepted, nothing cut, so nothing is kept.
         {"within the grid",
-         [](const Mesh& m) { return std::vector{edge_between(m, 0, 1), edge_between(m, 0, 2)}; },
+         [](const Mesh& m) {
+             return std::vector{query_fixtures::edge_between(m, 0, 1),
+                                query_fixtures::edge_between(m, 0, 2)};
+         },
          2.5f, 2, 0, 0, 0, 2, 0.0f},
     };
     for (const Row& row : rows) {
@@ -106,7 +115,7 @@ TEST(EdgeGridDivideCommand, RefusalsLeaveTheMeshAndRetry) {
         std::uint64_t max_pieces;
         const char* message;
     };
-    auto edge01 = [](const Mesh& m) { return std::vector{edge_between(m, 0, 1)}; };
+    auto edge01 = [](const Mesh& m) { return std::vector{query_fixtures::edge_between(m, 0, 1)}; };
     const Row rows[] = {
         {"no edges", box2, [](const Mesh&) { return std::vector<std::uint32_t>{}; }, 0.5f, 256,
          "no edges"},
@@ -147,7 +156,7 @@ TEST(EdgeGridDivideCommand, RefusalsLeaveTheMeshAndRetry) {
     // A refused command runs the division again on its next redo.
     Mesh m;
     box2(m);
-    auto command = make(m, {edge_between(m, 0, 1)}, 0.5f, 1);
+    auto command = make(m, {query_fixtures::edge_between(m, 0, 1)}, 0.5f, 1);
     command->redo();
     ASSERT_FALSE(command->result.ok);
     command->max_pieces = 4;
@@ -164,7 +173,7 @@ TEST(EdgeGridDivideCommand, ResultReachesTheCallerThroughTheAdapter) {
     const Mesh before = m;
     CommandHistory history;
     const auto run = run_site_command<EdgeGridDivideCommand>(
-        history, &m, std::vector<std::uint32_t>{edge_between(m, 0, 1)}, 0.5f,
+        history, &m, std::vector<std::uint32_t>{query_fixtures::edge_between(m, 0, 1)}, 0.5f,
         std::uint64_t{256});
     EXPECT_TRUE(run.changed);
     EXPECT_TRUE(run.result.ok);
@@ -178,7 +187,8 @@ TEST(EdgeGridDivideCommand, ResultReachesTheCallerThroughTheAdapter) {
     box2(n);
     CommandHistory quiet;
     const auto none = run_site_command<EdgeGridDivideCommand>(
-        quiet, &n, std::vector<std::uint32_t>{edge_between(n, 0, 1)}, 5.0f, std::uint64_t{256});
+        quiet, &n, std::vector<std::uint32_t>{query_fixtures::edge_between(n, 0, 1)}, 5.0f,
+        std::uint64_t{256});
     EXPECT_FALSE(none.changed);
     EXPECT_TRUE(none.result.ok);
     EXPECT_EQ(none.result.shorter_than_grid, 1u);

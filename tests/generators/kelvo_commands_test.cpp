@@ -37,7 +37,7 @@ Mesh solid_box(Vec3 lo, Vec3 hi) {
     return m;
 }
 
-Aabb bounds(const Mesh& m) {
+Aabb kelvo_bounds(const Mesh& m) {
     Aabb b;
     m.compute_aabb(b);
     return b;
@@ -144,7 +144,7 @@ TEST(KelvoMeshCommand, AMirrorReversesTheListedFacesSoTheSolidStaysOutward) {
     EXPECT_GT(m.signed_volume(), 0.0f);
     KelvoMeshCommand cmd(&m, m.alive_faces(), {}, scaling(21, {-1, 1, 1}, kUnitBox));
     cmd.redo();
-    EXPECT_EQ(bounds(m), (Aabb{{-1, 0, 0}, {0, 1, 1}}));
+    EXPECT_EQ(kelvo_bounds(m), (Aabb{{-1, 0, 0}, {0, 1, 1}}));
     EXPECT_NEAR(m.signed_volume(), 1.0f, 1e-5f);
     EXPECT_EQ(cmd.reversed_faces.size(), 6u);
     EXPECT_NE(rings(m), before);
@@ -153,7 +153,7 @@ TEST(KelvoMeshCommand, AMirrorReversesTheListedFacesSoTheSolidStaysOutward) {
     EXPECT_NEAR(m.signed_volume(), 1.0f, 1e-5f);
     cmd.redo();
     EXPECT_NEAR(m.signed_volume(), 1.0f, 1e-5f);
-    EXPECT_EQ(bounds(m), (Aabb{{-1, 0, 0}, {0, 1, 1}}));
+    EXPECT_EQ(kelvo_bounds(m), (Aabb{{-1, 0, 0}, {0, 1, 1}}));
     // Two negative factors turn the box without mirroring it: no face is reversed.
     Mesh turned = solid_box({0, 0, 0}, {1, 1, 1});
     KelvoMeshCommand twice(&turned, turned.alive_faces(), {}, scaling(7, {-1, -1, 1}, kUnitBox));
@@ -239,8 +239,8 @@ TEST(KelvoNodesCommand, AGroupListedWithItsAncestorDeformsOnce) {
     ASSERT_EQ(cmd.changes.size(), 2u);
     EXPECT_EQ(cmd.changes[0].node, outer);
     EXPECT_EQ(cmd.changes[1].node, inner);
-    EXPECT_EQ(bounds(inner->mesh), (Aabb{{0, 0, 0}, {2, 1, 1}}));
-    EXPECT_EQ(bounds(outer->mesh), (Aabb{{0, 0, 0}, {2, 1, 1}}));
+    EXPECT_EQ(kelvo_bounds(inner->mesh), (Aabb{{0, 0, 0}, {2, 1, 1}}));
+    EXPECT_EQ(kelvo_bounds(outer->mesh), (Aabb{{0, 0, 0}, {2, 1, 1}}));
 }
 
 TEST(KelvoNodesCommand, OneOfTwoInstancesGetsADefinitionOfItsOwn) {
@@ -260,17 +260,17 @@ TEST(KelvoNodesCommand, OneOfTwoInstancesGetsADefinitionOfItsOwn) {
     EXPECT_EQ(doc.definition_count(), definitions + 1);
     EXPECT_NE(first->definition_id, "crate");
     EXPECT_EQ(second->definition_id, "crate");
-    EXPECT_EQ(bounds(doc.node_mesh(first)), (Aabb{{0, 0, 0}, {2, 2, 2}}));
-    EXPECT_EQ(bounds(doc.node_mesh(second)), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(doc.node_mesh(first)), (Aabb{{0, 0, 0}, {2, 2, 2}}));
+    EXPECT_EQ(kelvo_bounds(doc.node_mesh(second)), kUnitBox);
     cmd.undo();
     EXPECT_EQ(doc.definition_count(), definitions);
     EXPECT_EQ(first->definition_id, "crate");
-    EXPECT_EQ(bounds(doc.node_mesh(first)), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(doc.node_mesh(first)), kUnitBox);
     cmd.redo();
     EXPECT_EQ(doc.definition_count(), definitions + 1);
     EXPECT_NE(first->definition_id, "crate");
-    EXPECT_EQ(bounds(doc.node_mesh(first)), (Aabb{{0, 0, 0}, {2, 2, 2}}));
-    EXPECT_EQ(bounds(doc.node_mesh(second)), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(doc.node_mesh(first)), (Aabb{{0, 0, 0}, {2, 2, 2}}));
+    EXPECT_EQ(kelvo_bounds(doc.node_mesh(second)), kUnitBox);
 }
 
 TEST(KelvoNodesCommand, AnInstanceOfItsOwnDefinitionDeformsTheDefinition) {
@@ -286,9 +286,9 @@ TEST(KelvoNodesCommand, AnInstanceOfItsOwnDefinitionDeformsTheDefinition) {
     EXPECT_FALSE(cmd.changes[0].is_instance);
     EXPECT_EQ(doc.definition_count(), 1u);
     EXPECT_EQ(only->definition_id, "crate");
-    EXPECT_EQ(bounds(doc.find_definition("crate")->mesh), (Aabb{{0, 0, 0}, {2, 2, 2}}));
+    EXPECT_EQ(kelvo_bounds(doc.find_definition("crate")->mesh), (Aabb{{0, 0, 0}, {2, 2, 2}}));
     cmd.undo();
-    EXPECT_EQ(bounds(doc.find_definition("crate")->mesh), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(doc.find_definition("crate")->mesh), kUnitBox);
 }
 
 TEST(KelvoNodesCommand, NoTargetsOrNoDeformationIsANoOp) {
@@ -318,7 +318,7 @@ TEST(KelvoNodesCommand, NoTargetsOrNoDeformationIsANoOp) {
         cmd.redo();
         EXPECT_TRUE(cmd.is_noop());
         cmd.undo();
-        EXPECT_EQ(bounds(boxed->mesh), kUnitBox);
+        EXPECT_EQ(kelvo_bounds(boxed->mesh), kUnitBox);
     }
     KelvoNodesCommand no_document(nullptr, {boxed}, scaling(7, {2, 2, 2}, kUnitBox), Mat4{}, true);
     no_document.redo();
@@ -330,11 +330,11 @@ TEST(KelvoNodesCommand, AMirrorKeepsAClosedGroupOutward) {
     SceneNode* g = box_group(doc, nullptr, {0, 0, 0}, {1, 1, 1});
     KelvoNodesCommand cmd = nodes_command(doc, {g}, 7, {-1, -1, -1});
     cmd.redo();
-    EXPECT_EQ(bounds(g->mesh), (Aabb{{-1, -1, -1}, {0, 0, 0}}));
+    EXPECT_EQ(kelvo_bounds(g->mesh), (Aabb{{-1, -1, -1}, {0, 0, 0}}));
     EXPECT_NEAR(g->mesh.signed_volume(), 1.0f, 1e-5f);
     cmd.undo();
     EXPECT_NEAR(g->mesh.signed_volume(), 1.0f, 1e-5f);
-    EXPECT_EQ(bounds(g->mesh), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(g->mesh), kUnitBox);
 }
 
 TEST(KelvoNodesCommand, ATreeAHundredThousandDeepIsWalkedWithoutRecursion) {
@@ -351,9 +351,9 @@ TEST(KelvoNodesCommand, ATreeAHundredThousandDeepIsWalkedWithoutRecursion) {
     cmd.redo();
     ASSERT_EQ(cmd.changes.size(), 1u);
     EXPECT_EQ(cmd.changes[0].node, at);
-    EXPECT_EQ(bounds(at->mesh), (Aabb{{0, 0, 0}, {2, 2, 2}}));
+    EXPECT_EQ(kelvo_bounds(at->mesh), (Aabb{{0, 0, 0}, {2, 2, 2}}));
     cmd.undo();
-    EXPECT_EQ(bounds(at->mesh), kUnitBox);
+    EXPECT_EQ(kelvo_bounds(at->mesh), kUnitBox);
 }
 
 }  // namespace

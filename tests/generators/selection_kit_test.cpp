@@ -29,7 +29,7 @@ std::uint32_t add_prism(Mesh& m, const std::vector<Vec3>& base, float height) {
     return first;
 }
 
-std::vector<Vec3> rect(float x0, float y0, float w, float d, float z = 0) {
+std::vector<Vec3> kit_rect(float x0, float y0, float w, float d, float z = 0) {
     return {{x0, y0, z}, {x0 + w, y0, z}, {x0 + w, y0 + d, z}, {x0, y0 + d, z}};
 }
 
@@ -45,7 +45,7 @@ std::vector<Vec3> polygon(int sides, float radius) {
 // Faces of a unit cube at the origin: 0 bottom, 1 top, 2..5 sides.
 Mesh kit_cube() {
     Mesh m;
-    add_prism(m, rect(0, 0, 1, 1), 1);
+    add_prism(m, kit_rect(0, 0, 1, 1), 1);
     return m;
 }
 
@@ -64,7 +64,7 @@ TEST(SelectionKit, CubeTopAgainstEachNormalRule) {
     // A second, separate cube above the first and a hidden flat face: whole-mesh rules reach
     // them, connected rules do not.
     Mesh m = kit_cube();
-    add_prism(m, rect(5, 0, 1, 1, 0), 1);  // faces 6..11
+    add_prism(m, kit_rect(5, 0, 1, 1, 0), 1);  // faces 6..11
     const std::uint32_t hidden = *m.add_ngon({m.add_vertex({9, 0, 0}), m.add_vertex({10, 0, 0}),
                                               m.add_vertex({10, 1, 0})});
     m.hide_face(hidden);
@@ -105,7 +105,7 @@ TEST(SelectionKit, HiddenFacesAreLeftToTheConnectedRules) {
 
 TEST(SelectionKit, MaterialAndLayerRules) {
     Mesh m = kit_cube();
-    add_prism(m, rect(5, 0, 1, 1), 1);
+    add_prism(m, kit_rect(5, 0, 1, 1), 1);
     for (std::uint32_t f : {1u, 2u, 7u}) m.set_face_layer(f, 3);
     m.set_face_material(2, 4);
     m.set_face_material(3, 4);
@@ -121,7 +121,7 @@ TEST(SelectionKit, AreaRulesUseARelativeTolerance) {
     const float widths[] = {2.0f, 1.999f, 2.0015f, 1.997f};
     float x = 0;
     for (float w : widths) {
-        add_prism(m, rect(x, 0, w, 1), 0.5f);  // bottom of each prism has area w
+        add_prism(m, kit_rect(x, 0, w, 1), 0.5f);  // bottom of each prism has area w
         x += 3;
     }
     const auto got = st_select_faces(m, {0}, StRule::same_area, 15);
@@ -132,7 +132,7 @@ TEST(SelectionKit, AreaRulesUseARelativeTolerance) {
     const auto v0 = flat.add_vertex({0, 0, 0}), v1 = flat.add_vertex({1, 0, 0}),
                v2 = flat.add_vertex({2, 0, 0});
     flat.add_triangle(v0, v1, v2);
-    add_prism(flat, rect(5, 0, 1, 1), 1);
+    add_prism(flat, kit_rect(5, 0, 1, 1), 1);
     EXPECT_EQ(st_select_faces(flat, {0}, StRule::same_area, 15), (std::vector<std::uint32_t>{0}));
     // Connected by area: the unit cube's faces are all of area 1.
     Mesh c = kit_cube();
@@ -219,7 +219,7 @@ TEST(SelectionKit, WholeMeshRulesMatchAPlainScan) {
 
 TEST(SelectionKit, OppositeFaceOfABoard) {
     Mesh m;
-    add_prism(m, rect(0, 0, 1, 0.5f), 0.02f);  // 0 bottom, 1 top
+    add_prism(m, kit_rect(0, 0, 1, 0.5f), 0.02f);  // 0 bottom, 1 top
     // A face at the top's height facing down: not behind the top, never taken.
     const auto a = m.add_vertex({3, 0, 0.02f}), b = m.add_vertex({3, 1, 0.02f}),
                c = m.add_vertex({4, 0, 0.02f});

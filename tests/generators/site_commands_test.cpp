@@ -28,7 +28,7 @@ std::vector<Vec2> site_rect(float x0, float y0, float x1, float y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-BuildingFootprint footprint(std::vector<Vec2> outer, float height = 3.0f) {
+BuildingFootprint site_footprint(std::vector<Vec2> outer, float height = 3.0f) {
     BuildingFootprint f;
     f.outer = std::move(outer);
     f.height = height;
@@ -49,9 +49,11 @@ Curve square_contour(float x0, float y0, float x1, float y1, float z) {
 void site_cube(Mesh& m) { add_cube(m, 10.0f); }
 
 void two_boxes(Mesh& m) {
-    ASSERT_TRUE(generate_buildings(m, {footprint(site_rect(0, 0, 10, 10)), footprint(site_rect(10, 0, 20, 10))},
-                                   {})
-                    .ok);
+    ASSERT_TRUE(
+        generate_buildings(
+            m, {site_footprint(site_rect(0, 0, 10, 10)), site_footprint(site_rect(10, 0, 20, 10))},
+            {})
+            .ok);
 }
 
 void flat_square(Mesh& m) { add_face(m, square(0, 0, 10)); }
@@ -131,17 +133,19 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
         {"massing beside an existing box", site_cube,
          [](Mesh& m) {
              return std::make_unique<GenerateBuildingsCommand>(
-                 &m, std::vector<BuildingFootprint>{footprint(site_rect(10, 0, 20, 10), 10.0f)},
+                 &m,
+                 std::vector<BuildingFootprint>{site_footprint(site_rect(10, 0, 20, 10), 10.0f)},
                  MassingOptions{});
          },
          [](Mesh& m) {
-             ASSERT_TRUE(generate_buildings(m, {footprint(site_rect(10, 0, 20, 10), 10.0f)}, {}).ok);
+             ASSERT_TRUE(
+                 generate_buildings(m, {site_footprint(site_rect(10, 0, 20, 10), 10.0f)}, {}).ok);
          },
          UndoCompare::KeepSlots},
         {"massing with an invalid footprint", site_cube,
          [](Mesh& m) {
              return std::make_unique<GenerateBuildingsCommand>(
-                 &m, std::vector<BuildingFootprint>{footprint({{0, 0}, {1, 0}, {2, 0}})},
+                 &m, std::vector<BuildingFootprint>{site_footprint({{0, 0}, {1, 0}, {2, 0}})},
                  MassingOptions{});
          },
          nullptr},
@@ -150,7 +154,9 @@ TEST(SiteCommands, BuildingCommandsUndoAndRedoExactly) {
              return std::make_unique<MakeRoadProfileCommand>(
                  &m, std::vector<Vec3>{{0, 0, 0}, {10, 0, 0}}, RoadProfileOptions{});
          },
-         [](Mesh& m) { ASSERT_TRUE(build_road_profile(m, {{0, 0, 0}, {10, 0, 0}}, {}).ok); },
+         [](Mesh& m) {
+             ASSERT_TRUE(build_road_profile(m, {{0, 0, 0}, {10, 0, 0}}, {}).ok);
+         },
          UndoCompare::KeepSlots},
         {"road with one point", site_cube,
          [](Mesh& m) {
@@ -192,7 +198,8 @@ TEST(SiteCommands, AMassingThatFailsPartWayIsRolledBack) {
     site_cube(m);
     const Mesh before = m;
     GenerateBuildingsCommand command(
-        &m, {footprint(site_rect(20, 0, 30, 10)), footprint({{40, 0}, {41, 0}, {42, 0}})}, {});
+        &m, {site_footprint(site_rect(20, 0, 30, 10)), site_footprint({{40, 0}, {41, 0}, {42, 0}})},
+        {});
     command.redo();
     ASSERT_FALSE(command.result.ok);
     EXPECT_TRUE(command.is_noop());

@@ -18,7 +18,7 @@ namespace {
 using test::exact_press;
 using test::ToolReplay;
 
-ProtractorTool& tool_of(ToolReplay& replay) {
+ProtractorTool& protractor_of(ToolReplay& replay) {
     return static_cast<ProtractorTool&>(*replay.tool);
 }
 
@@ -28,14 +28,14 @@ TEST(ProtractorTool, ThreeClicksMeasureNinetyDegreesAndLayAGuide) {
     replay.handle(exact_press({0, 0, 0}));
     EXPECT_EQ(replay.status, "Click where the angle starts from");
     replay.handle(exact_press({0, 0, 0}));  // on the centre: ignored
-    EXPECT_FALSE(tool_of(replay).has_base);
+    EXPECT_FALSE(protractor_of(replay).has_base);
     replay.handle(exact_press({2, 0, 0}));
     EXPECT_EQ(replay.status,
               "Click to measure the angle \xe2\x80\x94 or type one and press Enter \xc2\xb7 leaves a guide (Ctrl: "
               "measure only)");
     replay.handle(exact_press({0, 3, 0}));
     EXPECT_FALSE(replay.tool->is_busy());
-    EXPECT_NEAR(tool_of(replay).last_angle, 90.0f, 1e-4f);
+    EXPECT_NEAR(protractor_of(replay).last_angle, 90.0f, 1e-4f);
     ASSERT_EQ(replay.mesh().guides().size(), 1u);
     EXPECT_EQ(replay.mesh().guides()[0].infinite, 1);
     EXPECT_EQ(replay.mesh().guides()[0].b, (Vec3{0, 3, 0}));
@@ -44,7 +44,7 @@ TEST(ProtractorTool, ThreeClicksMeasureNinetyDegreesAndLayAGuide) {
 TEST(ProtractorTool, TypedAnglesTurnTheBaseRayEitherWay) {
     for (const float degrees : {30.0f, -30.0f}) {
         ToolReplay replay(std::make_unique<ProtractorTool>());
-        ProtractorTool& tool = tool_of(replay);
+        ProtractorTool& tool = protractor_of(replay);
         EXPECT_FALSE(tool.apply_typed_angle(replay.context, degrees)) << "no base yet";
         replay.handle(exact_press({1, 1, 0}));
         replay.handle(exact_press({2, 1, 0}));
@@ -62,12 +62,12 @@ TEST(ProtractorTool, CtrlOnlyMeasuresAndWithoutHistoryTheGuideIsDirect) {
     replay.handle(exact_press({0, 0, 0}));
     replay.handle(exact_press({1, 0, 0}));
     replay.handle(exact_press({-1, 1, 0}, -1, true));
-    EXPECT_NEAR(tool_of(replay).last_angle, 135.0f, 1e-3f);
+    EXPECT_NEAR(protractor_of(replay).last_angle, 135.0f, 1e-3f);
     EXPECT_TRUE(replay.mesh().guides().empty());
     replay.context.history = nullptr;
     replay.handle(exact_press({0, 0, 0}));
     replay.handle(exact_press({1, 0, 0}));
-    EXPECT_FALSE(tool_of(replay).commit_direction(replay.context, {0, 0, 1e-7f}));
+    EXPECT_FALSE(protractor_of(replay).commit_direction(replay.context, {0, 0, 1e-7f}));
     EXPECT_TRUE(replay.tool->is_busy());
     replay.handle(exact_press({1, -1, 0}));
     EXPECT_EQ(replay.mesh().guides().size(), 1u);
@@ -76,7 +76,7 @@ TEST(ProtractorTool, CtrlOnlyMeasuresAndWithoutHistoryTheGuideIsDirect) {
 
 TEST(ProtractorTool, PreviewArcIsSignedAndTheAngleUnsigned) {
     ToolReplay replay(std::make_unique<ProtractorTool>());
-    ProtractorTool& tool = tool_of(replay);
+    ProtractorTool& tool = protractor_of(replay);
     replay.handle(exact_press({0, 0, 0}));
     replay.handle(exact_press({1, 0, 0}));
     struct Case {

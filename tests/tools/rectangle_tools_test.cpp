@@ -31,7 +31,7 @@ RectangleTool& rect(ToolReplay& r) {
     return static_cast<RectangleTool&>(*r.tool);
 }
 
-void expect_near(Vec3 a, Vec3 b) {
+void expect_rect_near(Vec3 a, Vec3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
     EXPECT_NEAR(a.y, b.y, 1e-5f);
     EXPECT_NEAR(a.z, b.z, 1e-5f);
@@ -254,10 +254,10 @@ TEST(RotatedRectangleTool, TheThirdClickSetsTheWidthOnEitherSide) {
         EXPECT_FLOAT_EQ(rot(r).signed_width(c.third), c.side);
         r.play({exact_click(c.third)});
         const auto q = last_quad(r);
-        expect_near(q[0], {0, 0, 0});
-        expect_near(q[1], {4, 0, 0});
-        expect_near(q[2], {4, c.side, 0});
-        expect_near(q[3], {0, c.side, 0});
+        expect_rect_near(q[0], {0, 0, 0});
+        expect_rect_near(q[1], {4, 0, 0});
+        expect_rect_near(q[2], {4, c.side, 0});
+        expect_rect_near(q[3], {0, c.side, 0});
         EXPECT_FALSE(r.tool->is_busy());
         EXPECT_EQ(rot(r).last_face, dynamic_cast<const CreateQuadCommand*>(
                                         r.history.command_at(0))->face);
@@ -284,8 +284,8 @@ TEST(RotatedRectangleTool, TypedWidthsAndTiltsStandTheRectangleUp) {
                                        : rot(r).apply_typed_width(r.context, c.width);
         ASSERT_TRUE(made) << c.width << " " << c.angle;
         const auto q = last_quad(r);
-        expect_near(q[2], Vec3{4, 0, 0} + c.side);
-        expect_near(q[3], c.side);
+        expect_rect_near(q[2], Vec3{4, 0, 0} + c.side);
+        expect_rect_near(q[3], c.side);
     }
 }
 

@@ -28,9 +28,9 @@ using test::InputEvent;
 using test::InputType;
 using test::ToolReplay;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kTurnPi = 3.14159265f;
 
-InputEvent press(Vec3 p, std::int32_t hover = -1, bool ctrl = false) {
+InputEvent turn_press(Vec3 p, std::int32_t hover = -1, bool ctrl = false) {
     return test::exact_press(p, hover, ctrl);
 }
 
@@ -61,14 +61,14 @@ TEST(RotateTool, ThreeClicksTurnBySignedAngleAboutTheDefaultAxis) {
         const std::uint32_t face = add_square(replay.mesh(), Vec3{0, 0, 0});
         tool.sel_faces = {face};
         EXPECT_EQ(tool.prompt(), "Click the center to turn about");
-        replay.handle(press({0, 0, 0}));
+        replay.handle(turn_press({0, 0, 0}));
         EXPECT_EQ(replay.status, "Click where the turn starts from");
-        replay.handle(press({1, 0, 0}));
+        replay.handle(turn_press({1, 0, 0}));
         EXPECT_EQ(replay.status, "Click where the turn ends \xe2\x80\x94 or type an angle and press Enter");
         RotationFrame frame;
         ASSERT_TRUE(tool.rotation_frame(c.end, frame));
-        EXPECT_NEAR(frame.angle, c.end.y > 0 ? kPi / 2 : -kPi / 2, 1e-5f);
-        replay.handle(press(c.end));
+        EXPECT_NEAR(frame.angle, c.end.y > 0 ? kTurnPi / 2 : -kTurnPi / 2, 1e-5f);
+        replay.handle(turn_press(c.end));
         EXPECT_FALSE(tool.is_busy());
         ASSERT_EQ(replay.history.size(), 1u);
         EXPECT_NE(dynamic_cast<RotateVerticesCommand*>(replay.history.command_at(0)), nullptr);
@@ -81,12 +81,12 @@ TEST(RotateTool, AxisComesFromTheHoveredFaceUnlessLocked) {
     RotateTool& tool = tool_of<RotateTool>(replay);
     const std::vector<std::uint32_t> faces = test::add_box(replay.mesh(), {0, 0, 0}, {1, 1, 1});
     tool.sel_faces = {faces[5]};  // the +X side
-    replay.handle(press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
+    replay.handle(turn_press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
     expect_tool_near(tool.axis, {1, 0, 0});
     replay.handle(key(InputType::Escape));
     tool.axis = {0, 0, 1};
     tool.axis_locked = true;
-    replay.handle(press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
+    replay.handle(turn_press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
     expect_tool_near(tool.axis, {0, 0, 1});
 }
 
@@ -94,12 +94,12 @@ TEST(RotateTool, ClicksOnTheAxisOrAtZeroAngleAreIgnored) {
     ToolReplay replay(std::make_unique<RotateTool>());
     RotateTool& tool = tool_of<RotateTool>(replay);
     tool.sel_faces = {add_square(replay.mesh(), Vec3{0, 0, 0})};
-    replay.handle(press({0, 0, 0}));
-    replay.handle(press({0, 0, 3}));
+    replay.handle(turn_press({0, 0, 0}));
+    replay.handle(turn_press({0, 0, 3}));
     EXPECT_FALSE(tool.has_ray);
     EXPECT_EQ(replay.status, "Click where the turn starts from");
-    replay.handle(press({1, 0, 0}));
-    replay.handle(press({2, 0, 0}));
+    replay.handle(turn_press({1, 0, 0}));
+    replay.handle(turn_press({2, 0, 0}));
     EXPECT_TRUE(tool.has_ray);
     EXPECT_EQ(replay.history.size(), 0u);
     // An axis lock that turns the axis onto the start ray makes the preview fail.
@@ -117,7 +117,7 @@ TEST(RotateTool, GroupAndFaceTurnInOneRotateGroup) {
     group->transform = Mat4::translation({2, 0, 0});
     for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}}) {
         replay.context.selected_nodes = {group};
-        replay.handle(press(p));
+        replay.handle(turn_press(p));
     }
     ASSERT_EQ(replay.history.size(), 1u);
     auto* compound = dynamic_cast<CompoundCommand*>(replay.history.command_at(0));
@@ -134,10 +134,10 @@ TEST(RotateTool, CopiedGroupRepeatsAsAPolarArrayUndoneOneByOne) {
     RotateTool& tool = tool_of<RotateTool>(replay);
     SceneNode* group = replay.document.create_group(replay.document.root(), "g");
     group->transform = Mat4::translation({1, 0, 0});
-    const float step = kPi / 6;
+    const float step = kTurnPi / 6;
     for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{std::cos(step), std::sin(step), 0}}) {
         replay.context.first_selected_node = group;
-        replay.handle(press(p, -1, true));
+        replay.handle(turn_press(p, -1, true));
     }
     ASSERT_TRUE(tool.repeatable);
     EXPECT_EQ(tool.copy_node, group);
@@ -163,7 +163,7 @@ TEST(RotateTool, TypedAnglesAndTheArcPreview) {
     RotateTool& tool = tool_of<RotateTool>(replay);
     tool.sel_faces = {add_square(replay.mesh(), Vec3{0, 0, 0})};
     EXPECT_FALSE(tool.apply_typed_angle(replay.context, 90, {0, 0, 1})) << "no centre";
-    replay.handle(press({0, 0, 0}));
+    replay.handle(turn_press({0, 0, 0}));
     EXPECT_FALSE(tool.apply_typed_angle(replay.context, 90, {0, 0, 0}));
     ASSERT_TRUE(tool.apply_typed_angle(replay.context, 90, {0, 0, 2}));
     expect_tool_near(replay.mesh().vertices()[1].position(), {0, 1, 0});
@@ -181,7 +181,7 @@ TEST(RotateTool, TypedAnglesAndTheArcPreview) {
         tool.has_ray = true;
         tool.centre = {0, 0, 0};
         tool.start_ray = {1, 0, 0};
-        const float a = c.degrees * kPi / 180.0f;
+        const float a = c.degrees * kTurnPi / 180.0f;
         const Vec3 cursor{std::cos(a), std::sin(a) + (c.degrees == 180 ? 1e-6f : 0.0f), 0};
         const ToolPreview p = tool.preview(replay.context, cursor);
         // start ray, the arc, the closing ray
@@ -204,10 +204,10 @@ TEST(ScaleTool, SecondClickScalesTheFaceRingByItsDistance) {
         const std::uint32_t face = add_square(replay.mesh(), Vec3{1, 1, 0});
         if (!c.history) replay.context.history = nullptr;
         tool.face = std::int32_t(face);
-        replay.handle(press({0, 0, 0}));
+        replay.handle(turn_press({0, 0, 0}));
         EXPECT_EQ(tool.prompt(),
                   "Click at the factor's distance from that center \xe2\x80\x94 or type a factor and press Enter");
-        replay.handle(press(c.second));
+        replay.handle(turn_press(c.second));
         EXPECT_FALSE(tool.is_busy());
         expect_tool_near(replay.mesh().vertices()[2].position(), Vec3{2, 2, 0} * c.factor);
         EXPECT_EQ(replay.history.size(), c.history ? 1u : 0u);
@@ -219,14 +219,14 @@ TEST(ScaleTool, NothingToScaleOrAZeroFactorEndsTheGestureWithoutAnEdit) {
     ToolReplay replay(std::make_unique<ScaleTool>());
     ScaleTool& tool = tool_of<ScaleTool>(replay);
     add_square(replay.mesh(), Vec3{1, 1, 0});
-    replay.handle(press({5, 5, 0}));  // empty space: the centre only
+    replay.handle(turn_press({5, 5, 0}));  // empty space: the centre only
     EXPECT_TRUE(tool.is_busy());
-    replay.handle(press({7, 5, 0}));
+    replay.handle(turn_press({7, 5, 0}));
     EXPECT_FALSE(tool.is_busy());
     EXPECT_EQ(tool.prompt(), "Click the center to scale about");
     tool.face = 0;
-    replay.handle(press({0, 0, 0}));
-    replay.handle(press({0, 0, 0}));
+    replay.handle(turn_press({0, 0, 0}));
+    replay.handle(turn_press({0, 0, 0}));
     EXPECT_FALSE(tool.is_busy());
     EXPECT_EQ(replay.history.size(), 0u);
 }
@@ -254,10 +254,10 @@ TEST(ArrayTool, CopiesSpaceAlongTheRunWithAndWithoutAHistory) {
         mesh.add_ngon(ring);
         if (!c.history) replay.context.history = nullptr;
         tool.copies = c.copies;
-        replay.handle(press({0, 0, 0}));
+        replay.handle(turn_press({0, 0, 0}));
         EXPECT_EQ(replay.status, "Click the end of the run \xe2\x80\x94 " + std::to_string(c.copies) +
                                      " copies space along it");
-        replay.handle(press(c.end));
+        replay.handle(turn_press(c.end));
         EXPECT_FALSE(tool.is_busy());
         EXPECT_EQ(tool.face, 0);
         ASSERT_EQ(mesh.count_alive_faces(), std::uint64_t(c.copies) + 1) << c.corners;
@@ -272,8 +272,8 @@ TEST(ArrayTool, CopiesSpaceAlongTheRunWithAndWithoutAHistory) {
 TEST(ArrayTool, NoFaceKeepsTheRunStartedAndComponentsArrayAsInstances) {
     ToolReplay replay(std::make_unique<ArrayTool>());
     ArrayTool& tool = tool_of<ArrayTool>(replay);
-    replay.handle(press({0, 0, 0}));
-    replay.handle(press({1, 0, 0}));
+    replay.handle(turn_press({0, 0, 0}));
+    replay.handle(turn_press({1, 0, 0}));
     EXPECT_TRUE(tool.is_busy()) << "no alive face";
     ComponentDefinition definition;
     definition.id = "chair";
@@ -282,15 +282,15 @@ TEST(ArrayTool, NoFaceKeepsTheRunStartedAndComponentsArrayAsInstances) {
     replay.document.add_definition(std::move(definition));
     tool.definition = "chair";
     tool.copies = 2;
-    replay.handle(press({4, 0, 0}));
+    replay.handle(turn_press({4, 0, 0}));
     EXPECT_FALSE(tool.is_busy());
     const auto& children = replay.document.root()->children;
     ASSERT_EQ(children.size(), 2u);
     expect_tool_near(children[1]->transform.transform_point({}), {4, 0, 0});
     EXPECT_EQ(replay.history.command_at(0)->label(), "Array");
     replay.context.history = nullptr;
-    replay.handle(press({0, 0, 0}));
-    replay.handle(press({0, 2, 0}));
+    replay.handle(turn_press({0, 0, 0}));
+    replay.handle(turn_press({0, 2, 0}));
     ASSERT_EQ(children.size(), 4u);
     EXPECT_EQ(children[3]->name, "Array");
 }
@@ -324,7 +324,7 @@ TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {
         } else {
             EXPECT_EQ(tool.prompt(), "Mirror: click offset \xc2\xb7 plane XY (axis Z)");
         }
-        replay.handle(press(c.click));
+        replay.handle(turn_press(c.click));
         expect_tool_near(tool.mirror_normal, c.normal);
         expect_tool_near(tool.mirror_point, {0.5f, 0.5f, 0});
         EXPECT_EQ(replay.status, c.prompt) << c.what;
@@ -346,11 +346,11 @@ TEST(MirrorTool, AxisOffsetWithoutTargetPicksTheFaceFirst) {
     MirrorTool& tool = tool_of<MirrorTool>(replay);
     const std::uint32_t face = add_square(replay.mesh(), Vec3{0, 0, 0});
     EXPECT_EQ(tool.prompt(), "Mirror: click face");
-    replay.handle(press({0.5f, 0.5f, 0}, std::int32_t(face)));
+    replay.handle(turn_press({0.5f, 0.5f, 0}, std::int32_t(face)));
     EXPECT_EQ(tool.face, std::int32_t(face));
     EXPECT_EQ(replay.history.size(), 0u);
     expect_tool_near(*replay.inference.anchor, {0.5f, 0.5f, 0});
-    replay.handle(press({0.5f, 0.5f, -3}));
+    replay.handle(turn_press({0.5f, 0.5f, -3}));
     // A level face mirrored across z = 0 moves nothing, so the run takes no undo step.
     EXPECT_EQ(replay.history.size(), 0u);
     EXPECT_NE(dynamic_cast<const MirrorVerticesCommand*>(replay.history.last_noop()), nullptr);
@@ -366,9 +366,9 @@ TEST(MirrorTool, FacePlaneFoldsTheWholeMeshAndReversesFaces) {
     const std::vector<std::uint32_t> faces = test::add_box(replay.mesh(), {0, 0, 0}, {1, 1, 1});
     EXPECT_EQ(tool.prompt(),
               "Mirror about face plane: click the face to fold across \xc2\xb7 any slope, not just XY/XZ/YZ");
-    replay.handle(press({1, 0.5f, 0.5f}, -1));  // no hovered face: nothing
+    replay.handle(turn_press({1, 0.5f, 0.5f}, -1));  // no hovered face: nothing
     EXPECT_EQ(replay.history.size(), 0u);
-    replay.handle(press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
+    replay.handle(turn_press({1, 0.5f, 0.5f}, std::int32_t(faces[5])));
     ASSERT_EQ(replay.history.size(), 1u);
     auto* mirror = dynamic_cast<MirrorVerticesCommand*>(replay.history.command_at(0));
     ASSERT_NE(mirror, nullptr);
@@ -390,7 +390,7 @@ TEST(MirrorTool, ModesComeFromTheSwitchesAndTheLaterModesOnlyPrompt) {
     tool.mode = MirrorTool::ObjectMirror;
     tool.global_axes = true;
     EXPECT_EQ(tool.prompt(), "Pick edge or face or point + drag to mirror, Ctrl = Copy, Tab = Global Axes");
-    replay.handle(press({0.5f, 0.5f, 0}, 0));
+    replay.handle(turn_press({0.5f, 0.5f, 0}, 0));
     EXPECT_EQ(replay.history.size(), 0u);
     EXPECT_FALSE(tool.finish(replay.context));
 }
@@ -406,8 +406,8 @@ TEST(TransformTools, StaleSelectionIdsAreSkippedWithoutHarm) {
         tool.sel_faces = {stale[0], face, stale[1]};
         tool.sel_edges = stale;
         replay.context.selected_curves = {7, 8};
-        replay.handle(press({0, 0, 0}));
-        replay.handle(press({0, 0, 1}, -1, true));
+        replay.handle(turn_press({0, 0, 0}));
+        replay.handle(turn_press({0, 0, 1}, -1, true));
         EXPECT_EQ(tool.made_faces.size(), 1u);
         tool.sel_faces.clear();
         tool.sel_vertices = stale;
@@ -418,15 +418,16 @@ TEST(TransformTools, StaleSelectionIdsAreSkippedWithoutHarm) {
         ToolReplay replay(std::make_unique<RotateTool>());
         add_square(replay.mesh(), Vec3{0, 0, 0});
         tool_of<RotateTool>(replay).sel_faces = stale;
-        for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}}) replay.handle(press(p, -1, true));
+        for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}})
+            replay.handle(turn_press(p, -1, true));
         EXPECT_EQ(replay.mesh().count_alive_faces(), 1u);
     }
     {
         ToolReplay replay(std::make_unique<ScaleTool>());
         add_square(replay.mesh(), Vec3{1, 1, 0});
         tool_of<ScaleTool>(replay).face = 99999;
-        replay.handle(press({0, 0, 0}));
-        replay.handle(press({2, 0, 0}));
+        replay.handle(turn_press({0, 0, 0}));
+        replay.handle(turn_press({2, 0, 0}));
         EXPECT_EQ(replay.mesh().vertices()[2].position(), (Vec3{2, 2, 0}));
     }
     {
@@ -435,7 +436,7 @@ TEST(TransformTools, StaleSelectionIdsAreSkippedWithoutHarm) {
         MirrorTool& tool = tool_of<MirrorTool>(replay);
         tool.sel_vertices = stale;
         tool.face = 99999;
-        replay.handle(press({3, 0, 0}));
+        replay.handle(turn_press({3, 0, 0}));
         EXPECT_EQ(replay.mesh().vertices()[1].position(), (Vec3{1, 0, 0}));
     }
 }

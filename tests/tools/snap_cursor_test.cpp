@@ -11,7 +11,7 @@
 namespace zelkor {
 namespace {
 
-void expect_near3(Vec3 a, Vec3 b, float tol = 1e-5f) {
+void expect_snap_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -27,17 +27,17 @@ TEST(SnapCursor, ExactPointsAndMissingEnginePassThrough) {
     rebuild_inference_with_index(engine, mesh);
     ToolContext context;
     context.inference = &engine;
-    expect_near3(snap_cursor(context, {2.14f, 2, 0}, false), Vec3{2, 2, 0});
+    expect_snap_near(snap_cursor(context, {2.14f, 2, 0}, false), Vec3{2, 2, 0});
     engine.clear_sticky_snap();
     // 0.16 away: no snap unless it is the sticky one.
-    expect_near3(snap_cursor(context, {1.84f, 2, 0}, false), Vec3{1.84f, 2, 0});
-    expect_near3(snap_cursor(context, {2.1f, 2, 0}, false), Vec3{2, 2, 0});
-    expect_near3(snap_cursor(context, {1.84f, 2, 0}, false), Vec3{2, 2, 0});
+    expect_snap_near(snap_cursor(context, {1.84f, 2, 0}, false), Vec3{1.84f, 2, 0});
+    expect_snap_near(snap_cursor(context, {2.1f, 2, 0}, false), Vec3{2, 2, 0});
+    expect_snap_near(snap_cursor(context, {1.84f, 2, 0}, false), Vec3{2, 2, 0});
     context.exact_point = true;
-    expect_near3(snap_cursor(context, {2.01f, 2, 0}, false), Vec3{2.01f, 2, 0});
+    expect_snap_near(snap_cursor(context, {2.01f, 2, 0}, false), Vec3{2.01f, 2, 0});
     context.exact_point = false;
     context.inference = nullptr;
-    expect_near3(snap_cursor(context, {2.01f, 2, 0}, true), Vec3{2.01f, 2, 0});
+    expect_snap_near(snap_cursor(context, {2.01f, 2, 0}, true), Vec3{2.01f, 2, 0});
 }
 
 TEST(DirectionLock, LockedAxisAndTheDirectionDownLocks) {
@@ -66,7 +66,7 @@ TEST(DirectionLock, LockedAxisAndTheDirectionDownLocks) {
                             DirCase{{1, 2, 0}, {0, 1, 0}, true}, DirCase{{0, 0, 0}, {1, 0, 0}, false}}) {
         const auto d = e.inference_direction(c.cursor, perpendicular);
         ASSERT_TRUE(d.has_value());
-        expect_near3(*d, c.answer);
+        expect_snap_near(*d, c.answer);
         EXPECT_EQ(perpendicular, c.perpendicular);
     }
 }
@@ -86,7 +86,7 @@ TEST(HoverDwell, TheTenthTickAfterTheFirstAcquiresAPoint) {
     for (int i = 0; i < 9; ++i) EXPECT_FALSE(e.update_hover_dwell(r, 0.1f)) << i;
     EXPECT_TRUE(e.update_hover_dwell(r, 0.1f));
     ASSERT_TRUE(e.from_point.has_value());
-    expect_near3(*e.from_point, Vec3{1, 2, 3});
+    expect_snap_near(*e.from_point, Vec3{1, 2, 3});
     EXPECT_FALSE(e.update_hover_dwell(r, 0.1f));  // already acquired
     // A move of less than 0.001 keeps counting; 0.001 or more restarts.
     InferenceEngine f;
@@ -107,8 +107,8 @@ TEST(HoverDwell, EdgeDirectionsAreFlippedAndKindsAreNotMixed) {
     edge.text = "On Edge";
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(e.update_hover_dwell(edge, 0.1f));
     EXPECT_TRUE(e.update_hover_dwell(edge, 0.1f));
-    expect_near3(*e.parallel_dir, Vec3{0, 1, 0});
-    expect_near3(*e.last_edge_dir, Vec3{0, 1, 0});
+    expect_snap_near(*e.parallel_dir, Vec3{0, 1, 0});
+    expect_snap_near(*e.last_edge_dir, Vec3{0, 1, 0});
     // A point at the place a stored direction would name, or the reverse, restarts the
     // count: the hover keeps its kind.
     InferenceEngine g;
@@ -135,13 +135,13 @@ TEST(HoverDwell, EdgeDirectionsAreFlippedAndKindsAreNotMixed) {
 TEST(ArcConstructions, ChordAndBulge) {
     ArcDef arc;
     ASSERT_TRUE(arc_from_chord_and_bulge({0, 0, 2}, {2, 0, 2}, 1.0f, &arc));
-    expect_near3(arc.centre, Vec3{1, 0, 2});
-    expect_near3(arc.start, Vec3{2, 0, 2});
+    expect_snap_near(arc.centre, Vec3{1, 0, 2});
+    expect_snap_near(arc.start, Vec3{2, 0, 2});
     EXPECT_NEAR(arc.radius, 1.0f, 1e-6f);
     EXPECT_NEAR(arc.sweep, 3.14159265f, 1e-5f);
     ASSERT_TRUE(arc_from_chord_and_bulge({0, 0, 2}, {2, 0, 2}, -1.0f, &arc));
-    expect_near3(arc.centre, Vec3{1, 0, 2});
-    expect_near3(arc.start, Vec3{0, 0, 2});
+    expect_snap_near(arc.centre, Vec3{1, 0, 2});
+    expect_snap_near(arc.start, Vec3{0, 0, 2});
     ASSERT_TRUE(arc_from_chord_and_bulge({0, 0, 0}, {2, 0, 0}, 3.0f, &arc));
     EXPECT_NEAR(arc.radius, 10.0f / 6.0f, 1e-5f);
     EXPECT_GT(arc.sweep, 3.1416f);
@@ -153,12 +153,12 @@ TEST(ArcConstructions, ChordAndBulge) {
 TEST(ArcConstructions, ThroughThreePoints) {
     ArcDef arc;
     ASSERT_TRUE(arc_through_three_points({1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, &arc));
-    expect_near3(arc.centre, Vec3{0, 0, 0});
-    expect_near3(arc.start, Vec3{1, 0, 0});
+    expect_snap_near(arc.centre, Vec3{0, 0, 0});
+    expect_snap_near(arc.start, Vec3{1, 0, 0});
     EXPECT_NEAR(arc.radius, 1.0f, 1e-6f);
     EXPECT_NEAR(arc.sweep, 3.14159265f, 1e-5f);
     ASSERT_TRUE(arc_through_three_points({1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, &arc));
-    expect_near3(arc.start, Vec3{-1, 0, 0});
+    expect_snap_near(arc.start, Vec3{-1, 0, 0});
     EXPECT_NEAR(arc.sweep, 3.14159265f, 1e-5f);
     EXPECT_FALSE(arc_through_three_points({0, 0, 0}, {1, 1, 0}, {2, 2, 0}, &arc));
     EXPECT_FALSE(arc_through_three_points({-2e6f, 0, 0}, {0, 2e6f, 0}, {2e6f, 0, 0}, &arc));

@@ -81,7 +81,7 @@ const std::regex kTimeLine(
     "  time: read=[0-9.e+-]+s parse\\+build=[0-9.e+-]+s total=[0-9.e+-]+s  "
     "peak_working_set_mb=[0-9.e+-]+\n");
 
-std::vector<std::string> lines_of(const std::string& text) {
+std::vector<std::string> skp_lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -99,7 +99,7 @@ TEST_F(SkpCommands, StatsReadsASkpFileDirectly) {
         const test::Run r = run({"stats", "--in", name});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        const auto lines = lines_of(r.out);
+        const auto lines = skp_lines_of(r.out);
         ASSERT_GE(lines.size(), 3u) << r.out;
         EXPECT_EQ(lines[0],
                   "  SKP 21.0.339: definitions=0 (groups=0) placement_records=0 placements=0 "
@@ -124,7 +124,7 @@ TEST_F(SkpCommands, ImportSkpWritesTheModelAndItsTextures) {
     const test::Run r = run({"import-skp", "--in", "m.skp", "--out", "o"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const auto lines = lines_of(r.out);
+    const auto lines = skp_lines_of(r.out);
     ASSERT_EQ(lines.size(), 3u) << r.out;
     EXPECT_EQ(lines[0],
               "  SKP 21.0.339: definitions=2 (groups=1) placement_records=3 placements=3 faces=3 "
@@ -149,7 +149,7 @@ TEST_F(SkpCommands, NotesFollowTheReportAndPrecedeTheWroteLine) {
     ASSERT_TRUE(skp::write_skp(dir_ / "model.skp", skp::model_data(top.record(1))));
     const test::Run r = run({"import-skp", "--in", "model.skp"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const auto lines = lines_of(r.out);
+    const auto lines = skp_lines_of(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
     EXPECT_EQ(lines[2], "  note: 1 vị trí đặt trỏ tới định nghĩa không có trong tệp đã bị bỏ qua.\n");
     EXPECT_EQ(lines[3].rfind("Wrote zelkor_out/model.zelk (", 0), 0u) << lines[3];
@@ -191,7 +191,7 @@ TEST_F(SkpCommands, Refusals) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Failed to write blocker/sq.zelk" +
                          test::no_folder_reason("blocker/sq.zelk") + "\n");
-    EXPECT_EQ(lines_of(r.out).size(), 2u);
+    EXPECT_EQ(skp_lines_of(r.out).size(), 2u);
 }
 
 TEST_F(SkpCommands, UsageListsTheCommand) {

@@ -11,7 +11,7 @@ namespace zelkor::test {
 namespace {
 
 // BMP size of a W x H frame: 54 header bytes and rows padded to four bytes.
-std::uintmax_t bmp_bytes(std::uintmax_t w, std::uintmax_t h) {
+std::uintmax_t still_bmp_bytes(std::uintmax_t w, std::uintmax_t h) {
     return 54 + h * ((w * 3 + 3) / 4 * 4);
 }
 
@@ -59,7 +59,7 @@ TEST_F(StillCommands, StillWithNoFlagsRendersTheShellTownhouse) {
                           0),
               0u)
         << r.out;
-    EXPECT_EQ(size_of("zelkor_out/still_beauty.bmp"), bmp_bytes(800, 450));
+    EXPECT_EQ(size_of("zelkor_out/still_beauty.bmp"), still_bmp_bytes(800, 450));
 }
 
 TEST_F(StillCommands, StillFileSizeAndSupersampling) {
@@ -81,10 +81,10 @@ TEST_F(StillCommands, StillFileSizeAndSupersampling) {
          "Wrote PBR beauty still (33x17, ssaa=3) to \"s3.bmp\"\n  faces=6\n",
          ""},
     });
-    EXPECT_EQ(size_of("shot.BMP"), bmp_bytes(64, 36));
-    EXPECT_EQ(size_of("shots/still_beauty.bmp"), bmp_bytes(64, 36));
-    EXPECT_EQ(size_of("deep/er/s.bmp"), bmp_bytes(64, 36));
-    EXPECT_EQ(size_of("s3.bmp"), bmp_bytes(33, 17));
+    EXPECT_EQ(size_of("shot.BMP"), still_bmp_bytes(64, 36));
+    EXPECT_EQ(size_of("shots/still_beauty.bmp"), still_bmp_bytes(64, 36));
+    EXPECT_EQ(size_of("deep/er/s.bmp"), still_bmp_bytes(64, 36));
+    EXPECT_EQ(size_of("s3.bmp"), still_bmp_bytes(33, 17));
     // --ssaa 1 is the plain render; 2 differs from it.
     EXPECT_EQ(slurp(dir_ / "shot.BMP"), slurp(dir_ / "shots/still_beauty.bmp"));
     EXPECT_NE(slurp(dir_ / "shot.BMP"), slurp(dir_ / "deep/er/s.bmp"));
@@ -144,11 +144,11 @@ TEST_F(StillCommands, PresentationOfTheTownhouse) {
               std::string::npos)
         << r.out;
     for (const char* name : {"scene_00.bmp", "scene_01.bmp", "scene_02.bmp"}) {
-        EXPECT_EQ(size_of(std::string("zelkor_out/") + name), bmp_bytes(400, 225)) << name;
+        EXPECT_EQ(size_of(std::string("zelkor_out/") + name), still_bmp_bytes(400, 225)) << name;
     }
     EXPECT_FALSE(exists("zelkor_out/scene_03.bmp"));
     // Three pictures: two columns, two rows.
-    EXPECT_EQ(size_of("zelkor_out/contact_sheet.bmp"), bmp_bytes(800, 450));
+    EXPECT_EQ(size_of("zelkor_out/contact_sheet.bmp"), still_bmp_bytes(800, 450));
     // The demo building is kept beside the pictures.
     EXPECT_GT(load_back(dir_ / "zelkor_out/presentation.zelk").mesh.count_alive_faces(), 0u);
 }
@@ -195,11 +195,11 @@ TEST_F(StillCommands, PresentationOfAModel) {
             "  root_faces=0 world_faces=6 instances=0 groups=1\n"
             "  Wrote contact sheet: pe/contact_sheet.bmp\n",
             ""}});
-    EXPECT_EQ(size_of("p12/scene_11.bmp"), bmp_bytes(40, 20));
+    EXPECT_EQ(size_of("p12/scene_11.bmp"), still_bmp_bytes(40, 20));
     EXPECT_FALSE(exists("p12/scene_12.bmp"));
     EXPECT_FALSE(exists("p12/presentation.zelk"));
     // Twelve pictures: four columns by three rows.
-    EXPECT_EQ(size_of("p12/contact_sheet.bmp"), bmp_bytes(160, 60));
+    EXPECT_EQ(size_of("p12/contact_sheet.bmp"), still_bmp_bytes(160, 60));
     EXPECT_NE(slurp(dir_ / "p12/scene_00.bmp"), slurp(dir_ / "p12/scene_05.bmp"));
     // The whole document is drawn: the group shows beside the box.
     check({{{"present", "--in", "box.zelk", "--out", "pb", "--size", "40x20"},

@@ -81,7 +81,7 @@ float alive_area(const Mesh& mesh) {
 
 // One scene: what lies on the ground before the face is drawn, the face drawn, and what the
 // imprint must give.
-struct Scene {
+struct ImprintScene {
     const char* name;
     std::function<void(Mesh&)> build;
     std::vector<Vec3> drawn;
@@ -125,8 +125,8 @@ void build_box(Mesh& mesh) {
     mesh.link_shared_edges();
 }
 
-const std::vector<Scene>& scenes() {
-    static const std::vector<Scene> list = {
+const std::vector<ImprintScene>& scenes() {
+    static const std::vector<ImprintScene> list = {
         {"on the top of a box", build_box, rect(1, 1, 2, 2, 3.0f), true, 54.0f, 0,
          [](const Mesh& m, const ImprintRecord& r) {
              EXPECT_NEAR(m.face_area(r.result_face), 1.0f, 1e-5f);
@@ -204,7 +204,7 @@ const std::vector<Scene>& scenes() {
 }
 
 TEST(ImprintContainedFaces, DrawnFaceIsCutAroundWhatLiesInside) {
-    for (const Scene& s : scenes()) {
+    for (const ImprintScene& s : scenes()) {
         SCOPED_TRACE(s.name);
         Mesh mesh;
         s.build(mesh);
@@ -299,7 +299,7 @@ TEST(ImprintContainedFaces, RefusedRebuildPutsTheMeshBackExactly) {
 }
 
 TEST(ImprintContainedFaces, DrawingCommandUndoesAndRedoesThroughTheHistory) {
-    for (const Scene& s : scenes()) {
+    for (const ImprintScene& s : scenes()) {
         const std::vector<Vec3> drawn = s.drawn;
         CommandCase c;
         c.name = s.name;

@@ -19,7 +19,7 @@ using testing::run_model_case;
 using topology_fixtures::edge_at;
 using topology_fixtures::square_of_two_triangles;
 
-constexpr Vec3 kDiagonal{0.5f, 0.5f, 0.0f};
+constexpr Vec3 kRedundantDiagonal{0.5f, 0.5f, 0.0f};
 
 SceneNode* group_with(Document& d, void (*build)(Mesh&)) {
     SceneNode* g = d.create_group(d.root(), "g");
@@ -55,7 +55,7 @@ TEST(RemoveRedundantLinesCommand, HealsAVisibleDiagonalOfOneMaterialOnly) {
         void (*spoil)(Mesh&);
     };
     const Refused refused[] = {
-        {"soft diagonal", [](Mesh& m) { m.set_edge_soft(edge_at(m, kDiagonal), 1); }},
+        {"soft diagonal", [](Mesh& m) { m.set_edge_soft(edge_at(m, kRedundantDiagonal), 1); }},
         {"two materials", [](Mesh& m) { m.set_face_material(1, 4); }},
     };
     for (const Refused& r : refused) {

@@ -9,7 +9,7 @@
 namespace zelkor {
 namespace {
 
-void expect_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
+void expect_node_near(Vec3 a, Vec3 b, float tol = 1e-5f) {
     EXPECT_NEAR(a.x, b.x, tol);
     EXPECT_NEAR(a.y, b.y, tol);
     EXPECT_NEAR(a.z, b.z, tol);
@@ -24,9 +24,9 @@ TEST(ScaleNodeOwnAxes, ScalesAlongTheNodesAxesAboutItsOwnPoint) {
     Mat4 out;
     ASSERT_TRUE(doc.scale_node_own_axes(g, {2, 1, 1}, {1, 0, 0}, out));
     // Its own point (1, 0, 0) stays; its own (2, 0, 0) goes to its own (3, 0, 0).
-    expect_near(out.transform_point({1, 0, 0}), g->transform.transform_point({1, 0, 0}));
-    expect_near(out.transform_point({2, 0, 0}), g->transform.transform_point({3, 0, 0}));
-    expect_near(out.transform_point({1, 1, 1}), g->transform.transform_point({1, 1, 1}));
+    expect_node_near(out.transform_point({1, 0, 0}), g->transform.transform_point({1, 0, 0}));
+    expect_node_near(out.transform_point({2, 0, 0}), g->transform.transform_point({3, 0, 0}));
+    expect_node_near(out.transform_point({1, 1, 1}), g->transform.transform_point({1, 1, 1}));
     // A node the document does not hold, and factors that overflow, make none.
     SceneNode stray;
     EXPECT_FALSE(doc.scale_node_own_axes(&stray, {2, 2, 2}, {0, 0, 0}, out));
@@ -73,8 +73,8 @@ TEST(ScaleNodeWorld, ShearingFactorsAreRefusedAndTheRestScaleAboutTheWorldPoint)
         const Mat4 change =
             Mat4::translation({1, 5, 0}) * Mat4::scale(c.factors) * Mat4::translation({-1, -5, 0});
         for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}})
-            expect_near(world_after.transform_point(p),
-                        change.transform_point(world_before.transform_point(p)));
+            expect_node_near(world_after.transform_point(p),
+                             change.transform_point(world_before.transform_point(p)));
     }
 }
 

@@ -9,7 +9,7 @@
 namespace zelkor {
 namespace {
 
-ComponentDefinition definition(std::string id, std::string name = "") {
+ComponentDefinition tree_definition(std::string id, std::string name = "") {
     ComponentDefinition d;
     d.id = std::move(id);
     d.name = std::move(name);
@@ -204,7 +204,7 @@ TEST(NodeTree, DuplicateNamesAndUnlocks) {
 
 TEST(Definitions, DuplicateNamesIdsAndNames) {
     Document doc;
-    ComponentDefinition chair = definition("chair", "Chair");
+    ComponentDefinition chair = tree_definition("chair", "Chair");
     chair.category = "furniture";
     chair.interact_axis = 0;
     chair.interact_angle = 90;
@@ -228,8 +228,8 @@ TEST(Definitions, DuplicateNamesIdsAndNames) {
 
 TEST(Definitions, RenameAndCategory) {
     Document doc;
-    doc.add_definition(definition("a", "A"));
-    doc.add_definition(definition("b", "B"));
+    doc.add_definition(tree_definition("a", "A"));
+    doc.add_definition(tree_definition("b", "B"));
     EXPECT_FALSE(doc.rename_definition(0, ""));
     EXPECT_TRUE(doc.rename_definition(0, "B"));
     EXPECT_EQ(doc.definitions[0].id, "a");
@@ -240,8 +240,8 @@ TEST(Definitions, RenameAndCategory) {
 
 TEST(Definitions, DeleteRefusedWhileAnInstanceUsesIt) {
     Document doc;
-    doc.add_definition(definition("door"));
-    doc.add_definition(definition("spare"));
+    doc.add_definition(tree_definition("door"));
+    doc.add_definition(tree_definition("spare"));
     SceneNode* hidden = doc.create_group(doc.root(), "Hidden");
     hidden->visible = false;
     SceneNode* instance = doc.create_instance(hidden, "door", "Door", Mat4{}, false);
@@ -257,7 +257,7 @@ TEST(Definitions, DeleteRefusedWhileAnInstanceUsesIt) {
 
 TEST(Definitions, CreateInstanceAndMakeUnique) {
     Document doc;
-    ComponentDefinition door = definition("door", "Door");
+    ComponentDefinition door = tree_definition("door", "Door");
     door.mesh.add_vertex({0, 0, 0});
     door.mesh.add_vertex({1, 0, 0});
     doc.add_definition(std::move(door));

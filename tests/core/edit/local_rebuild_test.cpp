@@ -26,7 +26,7 @@ namespace {
 using query_fixtures::edge_between;
 using testing_fixtures::same_records;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kRebuildPi = 3.1415927f;
 
 std::uint32_t bits(float f) {
     std::uint32_t b = 0;
@@ -436,7 +436,7 @@ std::uint64_t add_arc_curve(Mesh& m, const std::vector<Vec3>& pts) {
 
 std::vector<ArcCase> arc_cases() {
     std::vector<ArcCase> cases;
-    const std::vector<Vec3> pts = arc_points_around({0, 0, 0}, 1, 0, kPi / 2, 8);
+    const std::vector<Vec3> pts = arc_points_around({0, 0, 0}, 1, 0, kRebuildPi / 2, 8);
     {  // a pie bounded by the arc, among a few far faces with attributes
         ArcCase c{"pie", dressed_grid(false)};
         Mesh& m = c.mesh;
@@ -473,7 +473,7 @@ std::vector<ArcCase> arc_cases() {
         ArcCase c{"face with a hole", Mesh{}};
         Mesh& m = c.mesh;
         const std::vector<std::uint32_t> arc =
-            add_all(m, arc_points_around({0, 0, 0}, 4, 0, kPi / 2, 6));
+            add_all(m, arc_points_around({0, 0, 0}, 4, 0, kRebuildPi / 2, 6));
         const std::vector<std::uint32_t> hole =
             add_all(m, {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}});
         std::vector<std::uint32_t> ring{m.add_vertex({0, 0, 0})};
@@ -485,7 +485,7 @@ std::vector<ArcCase> arc_cases() {
         EXPECT_TRUE(m.add_ngon(ring).has_value());
         m.add_quad(hole[0], hole[3], hole[2], hole[1]);
         m.link_shared_edges();
-        c.curve = add_arc_curve(m, arc_points_around({0, 0, 0}, 4, 0, kPi / 2, 6));
+        c.curve = add_arc_curve(m, arc_points_around({0, 0, 0}, 4, 0, kRebuildPi / 2, 6));
         c.segments = 10;
         c.redivided = 1;
         cases.push_back(std::move(c));

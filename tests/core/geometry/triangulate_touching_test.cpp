@@ -43,14 +43,14 @@ bool inside_polygon(const Rings& rings, double x, double y) {
     return inside;
 }
 
-struct Coverage {
+struct TouchingCoverage {
     double deviation = 1.0;
     size_t outside = 0;         // triangles whose centroid lies outside the polygon
     double outside_area = 0.0;  // their area, over the polygon's
     size_t triangles = 0;
 };
 
-Coverage coverage(const Rings& rings) {
+TouchingCoverage touching_coverage(const Rings& rings) {
     const std::vector<Vec2>& outer = rings[0];
     const Rings holes(rings.begin() + 1, rings.end());
     std::vector<Vec2> all;
@@ -58,7 +58,7 @@ Coverage coverage(const Rings& rings) {
     for (const auto& r : holes) polygon -= ring_area(r);
     for (const auto& r : rings) all.insert(all.end(), r.begin(), r.end());
     const std::vector<TriangleIndices> tris = triangulate_with_holes(outer, holes);
-    Coverage c;
+    TouchingCoverage c;
     c.triangles = tris.size();
     double sum = 0.0;
     for (const TriangleIndices& t : tris) {
@@ -82,7 +82,7 @@ TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
     for (const char* name : {"issue147.json", "touching-holes3.json", "touching-holes5.json",
                              "touching-holes6.json", "self-tangent-4.json"}) {
         SCOPED_TRACE(name);
-        const Coverage c = coverage(load_rings(name));
+        const TouchingCoverage c = touching_coverage(load_rings(name));
         EXPECT_LT(c.deviation, 1e-6);
         EXPECT_EQ(c.outside, 0u);
     }
@@ -93,7 +93,7 @@ TEST(TriangulateTouching, FixturePolygonsAreCoveredWhole) {
 // lies outside it: at a crossing away from neighbouring edges (edge 1-2 crosses edges 3-4 and
 // 4-5) no triangle of its corners fits, and the one that lay mostly outside is left out.
 TEST(TriangulateTouching, AnOutlineThatCrossesItselfIsCoveredAsFarAsItsCornersAllow) {
-    const Coverage c = coverage(load_rings("water.json"));
+    const TouchingCoverage c = touching_coverage(load_rings("water.json"));
     EXPECT_GT(c.triangles, 2400u);
     EXPECT_LT(c.deviation, 8.1e-4);
     EXPECT_EQ(c.outside, 0u);
@@ -118,7 +118,7 @@ TEST(TriangulateTouching, NoTriangleIsLeftAcrossACrossingOfTheOutline) {
          {2200, 4224}},
         {{4300, 5000}, {4250, 4990}, {4250, 5010}},
     };
-    const Coverage c = coverage(rings);
+    const TouchingCoverage c = touching_coverage(rings);
     EXPECT_GT(c.triangles, 0u);
     EXPECT_EQ(c.outside, 0u);
     EXPECT_LT(c.deviation, 1e-4);
@@ -151,7 +151,7 @@ TEST(TriangulateTouching, HolesMeetingAtOnePointCoverTheRegion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Coverage got = coverage(c.rings);
+        const TouchingCoverage got = touching_coverage(c.rings);
         EXPECT_LT(got.deviation, 1e-9);
         EXPECT_EQ(got.outside, 0u);
         double polygon = ring_area(c.rings[0]);
@@ -252,7 +252,7 @@ TEST(TriangulateTouching, EveryPolygonIsCoveredWithinItsLibrarysDeviation) {
                      diamond_face(12, 9, true), 0.0});
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const Coverage c = coverage(k.rings);
+        const TouchingCoverage c = touching_coverage(k.rings);
         EXPECT_GT(c.triangles, 0u);
         EXPECT_LE(c.deviation, k.deviation + 1e-9);
         EXPECT_EQ(c.outside, 0u);
