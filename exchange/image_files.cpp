@@ -233,6 +233,189 @@ bool hdr_pixels_fit(const std::uint8_t* bytes, std::size_t size, int w, int h) {
     return true;
 }
 
+// Which of the decoder's readers takes a file: it tries them in this order, each by its own
+// test of the first bytes (a TGA has no mark of its own, so it is tried last).
+enum class DecoderReader { kOther, kBmp, kGif, kPsd, kTga };
+
+DecoderReader decoder_reader(const stbi_uc* data, int length) {
+    stbi__context s;
+    stbi__start_mem(&s, data, length);
+    if (stbi__png_test(&s)) return DecoderReader::kOther;
+    if (stbi__bmp_test(&s)) return DecoderReader::kBmp;
+    if (stbi__gif_test(&s)) return DecoderReader::kGif;
+    if (stbi__psd_test(&s)) return DecoderReader::kPsd;
+    if (stbi__pic_test(&s) || stbi__jpeg_test(&s) || stbi__pnm_test(&s) || stbi__hdr_test(&s))
+        return DecoderReader::kOther;
+    return stbi__tga_test(&s) ? DecoderReader::kTga : DecoderReader::kOther;
+}
+
+// The file's bytes as the decoder reads them: zeros past the end.
+struct ByteReader {
+    const std::uint8_t* bytes;
+    std::size_t size;
+    std::uint32_t u8(std::uint64_t at) const { return at < size ? bytes[at] : 0; }
+    std::uint32_t le16(std::uint64_t at) const { return u8(at) | u8(at + 1) << 8; }
+    std::uint32_t le32(std::uint64_t at) const { return le16(at) | le16(at + 2) << 16; }
+    std::uint32_t be16(std::uint64_t at) const { return u8(at) << 8 | u8(at + 1); }
+    std::uint32_t be32(std::uint64_t at) const { return be16(at) << 16 | be16(at + 2); }
+    // True when COUNT bytes from AT lie in the file.
+    bool holds(std::uint64_t at, std::uint64_t count) const { return at <= size && size - at >= count; }
+};
+
+// False when a TGA picture's data runs out before its W x H pixels: the decoder reads zeros
+// past the end, so a few bytes claiming a large picture would come back as megabytes of
+// pixels the file never held. The walk follows the decoder: the 18-byte header, the ID field,
+// for a palette picture the bytes it skips and the palette, then raw pixels or run-length
+// packets (a count byte, then one pixel repeated or that many pixels).
+bool tga_pixels_fit(const ByteReader& b, std::uint64_t pixels) {
+    std::uint64_t at = 18 + b.u8(0);
+    const bool indexed = b.u8(1) != 0, run_length = b.u8(2) >= 8;
+    const std::uint32_t bits = b.u8(16);
+    if (indexed) {
+        const std::uint32_t entries = b.le16(5), entry_bits = b.u8(7);
+        if (entries == 0) return true;  // the decoder refuses it
+        const std::uint32_t entry_bytes = entry_bits == 15 || entry_bits == 16 ? 2 : entry_bits / 8;
+        at += b.le16(3) + std::uint64_t(entries) * entry_bytes;
+        if (!b.holds(at, 0)) return false;
+    }
+    const std::uint64_t pixel = (bits + 7) / 8;  // 15-bit pixels take two bytes
+    if (!run_length) return b.holds(at, pixels * pixel);
+    for (std::uint64_t done = 0; done < pixels;) {
+        if (!b.holds(at, 1)) return false;
+        const std::uint32_t packet = b.u8(at++);
+        const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 127), pixels - done);
+        const std::uint64_t bytes = (packet & 128) != 0 ? pixel : count * pixel;
+        if (!b.holds(at, bytes)) return false;
+        at += bytes;
+        done += count;
+    }
+    return true;
+}
+
+// False when a BMP picture's rows run past the end of the file (the decoder would read zeros
+// for them), or when its pixel data would start before the end of its palette: the decoder
+// then reads the rows from the end of the file, or with a palette it never filled (what its
+// stack held). The last row's padding is not needed: the decoder never uses it.
+bool bmp_pixels_fit(const ByteReader& b, std::uint64_t w, std::uint64_t h) {
+    const std::int64_t offset = std::int32_t(b.le32(10));
+    const std::int64_t header = b.le32(14);
+    const std::uint32_t bits = header == 12 ? b.le16(24) : b.le16(28);
+    const std::uint32_t compression = header == 12 ? 0 : b.le32(30);
+    std::int64_t end = 14 + header;  // where the decoder is once it has read the header
+    if ((header == 40 || header == 56) && compression == 3) end += 12;  // the three masks
+    const bool palette = header == 12 ? bits < 24 : bits < 16;
+    if (palette) {
+        // The decoder's own count of palette entries, from the room before the pixels.
+        const std::int64_t entries =
+            header == 12 ? (offset - (end - header) - 24) / 3 : (offset - (end - header) - header) >> 2;
+        if (entries < 0) return false;
+        if (entries == 0 || entries > 256) return true;  // the decoder refuses it
+        end += entries * (header == 12 ? 3 : 4);
+    }
+    if (offset < end) return false;
+    std::uint64_t row = 0;
+    switch (bits) {
+        case 1: row = (w + 7) / 8; break;
+        case 4: row = (w + 1) / 2; break;
+        case 8: row = w; break;
+        case 16: row = 2 * w; break;
+        case 24: row = 3 * w; break;
+        case 32: row = 4 * w; break;
+        default: return true;  // the decoder refuses it
+    }
+    const std::uint64_t stride = (row + 3) / 4 * 4;
+    return b.holds(std::uint64_t(offset), (h - 1) * stride + row);
+}
+
+// False when a Photoshop picture's channel data runs out before its W x H pixels (the
+// decoder would read zeros for the rest). The walk follows the decoder: the 26-byte header,
+// three sections it skips by their lengths, the compression, then the first four channels
+// raw, or after the rows' byte counts as runs (a count byte, then that many bytes or one byte
+// repeated; 128 is nothing).
+bool psd_pixels_fit(const ByteReader& b, std::uint64_t w, std::uint64_t h) {
+    const std::uint64_t channels = std::min<std::uint32_t>(b.be16(12), 4);
+    const std::uint64_t sample = b.be16(22) / 8;
+    const std::uint64_t pixels = w * h;
+    std::uint64_t at = 26;
+    for (int section = 0; section < 3; ++section) {
+        if (!b.holds(at, 4)) return channels == 0;
+        const std::uint32_t length = b.be32(at);
+        // A length past INT_MAX makes the decoder skip to the end of the file.
+        at += 4 + (length > std::uint32_t(std::numeric_limits<int>::max()) ? b.size : length);
+    }
+    const std::uint32_t compression = b.be16(at);
+    at += 2;
+    if (channels == 0 || compression > 1) return true;  // nothing read, or refused
+    if (compression == 0) return b.holds(at, channels * pixels * sample);
+    at += h * b.be16(12) * 2;
+    for (std::uint64_t channel = 0; channel < channels; ++channel) {
+        for (std::uint64_t done = 0; done < pixels;) {
+            if (!b.holds(at, 1)) return false;
+            const std::uint32_t count = b.u8(at++);
+            if (count == 128) continue;
+            const std::uint64_t run = count < 128 ? count + 1 : 257 - count;
+            if (run > pixels - done) return true;  // the decoder refuses it
+            const std::uint64_t bytes = count < 128 ? run : 1;
+            if (!b.holds(at, bytes)) return false;
+            at += bytes;
+            done += run;
+        }
+    }
+    return true;
+}
+
+// False when a GIF's first picture (the one the decoder reads) is cut by the end of the file
+// before the end of its data: the decoder reads zeros past the end, which end the picture
+// early, and gives back the background for every pixel it did not reach. The walk takes the
+// header, the colour table, extension blocks and the picture's descriptor, colour table and
+// data blocks up to the empty block that ends them.
+bool gif_picture_whole(const ByteReader& b) {
+    std::uint64_t at = 13;
+    if ((b.u8(10) & 0x80) != 0) at += 3 * (std::uint64_t(2) << (b.u8(10) & 7));
+    const auto skip_blocks = [&] {
+        for (;;) {
+            if (!b.holds(at, 1)) return false;
+            const std::uint32_t length = b.u8(at++);
+            if (length == 0) return true;
+            at += length;
+        }
+    };
+    for (;;) {
+        if (!b.holds(at, 1)) return false;
+        const std::uint32_t tag = b.u8(at++);
+        if (tag == 0x2C) {
+            const std::uint32_t flags = b.u8(at + 8);
+            at += 9;
+            if ((flags & 0x80) != 0) at += 3 * (std::uint64_t(2) << (flags & 7));
+            at += 1;  // the smallest code size
+            return skip_blocks();
+        }
+        if (tag != 0x21) return true;  // the end, or not a GIF: the decoder refuses it
+        if (!b.holds(at, 2)) return false;
+        const std::uint32_t label = b.u8(at++);
+        if (label == 0xF9 && b.u8(at) != 4) {
+            // The decoder skips a graphic control block of another size by its size alone.
+            at += 1 + b.u8(at);
+            continue;
+        }
+        if (!skip_blocks()) return false;
+    }
+}
+
+// False when the picture is a TGA, BMP, Photoshop picture or GIF whose data runs out before
+// its W x H pixels are decoded.
+bool pixel_data_fits(const std::uint8_t* bytes, std::size_t size, int w, int h) {
+    const ByteReader b{bytes, size};
+    switch (decoder_reader(bytes, int(size))) {
+        case DecoderReader::kTga: return tga_pixels_fit(b, std::uint64_t(w) * std::uint64_t(h));
+        case DecoderReader::kBmp: return bmp_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
+        case DecoderReader::kPsd: return psd_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
+        case DecoderReader::kGif: return gif_picture_whole(b);
+        case DecoderReader::kOther: return true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool write_frame_image(const std::string& path, const Image& image, std::string* why) {
@@ -310,6 +493,7 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     };
     if (!acceptable(w, h)) return false;
     if (!hdr_pixels_fit(bytes, size, w, h)) return false;
+    if (!pixel_data_fits(bytes, size, w, h)) return false;
     // A binary PGM or PPM holds its samples as they are: one shorter than its header states
     // would come back with bytes the decoder never wrote, so it is refused. Samples of more
     // than 8 bits are big-endian; the decoder reads them in the machine's order and its

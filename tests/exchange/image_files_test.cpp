@@ -217,6 +217,95 @@ TEST(TextureImage, CutOrEndlessRadiancePicturesAreRefused) {
     EXPECT_FALSE(decode_texture_image(reinterpret_cast<const std::uint8_t*>(zero.data()), zero.size(), image));
 }
 
+// A TGA of one palette (3 x 2 pixels, 8-bit indices into two 24-bit colours), raw or in
+// runs: PACKETS follows the palette.
+std::string palette_tga(bool runs, const std::string& packets) {
+    std::string b("\0\1\1\0\0\2\0\x18\0\0\0\0\3\0\2\0\x08\x20", 18);
+    if (runs) b[2] = 9;
+    return b + std::string("\x10\x20\x30\xf0\xe0\xd0", 6) + packets;
+}
+
+// An 8-bit BMP of 3 x 2 pixels with two palette colours, its pixels at OFFSET.
+std::string palette_bmp(std::uint32_t offset) {
+    std::string b(54, '\0');
+    b[0] = 'B', b[1] = 'M';
+    b[10] = char(offset), b[14] = 40, b[18] = 3, b[22] = 2, b[26] = 1, b[28] = 8;
+    b += std::string("\x10\x20\x30\0\xf0\xe0\xd0\0", 8);  // the two colours
+    return b + std::string("\0\1\0\0\1\1\0\0", 8);         // two rows of 3, each padded to 4
+}
+
+// A Photoshop picture of 2 x 2 pixels in three 8-bit channels, each channel one run.
+std::string runs_psd() {
+    std::string b("8BPS\0\1\0\0\0\0\0\0\0\3\0\0\0\2\0\0\0\2\0\x08\0\3", 26);
+    b += std::string(12, '\0') + std::string("\0\1", 2);  // three empty sections; runs
+    b += std::string(2 * 3 * 2, '\0');                     // the rows' byte counts, not read
+    return b + std::string("\xfd\x11\xfd\x22\xfd\x33", 6);
+}
+
+// A TGA, BMP, Photoshop picture or GIF whose data runs out before its pixels are decoded is
+// refused: the decoder reads zeros past the end, so 79 bytes (found by fuzzing) came back as
+// a 28672 x 8192 picture of 940 MB. Every cut of a whole picture, up to where its pixels end,
+// is refused; what follows (a BMP's last row padding, a GIF's trailer) may be missing.
+TEST(TextureImage, PicturesWhoseDataRunsOutBeforeTheirPixelsAreRefused) {
+    ScratchDir dir;
+    const Image im = pattern(5, 3);
+    ASSERT_TRUE(write_frame_image(dir.file("ours.bmp"), im));
+    ASSERT_TRUE(stbi_write_tga(dir.file("runs.tga").c_str(), 5, 3, 4, im.pixels.data()));
+    stbi_write_tga_with_rle = 0;
+    ASSERT_TRUE(stbi_write_tga(dir.file("raw.tga").c_str(), 5, 3, 4, im.pixels.data()));
+    const std::vector<std::uint8_t> grey(15, 77);
+    ASSERT_TRUE(stbi_write_tga(dir.file("grey.tga").c_str(), 5, 3, 1, grey.data()));
+    stbi_write_tga_with_rle = 1;
+    const std::string corpus = std::string(ZELKOR_SOURCE_DIR) + "/tests/fuzz/corpus_picture/";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t pixels_end;  // every cut before it is refused, every cut from it decodes
+    } cases[] = {
+        {"24-bit BMP", read_bytes(dir.file("ours.bmp")), 54 + 16 * 2 + 15},
+        {"8-bit BMP", palette_bmp(62), 62 + 4 + 3},
+        {"run-length RGBA TGA", read_bytes(dir.file("runs.tga")), read_bytes(dir.file("runs.tga")).size()},
+        {"raw RGBA TGA", read_bytes(dir.file("raw.tga")), 18 + 15 * 4},
+        {"raw grey TGA", read_bytes(dir.file("grey.tga")), 18 + 15},
+        {"raw palette TGA", palette_tga(false, std::string("\0\1\0\1\1\0", 6)), 30},
+        // A run of two, then a raw packet of five indices, of which the last four pixels take four.
+        {"run-length palette TGA", palette_tga(true, std::string("\x81\0\x04\1\1\0\1", 7)), 31},
+        {"raw Photoshop picture", read_bytes(corpus + "rgb.psd"), 52},
+        {"run-length Photoshop picture", runs_psd(), 58},
+        {"GIF", read_bytes(corpus + "two.gif"), 43},
+    };
+    const auto decodes = [](const std::string& bytes, Image& image) {
+        return decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.pixels_end, c.bytes.size());
+        Image whole;
+        ASSERT_TRUE(decodes(c.bytes, whole));
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            Image image;
+            const bool ok = decodes(c.bytes.substr(0, cut), image);
+            EXPECT_EQ(ok, cut >= c.pixels_end) << "cut at " << cut << " of " << c.bytes.size();
+            if (ok) {
+                EXPECT_EQ(image.pixels, whole.pixels) << "cut at " << cut;
+            }
+        }
+    }
+    Image image;
+    ASSERT_TRUE(decodes(palette_tga(true, std::string("\x81\0\x04\1\1\0\1", 7)), image));
+    EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{0x30, 0x20, 0x10, 255, 0x30, 0x20, 0x10, 255, 0xd0,
+                                                        0xe0, 0xf0, 255, 0xd0, 0xe0, 0xf0, 255, 0x30,
+                                                        0x20, 0x10, 255, 0xd0, 0xe0, 0xf0, 255}));
+    // An 8-bit BMP whose pixels would start inside its palette: the decoder took its palette
+    // count as negative and coloured the pixels from a palette it never filled.
+    EXPECT_FALSE(decodes(palette_bmp(20), image));
+    EXPECT_TRUE(image.pixels.empty());
+    const std::string found = read_bytes(corpus + "tga_pixels_past_the_end.tga");
+    ASSERT_EQ(found.size(), 79u);
+    EXPECT_FALSE(decodes(found, image));
+    EXPECT_TRUE(image.pixels.empty());
+}
+
 TEST(TextureImage, JpegLoadsAtItsSize) {
     ScratchDir dir;
     const Image im = pattern(16, 8);
