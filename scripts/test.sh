@@ -46,6 +46,15 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 sup
 if [ "$sanitize" = thread ]; then export ZELKOR_PARALLEL_THREADS=2; fi
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1 halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp print_suppressions=0}"
+# In the address build a report ends a process with 66, as the thread sanitizer's does, for
+# every program a test starts however it starts it (a shell line, the MCP server's console
+# children): the address and undefined-behaviour runtimes would end it with 1, the console
+# program's own failure status, which a test expecting a refusal would take for one. The
+# tests' helpers fail a test whose program ends with 66. The caller's own options come first.
+if [ "$sanitize" = address ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=66"
+  UBSAN_OPTIONS="$UBSAN_OPTIONS:exitcode=66"
+fi
 # Window tests need a display: a private Xvfb on a free display number, which
 # xvfb-run stops when the tests end. The server keeps running between clients (-noreset):
 # tests that use the display take turns, and a reset between two of them refuses the next.

@@ -1,5 +1,6 @@
 // End-to-end runs of the real zelkor_cli binary: usage paths, the frame's
 // refusals with their exit codes and streams, and locale independence.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,6 +78,32 @@ TEST(CliProcess, NumbersIgnoreTheUserLocale) {
     const Process comma =
         run_cli_process({"nosuchcommand", "--amount", "2,5"}, {"LC_ALL=de_DE.UTF-8"});
     EXPECT_EQ(comma.err, "--amount must be a float\n");
+}
+
+// A shell line's programs get the status a sanitizer report ends them with in the address
+// build, and a line ending with that status fails the test that ran it, whatever it expects
+// (a report would otherwise end the console program with 1, its own refusal status). Outside
+// the sanitizer builds the status is the line's own.
+TEST(ShellLines, ASanitizerReportStatusFailsTheTest) {
+    const std::string options = test::sh("printf '%s' \"$ASAN_OPTIONS|$UBSAN_OPTIONS\"").out;
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string asan = options.substr(0, options.find('|')), ubsan = options.substr(options.find('|') + 1);
+    EXPECT_EQ(test::sanitizer_flag(asan, "exitcode"), "66") << options;
+    EXPECT_EQ(test::sanitizer_flag(ubsan, "exitcode"), "66") << options;
+    // The caller's own options are kept before it.
+    if (const char* given = std::getenv("UBSAN_OPTIONS"); given && *given) {
+        EXPECT_EQ(ubsan.rfind(given, 0), 0u) << options;
+    }
+#else
+    EXPECT_EQ(options, std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "") + "|" +
+                           (std::getenv("UBSAN_OPTIONS") ? std::getenv("UBSAN_OPTIONS") : ""));
+#endif
+    if (test::kSanitizerBuild) {
+        EXPECT_NONFATAL_FAILURE(test::sh("echo report; exit 66"), "ended on a sanitizer report");
+    } else {
+        EXPECT_EQ(test::sh("exit 66").code, 66);
+    }
+    EXPECT_EQ(test::sh("exit 1").code, 1);
 }
 
 }  // namespace

@@ -76,15 +76,28 @@ struct Shell {
     std::string out;
 };
 
+// The line's programs (the console program among them) get the sanitizer entries of
+// sanitizer_exit_env(), so that a report in one ends the line with kSanitizerReportExit when it
+// is the line's last program; that status fails the test whatever status it expects.
 inline Shell sh(const std::string& command) {
+    std::string line;
+    for (const std::string& entry : sanitizer_exit_env()) {
+        const std::size_t eq = entry.find('=');
+        std::string value;
+        for (const char c : entry.substr(eq + 1)) value += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += "export " + entry.substr(0, eq) + "='" + value + "'; ";
+    }
     Shell r;
-    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    FILE* p = ::popen((line + command + " 2>&1").c_str(), "r");
     if (p == nullptr) return r;
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
     const int status = ::pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (kSanitizerBuild && r.code == kSanitizerReportExit)
+        ADD_FAILURE() << "`" << command << "` ended on a sanitizer report (status " << kSanitizerReportExit
+                      << "); its output:\n" << r.out;
     return r;
 }
 

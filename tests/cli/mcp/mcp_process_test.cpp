@@ -14,6 +14,7 @@
 #include "cli/mcp/mcp_envelopes.h"
 #include "core/foundation/json.h"
 #include "platform/process.h"
+#include "support/sanitizer_children.h"
 
 namespace zelkor {
 namespace {
@@ -132,6 +133,11 @@ ToolReply tool_reply(const std::string& line, int id) {
     r.text = json_string_member(content->items[0], "text", "");
     const JsonValue* flag = json_member(*result, "isError");
     r.is_error = flag != nullptr && flag->boolean;
+    // The server's console children inherit its environment, which in the sanitizer run gives
+    // a report the status of its own: such a run fails the test, whatever it expects.
+    if (test::kSanitizerBuild &&
+        r.text.find("\nexit code: " + std::to_string(test::kSanitizerReportExit)) != std::string::npos)
+        ADD_FAILURE() << "a console run of the server ended on a sanitizer report:\n" << r.text;
     return r;
 }
 
