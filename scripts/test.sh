@@ -106,7 +106,9 @@ fi
 # PLY and FBX readers, the COLLADA importer, the picture loaders, the MCP server's line reader
 # and the update announcement verifier, each for a bounded time (ZELKOR_FUZZ_SECONDS, default
 # 60; 0 skips it). New inputs go to a scratch folder, never into the checked-in seed corpus.
-# The targets run side by side, at most four at once (one process each, up to 2 GB); every
+# The targets run side by side, at most four at once (one process each, up to 2 GB; the
+# picture loaders up to 4 GB: a picture within their limit of 2^28 pixels takes over 3 GB
+# under the sanitizer while it decodes, a 45-byte GIF claiming 16384 x 16384 among them); every
 # target runs and prints its count of runs, and a failing one (a crash, a leak, an input that
 # runs over a minute or over the memory limit) prints its output, leaves its input as
 # build/fuzz/TARGET-KIND-HASH and fails the run.
@@ -129,8 +131,8 @@ if [ "$sanitize" = address ] && [ "${ZELKOR_FUZZ_SECONDS:-60}" != 0 ]; then
       picture_loader_fuzz:corpus_picture mcp_line_fuzz:corpus_mcp |
     FUZZ="$FUZZ" ROOT="$ROOT" SCRATCH="$scratch" FUZZ_SECONDS="${ZELKOR_FUZZ_SECONDS:-60}" \
       xargs -P "$(( $(jobs) < 4 ? $(jobs) : 4 ))" -I{} sh -c \
-      't="${1%%:*}"; mkdir -p "$SCRATCH/$t"
-      if "$FUZZ/$t" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb=2048 -timeout=60 -print_final_stats=1 \
+      't="${1%%:*}"; mkdir -p "$SCRATCH/$t"; limit=2048; [ "$t" != picture_loader_fuzz ] || limit=4096
+      if "$FUZZ/$t" -max_total_time="$FUZZ_SECONDS" -max_len=4096 -rss_limit_mb="$limit" -timeout=60 -print_final_stats=1 \
           -artifact_prefix="$FUZZ/$t-" "$SCRATCH/$t" "$ROOT/tests/fuzz/${1#*:}" >"$SCRATCH/$t.log" 2>&1; then
         echo "$t: $(sed -n "s/^stat::number_of_executed_units: *//p" "$SCRATCH/$t.log") runs, no finding"
       else cat "$SCRATCH/$t.log"; echo "FAILED: $t"; exit 1; fi' sh {}
