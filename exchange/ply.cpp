@@ -43,9 +43,9 @@ void split_words(std::string_view line, std::vector<std::string_view>& words) {
 // the line holds no further word. Walking a line word by word this way gives the words
 // split_words lists, in order.
 std::string_view next_word(std::string_view line, std::size_t& at) {
-    while (at < line.size() && is_blank(line[at])) ++at;
+    while (at < line.size() && ply_is_blank(line[at])) ++at;
     const std::size_t start = at;
-    while (at < line.size() && !is_blank(line[at])) ++at;
+    while (at < line.size() && !ply_is_blank(line[at])) ++at;
     return line.substr(start, at - start);
 }
 
@@ -55,7 +55,7 @@ std::string_view next_word(std::string_view line, std::size_t& at) {
 // begin so, or its value does not fit in 32 signed bits.
 bool read_int_word(std::string_view line, std::size_t& at, bool sign_allowed, std::int64_t& value) {
     const std::size_t end = line.size();
-    while (at < end && is_blank(line[at])) ++at;
+    while (at < end && ply_is_blank(line[at])) ++at;
     const bool negative = sign_allowed && at < end && line[at] == '-';
     if (negative) ++at;
     const std::size_t digits = at;
@@ -66,7 +66,7 @@ bool read_int_word(std::string_view line, std::size_t& at, bool sign_allowed, st
     }
     const std::uint64_t limit = negative ? std::uint64_t(1) << 31 : (std::uint64_t(1) << 31) - 1;
     const bool ok = at > digits && v <= limit;
-    while (at < end && !is_blank(line[at])) ++at;
+    while (at < end && !ply_is_blank(line[at])) ++at;
     value = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
     return ok;
 }
