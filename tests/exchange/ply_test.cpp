@@ -249,6 +249,7 @@ TEST(PlyImport, WordByWordReadingTakesTheWordsTheSplitReadingTakes) {
         {"3 1 3 2 9 9", 2},                  // words past the list
         {" \t3\t1  3 2 \t", 2},            // blanks of every kind around the words
         {"3 1 3 2\r\r", 2},                  // a second carriage return is a blank
+        {"3\v1\f3 2", 2},                    // vertical tab and form feed are blanks
         {"03 001 03 0002", 2},               // leading zeros
         {"3 -0 3 2", 2},                     // minus zero is vertex 0
         {"3x 1 3 2y", 2},                    // what follows the digits in a word is ignored
@@ -279,6 +280,7 @@ TEST(PlyImport, WordByWordReadingTakesTheWordsTheSplitReadingTakes) {
         {"2 2 0", true},
         {"2e0 20e-1 -0", true},
         {" \t2\t2  0  \t", true},
+        {"2\v2\f0", true},
         {"2 2 0 and more words", true},
         {"2.0abc 2 0", true},  // what follows the number in a word is ignored
         {".2e1 2 0", true},
