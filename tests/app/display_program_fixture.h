@@ -360,6 +360,21 @@ inline std::optional<std::uint32_t> add_magenta_square(Mesh& mesh, float x0, flo
 // root_/model_ with its main window focused.
 class DrivenDisplayProgram : public DisplayProgram {
   protected:
+    // The console on ARGS in the test's folder, and the model file the program was opened on.
+    zelkor::test::Run cli(const std::vector<std::string>& args) {
+        return zelkor::test::run_cli_in(root_, args);
+    }
+    std::string file() const { return (root_ / model_).string(); }
+    // Tests of a status line: equal to WANT, holding it, starting with it.
+    static std::function<bool(const std::string&)> is(const std::string& want) {
+        return [want](const std::string& s) { return s == want; };
+    }
+    static std::function<bool(const std::string&)> has(const std::string& want) {
+        return [want](const std::string& s) { return s.find(want) != std::string::npos; };
+    }
+    static std::function<bool(const std::string&)> starts(const std::string& want) {
+        return [want](const std::string& s) { return s.rfind(want, 0) == 0; };
+    }
     void SetUp() override {
         DisplayProgram::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;

@@ -23,15 +23,6 @@ class DocumentStateWalk : public testing::DrivenDisplayProgram {
         ASSERT_TRUE(add_magenta_square(doc.model_mesh(), -1, -1, 1, 1));
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, magenta_materials(), nullptr));
     }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
-    static std::function<bool(const std::string&)> has(const std::string& want) {
-        return [want](const std::string& s) { return s.find(want) != std::string::npos; };
-    }
-    static std::function<bool(const std::string&)> starts(const std::string& want) {
-        return [want](const std::string& s) { return s.rfind(want, 0) == 0; };
-    }
     // The console's `stats` line of the model file once it holds WANT (a save runs in the
     // background), for up to about ten seconds; the last line read.
     std::string file_stats_once(const std::string& want) {

@@ -25,9 +25,6 @@ class MaterialActionsWalk : public testing::DrivenDisplayProgram {
         test::add_box(doc.model_mesh(), {0, 0, 0}, {2, 2, 2});
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
     }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
     // Ctrl+S (sent again now and then: saving twice is harmless), then the console's
     // `materials` listing of the saved model once it holds WANT; the last listing read.
     std::string saved_materials(const std::string& want) {

@@ -17,11 +17,6 @@ namespace {
 
 class SceneActionsWalk : public testing::DrivenDisplayProgram {
   protected:
-    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
-    std::string file() const { return (root_ / model_).string(); }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
     static int differing(const Image& a, const Image& b) { return middle_differing(a, b); }
     // Shots until two in a row show the same picture, one unlike AWAY_FROM (in more than
     // AWAY pixels) when given: the view has left it; every shot taken, the settled one last.

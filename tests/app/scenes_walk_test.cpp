@@ -21,14 +21,6 @@ using testing::keys_to;
 
 class ScenesWalk : public testing::DrivenDisplayProgram {
   protected:
-    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
-    std::string file() const { return (root_ / model_).string(); }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
-    static std::function<bool(const std::string&)> starts(const std::string& prefix) {
-        return [prefix](const std::string& s) { return s.rfind(prefix, 0) == 0; };
-    }
     // The listing of the console's COMMAND on the saved model once it holds WANT, after
     // Ctrl+S (the save runs in the background); the last listing read.
     std::string save_and_list(const std::string& command, const std::string& want) {

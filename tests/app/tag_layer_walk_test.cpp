@@ -31,20 +31,11 @@ class TagLayerWalk : public testing::DrivenDisplayProgram {
         doc.root()->children.push_back(std::move(porch));
         ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials, nullptr));
     }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
     // The releases of the keys that opened a modal dialog went to the dialog: the main window
     // is focused again and sees Ctrl and Shift pressed and released.
     void release_modifiers() {
         xdo("windowfocus --sync " + window_);
         xdo("key Control_L Shift_L");
-    }
-    static std::function<bool(const std::string&)> has(const std::string& want) {
-        return [want](const std::string& s) { return s.find(want) != std::string::npos; };
-    }
-    static std::function<bool(const std::string&)> starts(const std::string& want) {
-        return [want](const std::string& s) { return s.rfind(want, 0) == 0; };
     }
     // Ctrl+S, then the console's answer to ARGS on the saved model once it holds WANT. The
     // save's last line ("Saved …") is waited for too, so the next key starts after the save.

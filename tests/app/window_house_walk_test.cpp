@@ -37,14 +37,6 @@ struct FaceOnScreen {
 
 class HouseWalk : public testing::DrivenDisplayProgram {
   protected:
-    test::Run cli(const std::vector<std::string>& args) { return test::run_cli_in(root_, args); }
-    std::string file() const { return (root_ / model_).string(); }
-    static std::function<bool(const std::string&)> is(const std::string& want) {
-        return [want](const std::string& s) { return s == want; };
-    }
-    static std::function<bool(const std::string&)> starts(const std::string& want) {
-        return [want](const std::string& s) { return s.rfind(want, 0) == 0; };
-    }
 
     // An empty model seen from straight above in a parallel view 14 m tall, looking at
     // (5, 4), where the house will stand.
