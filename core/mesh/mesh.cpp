@@ -137,6 +137,9 @@ Mesh& Mesh::operator=(const Mesh& o) {
     layer_bits_ = o.layer_bits_;
     revision_ = o.revision_;
     caches_ = o.caches_;
+    // The blocks written above carry the current stamp, newer than the counts o kept: like a
+    // copy constructed mesh, this one must not have to count them again.
+    keep_counts_held_by(o);
     return *this;
 }
 

@@ -775,6 +775,10 @@ class Mesh {
     // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new
     // revision. A self move only restamps the arrays.
     void take_content_from(Mesh& o) noexcept;
+    // After copy assignment from o: the counts o kept that still hold for its arrays are kept
+    // again here, for the arrays that now hold the same records under fresher stamps; the
+    // others are dropped.
+    void keep_counts_held_by(const Mesh& o);
     // Newell normal over ids that the caller has checked against the vertex array.
     Vec3 newell_normal_of(const std::uint32_t* ids, std::size_t count) const;
 

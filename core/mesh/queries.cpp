@@ -338,6 +338,20 @@ void Mesh::keep_alive_face_count(std::uint64_t n) {
     keep_count(caches_.alive_faces, n, {state_of(faces_)});
 }
 
+void Mesh::keep_counts_held_by(const Mesh& o) {
+    // A count o no longer holds is dropped: blocks equal to o's are not rewritten, so an
+    // older stamp here could otherwise pass it off as this mesh's count.
+    caches_.naked_edges = {};
+    caches_.alive_faces = {};
+    if (kept_holds(o.caches_.naked_edges,
+                   {state_of(o.edges_), state_of(o.half_edges_), state_of(o.faces_)})) {
+        keep_naked_edge_count(o.caches_.naked_edges.value);
+    }
+    if (kept_holds(o.caches_.alive_faces, {state_of(o.faces_)})) {
+        keep_alive_face_count(o.caches_.alive_faces.value);
+    }
+}
+
 float Mesh::signed_volume() const {
     // Reference point: the centre of the box of the alive vertices and alive curve points
     // (the origin when there are none); it only keeps the products small.

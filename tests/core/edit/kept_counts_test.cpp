@@ -93,5 +93,55 @@ TEST(KeptCountsAreCountedAgainAfterOtherEdits, EachEdit) {
     }
 }
 
+// Copy assignment carries the counts the source holds, whatever the target held before,
+// and never a count the source no longer holds.
+TEST(KeptCounts, CopyAssignmentCarriesTheSourcesCounts) {
+    const struct {
+        const char* name;
+        std::function<Mesh()> target;
+    } rows[] = {
+        {"an empty mesh", [] { return Mesh(); }},
+        {"the same grid", [] { return kept_count_grid(); }},
+        {"the grid unlinked", [] { return kept_count_grid(false); }},
+        {"a larger mesh",
+         [] {
+             Mesh t = kept_count_grid();
+             for (int i = 0; i < 200; ++i)
+                 testing::add_face(t, {{float(i), 9, 0}, {float(i) + 1, 9, 0}, {float(i), 10, 0}});
+             return t;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh target = row.target();
+        target.keep_naked_edge_count(7);
+        target.keep_alive_face_count(7);
+        Mesh source = kept_count_grid();
+        // Values no pass gives: they come back only if kept, not counted again.
+        source.keep_naked_edge_count(1000);
+        source.keep_alive_face_count(1001);
+        target = source;
+        EXPECT_EQ(target.kept_naked_edge_count(), 1000u);
+        EXPECT_EQ(target.kept_alive_face_count(), 1001u);
+        // Kept for the target's own arrays: an edit of the target is counted again.
+        target.erase_face(3);
+        expect_passes(target);
+        EXPECT_EQ(source.kept_alive_face_count(), 1001u);
+    }
+}
+
+TEST(KeptCounts, CopyAssignmentDropsACountTheSourceNoLongerHolds) {
+    // The target's blocks are older than the source's kept counts and equal to its records,
+    // so the assignment rewrites none of them.
+    Mesh target = kept_count_grid();
+    Mesh source = kept_count_grid();
+    source.keep_naked_edge_count(1000);
+    source.keep_alive_face_count(1000);
+    // A write that changes no record still outdates the counts.
+    source.faces().write(0);
+    target = source;
+    expect_passes(target);
+}
+
 }  // namespace
 }  // namespace zelkor
