@@ -404,9 +404,10 @@ bool gif_picture_whole(const ByteReader& b) {
 
 // False when the picture is a TGA, BMP, Photoshop picture or GIF whose data runs out before
 // its W x H pixels are decoded.
-bool pixel_data_fits(const std::uint8_t* bytes, std::size_t size, int w, int h) {
+bool pixel_data_fits(DecoderReader reader, const std::uint8_t* bytes, std::size_t size, int w,
+                     int h) {
     const ByteReader b{bytes, size};
-    switch (decoder_reader(bytes, int(size))) {
+    switch (reader) {
         case DecoderReader::kTga: return tga_pixels_fit(b, std::uint64_t(w) * std::uint64_t(h));
         case DecoderReader::kBmp: return bmp_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
         case DecoderReader::kPsd: return psd_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
@@ -486,6 +487,10 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     const std::size_t pnm_header = pnm_header_bytes(bytes, size, pnm_numbers_fit);
     if (!pnm_numbers_fit) return false;
     if (stbi_info_from_memory(data, length, &w, &h, &channels) == 0) return false;
+    const DecoderReader reader = decoder_reader(data, length);
+    // A BMP of negative height holds its rows top-down: the decoder's header reading gives the
+    // height with its sign, its decoding the rows in picture order.
+    if (reader == DecoderReader::kBmp && h < 0 && h != std::numeric_limits<int>::min()) h = -h;
     // Refused before decoding: a tiny file can declare gigabytes of pixels.
     const auto acceptable = [](int width, int height) {
         return width >= 1 && height >= 1 && width <= kMaxTextureSide && height <= kMaxTextureSide &&
@@ -493,7 +498,7 @@ bool decode_texture_image(const std::uint8_t* bytes, std::size_t size, Image& ou
     };
     if (!acceptable(w, h)) return false;
     if (!hdr_pixels_fit(bytes, size, w, h)) return false;
-    if (!pixel_data_fits(bytes, size, w, h)) return false;
+    if (!pixel_data_fits(reader, bytes, size, w, h)) return false;
     // A binary PGM or PPM holds its samples as they are: one shorter than its header states
     // would come back with bytes the decoder never wrote, so it is refused. Samples of more
     // than 8 bits are big-endian; the decoder reads them in the machine's order and its

@@ -234,6 +234,16 @@ std::string palette_bmp(std::uint32_t offset) {
     return b + std::string("\0\1\0\0\1\1\0\0", 8);         // two rows of 3, each padded to 4
 }
 
+// The top-down twin of a bottom-up BMP with ROWS rows of STRIDE bytes from OFFSET: the same
+// pixels, the rows stored in the reverse order under a negative height.
+std::string top_down_bmp(const std::string& bmp, std::size_t offset, std::size_t stride, int rows) {
+    std::string out = bmp.substr(0, offset);
+    const std::uint32_t height = std::uint32_t(-rows);
+    for (int i = 0; i < 4; ++i) out[22 + i] = char(height >> (8 * i));
+    for (int r = rows - 1; r >= 0; --r) out += bmp.substr(offset + std::size_t(r) * stride, stride);
+    return out + bmp.substr(offset + std::size_t(rows) * stride);
+}
+
 // A Photoshop picture of 2 x 2 pixels in three 8-bit channels, each channel one run.
 std::string runs_psd() {
     std::string b("8BPS\0\1\0\0\0\0\0\0\0\3\0\0\0\2\0\0\0\2\0\x08\0\3", 26);
@@ -264,6 +274,8 @@ TEST(TextureImage, PicturesWhoseDataRunsOutBeforeTheirPixelsAreRefused) {
     } cases[] = {
         {"24-bit BMP", read_bytes(dir.file("ours.bmp")), 54 + 16 * 2 + 15},
         {"8-bit BMP", palette_bmp(62), 62 + 4 + 3},
+        {"top-down 24-bit BMP", top_down_bmp(read_bytes(dir.file("ours.bmp")), 54, 16, 3), 54 + 16 * 2 + 15},
+        {"top-down 8-bit BMP", top_down_bmp(palette_bmp(62), 62, 4, 2), 62 + 4 + 3},
         {"run-length RGBA TGA", read_bytes(dir.file("runs.tga")), read_bytes(dir.file("runs.tga")).size()},
         {"raw RGBA TGA", read_bytes(dir.file("raw.tga")), 18 + 15 * 4},
         {"raw grey TGA", read_bytes(dir.file("grey.tga")), 18 + 15},
@@ -304,6 +316,40 @@ TEST(TextureImage, PicturesWhoseDataRunsOutBeforeTheirPixelsAreRefused) {
     ASSERT_EQ(found.size(), 79u);
     EXPECT_FALSE(decodes(found, image));
     EXPECT_TRUE(image.pixels.empty());
+}
+
+// A BMP of negative height stores its rows top-down: it loads like its bottom-up twin, top
+// row first.
+TEST(TextureImage, TopDownBmpsLoadLikeTheirBottomUpTwins) {
+    ScratchDir dir;
+    const Image im = pattern(5, 3);
+    ASSERT_TRUE(write_frame_image(dir.file("ours.bmp"), im));
+    const std::string ours = read_bytes(dir.file("ours.bmp"));
+    const struct {
+        const char* name;
+        std::string bottom_up, top_down;
+        int width, height;
+    } cases[] = {
+        {"24-bit", ours, top_down_bmp(ours, 54, 16, 3), 5, 3},
+        {"8-bit with a palette", palette_bmp(62), top_down_bmp(palette_bmp(62), 62, 4, 2), 3, 2},
+    };
+    const auto decodes = [](const std::string& bytes, Image& image) {
+        return decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image up, down;
+        ASSERT_TRUE(decodes(c.bottom_up, up));
+        ASSERT_TRUE(decodes(c.top_down, down));
+        EXPECT_EQ(down.width, c.width);
+        EXPECT_EQ(down.height, c.height);
+        EXPECT_EQ(down.pixels, up.pixels);
+    }
+    Image down;
+    ASSERT_TRUE(decodes(cases[0].top_down, down));
+    Image expect = im;
+    for (std::size_t i = 3; i < expect.pixels.size(); i += 4) expect.pixels[i] = 255;
+    EXPECT_EQ(down.pixels, expect.pixels);
 }
 
 TEST(TextureImage, JpegLoadsAtItsSize) {
