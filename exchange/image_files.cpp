@@ -235,7 +235,7 @@ bool hdr_pixels_fit(const std::uint8_t* bytes, std::size_t size, int w, int h) {
 
 // Which of the decoder's readers takes a file: it tries them in this order, each by its own
 // test of the first bytes (a TGA has no mark of its own, so it is tried last).
-enum class DecoderReader { kOther, kBmp, kGif, kPsd, kTga };
+enum class DecoderReader { kOther, kBmp, kGif, kPsd, kPic, kTga };
 
 DecoderReader decoder_reader(const stbi_uc* data, int length) {
     stbi__context s;
@@ -244,8 +244,8 @@ DecoderReader decoder_reader(const stbi_uc* data, int length) {
     if (stbi__bmp_test(&s)) return DecoderReader::kBmp;
     if (stbi__gif_test(&s)) return DecoderReader::kGif;
     if (stbi__psd_test(&s)) return DecoderReader::kPsd;
-    if (stbi__pic_test(&s) || stbi__jpeg_test(&s) || stbi__pnm_test(&s) || stbi__hdr_test(&s))
-        return DecoderReader::kOther;
+    if (stbi__pic_test(&s)) return DecoderReader::kPic;
+    if (stbi__jpeg_test(&s) || stbi__pnm_test(&s) || stbi__hdr_test(&s)) return DecoderReader::kOther;
     return stbi__tga_test(&s) ? DecoderReader::kTga : DecoderReader::kOther;
 }
 
@@ -402,8 +402,23 @@ bool gif_picture_whole(const ByteReader& b) {
     }
 }
 
+// False when a PIC's packets name none of the four channels the decoder reads (red, green,
+// blue, alpha: the top four bits of each packet's channel byte). Such a picture has no pixels:
+// the decoder reads none, and a file of a hundred bytes would come back as up to a gigabyte of
+// the white it fills its buffer with. The walk takes the packets from byte 104 (a chained
+// byte, size, type and channel each) as the decoder does; what it refuses by itself is passed.
+bool pic_names_a_channel(const ByteReader& b) {
+    std::uint32_t channels = 0;
+    for (std::uint64_t at = 104, packets = 0; packets < 10; ++packets, at += 4) {
+        if (!b.holds(at, 4)) return true;
+        channels |= b.u8(at + 3);
+        if (b.u8(at) == 0) break;
+    }
+    return (channels & 0xF0u) != 0;
+}
+
 // False when the picture is a TGA, BMP, Photoshop picture or GIF whose data runs out before
-// its W x H pixels are decoded.
+// its W x H pixels are decoded, or a PIC that names no channel.
 bool pixel_data_fits(DecoderReader reader, const std::uint8_t* bytes, std::size_t size, int w,
                      int h) {
     const ByteReader b{bytes, size};
@@ -412,6 +427,7 @@ bool pixel_data_fits(DecoderReader reader, const std::uint8_t* bytes, std::size_
         case DecoderReader::kBmp: return bmp_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
         case DecoderReader::kPsd: return psd_pixels_fit(b, std::uint64_t(w), std::uint64_t(h));
         case DecoderReader::kGif: return gif_picture_whole(b);
+        case DecoderReader::kPic: return pic_names_a_channel(b);
         case DecoderReader::kOther: return true;
     }
     return true;

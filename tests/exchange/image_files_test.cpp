@@ -318,6 +318,45 @@ TEST(TextureImage, PicturesWhoseDataRunsOutBeforeTheirPixelsAreRefused) {
     EXPECT_TRUE(image.pixels.empty());
 }
 
+// A PIC of W x H pixels: the 104-byte header, then PACKETS (four bytes each) and DATA.
+std::string pic_file(int w, int h, const std::string& packets, const std::string& data) {
+    std::string b(104, '\0');
+    b.replace(0, 4, "\x53\x80\xF6\x34");
+    b.replace(88, 4, "PICT");
+    b[92] = char(w >> 8), b[93] = char(w), b[94] = char(h >> 8), b[95] = char(h);
+    return b + packets + data;
+}
+
+// A PIC whose packets name none of the red, green, blue and alpha channels holds no pixels:
+// the decoder read none and made a picture of the stated size, all white, from 109 bytes.
+TEST(TextureImage, PicturesWhosePacketsNameNoChannelAreRefused) {
+    const auto decodes = [](const std::string& bytes, Image& image) {
+        return decode_texture_image(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image);
+    };
+    const std::string no_channel = pic_file(16384, 16384, std::string("\0\x08\0\0", 4), "x");
+    ASSERT_EQ(no_channel.size(), 109u);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::uint8_t> pixels;  // empty: refused
+    } cases[] = {
+        {"one packet, no channel", no_channel, {}},
+        {"two packets naming only bits the decoder reads no channel for",
+         pic_file(2, 1, std::string("\1\x08\0\x0f\0\x08\0\0", 8), "abcdef"), {}},
+        {"red, green and blue", pic_file(2, 1, std::string("\0\x08\0\xe0", 4), "abcdef"),
+         {'a', 'b', 'c', 255, 'd', 'e', 'f', 255}},
+        {"alpha alone, in a second packet",
+         pic_file(2, 1, std::string("\1\x08\0\0\0\x08\0\x10", 8), "pq"),
+         {255, 255, 255, 'p', 255, 255, 255, 'q'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        EXPECT_EQ(decodes(c.bytes, image), !c.pixels.empty());
+        EXPECT_EQ(image.pixels, c.pixels);
+    }
+}
+
 // A BMP of negative height stores its rows top-down: it loads like its bottom-up twin, top
 // row first.
 TEST(TextureImage, TopDownBmpsLoadLikeTheirBottomUpTwins) {
