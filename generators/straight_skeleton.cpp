@@ -560,9 +560,13 @@ void SkeletonSolver::close_degenerate_loops(double now) {
         for (std::int32_t v : loop)
             if (!vertices_[static_cast<std::size_t>(v)].has_bisector) close = true;
         if (!close) continue;
+        // A vertex born in this batch from an event a little after the batch's time has no
+        // position before its birth: taken back to `now` along its bisector, a fast one (between
+        // nearly opposite edges) would land far from its own node, even on a neighbour's.
         for (std::int32_t v : loop) {
             WavefrontVertex& u = vertices_[static_cast<std::size_t>(v)];
-            const std::uint32_t d = node_at(px(u, now), py(u, now), now);
+            const double at = std::max(now, u.t0);
+            const std::uint32_t d = node_at(px(u, at), py(u, at), now);
             if (d != static_cast<std::uint32_t>(u.node)) {
                 add_arc(static_cast<std::uint32_t>(u.node), d, u.in_edge, u.out_edge);
                 u.node = static_cast<std::int32_t>(d);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "support/orthogonal_polygons.h"
 
@@ -154,6 +156,60 @@ TEST(StraightSkeleton, IncrementalEventsMatchTheRecomputingSolver) {
     }
 }
 
+// Every corner of an edge's face lies as far inside that edge's line as its inset time.
+double worst_corner_offset(const SkeletonResult& r) {
+    double worst = 0.0;
+    const std::size_t n = r.outline.size();
+    for (const SkeletonFace& f : r.faces) {
+        const Vec2 a = r.outline[f.edge], b = r.outline[(f.edge + 1) % n];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        for (const std::uint32_t id : f.nodes) {
+            const Vec3 p = r.nodes[id];
+            const double inside = ((double(p.y) - a.y) * dx - (double(p.x) - a.x) * dy) / len;
+            worst = std::max(worst, std::fabs(inside - double(p.z)));
+        }
+    }
+    return worst;
+}
+
+TEST(StraightSkeleton, LoopsClosedInABatchKeepTheNodesOfVerticesBornAfterItsTime) {
+    // Bars of a random plan with two towers whose tops collapse just before the rest: the batch
+    // at the second tower's time also takes, a little later, a reflex corner on a nearly flat
+    // step (two heights closer than the tolerance, so one corner is cleaned away) meeting the
+    // bottom edge as the edges beside it meet. The vertices that split leaves between nearly
+    // opposite edges move fast; a closing loop once took them back to the batch's time, onto
+    // a neighbouring node, and the bottom edge's face touched itself.
+    const std::vector<Vec2> plan = {
+        {8.86181641, -1.07948804}, {11.7606201, -1.07948804}, {11.7606201, -6.72881222},
+        {14.4960938, -6.72881222}, {14.4960938, -9.76261902}, {17.3128662, -9.76261902},
+        {17.3128662, -5.28966331}, {19.8934326, -5.28966331}, {19.8934326, -6.96377802},
+        {21.2027588, -6.96377802}, {21.2027588, -1.5}, {31.2027588, -1.5},
+        {31.2027588, -20}, {38.1229248, -20}, {38.1229248, -1.5},
+        {48.1229248, -1.5}, {48.1229248, -20}, {55.0524902, -20},
+        {55.0524902, 20}, {48.1229248, 20}, {48.1229248, 1.5},
+        {38.1229248, 1.5}, {38.1229248, 20}, {31.2027588, 20},
+        {31.2027588, 1.5}, {21.2027588, 1.5}, {21.2027588, 3.97162104},
+        {19.8934326, 3.97162104}, {19.8934326, 1.64415789}, {17.3128662, 1.64415789},
+        {17.3128662, 1.67226529}, {14.4960938, 1.67226529}, {14.4960938, 2.07496166},
+        {11.7606201, 2.07496166}, {11.7606201, 7.50763988}, {8.86181641, 7.50763988},
+    };
+    SkeletonOptions options;
+    options.dist_eps = 7e-4;
+    options.time_eps = 7e-5;
+    const SkeletonResult r = straight_skeleton(plan, options);
+    ASSERT_TRUE(r.ok) << r.message;
+    expect_same(r, straight_skeleton_recomputing(plan, options));
+    const double tol = options.dist_eps * (55.0524902 + 1.0);
+    EXPECT_LE(worst_corner_offset(r), tol);
+    double total = 0.0;
+    for (const SkeletonFace& f : r.faces) {
+        EXPECT_GT(face_area(r, f), 0.0);
+        total += face_area(r, f);
+    }
+    EXPECT_NEAR(total, signed_area_2d(plan), 1e-3 * std::fabs(signed_area_2d(plan)));
+}
+
 TEST(StraightSkeleton, RandomOrthogonalPlansSplitAndCoverTheirArea) {
     for (std::uint64_t seed = 20; seed < 26; ++seed) {
         const std::vector<Vec2> plan = testing::random_orthogonal_polygon(30, seed);
@@ -163,6 +219,63 @@ TEST(StraightSkeleton, RandomOrthogonalPlansSplitAndCoverTheirArea) {
         double total = 0.0;
         for (const SkeletonFace& f : r.faces) total += face_area(r, f);
         EXPECT_NEAR(total, signed_area_2d(plan), 1e-3 * std::fabs(signed_area_2d(plan)));
+        double m = 0.0;
+        for (const Vec2& p : plan) m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+        EXPECT_LE(worst_corner_offset(r), SkeletonOptions{}.dist_eps * (m + 1.0));
+    }
+}
+
+// FNV-1a over every field of a result, in order: any change of a node's bits, an arc, a face's
+// ring, a counter or the message shows.
+std::uint64_t skeleton_result_hash(const SkeletonResult& r) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto bytes = [&](const void* data, std::size_t size) {
+        const auto* c = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    auto word = [&](auto value) { bytes(&value, sizeof value); };
+    word(r.ok);
+    bytes(r.message, std::strlen(r.message));
+    word(r.outline.size());
+    for (const Vec2& p : r.outline) word(p);
+    word(r.nodes.size());
+    for (const Vec3& p : r.nodes) word(p);
+    word(r.arcs.size());
+    for (const auto& a : r.arcs) word(a);
+    word(r.faces.size());
+    for (const SkeletonFace& f : r.faces) {
+        word(f.edge);
+        word(f.nodes.size());
+        for (const std::uint32_t id : f.nodes) word(id);
+    }
+    word(r.edge_events);
+    word(r.split_events);
+    word(r.multi_collapses);
+    word(r.closed_loops);
+    word(r.batches);
+    word(r.apex);
+    return h;
+}
+
+TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
+    // The benchmark's plans: any change to how events are found must leave these hashes alone.
+    struct Case {
+        std::size_t points;
+        std::uint64_t seed;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {100, 7, 0x425f121252063637ull},  {1000, 7, 0xb1104005ad393018ull},
+        {10000, 7, 0x1a03e7a7e62fae43ull}, {100, 11, 0x8e2ec916dc423427ull},
+        {1000, 11, 0xd336d21b275dd66bull}, {10000, 11, 0x27cc02e850288a56ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        SCOPED_TRACE(c.seed);
+        const SkeletonResult r =
+            straight_skeleton(testing::random_orthogonal_polygon(c.points / 4, c.seed), {});
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(skeleton_result_hash(r), c.hash) << std::hex << skeleton_result_hash(r);
     }
 }
 
