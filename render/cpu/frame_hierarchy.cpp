@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/foundation/parallel.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 
@@ -54,11 +55,14 @@ struct Keyed {
 };
 
 // Room for COUNT records (aggregates, made by the writes that fill them), not yet touched, so
-// that the threads writing the parts take their pages themselves.
+// that the threads writing the parts take their pages themselves, on huge pages where the
+// system gives them (a fault every 4 KiB costs more than the build of a large frame).
 template <class T>
 T* uninitialised(std::size_t count) {
-    void* p = std::malloc(std::max<std::size_t>(1, count) * sizeof(T));
+    const std::size_t bytes = std::max<std::size_t>(1, count) * sizeof(T);
+    void* p = std::malloc(bytes);
     if (p == nullptr) throw std::bad_alloc();
+    platform::advise_huge_pages(p, bytes);
     return static_cast<T*>(p);
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/foundation/parallel.h"
+#include "core/foundation/reserve_large.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/position_key.h"
 
@@ -94,6 +95,9 @@ void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
     parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t first, std::uint64_t last,
                                                   std::uint64_t chunk) {
         std::vector<RenderTriangle>& part = parts[chunk];
+        // Room for two triangles a face (quads) up front: the part never moves while it grows
+        // for a mesh of triangles and quads, and untouched room costs no memory.
+        part.reserve(2 * (last - first));
         std::vector<std::uint32_t> ring;
         std::vector<Vec3> corners;
         std::vector<TriangleIndices> tris;
@@ -124,13 +128,16 @@ void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
             }
         }
     });
-    std::size_t total = out.size();
-    for (const auto& part : parts) total += part.size();
-    out.reserve(total);
-    for (auto& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-        std::vector<RenderTriangle>().swap(part);
-    }
+    // Each part's place in the list, then the parts copied into their places on all threads.
+    std::vector<std::size_t> at(parts.size() + 1, out.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) at[k + 1] = at[k] + parts[k].size();
+    reserve_large(out, at.back());
+    out.resize(at.back());
+    parallel_chunks(parts.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        std::copy(parts[k].begin(), parts[k].end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(at[k]));
+        std::vector<RenderTriangle>().swap(parts[k]);
+    });
 }
 
 bool inside_edit_context(const Document& document, const SceneNode* edit_context,

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/foundation/parallel.h"
 #include "render_fixtures.h"
 
 namespace zelkor {
@@ -47,6 +50,45 @@ TEST(SceneTriangles, SelectionMarksListedAndHighlightedFaces) {
     EXPECT_EQ(out[2].highlight, 0);
     EXPECT_EQ(out[4].highlight, 1);
     (void)b;
+}
+
+// Enough faces for several parallel chunks, of three to six corners (so some chunks hold more
+// than two triangles a face), some hidden: the list keeps what it held, then every shown face's
+// fan in face order, whatever the thread count.
+TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
+    Mesh m;
+    constexpr std::uint32_t kFaces = 40000;
+    std::vector<std::uint32_t> ring;
+    for (std::uint32_t i = 0; i < kFaces; ++i) {
+        const std::uint32_t n = 3 + i % 4;
+        ring.clear();
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+            ring.push_back(m.add_vertex({static_cast<float>(i) + 0.4f * std::cos(a), 0.0f,
+                                         0.4f * std::sin(a)}));
+        }
+        const std::uint32_t f = *m.add_ngon(ring);
+        m.faces().write(f).material = static_cast<std::int32_t>(i);
+        if (i % 997 == 5) m.hide_face(f);
+    }
+    const RenderTriangle held{{-1, -1, -1}, {-2, -1, -1}, {-1, -2, -1}, -7, 0, 0};
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        std::vector<RenderTriangle> out{held};
+        mesh_render_triangles(out, m, -1, kNone, false);
+        ASSERT_EQ(out[0].material, -7);
+        std::size_t at = 1;
+        for (std::uint32_t i = 0; i < kFaces; ++i) {
+            if (i % 997 == 5) continue;
+            const Vec3 first = m.vertices()[m.face_vertices(i)[0]].position();
+            for (std::uint32_t t = 0; t < 1 + i % 4; ++t, ++at) {
+                ASSERT_LT(at, out.size());
+                ASSERT_EQ(out[at].material, static_cast<std::int32_t>(i)) << "triangle " << at;
+                ASSERT_EQ(out[at].p0, first) << "face " << i;
+            }
+        }
+        EXPECT_EQ(at, out.size());
+    }
 }
 
 TEST(SceneTriangles, MirroredPlacementKeepsTheFrontSide) {
