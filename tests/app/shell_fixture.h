@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/actions/solid_check.h"
 #include "app/app_state.h"
 #include "app/shell/main_window.h"
 #include "app/services/perf_trace.h"
@@ -82,6 +83,9 @@ class ShellTest : public ::testing::Test {
         // Workers and snapshots go before the application object they read, and before the
         // guards below hand shell() and app() back: a worker still running would read them.
         shell_.workers.cancel_and_join_all();
+        // As the window's destroy does: a Solid Check scan cancelled above never posts its
+        // message, and its running flag would hold off every scan of the tests after this one.
+        abandon_solid_scan();
         reset_autosave_for_testing();
         set_shell_tick_for_testing(nullptr);
         std::error_code ec;
