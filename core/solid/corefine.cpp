@@ -24,6 +24,7 @@
 #include "core/geometry/orient_predicates.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/exact_position_key.h"
+#include "core/geometry/morton_code.h"
 #include "core/solid/corefine_cut.h"
 #include "core/spatial/bvh.h"
 
@@ -153,16 +154,6 @@ struct FlatRings {
     void close_ring() { offsets.push_back(std::uint32_t(points.size())); }
 };
 
-// Spreads the low ten bits of x to every third bit.
-std::uint32_t spread_bits(std::uint32_t x) {
-    x &= 0x3FFu;
-    x = (x | (x << 16)) & 0x030000FFu;
-    x = (x | (x << 8)) & 0x0300F00Fu;
-    x = (x | (x << 4)) & 0x030C30C3u;
-    x = (x | (x << 2)) & 0x09249249u;
-    return x;
-}
-
 // Fills node `node` over item order [begin, end): leaves of at most four items, else two
 // children over the halves of the run.
 void fill_pair_node(Bvh& bvh, std::uint32_t node, const std::vector<Aabb>& boxes,
@@ -200,9 +191,10 @@ void build_pair_tree(Bvh& bvh, const std::vector<Aabb>& boxes) {
     std::vector<std::uint64_t> keyed(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const Vec3 c = (boxes[i].min + boxes[i].max) * 0.5f - centres.min;
-        const std::uint32_t code = (spread_bits(std::uint32_t(c.x * sx)) << 2) |
-                                   (spread_bits(std::uint32_t(c.y * sy)) << 1) |
-                                   spread_bits(std::uint32_t(c.z * sz));
+        const std::uint32_t code =
+            std::uint32_t((spread_bits_to_thirds(std::uint32_t(c.x * sx), 10) << 2) |
+                          (spread_bits_to_thirds(std::uint32_t(c.y * sy), 10) << 1) |
+                          spread_bits_to_thirds(std::uint32_t(c.z * sz), 10));
         keyed[i] = (std::uint64_t(code) << 32) | i;
     }
     std::sort(keyed.begin(), keyed.end());

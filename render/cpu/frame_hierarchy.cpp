@@ -12,22 +12,12 @@
 #include <utility>
 
 #include "core/foundation/parallel.h"
+#include "core/geometry/morton_code.h"
 #include "platform/memory.h"
 
 namespace zelkor {
 
 namespace {
-
-// Spreads the low 21 bits of v to every third bit.
-std::uint64_t spread_bits(std::uint64_t v) {
-    v &= 0x1fffffull;
-    v = (v | (v << 32)) & 0x1f00000000ffffull;
-    v = (v | (v << 16)) & 0x1f0000ff0000ffull;
-    v = (v | (v << 8)) & 0x100f00f00f00f00full;
-    v = (v | (v << 4)) & 0x10c30c30c30c30c3ull;
-    v = (v | (v << 2)) & 0x1249249249249249ull;
-    return v;
-}
 
 Vec3 box_centre(const Aabb& b) {
     return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f};
@@ -146,9 +136,9 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
             const Vec3 c = box_centre(render_triangle_box(triangles[i]));
-            const std::uint64_t code = (spread_bits(cell(c.x, bounds.min.x)) << 2) |
-                                       (spread_bits(cell(c.y, bounds.min.y)) << 1) |
-                                       spread_bits(cell(c.z, bounds.min.z));
+            const std::uint64_t code = (spread_bits_to_thirds(cell(c.x, bounds.min.x), 21) << 2) |
+                                       (spread_bits_to_thirds(cell(c.y, bounds.min.y), 21) << 1) |
+                                       spread_bits_to_thirds(cell(c.z, bounds.min.z), 21);
             keyed[i] = {code, static_cast<std::uint32_t>(i)};
             keep[i] = 1;
         }
