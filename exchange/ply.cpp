@@ -10,6 +10,7 @@
 #include "core/mesh/ring_rules.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
+#include "exchange/line_feeds.h"
 #include "exchange/short_decimal.h"
 #include "platform/files.h"
 
@@ -306,7 +307,7 @@ LineBlocks cut_into_line_blocks(std::string_view rest) {
     out.first_line.assign(blocks + 1, 0);
     parallel_chunks(blocks, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
         const std::string_view text = out.block(rest, b);
-        std::uint64_t n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+        std::uint64_t n = count_line_feeds(text);
         if (!text.empty() && text.back() != '\n') ++n;
         out.first_line[b + 1] = n;
     });

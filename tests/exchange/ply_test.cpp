@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh_fixtures.h"
 #include "exchange/import_finish.h"
+#include "exchange/line_feeds.h"
 #include "exchange/short_decimal.h"
 #include "exchange_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -486,6 +488,49 @@ TEST(PlyImport, RefusedFilesReturnFalse) {
     EXPECT_FALSE(import_ply(dir.path().string(), m));
     write_bytes(dir.file("good.ply"), ok_header + body);
     EXPECT_TRUE(import_ply(dir.file("good.ply"), m));
+}
+
+// The word-at-a-time line-feed count equals the byte-by-byte count: bytes one bit away from
+// a line feed (0x0B, 0x08, 0x8A, 0x4A, 0x1A), zero bytes and high bytes around feeds, every
+// length up to three words at every start offset, and random texts.
+TEST(LineFeeds, CountsWhatCountingByteByByteCounts) {
+    const auto by_bytes = [](std::string_view t) {
+        return static_cast<std::uint64_t>(std::count(t.begin(), t.end(), '\n'));
+    };
+    const std::string listed[] = {
+        "",
+        "\n",
+        "abc",
+        "\n\n\n\n\n\n\n\n",
+        "\n\n\n\n\n\n\n\n\n",
+        std::string("\x0b\x08\x8a\x4a\x1a\x0a\x00\xff", 8),
+        std::string("\x00\x00\x0a\x00\xff\x0a\x7f\x80\x0a\x0e", 10),
+        std::string(64, '\xff') + "\n" + std::string(7, '\x0b'),
+        "3 0 1 2\r\n3 2 1 0\r\n3 4 5 6\n",
+    };
+    for (const std::string& t : listed) EXPECT_EQ(count_line_feeds(t), by_bytes(t)) << t.size();
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    const char alphabet[] = {'\n', '\x0b', '\x08', '\x8a', '\x4a', '\x00', '\xff', '1', ' ', '\r'};
+    std::string text(4096, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof(alphabet)];
+    const std::string_view all(text);
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t length = 0; length <= 24; ++length) {
+            const std::string_view t = all.substr(start, length);
+            EXPECT_EQ(count_line_feeds(t), by_bytes(t)) << start << " " << length;
+        }
+    }
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t start = next() % 64;
+        const std::string_view t = all.substr(start, next() % (all.size() - start));
+        EXPECT_EQ(count_line_feeds(t), by_bytes(t)) << start << " " << t.size();
+    }
 }
 
 // The short decimal reader gives from_chars's float bits and length wherever it takes the
