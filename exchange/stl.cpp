@@ -214,12 +214,15 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
                               " bytes, but the file has " + std::to_string(bytes.size()));
         return false;
     }
-    const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
+    const auto corners_of = [&](std::uint64_t k, Vec3(&p)[3]) {
         const char* rec = bytes.data() + kStlHeaderBytes + kRecordBytes * k;
         for (int c = 0; c < 3; ++c) {
             const char* at = rec + 12 + 12 * c;
             p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
         }
+    };
+    const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
+        corners_of(k, p);
         // A NaN, infinite or out-of-range corner would poison the weld and every later
         // measurement, and collapsed corners make no face.
         return import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
@@ -258,9 +261,15 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
         parallel_chunks(count, kTriangleChunk,
                         [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
                             Vertex* v = vertices + 3 * kept[c];
+                            // A chunk that dropped nothing is copied without checking again.
+                            const bool all_kept = kept[c + 1] - kept[c] == b - a;
                             Vec3 p[3];
                             for (std::uint64_t k = a; k < b; ++k) {
-                                if (record(k, p) != RingFault::kNone) continue;
+                                if (all_kept) {
+                                    corners_of(k, p);
+                                } else if (record(k, p) != RingFault::kNone) {
+                                    continue;
+                                }
                                 // The records come unconstructed: each is written whole.
                                 for (const Vec3& corner : p) {
                                     Vertex rec;

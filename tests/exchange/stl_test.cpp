@@ -249,33 +249,42 @@ TEST(StlImport, NonFiniteCornersSkipTheirTriangle) {
 }
 
 TEST(StlImport, LongBinaryFileGivesTheOneByOneMeshOnAnyThreadCount) {
-    // 150,000 records (several reading chunks), every 37th with a non-finite corner (some at
-    // chunk ends): the mesh must be the one add_vertex and add_triangle build record by record.
+    // 150,000 records (several reading chunks of 65,536), every 37th with a non-finite corner
+    // (some at chunk ends), either in every chunk or only outside the second one (a chunk that
+    // dropped nothing is copied without a second check): the mesh must be the one add_vertex
+    // and add_triangle build record by record.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<std::array<Vec3, 3>> triangles;
-    Mesh expected;
-    for (std::uint32_t k = 0; k < 150000; ++k) {
-        const float x = float(k % 500), y = float(k / 500);
-        std::array<Vec3, 3> t = {Vec3{x, y, 0.5f}, Vec3{x + 1, y, 0}, Vec3{x, y + 1, -0.25f}};
-        if (k % 37 == 5 || k == 65535 || k == 65536) t[k % 3].y = nan;
-        triangles.push_back(t);
-        if (std::isnan(t[k % 3].y)) continue;
-        const std::uint32_t a = expected.add_vertex(t[0]);
-        expected.add_vertex(t[1]);
-        expected.add_vertex(t[2]);
-        expected.add_triangle(a, a + 1, a + 2);
-    }
-    ScratchDir dir;
-    const std::string path = dir.file("long.stl");
-    write_bytes(path, binary_stl(triangles));
-    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-        SCOPED_TRACE(threads);
-        ParallelThreadLimit limit(threads);
-        Mesh m;
-        testing_fixtures::add_unit_cube(m);  // replaced, not added to
-        ASSERT_TRUE(import_stl_binary(path, m));
-        EXPECT_EQ(m.count_alive_faces(), expected.count_alive_faces());
-        EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+    for (const bool second_chunk_clean : {false, true}) {
+        SCOPED_TRACE(second_chunk_clean);
+        std::vector<std::array<Vec3, 3>> triangles;
+        Mesh expected;
+        for (std::uint32_t k = 0; k < 150000; ++k) {
+            const float x = float(k % 500), y = float(k / 500);
+            std::array<Vec3, 3> t = {Vec3{x, y, 0.5f}, Vec3{x + 1, y, 0}, Vec3{x, y + 1, -0.25f}};
+            const bool in_second = k >= 65536 && k < 131072;
+            if ((k % 37 == 5 || k == 65535 || k == 65536 || k == 131072) &&
+                !(second_chunk_clean && in_second)) {
+                t[k % 3].y = nan;
+            }
+            triangles.push_back(t);
+            if (std::isnan(t[k % 3].y)) continue;
+            const std::uint32_t a = expected.add_vertex(t[0]);
+            expected.add_vertex(t[1]);
+            expected.add_vertex(t[2]);
+            expected.add_triangle(a, a + 1, a + 2);
+        }
+        ScratchDir dir;
+        const std::string path = dir.file("long.stl");
+        write_bytes(path, binary_stl(triangles));
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh m;
+            testing_fixtures::add_unit_cube(m);  // replaced, not added to
+            ASSERT_TRUE(import_stl_binary(path, m));
+            EXPECT_EQ(m.count_alive_faces(), expected.count_alive_faces());
+            EXPECT_TRUE(testing_fixtures::same_elements(m, expected));
+        }
     }
 }
 
