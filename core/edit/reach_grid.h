@@ -22,8 +22,9 @@ class ReachCells {
     };
 
     // reach: the largest per-axis coordinate difference of any pair that may match (finite
-    // and positive); extent: the largest absolute finite coordinate of the points.
-    ReachCells(double reach, double extent) {
+    // and positive); extent: the largest absolute finite coordinate of the points; shift:
+    // where the cells start on each axis, in cells from 0 (0 to 1).
+    ReachCells(double reach, double extent, double shift = 0.0) : shift_(shift) {
         // The floor on the cell keeps cell indices within 2^36, where double arithmetic
         // still places every point in the right half of its cell.
         cell_ = std::max(reach * 8.0, extent * 0x1p-36);
@@ -33,8 +34,9 @@ class ReachCells {
     }
 
     Key key_of(Vec3 p) const {
-        return {floor_of(double(p.x) * inverse_), floor_of(double(p.y) * inverse_),
-                floor_of(double(p.z) * inverse_)};
+        return {floor_of(double(p.x) * inverse_ + shift_),
+                floor_of(double(p.y) * inverse_ + shift_),
+                floor_of(double(p.z) * inverse_ + shift_)};
     }
     static std::uint64_t hash_of(const Key& k) {
         std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
@@ -46,8 +48,8 @@ class ReachCells {
     // key(k) for each of the up to 8 cells that can hold a point within reach of p.
     template <class Visit>
     void for_each_key_near(Vec3 p, Visit&& key) const {
-        const double q[3] = {double(p.x) * inverse_, double(p.y) * inverse_,
-                             double(p.z) * inverse_};
+        const double q[3] = {double(p.x) * inverse_ + shift_, double(p.y) * inverse_ + shift_,
+                             double(p.z) * inverse_ + shift_};
         std::int64_t lo[3];
         std::int64_t hi[3];
         for (int a = 0; a < 3; ++a) {
@@ -70,6 +72,7 @@ class ReachCells {
     }
 
   private:
+    double shift_ = 0.0;
     double cell_ = 1.0;
     double inverse_ = 1.0;
     double reach_in_cells_ = 0.0;

@@ -208,109 +208,126 @@ void weld_targets_serially(Points vs, float limit_sq, double extent,
     }
 }
 
-// The vertices a weld can change: the usable ones with another usable vertex in a cell that
-// can hold a point within reach (their own cell counting when it holds two). Any other vertex
-// has nothing within reach, so it survives and no vertex joins it: the weld of the listed
-// vertices alone, in ascending id order, is the whole weld's result. One table of occupied
-// cells, filled and then queried in parallel; a cell is known by a tag of its stirred hash,
-// and two cells sharing a tag only list more vertices than needed. Ascending ids.
+// The vertices a weld can change: every usable vertex with another usable vertex within
+// reach, and perhaps a few more. Each usable vertex is filed in every cell that can hold a
+// point within reach of it (its box of cells, its own cell among them); a vertex within reach
+// of another lies in a cell of the other's box, so the own cell of each of them is filed
+// twice. Listed: the vertices whose own cell was filed twice. Any other vertex has nothing
+// within reach, so it survives and no vertex joins it: the weld of the listed vertices alone,
+// in ascending id order, is the whole weld's result. When no cell is filed twice (a model
+// whose file shares its corners) nothing is listed and the second pass is skipped. One table
+// of occupied cells, filled and then queried in parallel; a cell is known by a tag of its
+// stirred hash, and two cells sharing a tag only list more vertices than needed. Ascending ids.
 std::vector<std::uint32_t> vertices_near_others(Points vs,
                                                 std::uint64_t usable, double reach, double extent) {
-    const ReachCells cells(reach, extent);
+    // Cells start half a cell off 0, so that points of a plane or lattice through 0 (a
+    // floor at z = 0, round coordinates) lie inside cells rather than on their borders,
+    // where each would be filed in two cells on that axis.
+    const ReachCells cells(reach, extent, 0.5);
+    // Slot words: 0 empty, else the tag with bit 0 set, and bit 1 once the cell is filed again.
+    constexpr std::uint32_t kTaken = 1;
+    constexpr std::uint32_t kShared = 2;
+    const auto tag_of = [](std::uint64_t h) {
+        return (static_cast<std::uint32_t>(h) & ~std::uint32_t{3}) | kTaken;
+    };
+    // A box is at most 8 cells and most are one or two: a table of four slots a vertex runs
+    // well below full; where clustered boxes fill a stretch of it, the table is made larger
+    // and filled again, and at 16 slots a vertex (never half full) the probes are unbounded.
+    constexpr std::uint64_t kProbes = 64;
     unsigned bits = 10;
-    while ((std::uint64_t{1} << bits) < usable * 2) ++bits;
-    const std::uint64_t size = std::uint64_t{1} << bits;
-    const std::uint64_t mask = size - 1;
-    // Slot words: 0 empty, else the tag with bit 0 set, and bit 1 once a second vertex came.
-    constexpr std::uint64_t kTaken = 1;
-    constexpr std::uint64_t kShared = 2;
-    const auto tag_of = [](std::uint64_t h) { return (h & ~std::uint64_t{3}) | kTaken; };
-    const auto slot_of = [bits](std::uint64_t h) { return h >> (64 - bits); };
-    const std::unique_ptr<std::uint64_t[]> table =
-        std::make_unique_for_overwrite<std::uint64_t[]>(size);
-    parallel_chunks_yielding(size, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::fill(table.get() + a, table.get() + b, std::uint64_t{0});
-    });
-    // Both passes take the vertices a batch at a time: the hashes first, with the slots they
-    // land on fetched ahead, then the table work, so that the fetches overlap.
+    while ((std::uint64_t{1} << bits) < usable * 4) ++bits;
     constexpr std::uint64_t kBatch = 16;
     const std::uint64_t n = vs.size();
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::uint64_t hashes[kBatch];
-        for (std::uint64_t start = a; start < b; start += kBatch) {
-            std::uint64_t count = 0;
-            for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
-                if (!is_usable(vs[k])) continue;
-                hashes[count] = stirred_hash(cells.key_of(vs[k].position()));
-                __builtin_prefetch(table.get() + slot_of(hashes[count]), 1);
-                ++count;
-            }
-            for (std::uint64_t j = 0; j < count; ++j) {
-                const std::uint64_t h = hashes[j];
-                const std::uint64_t tag = tag_of(h);
-                for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
-                    std::atomic_ref<std::uint64_t> slot(table[i]);
-                    std::uint64_t seen = slot.load(std::memory_order_relaxed);
-                    if (seen == 0 &&
-                        slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
+    for (;; ++bits) {
+        const std::uint64_t size = std::uint64_t{1} << bits;
+        const std::uint64_t mask = size - 1;
+        const std::uint64_t probes = size >= usable * 16 ? size : kProbes;
+        const auto slot_of = [bits](std::uint64_t h) { return h >> (64 - bits); };
+        const std::unique_ptr<std::uint32_t[]> table =
+            std::make_unique_for_overwrite<std::uint32_t[]>(size);
+        parallel_chunks_yielding(size, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            std::fill(table.get() + a, table.get() + b, std::uint32_t{0});
+        });
+        std::atomic<bool> shared{false};
+        std::atomic<bool> crowded{false};
+        // The vertices a batch at a time: the hashes of their boxes first, with the slots they
+        // land on fetched ahead, then the table work, so that the fetches overlap.
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            std::uint64_t hashes[kBatch * 8];
+            bool any = false;
+            for (std::uint64_t start = a; start < b; start += kBatch) {
+                if (crowded.load(std::memory_order_relaxed)) return;
+                std::uint32_t count = 0;
+                for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
+                    if (!is_usable(vs[k])) continue;
+                    cells.for_each_key_near(vs[k].position(), [&](const ReachCells::Key& key) {
+                        hashes[count] = stirred_hash(key);
+                        __builtin_prefetch(table.get() + slot_of(hashes[count]), 1);
+                        ++count;
+                    });
+                }
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    const std::uint64_t h = hashes[j];
+                    const std::uint32_t tag = tag_of(h);
+                    std::uint64_t i = slot_of(h);
+                    std::uint64_t left = probes;
+                    for (;; i = (i + 1) & mask) {
+                        if (left-- == 0) {
+                            crowded.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                        std::atomic_ref<std::uint32_t> slot(table[i]);
+                        std::uint32_t seen = slot.load(std::memory_order_relaxed);
+                        if (seen == 0 &&
+                            slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
+                            break;
+                        // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
+                        if ((seen & ~kShared) != tag) continue;
+                        if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
+                        any = true;
                         break;
-                    // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
-                    if ((seen & ~kShared) != tag) continue;
-                    if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
-                    break;
+                    }
                 }
             }
-        }
-    });
-    // The slot word of the cell with hash H, 0 when the cell holds no vertex.
-    const auto word_of = [&](std::uint64_t h) {
-        const std::uint64_t tag = tag_of(h);
-        for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
-            const std::uint64_t seen = table[i];
-            if (seen == 0 || (seen & ~kShared) == tag) return seen;
-        }
-    };
-    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
-    std::vector<std::vector<std::uint32_t>> found(chunks);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-        // Per vertex of the batch: its cells near, as hashes, its own cell's first.
-        std::uint64_t hashes[kBatch * 8];
-        std::uint32_t first[kBatch + 1];
-        std::uint32_t ids[kBatch];
-        for (std::uint64_t start = a; start < b; start += kBatch) {
-            std::uint32_t count = 0;
-            std::uint32_t at = 0;
-            for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
-                if (!is_usable(vs[k])) continue;
-                const Vec3 p = vs[k].position();
-                const ReachCells::Key own = cells.key_of(p);
-                ids[count] = static_cast<std::uint32_t>(k);
-                first[count++] = at;
-                hashes[at++] = stirred_hash(own);
-                cells.for_each_key_near(p, [&](const ReachCells::Key& key) {
-                    if (!(key == own)) hashes[at++] = stirred_hash(key);
-                });
+            if (any) shared.store(true, std::memory_order_relaxed);
+        });
+        if (crowded.load()) continue;
+        if (!shared.load()) return {};
+        // The slot word of the cell with hash H (every own cell was filed, so never 0).
+        const auto word_of = [&](std::uint64_t h) {
+            const std::uint32_t tag = tag_of(h);
+            for (std::uint64_t i = slot_of(h);; i = (i + 1) & mask) {
+                const std::uint32_t seen = table[i];
+                if (seen == 0 || (seen & ~kShared) == tag) return seen;
             }
-            first[count] = at;
-            for (std::uint32_t j = 0; j < at; ++j) {
-                __builtin_prefetch(table.get() + slot_of(hashes[j]), 0);
-            }
-            for (std::uint32_t j = 0; j < count; ++j) {
-                bool near = (word_of(hashes[first[j]]) & kShared) != 0;
-                for (std::uint32_t i = first[j] + 1; i < first[j + 1] && !near; ++i) {
-                    near = word_of(hashes[i]) != 0;
+        };
+        const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+        std::vector<std::vector<std::uint32_t>> found(chunks);
+        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+            std::uint64_t hashes[kBatch];
+            std::uint32_t ids[kBatch];
+            for (std::uint64_t start = a; start < b; start += kBatch) {
+                std::uint32_t count = 0;
+                for (std::uint64_t k = start; k < std::min(b, start + kBatch); ++k) {
+                    if (!is_usable(vs[k])) continue;
+                    ids[count] = static_cast<std::uint32_t>(k);
+                    hashes[count] = stirred_hash(cells.key_of(vs[k].position()));
+                    __builtin_prefetch(table.get() + slot_of(hashes[count]), 0);
+                    ++count;
                 }
-                if (near) found[c].push_back(ids[j]);
+                for (std::uint32_t j = 0; j < count; ++j) {
+                    if ((word_of(hashes[j]) & kShared) != 0) found[c].push_back(ids[j]);
+                }
             }
-        }
-    });
-    std::uint64_t total = 0;
-    for (const std::vector<std::uint32_t>& list : found) total += list.size();
-    std::vector<std::uint32_t> near;
-    near.reserve(total);
-    for (const std::vector<std::uint32_t>& list : found)
-        near.insert(near.end(), list.begin(), list.end());
-    return near;
+        });
+        std::uint64_t total = 0;
+        for (const std::vector<std::uint32_t>& list : found) total += list.size();
+        std::vector<std::uint32_t> near;
+        near.reserve(total);
+        for (const std::vector<std::uint32_t>& list : found)
+            near.insert(near.end(), list.begin(), list.end());
+        return near;
+    }
 }
 
 // The cells of the usable vertices, for parallel queries: the vertices (id and position)

@@ -547,6 +547,47 @@ TEST(WeldVertices, SievedWeldLeavesWhatTheWholeWeldLeavesOnSharedAndRepeatedCorn
     }
 }
 
+// Pairs within reach among a lattice of vertices far apart (no cell of the sieve filed twice
+// but the pairs'): the sieve must find each pair wherever it lies against the cells (its
+// middle swept through more than a cell in steps of 1e-5, apart on one axis or on all three,
+// as exact copies) and list nothing when the two are just beyond reach; the first of each
+// pair comes before the lattice and the second after it. Every search leaves what the serial
+// one leaves.
+TEST(WeldVertices, SieveFindsPairsWhereverTheyLieAgainstTheCells) {
+    struct Pairs {
+        const char* name;
+        Vec3 apart;  // the second of a pair is the first plus this
+        std::uint64_t joins;
+    };
+    const std::vector<Pairs> cases = {
+        {"apart on x", {6e-5f, 0, 0}, 120},
+        {"apart on all axes", {5e-5f, 5e-5f, 5e-5f}, 120},
+        {"exact copies", {0, 0, 0}, 120},
+        {"just beyond reach", {1.2e-4f, 0, 0}, 0},
+    };
+    for (const Pairs& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec3> firsts;
+        for (int i = 0; i < 120; ++i) {
+            const float t = 1e-5f * float(i);
+            firsts.push_back({t, t - 5.0f - float(i), t + 3.0f});
+        }
+        Mesh source;
+        for (const Vec3& p : firsts) source.add_vertex(p);
+        for (int i = 0; i < 300; ++i) {
+            for (int j = 0; j < 300; ++j) source.add_vertex({1.0f + 0.25f * i, 1.0f + 0.25f * j, 0});
+        }
+        for (const Vec3& p : firsts) source.add_vertex(p + c.apart);
+        Mesh reference = source;
+        {
+            const WeldSearchOverride hold(WeldSearch::serial);
+            EXPECT_EQ(reference.weld_vertices(1e-4f), c.joins);
+        }
+        expect_every_search_gives(source, 1e-4f, c.joins, reference,
+                                  std::vector<WeldSearch>(std::begin(kSearches), std::end(kSearches)));
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Stitch
 
