@@ -125,6 +125,93 @@ std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
     return id;
 }
 
+std::int32_t SkeletonSolver::build_edge_tree(std::int32_t lo, std::int32_t hi) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    EdgeNode node{{inf, -inf}, {inf, -inf}, {inf, -inf}, {inf, -inf}, lo, hi, -1, -1};
+    auto include = [](Range& r, double value) {
+        r.lo = std::min(r.lo, value);
+        r.hi = std::max(r.hi, value);
+    };
+    for (std::int32_t q = lo; q < hi; ++q) {
+        const EdgeLine& e = edges_[static_cast<std::size_t>(edge_order_[static_cast<std::size_t>(q)])];
+        include(node.nx, e.nx);
+        include(node.ny, e.ny);
+        include(node.ox, e.ox);
+        include(node.oy, e.oy);
+    }
+    const auto id = static_cast<std::int32_t>(edge_nodes_.size());
+    edge_nodes_.push_back(node);
+    if (hi - lo > 8) {
+        const std::int32_t mid = lo + (hi - lo) / 2;
+        const std::int32_t left = build_edge_tree(lo, mid);
+        const std::int32_t right = build_edge_tree(mid, hi);
+        edge_nodes_[static_cast<std::size_t>(id)].left = left;
+        edge_nodes_[static_cast<std::size_t>(id)].right = right;
+    }
+    return id;
+}
+
+namespace {
+
+using Range = SkeletonSolver::Range;
+
+Range times(double a, Range r) {
+    return a >= 0.0 ? Range{a * r.lo, a * r.hi} : Range{a * r.hi, a * r.lo};
+}
+
+Range times(Range a, Range b) {
+    const double p[4] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
+    return {std::min({p[0], p[1], p[2], p[3]}), std::max({p[0], p[1], p[2], p[3]})};
+}
+
+double magnitude(Range r) { return std::max(std::fabs(r.lo), std::fabs(r.hi)); }
+
+}  // namespace
+
+// Bounds on split_event_time(i, k) over every edge k under the node, or false when no edge
+// under it can give a time at all. Why they hold: with exact arithmetic, the time
+//   t = (nx (x - ox) + ny (y - oy) - t0 vn) / (1 - vn),  vn = vx nx + vy ny,
+// lies in the interval evaluation of this formula over the node's ranges of nx, ny, ox and oy
+// (interval arithmetic contains every value its arguments' members give). The time the solver
+// computes and the bounds computed here each differ from their exact values by a few rounding
+// steps of the sizes involved (under 1e-15 of them); the numerator and denominator are widened
+// by 1e-12 of those sizes and the quotient by 1e-12 of itself, far more than both errors
+// together. A denominator range that meets zero gives no bound (every edge is read); one
+// inside (-1e-9, 1e-9) after widening holds only edges whose computed denominator fails the
+// solver's own 1e-9 test, so none gives a time.
+bool SkeletonSolver::split_time_bounds(const WavefrontVertex& v, const EdgeNode& node,
+                                       double& low, double& high) const {
+    const Range vx = times(v.vx, node.nx), vy = times(v.vy, node.ny);
+    const Range vn{vx.lo + vy.lo, vx.hi + vy.hi};
+    const double dn = 1e-12 * (2.0 + magnitude(vx) + magnitude(vy));
+    const Range den{1.0 - vn.hi - dn, 1.0 - vn.lo + dn};
+    if (den.lo > -1e-9 && den.hi < 1e-9) return false;
+    if (den.lo <= 0.0 && den.hi >= 0.0) {
+        low = -std::numeric_limits<double>::infinity();
+        high = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const Range ax = times(node.nx, Range{v.x - node.ox.hi, v.x - node.ox.lo});
+    const Range ay = times(node.ny, Range{v.y - node.oy.hi, v.y - node.oy.lo});
+    const Range at = times(v.t0, vn);
+    const double size = magnitude(ax) + magnitude(ay) + magnitude(at) + std::fabs(v.x) +
+                        std::fabs(v.y) + std::max(magnitude(node.ox), magnitude(node.oy)) + 1.0;
+    const double nn = 1e-12 * size;
+    const Range num{ax.lo + ay.lo - at.hi - nn, ax.hi + ay.hi - at.lo + nn};
+    const double q[4] = {num.lo / den.lo, num.lo / den.hi, num.hi / den.lo, num.hi / den.hi};
+    low = std::min({q[0], q[1], q[2], q[3]});
+    high = std::max({q[0], q[1], q[2], q[3]});
+    low -= 1e-12 * (1.0 + std::fabs(low));
+    high += 1e-12 * (1.0 + std::fabs(high));
+    return true;
+}
+
+bool SkeletonSolver::edge_in_loop(std::int32_t edge, std::int32_t loop) const {
+    for (std::int32_t w : by_out_edge_[static_cast<std::size_t>(edge)])
+        if (loop_of_[static_cast<std::size_t>(w)] == loop) return true;
+    return false;
+}
+
 bool SkeletonSolver::extend_candidates(std::int32_t i) {
     CandidateList& c = candidates_[static_cast<std::size_t>(i)];
     if (c.exhausted) return false;
@@ -133,40 +220,103 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     const double last_time = after_last ? c.list.back().time : 0.0;
     const std::int32_t last_edge = after_last ? c.list.back().edge : -1;
     const double tol = time_tol_;
-    // One buffer for every extension: a list grows to as many candidates as there are edges.
-    std::vector<SplitCandidate>& more = scratch_;
-    more.clear();
-    more.reserve(edges_.size());
-    for (std::size_t k = 0; k < edges_.size(); ++k) {
-        const auto ki = static_cast<std::int32_t>(k);
-        if (ki == v.in_edge || ki == v.out_edge) continue;
-        double t = 0.0;
-        if (!split_event_time(i, ki, t)) continue;
-        if (!(t > v.t0 + tol) || !(t > tol)) continue;
-        if (after_last && (t < last_time || (t == last_time && ki <= last_edge))) continue;
-        more.push_back({t, 0.0, 0.0, ki});
-    }
+    const std::int32_t loop = loop_of_[static_cast<std::size_t>(i)];
     auto before = [](const SplitCandidate& a, const SplitCandidate& b) {
         if (a.time != b.time) return a.time < b.time;
         return a.edge < b.edge;
     };
-    // Every extension reads every edge, so a list that had to grow grows eightfold: the list
-    // is the same prefix of the candidates in (time, edge) order however far it reaches.
-    const std::size_t want = std::max<std::size_t>(16, 7 * c.list.size());
-    if (more.size() > want) {
-        std::nth_element(more.begin(), more.begin() + static_cast<std::ptrdiff_t>(want),
-                         more.end(), before);
-        more.resize(want);
-    } else {
-        c.exhausted = true;
+    // The list is the front, in (time, edge) order, of the split candidates against the edges
+    // that still have a segment in i's loop; the extension takes the next `want` of them.
+    // Dropped for good are the edges with no segment in that loop: the segment check only
+    // accepts a segment of i's own loop, and a loop never gains an edge (a collapse keeps
+    // the edges of its ends, a split hands out edges of the loop it cuts, and a loop is only
+    // ever cut, never joined), so such an edge can pass no later check. The edges are read
+    // through their boxes, nearest bound first, until every box left starts past the last of
+    // the `want` kept: none of its edges could be among them.
+    const std::size_t want = std::max<std::size_t>(16, c.list.size());
+    const double floor = std::max(v.t0 + tol, tol);
+    std::vector<SplitCandidate>& best = scratch_;  // a heap, latest on top
+    best.clear();
+    auto& queue = node_queue_;  // a heap, nearest bound on top
+    queue.clear();
+    auto nearer = [](const std::pair<double, std::int32_t>& a,
+                     const std::pair<double, std::int32_t>& b) { return a.first > b.first; };
+    auto offer = [&](std::int32_t id) {
+        double low = 0.0, high = 0.0;
+        if (!split_time_bounds(v, edge_nodes_[static_cast<std::size_t>(id)], low, high)) return;
+        if (!(high > floor)) return;
+        if (after_last && high < last_time) return;
+        queue.push_back({low, id});
+        std::push_heap(queue.begin(), queue.end(), nearer);
+    };
+    bool stopped = false;
+    std::size_t found = 0;
+    auto consider = [&](std::int32_t ki, bool check_loop) {
+        if (ki == v.in_edge || ki == v.out_edge) return;
+        double t = 0.0;
+        if (!split_event_time(i, ki, t)) return;
+        if (!(t > v.t0 + tol) || !(t > tol)) return;
+        if (after_last && (t < last_time || (t == last_time && ki <= last_edge))) return;
+        if (check_loop && !edge_in_loop(ki, loop)) return;
+        const SplitCandidate m{t, 0.0, 0.0, ki};
+        ++found;
+        if (best.size() < want) {
+            best.push_back(m);
+            std::push_heap(best.begin(), best.end(), before);
+        } else if (before(m, best.front())) {
+            std::pop_heap(best.begin(), best.end(), before);
+            best.back() = m;
+            std::push_heap(best.begin(), best.end(), before);
+        }
+    };
+    // A loop much smaller than the outline is read whole, each of its edges once: the same
+    // edges as the boxes give, without the ones of other loops.
+    const std::int32_t length = loop_len_[static_cast<std::size_t>(loop)];
+    if (static_cast<std::size_t>(length) <= 64 + 4 * want ||
+        static_cast<std::size_t>(length) * 8 <= edges_.size()) {
+        if (edge_seen_.size() != edges_.size() || ++edge_stamp_ == 0) {
+            edge_seen_.assign(edges_.size(), 0);
+            edge_stamp_ = 1;
+        }
+        std::int32_t w = i;
+        for (std::int32_t steps = 0; steps < length; ++steps) {
+            const WavefrontVertex& u = vertices_[static_cast<std::size_t>(w)];
+            std::uint32_t& seen = edge_seen_[static_cast<std::size_t>(u.out_edge)];
+            if (seen != edge_stamp_) {
+                seen = edge_stamp_;
+                consider(u.out_edge, false);
+            }
+            w = u.next;
+        }
+        queue.clear();
+    } else if (!edge_nodes_.empty()) {
+        offer(0);
     }
-    std::sort(more.begin(), more.end(), before);
-    for (SplitCandidate& m : more) {
+    while (!queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), nearer);
+        const auto [low, id] = queue.back();
+        queue.pop_back();
+        if (best.size() == want && low > best.front().time) {
+            stopped = true;
+            break;
+        }
+        const EdgeNode& node = edge_nodes_[static_cast<std::size_t>(id)];
+        if (node.left >= 0) {
+            offer(node.left);
+            offer(node.right);
+            continue;
+        }
+        for (std::int32_t q = node.lo; q < node.hi; ++q)
+            consider(edge_order_[static_cast<std::size_t>(q)], true);
+    }
+    if (!stopped && found <= want) c.exhausted = true;
+    std::sort_heap(best.begin(), best.end(), before);
+    for (SplitCandidate& m : best) {
         m.x = px(v, m.time);
         m.y = py(v, m.time);
     }
-    c.list.insert(c.list.end(), more.begin(), more.end());
-    return !more.empty();
+    c.list.insert(c.list.end(), best.begin(), best.end());
+    return !best.empty();
 }
 
 bool SkeletonSolver::candidate_at(std::int32_t i, std::size_t q) {
@@ -692,6 +842,21 @@ SkeletonResult SkeletonSolver::solve() {
         e.dy = dy / len;
         e.nx = -e.dy;
         e.ny = e.dx;
+    }
+    if (incremental_) {
+        // Parallel edges side by side, by offset: their split times against one vertex run in
+        // order of the offset, so the boxes stay narrow where the times do.
+        std::vector<std::pair<std::pair<double, double>, std::int32_t>> keys(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const EdgeLine& e = edges_[i];
+            keys[i] = {{std::atan2(e.ny, e.nx), e.nx * e.ox + e.ny * e.oy},
+                       static_cast<std::int32_t>(i)};
+        }
+        std::sort(keys.begin(), keys.end());
+        edge_order_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) edge_order_[i] = keys[i].second;
+        edge_nodes_.clear();
+        build_edge_tree(0, static_cast<std::int32_t>(n));
     }
     for (std::size_t i = 0; i < n; ++i) {
         nodes_.push_back({outline_[i].x, outline_[i].y, 0.0f});

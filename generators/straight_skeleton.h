@@ -77,6 +77,9 @@ struct SkeletonEvent {
 
 class SkeletonSolver {
   public:
+    struct Range {  // a closed interval of reals
+        double lo, hi;
+    };
     explicit SkeletonSolver(const SkeletonOptions& options, bool incremental = true);
     void prepare(const std::vector<Vec2>& footprint);
     SkeletonResult solve();
@@ -141,10 +144,27 @@ class SkeletonSolver {
         std::size_t cursor = 0;
         bool exhausted = false;
     };
+    // A box over outline edges in order of normal direction and offset, for the bound on a
+    // reflex vertex's split times against every edge beneath it.
+    struct EdgeNode {
+        Range nx, ny;               // ranges of the edges' normals
+        Range ox, oy;               // ranges of their origins
+        std::int32_t lo, hi;        // edges edge_order_[lo, hi)
+        std::int32_t left, right;   // children, -1 for a leaf
+    };
+    std::int32_t build_edge_tree(std::int32_t lo, std::int32_t hi);
+    bool split_time_bounds(const WavefrontVertex& v, const EdgeNode& node, double& low,
+                           double& high) const;
+    bool edge_in_loop(std::int32_t edge, std::int32_t loop) const;
     bool extend_candidates(std::int32_t i);
     bool candidate_at(std::int32_t i, std::size_t q);
     std::vector<CandidateList> candidates_;
     std::vector<SplitCandidate> scratch_;  // extend_candidates' working list
+    std::vector<std::int32_t> edge_order_;
+    std::vector<EdgeNode> edge_nodes_;
+    std::vector<std::pair<double, std::int32_t>> node_queue_;  // extend_candidates' search
+    std::vector<std::uint32_t> edge_seen_;  // stamps of the edges a loop walk has read
+    std::uint32_t edge_stamp_ = 0;
     std::vector<std::int32_t> reflex_alive_;  // reflex vertices that may be alive
     std::vector<std::int32_t> loop_of_;
     std::vector<std::int32_t> loop_pos_;
