@@ -173,6 +173,61 @@ TEST(TriangulateSameResults, LargeFacesWithManyHolesAreCovered) {
     }
 }
 
+// FNV-1a over the triangles' corner indices in their order.
+uint64_t triangles_hash(const std::vector<TriangleIndices>& tris) {
+    uint64_t h = 14695981039346656037ull;
+    for (const TriangleIndices& t : tris) {
+        for (const uint32_t v : {t.a, t.b, t.c}) {
+            for (int byte = 0; byte < 4; ++byte) {
+                h ^= (v >> (8 * byte)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+// The triangles of every fixture, record for record, as the joining and clipping gave them
+// before their searches were given indexes: a faster search must pick the same bridges and
+// the same ears in the same order, on faces the written rules clear and on those that need
+// the second attempt (touching, overlapping and crossing rings) alike.
+TEST(TriangulateSameResults, FixtureTrianglesStayRecordForRecord) {
+    struct Case {
+        const char* file;
+        size_t triangles;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"water.json", 2471, 0x32fca78b05992547ull},
+        {"touching-holes3.json", 82, 0x0125817e8a8e6db0ull},
+        {"touching-holes5.json", 160, 0x743e2e2006d6bfeaull},
+        {"touching-holes6.json", 3109, 0x4ecec7f4375ee082ull},
+        {"issue147.json", 30, 0x8277b5f9f8a202b4ull},
+        {"self-tangent-4.json", 3087, 0xc11af2f6e3bab23full},
+        {"water-huge.json", 5132, 0x6ce87798372de783ull},
+        {"water-huge2.json", 4365, 0xab5eb98776d49e88ull},
+        {"bad-hole.json", 15, 0xb2cce0cc3dbac15dull},
+        {"touching-holes.json", 57, 0xfdbb4c7d2707193dull},
+        {"hole-touching-outer.json", 77, 0x4e4fb7a5e02b7fd0ull},
+        {"touching4.json", 20, 0x8706bd1686c457ebull},
+        {"shared-points.json", 4, 0x638c380ebf26149full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<TriangleIndices> tris = triangulate(load_polygon_fixture(c.file));
+        EXPECT_EQ(tris.size(), c.triangles);
+        EXPECT_EQ(triangles_hash(tris), c.hash) << std::hex << triangles_hash(tris);
+    }
+    const PolygonRings generated[] = {jagged_face(20, 5, 6, false, true, 7),
+                                      jagged_face(12, 5, 14, true, true, 11)};
+    const uint64_t generated_hash[] = {0x2a2555309fc930c8ull, 0x2be902d5a9b2ff7eull};
+    for (size_t k = 0; k < std::size(generated); ++k) {
+        EXPECT_EQ(triangles_hash(triangulate(generated[k])), generated_hash[k])
+            << "generated face " << k << ": " << std::hex
+            << triangles_hash(triangulate(generated[k]));
+    }
+}
+
 // The working arrays keep their memory from one call to the next on a thread: faces of other
 // sizes and kinds in between (the touching rules, no holes, many holes) leave no trace in the
 // next result.
