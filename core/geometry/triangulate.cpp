@@ -954,7 +954,7 @@ class FaceCover {
         if (row_start_.empty()) build_rows();
         const uint32_t row = row_of(y);
         bool in = false;
-        for (uint32_t k = row_start_[row]; k < row_start_[row + 1]; ++k) {
+        for (uint32_t k = first_reaching(row, x); k < row_start_[row + 1]; ++k) {
             const auto& [p, q] = edges_[row_edges_[k]];
             if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
                 in = !in;
@@ -972,7 +972,7 @@ class FaceCover {
         if (parity_.empty()) parity_.assign(ring_of_.empty() ? 1 : ring_of_.back() + 1, 0);
         touched_.clear();
         bool on_edge = false;
-        for (uint32_t k = row_start_[row]; k < row_start_[row + 1]; ++k) {
+        for (uint32_t k = first_reaching(row, x); k < row_start_[row + 1]; ++k) {
             const uint32_t e = row_edges_[k];
             const auto& [p, q] = edges_[e];
             if (x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && y >= std::min(p.y, q.y) &&
@@ -1022,6 +1022,21 @@ class FaceCover {
             crossing_.end());
     }
 
+    // The first of the row's edges (in the order of their right ends) whose right end is not
+    // plainly left of x: an edge wholly left of a point neither holds it nor crosses the ray
+    // to its right (where the ray meets the edge's line lies within the edge's span in x up to
+    // a few units of rounding, far below kLeftPad in the unit square the points are scaled
+    // to). A point that is not a number reads the whole row.
+    static constexpr double kLeftPad = 1e-9;
+    uint32_t first_reaching(uint32_t row, double x) {
+        if (!row_sorted_[row]) sort_row(row);
+        const double* const begin = row_right_.data() + row_start_[row];
+        const double* const end = row_right_.data() + row_start_[row + 1];
+        const double* const at =
+            std::partition_point(begin, end, [&](double right) { return right < x - kLeftPad; });
+        return static_cast<uint32_t>(at - row_right_.data());
+    }
+
     uint32_t row_of(double y) const {
         const double r = (y - row_y0_) * row_inv_;
         if (!(r > 0.0)) return 0;
@@ -1041,11 +1056,7 @@ class FaceCover {
             y0 = std::min({y0, p.y, q.y});
             y1 = std::max({y1, p.y, q.y});
         }
-        rows_ = static_cast<uint32_t>(
-            std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0));
         row_y0_ = std::isfinite(y0) ? y0 : 0.0;
-        row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
-        row_start_.assign(rows_ + 2, 0);
         auto span = [&](const TriEdge& e, uint32_t& r0, uint32_t& r1) {
             const auto& [p, q] = e;
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
@@ -1056,6 +1067,22 @@ class FaceCover {
             r1 = row_of(std::max(p.y, q.y));
             return true;
         };
+        // Thin rows, so that a row holds little more than the edges that cross its height,
+        // but no more of them than keep the rows' lists within a few entries an edge (long
+        // edges span many rows): from eight times the square root of the edges' count down
+        // to that root.
+        const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
+        for (double rows = std::min(8.0 * root, 4096.0);; rows = std::max(root, rows / 2.0)) {
+            rows_ = static_cast<uint32_t>(rows);
+            row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
+            size_t entries = 0;
+            for (const TriEdge& e : edges_) {
+                uint32_t r0 = 0, r1 = 0;
+                if (span(e, r0, r1)) entries += r1 - r0 + 1;
+            }
+            if (entries <= 4 * edges_.size() + rows_ || rows <= root) break;
+        }
+        row_start_.assign(rows_ + 2, 0);
         for (const TriEdge& e : edges_) {
             uint32_t r0 = 0, r1 = 0;
             if (!span(e, r0, r1)) continue;
@@ -1068,6 +1095,25 @@ class FaceCover {
             if (!span(edges_[e], r0, r1)) continue;
             for (uint32_t r = r0; r <= r1; ++r) row_edges_[row_start_[r + 1]++] = e;
         }
+        row_right_.resize(row_edges_.size());
+        row_sorted_.assign(rows_, 0);
+    }
+
+    // Puts a row's edges in the order of their right ends (when the row is first read).
+    void sort_row(uint32_t r) {
+        auto right_of = [&](uint32_t e) { return std::max(edges_[e].first.x, edges_[e].second.x); };
+        const uint32_t begin = row_start_[r], end = row_start_[r + 1];
+        for (uint32_t k = begin; k < end; ++k) row_right_[k] = right_of(row_edges_[k]);
+        // By right end, then by edge (sorted as pairs, so the order is fixed).
+        sort_pairs_.clear();
+        for (uint32_t k = begin; k < end; ++k)
+            sort_pairs_.emplace_back(row_right_[k], row_edges_[k]);
+        std::sort(sort_pairs_.begin(), sort_pairs_.end());
+        for (uint32_t k = begin; k < end; ++k) {
+            row_right_[k] = sort_pairs_[k - begin].first;
+            row_edges_[k] = sort_pairs_[k - begin].second;
+        }
+        row_sorted_[r] = 1;
     }
 
     ScratchVector<TriPoint> by_index_;
@@ -1081,6 +1127,9 @@ class FaceCover {
     double row_y0_ = 0.0, row_inv_ = 0.0;
     ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
     ScratchVector<uint32_t> row_edges_;
+    ScratchVector<double> row_right_;    // the right end of each edge of row_edges_
+    ScratchVector<uint8_t> row_sorted_;  // whether the row's edges are in that order yet
+    ScratchVector<std::pair<double, uint32_t>> sort_pairs_;
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;
 };
