@@ -511,9 +511,13 @@ class EarClipper {
         return false;
     }
 
+    // The largest ear (by twice its area, the first in list order from the head among equals)
+    // that holds no remaining corner strictly inside, cut; false where there is none.
     bool clip_best_ear(std::vector<TriangleIndices>& out) {
         uint32_t best = kNone;
         double best_value = kTol;
+        const bool by_cells = count_ >= kBestEarCells;
+        if (by_cells) file_remaining_corners();
         uint32_t cu = head_;
         for (size_t step = 0; step < count_; ++step) {
             const TriPoint& a = pts_[prev_[cu]];
@@ -521,13 +525,29 @@ class EarClipper {
             const TriPoint& c = pts_[next_[cu]];
             const double value = orient(a, b, c);
             if (value > kTol && value > best_value) {
-                bool empty = true;
-                uint32_t q = next_[cu];
-                for (size_t other = 1; other < count_ && empty; ++other, q = next_[q]) {
+                auto strictly_inside = [&](uint32_t q) {
                     const TriPoint& p = pts_[q];
-                    if (orient(a, b, p) > kTol && orient(b, c, p) > kTol &&
-                        orient(c, a, p) > kTol) {
-                        empty = false;
+                    return orient(a, b, p) > kTol && orient(b, c, p) > kTol &&
+                           orient(c, a, p) > kTol;
+                };
+                bool empty = true;
+                if (by_cells) {
+                    // Whether any remaining corner is strictly inside does not depend on the
+                    // order they are looked at in: the cells over the ear hold every one that
+                    // can be (the ear's own corners are on its sides).
+                    empty = !rows_over_triangle(left_grid_, a, b, c, [&](int gy, int gx0, int gx1) {
+                        for (int gx = gx0; gx <= gx1; ++gx) {
+                            const size_t cell = left_grid_.cell(gx, gy);
+                            for (uint32_t k = left_start_[cell]; k < left_start_[cell + 1]; ++k) {
+                                if (strictly_inside(left_[k])) return true;
+                            }
+                        }
+                        return false;
+                    });
+                } else {
+                    uint32_t q = next_[cu];
+                    for (size_t other = 1; other < count_ && empty; ++other, q = next_[q]) {
+                        if (strictly_inside(q)) empty = false;
                     }
                 }
                 if (empty) {
@@ -540,6 +560,42 @@ class EarClipper {
         if (best == kNone) return false;
         emit(best, out);
         return true;
+    }
+
+    // Rings that stall with at least this many corners left look for their largest empty ear
+    // through a grid over the remaining corners instead of a pass over them per ear.
+    static constexpr size_t kBestEarCells = 128;
+
+    // The remaining corners in a grid of about two a cell over their box: those of cell c are
+    // left_[left_start_[c] .. left_start_[c + 1]).
+    void file_remaining_corners() {
+        left_.clear();
+        uint32_t p = head_;
+        for (size_t step = 0; step < count_; ++step, p = next_[p]) left_.push_back(p);
+        TriBox box{pts_[p].x, pts_[p].y, pts_[p].x, pts_[p].y};
+        for (const uint32_t q : left_) {
+            box.x0 = std::min(box.x0, pts_[q].x);
+            box.x1 = std::max(box.x1, pts_[q].x);
+            box.y0 = std::min(box.y0, pts_[q].y);
+            box.y1 = std::max(box.y1, pts_[q].y);
+        }
+        const int side = static_cast<int>(std::sqrt(static_cast<double>(count_) / 2.0));
+        left_grid_ = SquareGrid(box, std::clamp(side, 1, 1024));
+        left_start_.assign(left_grid_.cells() + 1, 0);
+        left_cell_.resize(left_.size());
+        for (size_t k = 0; k < left_.size(); ++k) {
+            const TriPoint& q = pts_[left_[k]];
+            left_cell_[k] =
+                static_cast<uint32_t>(left_grid_.cell(left_grid_.cx(q.x), left_grid_.cy(q.y)));
+            ++left_start_[left_cell_[k] + 1];
+        }
+        for (size_t c = 0; c < left_grid_.cells(); ++c) left_start_[c + 1] += left_start_[c];
+        left_filed_.resize(left_.size());
+        left_fill_.assign(left_start_.begin(), left_start_.end() - 1);
+        for (size_t k = 0; k < left_.size(); ++k)
+            left_filed_[left_fill_[left_cell_[k]]++] = left_[k];
+        std::swap(static_cast<std::vector<uint32_t>&>(left_),
+                  static_cast<std::vector<uint32_t>&>(left_filed_));
     }
 
     // Twice the signed area of the remaining ring.
@@ -716,7 +772,26 @@ class EarClipper {
     ScratchVector<uint32_t> witness_;
     ScratchVector<uint32_t> dep_head_, dep_prev_, dep_next_;
     PositionSet candidate_;
+    // the remaining corners by cell, while the largest empty ear is looked for
+    SquareGrid left_grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};
+    ScratchVector<uint32_t> left_, left_filed_, left_start_, left_cell_, left_fill_;
 };
+
+}  // namespace
+
+namespace triangulation {
+
+std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
+                                              bool& cleared) {
+    EarClipper clipper(std::move(ring), touching);
+    std::vector<TriangleIndices> out = clipper.run();
+    cleared = clipper.cleared();
+    return out;
+}
+
+}  // namespace triangulation
+
+namespace {
 
 // Joins the holes into a copy of the outer ring in their order and clips it; true when the
 // clipper used the ring up.
@@ -726,9 +801,9 @@ bool join_and_clip(const std::vector<TriPoint>& outer,
     std::vector<TriPoint> ring = join_holes(outer, holes, touching);
     out.clear();
     if (ring.size() < 3) return false;
-    EarClipper clipper(std::move(ring), touching);
-    out = clipper.run();
-    return clipper.cleared();
+    bool cleared = false;
+    out = clip_joined_ring(std::move(ring), touching, cleared);
+    return cleared;
 }
 
 // The holes ordered by their rightmost point, right first (ties in input order): the first
@@ -935,6 +1010,8 @@ class FaceCover {
     // hole (each ring by the even-odd rule; where holes overlap, their common part is no part
     // of the face) are left out (in place); 1 for no triangles.
     double miss(std::vector<TriangleIndices>& tris) {
+        // Every triangle's centroid is tested: rows fit for many tests.
+        if (row_start_.empty()) build_rows(tris.size());
         drop_across(tris);
         std::erase_if(tris, [&](const TriangleIndices& t) {
             const TriPoint& a = by_index_[t.a];
@@ -951,7 +1028,7 @@ class FaceCover {
 
     // The even-odd test over every ring (inside_even_odd over all edges).
     bool inside(double x, double y) {
-        if (row_start_.empty()) build_rows();
+        if (row_start_.empty()) build_rows(0);
         const uint32_t row = row_of(y);
         bool in = false;
         for (uint32_t k = first_reaching(row, x); k < row_start_[row + 1]; ++k) {
@@ -967,7 +1044,7 @@ class FaceCover {
     // even-odd rule, and on no edge (within kTol of its line, inside its box): a triangle
     // whose centroid lies on a ring's edge reaches across it.
     bool inside_outer_only(double x, double y) {
-        if (row_start_.empty()) build_rows();
+        if (row_start_.empty()) build_rows(0);
         const uint32_t row = row_of(y);
         if (parity_.empty()) parity_.assign(ring_of_.empty() ? 1 : ring_of_.back() + 1, 0);
         touched_.clear();
@@ -1046,7 +1123,7 @@ class FaceCover {
     // Each edge goes to the rows from that of its lower end to that of its upper end (the
     // rows are monotone in height, so a point whose height the edge spans falls among them).
     // Edges with coordinates that are not numbers change no answer and are left out.
-    void build_rows() {
+    void build_rows(size_t queries) {
         double y0 = std::numeric_limits<double>::infinity(), y1 = -y0;
         for (const auto& [p, q] : edges_) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
@@ -1067,20 +1144,23 @@ class FaceCover {
             r1 = row_of(std::max(p.y, q.y));
             return true;
         };
-        // Thin rows, so that a row holds little more than the edges that cross its height,
-        // but no more of them than keep the rows' lists within a few entries an edge (long
-        // edges span many rows): from eight times the square root of the edges' count down
-        // to that root.
+        // For many tests, thin rows, so that a row holds little more than the edges that cross
+        // its height, but no more of them than keep the rows' lists within a few entries an
+        // edge (long edges span many rows): from eight times the square root of the edges'
+        // count down to that root. For few tests, that root.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
-        for (double rows = std::min(8.0 * root, 4096.0);; rows = std::max(root, rows / 2.0)) {
+        const bool thin = 4 * queries >= edges_.size();
+        for (double rows = thin ? std::min(8.0 * root, 4096.0) : root;;
+             rows = std::max(root, rows / 2.0)) {
             rows_ = static_cast<uint32_t>(rows);
             row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
+            if (rows <= root) break;
             size_t entries = 0;
             for (const TriEdge& e : edges_) {
                 uint32_t r0 = 0, r1 = 0;
                 if (span(e, r0, r1)) entries += r1 - r0 + 1;
             }
-            if (entries <= 4 * edges_.size() + rows_ || rows <= root) break;
+            if (entries <= 4 * edges_.size() + rows_) break;
         }
         row_start_.assign(rows_ + 2, 0);
         for (const TriEdge& e : edges_) {

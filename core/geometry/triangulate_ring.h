@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/polygon2d.h"
+
 namespace zelkor::triangulation {
 
 // ---- arrays kept from one call to the next ----
@@ -286,6 +288,12 @@ void clean_tri_ring(std::vector<TriPoint>& ring);
 // nearest pairs and the edges a bridge may cross come from grids).
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching);
+
+// Clips a joined ring (counter-clockwise, holes bridged in) by the written rules, or with
+// `touching` set by the touching rules; the triangles (partial where the clipper stalls), and
+// in `cleared` whether it used the ring up.
+std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
+                                              bool& cleared);
 
 // One piece of a region cut apart at its touching points: a counter-clockwise outer ring and
 // the clockwise rings of the holes inside it.

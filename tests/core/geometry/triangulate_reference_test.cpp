@@ -9,6 +9,8 @@
 #include <random>
 
 #include "core/geometry/polygon2d.h"
+#include "core/geometry/triangulate_ring.h"
+#include "tests/core/geometry/polygon_fixtures.h"
 
 namespace zelkor {
 namespace {
@@ -203,16 +205,12 @@ std::vector<TriangleIndices> clip(const std::vector<P>& ring, bool& cleared) {
     return out;
 }
 
-// The written rules; `cleared` is false only where the joined ring could not be used up.
-std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
-                                       const std::vector<std::vector<Vec2>>& holes, bool& cleared) {
-    cleared = true;
-    if (outer.size() < 3) return {};
-    if (holes.empty() && is_convex_ring_2d(outer)) {
-        std::vector<TriangleIndices> fan;
-        for (uint32_t i = 2; i < outer.size(); ++i) fan.push_back({0, i - 1, i});
-        return fan;
-    }
+// The corner of the rings' box and the side of its square: the points are scaled into the
+// unit square as (p - corner) / side.
+struct Scaling {
+    float x0, y0, side;
+};
+Scaling scaling_of(const std::vector<Vec2>& outer, const std::vector<std::vector<Vec2>>& holes) {
     float x0 = outer[0].x, x1 = x0, y0 = outer[0].y, y1 = y0;
     auto take = [&](const Vec2& p) {
         x0 = std::min(x0, p.x);
@@ -224,7 +222,20 @@ std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
     for (const auto& h : holes) {
         for (const Vec2& p : h) take(p);
     }
-    const float L = std::max(x1 - x0, y1 - y0);
+    return {x0, y0, std::max(x1 - x0, y1 - y0)};
+}
+
+// The written rules; `cleared` is false only where the joined ring could not be used up.
+std::vector<TriangleIndices> reference(const std::vector<Vec2>& outer,
+                                       const std::vector<std::vector<Vec2>>& holes, bool& cleared) {
+    cleared = true;
+    if (outer.size() < 3) return {};
+    if (holes.empty() && is_convex_ring_2d(outer)) {
+        std::vector<TriangleIndices> fan;
+        for (uint32_t i = 2; i < outer.size(); ++i) fan.push_back({0, i - 1, i});
+        return fan;
+    }
+    const auto [x0, y0, L] = scaling_of(outer, holes);
     if (!(L > 0)) return {};
     const double s = 1.0 / L;
     uint32_t idx = 0;
@@ -420,6 +431,58 @@ TEST(TriangulateReference, TwistedOutlinesThatTheWrittenRulesClearKeepTheirTrian
     // Both kinds occur.
     EXPECT_GT(cleared_rounds, 20);
     EXPECT_GT(uncleared_rounds, 20);
+}
+
+// The written rules' joining and clipping of the triangulator alone, on the points scaled and
+// oriented as the transcription takes them: their triangles also where they stall.
+std::vector<TriangleIndices> written_attempt(const std::vector<Vec2>& outer,
+                                             const std::vector<std::vector<Vec2>>& holes,
+                                             bool& cleared) {
+    using triangulation::TriPoint;
+    const auto [x0, y0, side] = scaling_of(outer, holes);
+    const double s = 1.0 / side;
+    uint32_t idx = 0;
+    auto prep = [&](const std::vector<Vec2>& r) {
+        std::vector<TriPoint> out;
+        for (const Vec2& p : r)
+            out.push_back({(double(p.x) - x0) * s, (double(p.y) - y0) * s, idx++});
+        triangulation::clean_tri_ring(out);
+        return out;
+    };
+    std::vector<TriPoint> ring = prep(outer);
+    std::vector<std::vector<TriPoint>> kept;
+    for (const auto& h : holes) kept.push_back(prep(h));
+    const bool flip = triangulation::shoelace(ring) < 0.0;
+    if (flip) std::reverse(ring.begin(), ring.end());
+    std::erase_if(kept, [](const std::vector<TriPoint>& h) {
+        return h.size() < 3 || !(std::fabs(triangulation::shoelace(h)) > 1e-12);
+    });
+    for (auto& h : kept) {
+        if (triangulation::shoelace(h) > 0.0) std::reverse(h.begin(), h.end());
+    }
+    std::vector<TriangleIndices> out = triangulation::clip_joined_ring(
+        triangulation::join_holes(ring, kept, false), false, cleared);
+    if (flip) {
+        for (auto& t : out) std::swap(t.b, t.c);
+    }
+    return out;
+}
+
+// Where the written rules stall with hundreds of corners left (holes that touch each other, a
+// bridge that has to cross an edge), the clipper cuts the largest empty ear again and again;
+// the triangles up to where it gives up are the written ones, in the same order (the face
+// then goes to the second attempt, but a written clip that cleared it would have stood).
+TEST(TriangulateReference, WrittenAttemptsThatStallGiveTheWrittenTriangles) {
+    for (const char* file : {"touching-holes6.json", "self-tangent-4.json"}) {
+        SCOPED_TRACE(file);
+        const PolygonRings rings = load_polygon_fixture(file);
+        const std::vector<std::vector<Vec2>> holes(rings.begin() + 1, rings.end());
+        bool expected_cleared = true, cleared = true;
+        const std::vector<TriangleIndices> expected = reference(rings[0], holes, expected_cleared);
+        EXPECT_FALSE(expected_cleared);
+        EXPECT_EQ(written_attempt(rings[0], holes, cleared), expected);
+        EXPECT_FALSE(cleared);
+    }
 }
 
 // Rectilinear rings: one side straight, the opposite one a random skyline of level steps
