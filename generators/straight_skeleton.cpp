@@ -119,6 +119,7 @@ bool SkeletonSolver::split_event_time(std::int32_t i, std::int32_t k, double& t)
 std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
     const auto id = static_cast<std::int32_t>(vertices_.size());
     vertices_.push_back(v);
+    alive_.push_back(id);
     if (!incremental_) return id;
     candidates_.emplace_back();
     if (v.reflex && v.has_bisector) reflex_alive_.push_back(id);
@@ -133,7 +134,8 @@ std::int32_t SkeletonSolver::build_edge_tree(std::int32_t lo, std::int32_t hi) {
         r.hi = std::max(r.hi, value);
     };
     for (std::int32_t q = lo; q < hi; ++q) {
-        const EdgeLine& e = edges_[static_cast<std::size_t>(edge_order_[static_cast<std::size_t>(q)])];
+        const std::int32_t k = edge_order_[static_cast<std::size_t>(q)];
+        const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
         include(node.nx, e.nx);
         include(node.ny, e.ny);
         include(node.ox, e.ox);
@@ -367,27 +369,43 @@ std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, 
 
 void SkeletonSolver::index_loops() {
     const std::size_t count = vertices_.size();
-    loop_of_.assign(count, -1);
+    loop_of_.resize(count, -1);
     loop_pos_.resize(count);
-    loop_len_.clear();
-    for (auto& list : by_out_edge_) list.clear();
     by_out_edge_.resize(edges_.size());
-    for (std::size_t s = 0; s < count; ++s) {
-        if (!vertices_[s].alive || loop_of_[s] >= 0) continue;
+    // After the first pass only the loops holding a vertex made since the last pass are
+    // indexed again, under new loop ids; a loop that lost vertices gained one, so the others
+    // are as they were. The dead keep stale ids that no live loop has any more, which is all
+    // the segment lists and the loop test ask of them.
+    const std::size_t from = indexed_upto_;
+    indexed_upto_ = count;
+    std::vector<std::uint32_t>& seen = loop_seen_;
+    const std::uint32_t stamp = next_loop_stamp(count);
+    auto index_from = [&](std::int32_t start) {
         const auto id = static_cast<std::int32_t>(loop_len_.size());
-        std::int32_t w = static_cast<std::int32_t>(s);
+        std::int32_t w = start;
         std::int32_t pos = 0;
         // Loops are whole cycles here: the loop check after every batch guarantees it.
-        while (w >= 0 && loop_of_[static_cast<std::size_t>(w)] < 0 &&
+        while (w >= 0 && seen[static_cast<std::size_t>(w)] != stamp &&
                static_cast<std::size_t>(pos) <= count) {
             const WavefrontVertex& v = vertices_[static_cast<std::size_t>(w)];
+            seen[static_cast<std::size_t>(w)] = stamp;
             loop_of_[static_cast<std::size_t>(w)] = id;
             loop_pos_[static_cast<std::size_t>(w)] = pos++;
-            by_out_edge_[static_cast<std::size_t>(v.out_edge)].push_back(w);
+            if (static_cast<std::size_t>(w) >= from) {
+                std::vector<std::int32_t>& list =
+                    by_out_edge_[static_cast<std::size_t>(v.out_edge)];
+                std::size_t kept = 0;
+                for (const std::int32_t u : list)
+                    if (vertices_[static_cast<std::size_t>(u)].alive) list[kept++] = u;
+                list.resize(kept);
+                list.push_back(w);
+            }
             w = v.next;
         }
         loop_len_.push_back(pos);
-    }
+    };
+    for (std::size_t s = from; s < count; ++s)
+        if (vertices_[s].alive && seen[s] != stamp) index_from(static_cast<std::int32_t>(s));
 }
 
 std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int32_t k, double x,
@@ -419,7 +437,8 @@ std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int
 void SkeletonSolver::collect_events(double now) {
     events_.clear();
     const double tol = time_tol_;
-    for (std::size_t s = 0; s < vertices_.size(); ++s) {
+    for (const std::int32_t live : alive_) {
+        const auto s = static_cast<std::size_t>(live);
         const WavefrontVertex& v = vertices_[s];
         if (!v.alive || !v.has_bisector) continue;
         const auto i = static_cast<std::int32_t>(s);
@@ -446,7 +465,8 @@ void SkeletonSolver::collect_events_incremental(double now) {
     const double tol = time_tol_;
     double first = std::numeric_limits<double>::infinity();
     std::vector<SkeletonEvent> edge_events;
-    for (std::size_t s = 0; s < vertices_.size(); ++s) {
+    for (const std::int32_t live : alive_) {
+        const auto s = static_cast<std::size_t>(live);
         const WavefrontVertex& v = vertices_[s];
         if (!v.alive || !v.has_bisector) continue;
         SkeletonEvent ev;
@@ -486,8 +506,8 @@ void SkeletonSolver::collect_events_incremental(double now) {
     const double limit = std::max(now, first) + tol;
     std::sort(split_from.begin(), split_from.end());
     std::size_t e = 0, s = 0;
-    for (std::size_t vi = 0; vi < vertices_.size(); ++vi) {
-        const auto i = static_cast<std::int32_t>(vi);
+    for (const std::int32_t i : alive_) {
+        const auto vi = static_cast<std::size_t>(i);
         for (; e < edge_events.size() && edge_events[e].vertex == i; ++e)
             if (edge_events[e].time <= limit) events_.push_back(edge_events[e]);
         for (; s < split_from.size() && split_from[s].first == i; ++s) {
@@ -572,13 +592,27 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
 
 void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, double now) {
     const std::size_t n = vertices_.size();
-    std::vector<std::uint8_t> marked(n, 0), visited(n, 0);
-    std::vector<double> mx(n, 0.0), my(n, 0.0), mt(n, 0.0);
+    // Kept between batches and cleared after use, so a batch costs what it touches.
+    std::vector<std::uint8_t>& marked = marked_;
+    std::vector<std::uint8_t>& visited = visited_;
+    std::vector<double>& mx = mark_x_;
+    std::vector<double>& my = mark_y_;
+    std::vector<double>& mt = mark_t_;
+    marked.resize(n, 0);
+    visited.resize(n, 0);
+    mx.resize(n, 0.0);
+    my.resize(n, 0.0);
+    mt.resize(n, 0.0);
+    std::vector<std::int32_t>& order = mark_order_;
+    std::vector<std::int32_t>& seen = visit_order_;
+    order.clear();
+    seen.clear();
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 0) continue;
         const WavefrontVertex& v = vertices_[static_cast<std::size_t>(ev.vertex)];
         if (!v.alive || v.next != ev.next || ev.next < 0) continue;
         if (!vertices_[static_cast<std::size_t>(ev.next)].alive) continue;
+        if (!marked[static_cast<std::size_t>(ev.vertex)]) order.push_back(ev.vertex);
         marked[static_cast<std::size_t>(ev.vertex)] = 1;
         mx[static_cast<std::size_t>(ev.vertex)] = ev.x;
         my[static_cast<std::size_t>(ev.vertex)] = ev.y;
@@ -587,10 +621,11 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     auto is_marked = [&](std::int32_t v) {
         return v >= 0 && static_cast<std::size_t>(v) < n && marked[static_cast<std::size_t>(v)];
     };
+    std::sort(order.begin(), order.end());
     std::vector<std::int32_t> chain;
-    for (std::size_t s = 0; s < n; ++s) {
-        const auto i = static_cast<std::int32_t>(s);
-        if (!marked[s] || !vertices_[s].alive || visited[s]) continue;
+    for (const std::int32_t i : order) {
+        const auto s = static_cast<std::size_t>(i);
+        if (!vertices_[s].alive || visited[s]) continue;
         std::int32_t g = i;
         for (std::size_t steps = 0; steps < n; ++steps) {
             const std::int32_t p = vertices_[static_cast<std::size_t>(g)].prev;
@@ -603,7 +638,10 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         std::int32_t w = g;
         for (std::size_t steps = 0; steps < n + 1; ++steps) {
             chain.push_back(w);
-            if (static_cast<std::size_t>(w) < n) visited[static_cast<std::size_t>(w)] = 1;
+            if (static_cast<std::size_t>(w) < n && !visited[static_cast<std::size_t>(w)]) {
+                visited[static_cast<std::size_t>(w)] = 1;
+                seen.push_back(w);
+            }
             if (!is_marked(w)) break;
             sx += mx[static_cast<std::size_t>(w)];
             sy += my[static_cast<std::size_t>(w)];
@@ -616,6 +654,8 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             collapse_chain(chain, sx / double(count), sy / double(count), count,
                            std::max(now, st / double(count)));
     }
+    for (const std::int32_t v : order) marked[static_cast<std::size_t>(v)] = 0;
+    for (const std::int32_t v : seen) visited[static_cast<std::size_t>(v)] = 0;
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 1) continue;
         const std::int32_t e = ev.vertex;
@@ -679,21 +719,64 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     }
 }
 
+std::uint32_t SkeletonSolver::next_loop_stamp(std::size_t count) {
+    if (loop_seen_.size() < count) loop_seen_.resize(count, 0);
+    if (++loop_stamp_ == 0) {
+        std::fill(loop_seen_.begin(), loop_seen_.end(), 0);
+        loop_stamp_ = 1;
+    }
+    return loop_stamp_;
+}
+
 void SkeletonSolver::close_degenerate_loops(double now) {
     const std::size_t count = vertices_.size();
-    std::vector<std::uint8_t> seen(count, 0);
+    std::vector<std::uint32_t>& seen = loop_seen_;  // stamps of this call
+    const std::uint32_t stamp = next_loop_stamp(count);
+    // Only the loops this batch changed can have come to close or to fail: every loop the batch
+    // cut or shortened holds a vertex it made, and the others passed this check unchanged
+    // after the batch before. Each is taken from its lowest id, in ascending order, as a scan
+    // of every live vertex would meet it; a walk that finds no cycle falls back to that scan.
+    std::vector<std::int32_t>& starts = loop_starts_;
+    starts.clear();
+    bool scan_all = false;
+    {
+        const std::uint32_t walked = next_loop_stamp(count);
+        for (std::size_t id = batch_start_; id < count && !scan_all; ++id) {
+            if (!vertices_[id].alive || seen[id] == walked) continue;
+            auto w = static_cast<std::int32_t>(id);
+            std::int32_t lowest = w;
+            for (std::size_t steps = 0;; ++steps) {
+                seen[static_cast<std::size_t>(w)] = walked;
+                lowest = std::min(lowest, w);
+                w = vertices_[static_cast<std::size_t>(w)].next;
+                if (w == static_cast<std::int32_t>(id)) break;
+                if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
+                    seen[static_cast<std::size_t>(w)] == walked || steps > count) {
+                    scan_all = true;
+                    break;
+                }
+            }
+            starts.push_back(lowest);
+        }
+    }
+    if (scan_all) {
+        starts = alive_;
+    } else {
+        std::sort(starts.begin(), starts.end());
+    }
     std::vector<std::int32_t> loop;
-    for (std::size_t s = 0; s < count; ++s) {
-        if (!vertices_[s].alive || seen[s]) continue;
+    for (const std::int32_t first : starts) {
+        const auto s = static_cast<std::size_t>(first);
+        if (!vertices_[s].alive || seen[s] == stamp) continue;
         loop.clear();
         const auto start = static_cast<std::int32_t>(s);
         std::int32_t w = start;
         for (std::size_t steps = 0; steps <= count + 2; ++steps) {
             if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
-                seen[static_cast<std::size_t>(w)])
+                seen[static_cast<std::size_t>(w)] == stamp)
                 break;
             loop.push_back(w);
-            seen[static_cast<std::size_t>(w)] = 1;
+            seen[static_cast<std::size_t>(w)] = stamp;
             w = vertices_[static_cast<std::size_t>(w)].next;
             if (w == start) break;
         }
@@ -888,13 +971,12 @@ SkeletonResult SkeletonSolver::solve() {
     std::uint64_t applied = 0;
     std::vector<SkeletonEvent> batch;
     for (;;) {
-        bool any = false;
-        for (const WavefrontVertex& v : vertices_)
-            if (v.alive) {
-                any = true;
-                break;
-            }
-        if (!any) break;
+        // The live list drops the dead once a pass, in id order.
+        std::size_t kept = 0;
+        for (const std::int32_t v : alive_)
+            if (vertices_[static_cast<std::size_t>(v)].alive) alive_[kept++] = v;
+        alive_.resize(kept);
+        if (alive_.empty()) break;
         if (applied > options_.max_events) {
             fail("ran past max_events without finishing (degenerate or self-intersecting)");
             break;
@@ -915,6 +997,7 @@ SkeletonResult SkeletonSolver::solve() {
             if (!(ev.time <= now + time_tol_)) break;
             batch.push_back(ev);
         }
+        batch_start_ = vertices_.size();
         apply_events(batch, now);
         close_degenerate_loops(now);
         if (failed_) break;

@@ -132,6 +132,17 @@ class SkeletonSolver {
     std::uint64_t multi_collapses_ = 0;
     std::uint64_t closed_loops_ = 0;
     std::uint64_t batches_ = 0;
+    std::vector<std::int32_t> alive_;  // ascending ids of the vertices that may be alive
+    // apply_events' and close_degenerate_loops' working state, kept between batches.
+    std::vector<std::uint8_t> marked_, visited_;
+    std::vector<double> mark_x_, mark_y_, mark_t_;
+    std::vector<std::int32_t> mark_order_, visit_order_;
+    std::vector<std::uint32_t> loop_seen_;
+    std::uint32_t loop_stamp_ = 0;
+    std::uint32_t next_loop_stamp(std::size_t count);
+    std::vector<std::int32_t> loop_starts_;
+    std::size_t batch_start_ = 0;    // first vertex made by the batch being applied
+    std::size_t indexed_upto_ = 0;   // vertices made before the last loop index
 
     // Lookup and incremental state (no effect on results).
     bool incremental_ = true;

@@ -220,7 +220,8 @@ TEST(StraightSkeleton, RandomOrthogonalPlansSplitAndCoverTheirArea) {
         for (const SkeletonFace& f : r.faces) total += face_area(r, f);
         EXPECT_NEAR(total, signed_area_2d(plan), 1e-3 * std::fabs(signed_area_2d(plan)));
         double m = 0.0;
-        for (const Vec2& p : plan) m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+        for (const Vec2& p : plan)
+            m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
         EXPECT_LE(worst_corner_offset(r), SkeletonOptions{}.dist_eps * (m + 1.0));
     }
 }
