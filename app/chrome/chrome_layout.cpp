@@ -118,7 +118,9 @@ std::vector<SceneTab> scene_tab_layout(const std::vector<std::string>& labels, s
 }
 
 std::int32_t scene_tab_at(std::int32_t x, std::int32_t y) {
-    // The tabs as the last paint drew them.
+    // The tabs as the last paint drew them, only while the strip is still shown: hiding the tabs
+    // or the last scene leaves the last paint's places behind until the next paint.
+    if (!in_scene_tab_strip(y)) return -1;
     for (const SceneTabHit& hit : scene_tab_hits())
         if (contains(hit.rect, x, y)) return static_cast<std::int32_t>(hit.scene);
     return -1;

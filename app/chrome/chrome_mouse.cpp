@@ -374,7 +374,7 @@ bool chrome_mouse_move(WindowId window, WPARAM, std::int32_t x, std::int32_t y) 
         s.hovered_chrome = hovered;
         invalidate_tray(window);
     }
-    const std::int32_t tab = in_scene_tab_strip(y) ? scene_tab_at(x, y) : -1;
+    const std::int32_t tab = scene_tab_at(x, y);
     if (tab != g_chrome.hovered_scene_tab) {
         g_chrome.hovered_scene_tab = tab;
         invalidate_toolbars(window);

@@ -113,7 +113,10 @@ TEST_F(ChromeLayout, PaletteSceneTabsAndAHiddenTrayMoveTheBorders) {
     send(WM_MBUTTONDOWN, MK_MBUTTON, make_lparam(700, 400));
     EXPECT_TRUE(state_.middle_drag);
     send(WM_MBUTTONUP, 0, make_lparam(700, 400));
-    // Hiding the tabs gives the band back to the viewport.
+    // Hiding the tabs gives the band back to the viewport, and the tabs the last paint placed
+    // are found no more, before the next paint too.
+    ASSERT_FALSE(painted_scene_tabs().empty());
+    EXPECT_EQ(scene_tab_at(20, 10), 0);
     state_.scene_tabs = false;
     relayout();
     EXPECT_EQ(toolbar_area_height(), 0);
