@@ -89,13 +89,26 @@ struct IslandIds {
     std::uint64_t face;
 };
 
+// The pairing of a linked build (on a mesh with no half-edge, edge or face before it): per
+// corner c, the corner running the other way between the same two vertices (kNoId when none)
+// and the first corner of its ring. Corner c's half-edge is c plus its ring's first corner,
+// its edge record is c.
+struct CornerLinks {
+    const std::uint32_t* partner;
+    const std::uint32_t* start;
+};
+
 // Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
 // then the face-less twins running the other way), N edges and the face. The one filler
 // of every bulk build, so that all of them give the same records. The arrays were grown
-// unconstructed, so every record is written whole, default fields included.
+// unconstructed, so every record is written whole, default fields included. With LINKS (the
+// ring's first corner at.edge), each paired corner is written linked, as linking the islands
+// would leave it: its half-edge's twin is its partner's half-edge, its own face-less twin is
+// dead, and of the two corners of a pair the lower one's edge record serves both, the
+// other's being dead.
 void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const std::uint32_t* r,
                          std::uint32_t n, Vec3 normal, const FaceAttributes* attributes,
-                         const EdgeFlagTriple* flags) {
+                         const EdgeFlagTriple* flags, const CornerLinks* links = nullptr) {
     const auto b = static_cast<std::uint32_t>(at.half_edge);
     const auto e0 = static_cast<std::uint32_t>(at.edge);
     const auto face = static_cast<std::uint32_t>(at.face);
@@ -109,7 +122,6 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
         in.twin = b + n + k;
         in.face = face;
         in.edge = e0 + k;
-        he[b + k] = in;
         HalfEdge out;
         out.vertex = r[k1];
         out.next = b + n + kp;
@@ -117,7 +129,6 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
         out.twin = b + k;
         out.face = kNoId;
         out.edge = e0 + k;
-        he[b + n + k] = out;
         Edge e;
         e.half_edge = b + k;
         if (flags != nullptr) {
@@ -125,6 +136,20 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
             e.visible = flags[k].visible;
             e.seam = flags[k].seam;
         }
+        if (links != nullptr) {
+            const std::uint32_t c = e0 + k;
+            const std::uint32_t p = links->partner[c];
+            if (p != kNoId) {
+                in.twin = p + links->start[p];
+                out.alive = 0;
+                if (p < c) {
+                    in.edge = p;
+                    e.alive = 0;
+                }
+            }
+        }
+        he[b + k] = in;
+        he[b + n + k] = out;
         ed[e0 + k] = e;
     }
     Face f;
@@ -426,11 +451,9 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
 }
 
 // Writes the islands of every ring of PARTS into the grown arrays (from half-edge H, edge E
-// and face M on), each id read through VERTEX_OF when given; after_ring(part, ring, first
-// corner, corners) runs once each ring is written, on the thread that wrote it.
-template <class AfterRing>
+// and face M on), each id read through VERTEX_OF when given, linked by LINKS when given.
 void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                     const std::uint32_t* vertex_of, AfterRing&& after_ring) {
+                     const std::uint32_t* vertex_of, const CornerLinks* links) {
     const std::uint64_t H = mesh.half_edges().size() - 2 * plan.corners();
     const std::uint64_t E = mesh.edges().size() - plan.corners();
     const std::uint64_t M = mesh.faces().size() - plan.faces();
@@ -452,8 +475,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             }
             fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
                                 r, n, mesh.ring_normal(r, n),
-                                part.attributes.empty() ? nullptr : &part.attributes[i], nullptr);
-            after_ring(p, i, d, n);
+                                part.attributes.empty() ? nullptr : &part.attributes[i], nullptr,
+                                links);
             at += n;
             d += n;
         }
@@ -461,13 +484,12 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
 }
 
 // Grows the arrays for PLAN's islands and writes them (see fill_ring_parts).
-template <class AfterRing>
 void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                      const std::uint32_t* vertex_of, AfterRing&& after_ring) {
+                      const std::uint32_t* vertex_of, const CornerLinks* links) {
     grow_fresh(mesh.half_edges(), 2 * plan.corners());
     grow_fresh(mesh.edges(), plan.corners());
     grow_fresh(mesh.faces(), plan.faces());
-    fill_ring_parts(mesh, parts, plan, vertex_of, after_ring);
+    fill_ring_parts(mesh, parts, plan, vertex_of, links);
     if (plan.top_layer != kInvalidLayer) mesh.grow_layer_bits(plan.top_layer);
     mesh.touch(kDirtyAll);
 }
@@ -604,8 +626,7 @@ bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
     if (!plan_ring_parts(mesh, parts, plan)) return false;
     first_face = static_cast<std::uint32_t>(mesh.faces().size());
     if (plan.faces() == 0) return true;
-    build_ring_parts(mesh, parts, plan, vertex_of,
-                     [](std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t) {});
+    build_ring_parts(mesh, parts, plan, vertex_of, nullptr);
     return true;
 }
 
@@ -625,35 +646,10 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     if (plan.faces() == 0) return LinkedBuild::linked;
     CornerPartners corners;
     if (!find_corner_partners(parts, plan, vertex_of, corners)) return LinkedBuild::not_linked;
-    // Each ring's records are linked as soon as they are written, while they are at hand:
-    // of the two corners of a pair, the lower one's edge record serves both, the other edge
-    // record and both face-less twins die (what linking the islands would write).
-    HalfEdge* he = nullptr;
-    Edge* ed = nullptr;
-    const std::uint32_t* partner = corners.partner.data();
-    const std::uint32_t* start = corners.start.data();
-    grow_fresh(mesh.half_edges(), 2 * plan.corners());
-    grow_fresh(mesh.edges(), plan.corners());
-    grow_fresh(mesh.faces(), plan.faces());
-    he = mesh.half_edges().raw_data();
-    ed = mesh.edges().raw_data();
-    fill_ring_parts(mesh, parts, plan, vertex_of,
-                    [&](std::uint64_t, std::uint64_t, std::uint64_t d, std::uint32_t n) {
-                        for (std::uint32_t k = 0; k < n; ++k) {
-                            const std::uint64_t c = d + k;
-                            const std::uint32_t p = partner[c];
-                            if (p == kNoId) continue;
-                            HalfEdge& inner = he[c + d];
-                            inner.twin = p + start[p];
-                            he[2 * d + n + k].alive = 0;
-                            if (p < c) {
-                                inner.edge = p;
-                                ed[c].alive = 0;
-                            }
-                        }
-                    });
-    if (plan.top_layer != kInvalidLayer) mesh.grow_layer_bits(plan.top_layer);
-    mesh.touch(kDirtyAll);
+    // Each ring's records are written linked (what linking the islands would write), each
+    // record once.
+    const CornerLinks links{corners.partner.data(), corners.start.data()};
+    build_ring_parts(mesh, parts, plan, vertex_of, &links);
     return LinkedBuild::linked;
 }
 
