@@ -258,8 +258,9 @@ std::optional<std::uint32_t> Mesh::add_quad(std::uint32_t a, std::uint32_t b, st
 
 bool ngon_ring_acceptable(const std::uint32_t* ring, std::uint64_t n, std::uint64_t vertex_count) {
     if (n < 3 || n > 0x7FFFFFFFu) return false;
+    // The next id by a compare, not a division: readers test every face of a file here.
     for (std::uint64_t k = 0; k < n; ++k) {
-        if (ring[k] == ring[(k + 1) % n]) return false;
+        if (ring[k] == ring[k + 1 == n ? 0 : k + 1]) return false;
     }
     return ring_is_buildable(ring, n, vertex_count);
 }
