@@ -21,6 +21,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// A long write hands its dirty pages to the disk every this many bytes, so that the fsync at
+// its end waits for the last of them rather than for the whole file.
+constexpr off_t kWritebackStep = off_t{8} << 20;
+
+// Starts the disk write of what FD's last write of N bytes (ending at the file's offset)
+// finished of a whole writeback step, without waiting. Only a start: an error shows at the
+// fsync that every commit makes.
+void start_writeback(int fd, std::size_t n) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0) return;
+    const off_t begin = end - static_cast<off_t>(n);
+    if (begin / kWritebackStep == end / kWritebackStep) return;
+    const off_t from = begin / kWritebackStep * kWritebackStep;
+    static_cast<void>(::sync_file_range(fd, from, end - from, SYNC_FILE_RANGE_WRITE));
+}
 
 std::string errno_text(int err) { return std::strerror(err); }
 
@@ -469,6 +484,7 @@ bool AtomicFileWriter::flush_buffer() {
         fail("cannot write '" + name_ + "'", err);
         return false;
     }
+    start_writeback(fd_, buffer_.size());
     buffer_.clear();
     return true;
 }
@@ -484,6 +500,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
                 fail("cannot write '" + name_ + "'", err);
                 return false;
             }
+            start_writeback(fd_, size);
             return true;
         }
     }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/persist/mesh_block.h"
@@ -144,6 +146,12 @@ std::string non_finite_save_message(std::uint64_t count) {
 }
 
 bool StagedFileWrite::stage(std::string_view path, std::string_view bytes) {
+    if (!begin(path)) return false;
+    write(bytes);
+    return finish();
+}
+
+bool StagedFileWrite::begin(std::string_view path) {
     writer_.reset();
     error_.clear();
     if (path.empty() || path.find('\0') != std::string_view::npos) {
@@ -151,8 +159,18 @@ bool StagedFileWrite::stage(std::string_view path, std::string_view bytes) {
         return false;
     }
     writer_.emplace(std::string(path));
-    writer_->write(bytes);
-    return writer_->sync();
+    return writer_->good();
+}
+
+void StagedFileWrite::write(std::string_view bytes) {
+    if (writer_) writer_->write(bytes);
+}
+
+bool StagedFileWrite::finish() { return writer_ && writer_->sync(); }
+
+void StagedFileWrite::abandon(std::string reason) {
+    writer_.reset();
+    error_ = std::move(reason);
 }
 
 bool StagedFileWrite::commit(std::string* error) {
@@ -170,6 +188,37 @@ bool write_file_safely(std::string_view path, std::string_view bytes, std::strin
     StagedFileWrite write;
     write.stage(path, bytes);
     return write.commit(error);
+}
+
+bool stage_native_model(StagedFileWrite& write, std::string_view path, const Document& document,
+                        const MaterialLibrary& materials, const Mesh* mesh, std::string* error) {
+    const auto fail = [&](std::string reason) {
+        if (error != nullptr) *error = reason;
+        write.abandon(std::move(reason));
+        return false;
+    };
+    const auto failed_write = [&] {
+        std::string why;
+        write.commit(&why);  // the writer's reason; the temporary file goes with it
+        return fail(why);
+    };
+    if (!write.begin(path)) return failed_write();
+    try {
+        const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
+        const std::function<void(std::string_view)> sink = [&write](std::string_view piece) {
+            write.write(piece);
+        };
+        std::string text;
+        std::uint64_t non_finite = write_native_sections(text, document, materials);
+        NumberWriter w{&text, &non_finite, &sink};
+        write_mesh_block(w, model);
+        append_text(w, "ENDZELKOR\n");
+        sink(text);
+        if (non_finite != 0) return fail(non_finite_save_message(non_finite));
+    } catch (const std::exception&) {
+        return fail("out of memory while the file text was made");
+    }
+    return write.finish() || failed_write();
 }
 
 bool make_native_model_text(const Document& document, const MaterialLibrary& materials,

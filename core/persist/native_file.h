@@ -77,6 +77,14 @@ class StagedFileWrite {
   public:
     // False when a step failed; commit() then gives the reason.
     bool stage(std::string_view path, std::string_view bytes);
+    // stage() piece by piece, for bytes that are made while they are written: begin() opens
+    // the temporary file, write() appends to it, finish() commits what was written to disk
+    // (false when any step failed). abandon() discards the temporary file; commit() then
+    // fails with REASON.
+    bool begin(std::string_view path);
+    void write(std::string_view bytes);
+    bool finish();
+    void abandon(std::string reason);
     // True when the target now holds exactly the staged bytes; else ERROR (when given)
     // receives a sentence saying why and the old target is whole.
     bool commit(std::string* error = nullptr);
@@ -92,6 +100,16 @@ class StagedFileWrite {
 // work and writes it later with write_file_safely.
 bool make_native_model_text(const Document& document, const MaterialLibrary& materials,
                             const Mesh* mesh, std::string& text, std::string* error = nullptr);
+
+// The text of make_native_model_text staged into WRITE for PATH as it is made: the long
+// sections go to the temporary file block by block while later blocks are still being made,
+// so the text is never held whole, and the file is committed to disk at the end. WRITE.commit()
+// then gives it its name. False, with the temporary file gone, nothing under PATH touched and
+// the sentence in ERROR (when given; commit() fails with it too), when the text cannot be made
+// (a number that is not finite, no memory) or written.
+bool stage_native_model(StagedFileWrite& write, std::string_view path, const Document& document,
+                        const MaterialLibrary& materials, const Mesh* mesh,
+                        std::string* error = nullptr);
 
 // The whole save: the document sections of DOCUMENT and MATERIALS, the MESH
 // block of MESH (the root node's mesh when null) and the end line, written by

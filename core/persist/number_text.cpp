@@ -76,6 +76,20 @@ std::string format_g(double value) {
     return std::string(buf, r.ptr);
 }
 
+void OrderedBlocks::finish(std::size_t b, const std::function<void(std::size_t)>& hand) {
+    std::unique_lock lock(mutex_);
+    done_[b] = 1;
+    if (handing_) return;  // the thread handing on sees this block before it stops
+    handing_ = true;
+    while (next_ < done_.size() && done_[next_] != 0) {
+        const std::size_t k = next_++;
+        lock.unlock();
+        hand(k);
+        lock.lock();
+    }
+    handing_ = false;
+}
+
 NumberWriter& append_text(NumberWriter& writer, std::string_view text) {
     writer.output->append(text);
     return writer;

@@ -1,7 +1,7 @@
 // Number text of the native model format: NumberWriter appends integers and
 // reals to a growing text, LineCursor parses them back from one line, and the
 // chunked formatter writes long line lists on the thread pool with output that
-// is identical to a sequential run. All conversions are locale-free
+// is identical to a sequential run, kept whole or handed on block by block. All conversions are locale-free
 // (std::to_chars / std::from_chars) into stack buffers: O(digits) per number.
 #pragma once
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ struct NumberWriter {
     // Counts the non-finite reals written, when set (the native writer refuses a
     // text that holds any: no reader takes them back).
     std::uint64_t* non_finite = nullptr;
+    // When set, long line lists are not kept whole: format_lines_chunked hands OUTPUT on, then
+    // each finished block, in order, as soon as every block before it is done (so a file can
+    // be written while the rest of its text is made). Called by one thread at a time; it must
+    // not throw. What OUTPUT holds at the end is the caller's to hand on.
+    const std::function<void(std::string_view)>* sink = nullptr;
 
     NumberWriter& write_int(std::int32_t value);
     NumberWriter& write_uint(std::uint32_t value);
@@ -92,13 +98,29 @@ void parallel_chunks_passing_errors(std::uint64_t n, std::uint64_t c, Body&& bod
     if (first_error) std::rethrow_exception(first_error);
 }
 
+// Hands finished blocks 0..n-1 on in block order: the thread that finishes the next block in
+// line hands on it and every finished block after it, while the others go on with their own.
+class OrderedBlocks {
+  public:
+    explicit OrderedBlocks(std::size_t n) : done_(n, 0) {}
+    // Marks block B finished; HAND(k) then runs for every block k now due, one thread at a time.
+    void finish(std::size_t b, const std::function<void(std::size_t)>& hand);
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::uint8_t> done_;
+    std::size_t next_ = 0;
+    bool handing_ = false;
+};
+
 // Lines per block of the chunked formatter.
 inline constexpr std::size_t kLineBlock = 16384;
 
 // Writes the lines of N elements through LINE(writer, index). Up to two blocks
 // run in order on WRITER itself; more run as parallel blocks of kLineBlock
 // elements, each into its own text, appended in block order afterwards, so the
-// output is the same byte for byte for any thread count. LINE_BYTES, when
+// output is the same byte for byte for any thread count; with a sink the blocks
+// go to it in that order instead (see NumberWriter::sink). LINE_BYTES, when
 // given, is about the longest line: each block's text takes that much room per
 // line up front, so that it never moves while it grows.
 template <class LineFn>
@@ -110,17 +132,28 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
         for (std::size_t i = 0; i < n; ++i) line(writer, i);
         return;
     }
+    if (writer.sink != nullptr) {
+        (*writer.sink)(*writer.output);
+        writer.output->clear();
+    }
     std::vector<std::string> texts(blocks);
     std::vector<std::uint64_t> non_finite(blocks, 0);
+    OrderedBlocks handed(blocks);
+    const std::function<void(std::size_t)> hand = [&](std::size_t k) {
+        (*writer.sink)(texts[k]);
+        std::string().swap(texts[k]);
+    };
     parallel_chunks_passing_errors(
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
             texts[b].reserve((last - first) * line_bytes);
             NumberWriter w{&texts[b], &non_finite[b]};
             for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
+            if (writer.sink != nullptr) handed.finish(b, hand);
         });
     if (writer.non_finite != nullptr) {
         for (const std::uint64_t count : non_finite) *writer.non_finite += count;
     }
+    if (writer.sink != nullptr) return;  // every block has been handed on
     std::size_t total = writer.output->size();
     for (const std::string& t : texts) total += t.size();
     writer.output->reserve(total);

@@ -5,9 +5,11 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
+#include "core/foundation/parallel.h"
 #include "persist_fixtures.h"
 #include "platform/files.h"
 
@@ -51,6 +53,25 @@ std::string sample_model_text() {
     test::prepare_for_sample(d, mats);
     return native_model_text(d, mats, test::sample_mesh());
 }
+
+// Tests run as root, so permissions cannot stop a write: a file-size limit can. Files grow
+// past BYTES for the life of the object only (the signal it would raise is ignored).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+    bool set() const { return set_; }
+
+  private:
+    rlimit old_{};
+    bool set_ = false;
+};
 
 void put(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(write_file_safely(path, bytes));
@@ -241,16 +262,13 @@ TEST(NativeFile, ASaveThatCannotCompleteLeavesTheOldFileWhole) {
     const std::string new_text = native_model_text(d, mats, big);
     ASSERT_GT(new_text.size(), 65536u);
 
-    // Tests run as root, so permissions cannot stop a write: a file-size limit can.
-    ::signal(SIGXFSZ, SIG_IGN);
-    rlimit old_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &old_limit);
-    rlimit small = old_limit;
-    small.rlim_cur = 16384;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool ok = write_file_safely(path, new_text, &error);
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    bool ok = false;
+    {
+        const FileSizeLimit limit(16384);
+        ASSERT_TRUE(limit.set());
+        ok = write_file_safely(path, new_text, &error);
+    }
 
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.empty());
@@ -313,6 +331,99 @@ TEST(NativeFile, ModelSaveWritesTheGivenOrTheRootMesh) {
     fs::create_directory(dir.path / "folder.zelk");
     EXPECT_FALSE(save_native_model(dir.file("folder.zelk"), d, mats, &working));
     EXPECT_EQ(slurp(path), before);
+}
+
+// A grid of more than two line blocks of vertices and faces in the sample's document, so that
+// the staged write gets its long sections block by block.
+Mesh staged_grid(float nan_at_vertex = -1.0f) {
+    Mesh m = test::sample_mesh();
+    const std::uint32_t n = 200;
+    const std::uint32_t first = static_cast<std::uint32_t>(m.vertices().size());
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) m.add_vertex({x * 0.1f, y * 0.37f, x * 1e-3f});
+    }
+    for (std::uint32_t y = 0; y + 1 < n; ++y) {
+        for (std::uint32_t x = 0; x + 1 < n; ++x) {
+            const std::uint32_t a = first + y * n + x;
+            m.add_quad(a, a + 1, a + n + 1, a + n);
+        }
+    }
+    if (nan_at_vertex >= 0.0f) {
+        m.vertices().write(first + static_cast<std::uint32_t>(nan_at_vertex)).y = std::nanf("");
+    }
+    return m;
+}
+
+// The staged model is the save's text byte for byte on any thread count and takes its name
+// only at the commit; a text that cannot be made or written fails the staging and the commit
+// with one sentence, leaves the old file whole and no temporary file.
+TEST(NativeFile, AStagedModelIsTheSavedTextAndFailuresLeaveTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.file("import.zelk");
+    Document d;
+    MaterialLibrary mats;
+    test::prepare_for_sample(d, mats);
+    const Mesh grid = staged_grid();
+    std::string expected;
+    ASSERT_TRUE(make_native_model_text(d, mats, &grid, expected));
+    ASSERT_GT(expected.size(), 2000000u);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        put(path, "old");
+        StagedFileWrite write;
+        std::string error;
+        ASSERT_TRUE(stage_native_model(write, path, d, mats, &grid, &error)) << error;
+        EXPECT_EQ(slurp(path), "old");
+        ASSERT_TRUE(write.commit(&error)) << error;
+        EXPECT_EQ(slurp(path), expected) << threads << " threads";
+        EXPECT_EQ(entries(dir.path), 1u);
+    }
+
+    put(path, "old");
+    const auto expect_refused = [&](StagedFileWrite& write, bool staged, const std::string& error,
+                                    const std::string& why) {
+        EXPECT_FALSE(staged);
+        if (!why.empty()) {
+            EXPECT_EQ(error, why);
+        }
+        EXPECT_FALSE(error.empty());
+        std::string commit_error;
+        EXPECT_FALSE(write.commit(&commit_error));
+        EXPECT_EQ(commit_error, error);
+        EXPECT_EQ(slurp(path), "old");
+        EXPECT_EQ(entries(dir.path), 1u) << "temporary file left behind";
+    };
+    {
+        // A number that is not finite in the last vertex block: refused after the blocks
+        // before it were written.
+        const Mesh bad = staged_grid(39000.0f);
+        StagedFileWrite write;
+        std::string error;
+        const bool staged = stage_native_model(write, path, d, mats, &bad, &error);
+        expect_refused(write, staged, error, non_finite_save_message(1));
+    }
+    {
+        // The disk refuses more bytes.
+        StagedFileWrite write;
+        std::string error;
+        bool staged = false;
+        {
+            const FileSizeLimit limit(16384);
+            ASSERT_TRUE(limit.set());
+            staged = stage_native_model(write, path, d, mats, &grid, &error);
+        }
+        expect_refused(write, staged, error, "");
+    }
+    {
+        fs::create_directory(dir.path / "folder.zelk");
+        StagedFileWrite write;
+        std::string error;
+        EXPECT_FALSE(stage_native_model(write, dir.file("folder.zelk"), d, mats, &grid, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(write.commit());
+        EXPECT_TRUE(fs::is_directory(dir.path / "folder.zelk"));
+        fs::remove(dir.path / "folder.zelk");
+    }
 }
 
 // The model record's save copies its working mesh into the root node first,
