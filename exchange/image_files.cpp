@@ -436,6 +436,15 @@ bool pixel_data_fits(DecoderReader reader, const std::uint8_t* bytes, std::size_
 }  // namespace
 
 bool write_frame_image(const std::string& path, const Image& image, std::string* why) {
+    std::string out;
+    if (!frame_image_bytes(image, out, why)) return false;
+    const platform::WriteResult written = platform::write_file_atomic(path, out);
+    if (!written && why) *why = written.error;
+    return written.ok;
+}
+
+bool frame_image_bytes(const Image& image, std::string& out, std::string* why) {
+    std::string().swap(out);
     const auto refuse = [why](const char* reason) {
         if (why) *why = reason;
         return false;
@@ -449,7 +458,6 @@ bool write_frame_image(const std::string& path, const Image& image, std::string*
     const std::uint64_t rows = stride * h;
     if (kBmpHeaderBytes + rows > std::numeric_limits<std::uint32_t>::max())
         return refuse("the picture is too large for a BMP file");
-    std::string out;
     try {
         out.assign(kBmpHeaderBytes + rows, '\0');
     } catch (const std::bad_alloc&) {
@@ -477,9 +485,7 @@ bool write_frame_image(const std::string& path, const Image& image, std::string*
             dst[3 * x + 2] = static_cast<char>(src[4 * x]);
         }
     }
-    const platform::WriteResult written = platform::write_file_atomic(path, out);
-    if (!written && why) *why = written.error;
-    return written.ok;
+    return true;
 }
 
 bool load_texture_image(const std::string& path, Image& out) {

@@ -18,6 +18,11 @@ inline constexpr std::int32_t kMaxTextureSide = 32768;
 // After false, WHY (when given) says in a plain sentence what went wrong.
 bool write_frame_image(const std::string& path, const Image& image, std::string* why = nullptr);
 
+// The bytes write_frame_image writes for IMAGE, into BYTES, for a caller that writes them
+// itself (beside other work). False, with BYTES empty and WHY (when given) saying why, where
+// write_frame_image refuses the image before writing.
+bool frame_image_bytes(const Image& image, std::string& bytes, std::string* why = nullptr);
+
 // Decodes the picture file at PATH into OUT (rows top-down, alpha 255 where the file has
 // none). Only regular files are read. A picture whose header declares a side above
 // kMaxTextureSide or more than kMaxImagePixels pixels is refused before any pixel is decoded.

@@ -89,6 +89,26 @@ void print_preview_skipped() {
               << " ray tests (open import.zelk in the app)\n";
 }
 
+// Writes the picture's file for the drawn preview to the temporary file beside PATH and commits
+// it to disk; WRITE's commit() then gives it its name (or fails with the reason).
+void stage_preview(StagedFileWrite& write, const std::filesystem::path& path, const Image& image) {
+    std::string bytes;
+    std::string why;
+    if (!frame_image_bytes(image, bytes, &why)) {
+        write.abandon(why);
+        return;
+    }
+    write.stage(path.string(), bytes);
+}
+
+// Gives the staged picture its name; false after "Failed to write <path>".
+bool commit_preview(const std::filesystem::path& path, StagedFileWrite& write) {
+    std::string why;
+    const bool ok = run_write(path, [&] { return write.commit(&why); }, why);
+    if (!ok) std::cerr << "Failed to write " << path.string() << reason_tail(why) << "\n";
+    return ok;
+}
+
 // Writes the drawn preview; false after "Failed to write <path>".
 bool write_preview(const std::filesystem::path& path, const Image& image) {
     std::string why;
@@ -137,8 +157,8 @@ bool save_import(const std::filesystem::path& path, const Document& doc,
 // The flow shared by OBJ, PLY, STL and glTF: the window's import road for FORMAT, so the
 // file stands the same way in both programs. Everything that can fail (the import, the
 // preview) runs before any file takes its name: the model is written to a temporary file
-// while the preview is drawn, the picture is written next and the model renamed last, so a
-// failed import never replaces an earlier import.zelk.
+// while the preview is drawn, the picture to its own once drawn, and then the picture takes
+// its name and the model last, so a failed import never replaces an earlier import.zelk.
 int import_mesh_file(const std::filesystem::path& in, const std::filesystem::path& out,
                      const char* word, ImportFormat format) {
     if (in.empty()) {
@@ -166,21 +186,22 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     const Camera camera = import_preview_camera(model);
     doc.add_scene(camera_scene("Main", camera));
     // The folder first, so that the model can be written beside the preview: its text is
-    // made and written to a temporary file, committed to disk, while the preview is drawn
-    // (both only read the model). Only once the picture is written does the model take its
-    // name, so a failed preview or picture leaves an earlier import.zelk as it was.
+    // written to a temporary file as it is made, and committed to disk, while the preview is
+    // drawn (both only read the model). Only once the picture has its name does the model take
+    // its own, so a failed preview or picture leaves an earlier import.zelk as it was.
     if (!make_output_folder(out)) return 1;
     const std::filesystem::path model_path = out / "import.zelk";
     StagedFileWrite model_write;
+    StagedFileWrite picture_write;
     std::string text_why;
     bool text_made = false;
     {
         const auto make_and_stage = [&] {
-            std::string text;
-            text_made = make_native_model_text(doc, materials, &model, text, &text_why);
             try {
-                if (text_made) model_write.stage(model_path.string(), text);
+                text_made = stage_native_model(model_write, model_path.string(), doc, materials,
+                                               &model, &text_why);
             } catch (const std::exception&) {
+                model_write.abandon("out of memory while the file was written");
                 text_made = false;
                 text_why = "out of memory while the file was written";
             }
@@ -198,10 +219,14 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
                 return raycast_mesh_image(settings, image, model, kImportPreviewWidth, kImportPreviewHeight,
                                           1.0f);
             });
-        if (maker.joinable()) maker.join();
-        if (drawn == Preview::kFailed) return 1;
+        if (drawn == Preview::kFailed) return 1;  // the maker is joined on the way out
         beauty = drawn == Preview::kDrawn;
-        if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
+        // The picture's file is staged too, while the model's may still be on its way; the
+        // picture takes its name first.
+        const std::filesystem::path picture_path = out / "import_beauty.bmp";
+        if (beauty) stage_preview(picture_write, picture_path, preview);
+        if (maker.joinable()) maker.join();
+        if (beauty && !commit_preview(picture_path, picture_write)) return 1;
     }
     const bool saved = run_write(
         model_path, [&] { return text_made && model_write.commit(&text_why); }, text_why);

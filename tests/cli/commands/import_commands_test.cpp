@@ -6,6 +6,8 @@
 #include "cli/commands/import_commands.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -314,6 +316,27 @@ TEST_F(ImportCommands, FailedFolderAndFileWritesAreReported) {
     EXPECT_EQ(model.err, "Failed to write m/import.zelk" +
                              test::folder_in_the_way_reason("m/import.zelk") + "\n");
     EXPECT_EQ(model.out.find("Wrote"), std::string::npos);
+}
+
+// The picture is staged beside the model and takes its name first: a picture the disk refuses
+// (a file-size limit that the small model passes) fails the command and leaves the earlier
+// picture and model whole, and no temporary file.
+TEST_F(ImportCommands, APictureTheDiskRefusesLeavesTheEarlierFilesWhole) {
+    ASSERT_TRUE(io::export_obj((dir_ / "box.obj").string(), cube(), nullptr));
+    fs::create_directories(dir_ / "f");
+    write("f/import.zelk", "earlier model");
+    write("f/import_beauty.bmp", "earlier picture");
+    const test::Run r = test::run_cli_with(
+        dir_, {"import-obj", "--in", "box.obj", "--out", "f"}, (dir_ / ".stdout").string(), [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1u << 20, 1u << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.starts_with("Failed to write f/import_beauty.bmp: ")) << r.err;
+    EXPECT_EQ(test::slurp(dir_ / "f" / "import.zelk"), "earlier model");
+    EXPECT_EQ(test::slurp(dir_ / "f" / "import_beauty.bmp"), "earlier picture");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "f"), fs::directory_iterator{}), 2);
 }
 
 TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
