@@ -793,13 +793,15 @@ void SkeletonSolver::close_degenerate_loops(double now) {
         for (std::int32_t v : loop)
             if (!vertices_[static_cast<std::size_t>(v)].has_bisector) close = true;
         if (!close) continue;
-        // A vertex born in this batch from an event a little after the batch's time has no
-        // position before its birth: taken back to `now` along its bisector, a fast one (between
-        // nearly opposite edges) would land far from its own node, even on a neighbour's.
+        // A vertex born in this batch from an event a little after the batch's time is looked
+        // up where and when it was born, which finds its own node: it has no position before
+        // its birth (taken back to `now` along its bisector, a fast one between nearly opposite
+        // edges would land far from its node, even on a neighbour's), and at `now` an older
+        // node beside it can be nearer in time than its own.
         for (std::int32_t v : loop) {
             WavefrontVertex& u = vertices_[static_cast<std::size_t>(v)];
             const double at = std::max(now, u.t0);
-            const std::uint32_t d = node_at(px(u, at), py(u, at), now);
+            const std::uint32_t d = node_at(px(u, at), py(u, at), at);
             if (d != static_cast<std::uint32_t>(u.node)) {
                 add_arc(static_cast<std::uint32_t>(u.node), d, u.in_edge, u.out_edge);
                 u.node = static_cast<std::int32_t>(d);

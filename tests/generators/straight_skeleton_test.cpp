@@ -174,40 +174,77 @@ double worst_corner_offset(const SkeletonResult& r) {
 }
 
 TEST(StraightSkeleton, LoopsClosedInABatchKeepTheNodesOfVerticesBornAfterItsTime) {
-    // Bars of a random plan with two towers whose tops collapse just before the rest: the batch
-    // at the second tower's time also takes, a little later, a reflex corner on a nearly flat
-    // step (two heights closer than the tolerance, so one corner is cleaned away) meeting the
-    // bottom edge as the edges beside it meet. The vertices that split leaves between nearly
-    // opposite edges move fast; a closing loop once took them back to the batch's time, onto
-    // a neighbouring node, and the bottom edge's face touched itself.
-    const std::vector<Vec2> plan = {
-        {8.86181641, -1.07948804}, {11.7606201, -1.07948804}, {11.7606201, -6.72881222},
-        {14.4960938, -6.72881222}, {14.4960938, -9.76261902}, {17.3128662, -9.76261902},
-        {17.3128662, -5.28966331}, {19.8934326, -5.28966331}, {19.8934326, -6.96377802},
-        {21.2027588, -6.96377802}, {21.2027588, -1.5}, {31.2027588, -1.5},
-        {31.2027588, -20}, {38.1229248, -20}, {38.1229248, -1.5},
-        {48.1229248, -1.5}, {48.1229248, -20}, {55.0524902, -20},
-        {55.0524902, 20}, {48.1229248, 20}, {48.1229248, 1.5},
-        {38.1229248, 1.5}, {38.1229248, 20}, {31.2027588, 20},
-        {31.2027588, 1.5}, {21.2027588, 1.5}, {21.2027588, 3.97162104},
-        {19.8934326, 3.97162104}, {19.8934326, 1.64415789}, {17.3128662, 1.64415789},
-        {17.3128662, 1.67226529}, {14.4960938, 1.67226529}, {14.4960938, 2.07496166},
-        {11.7606201, 2.07496166}, {11.7606201, 7.50763988}, {8.86181641, 7.50763988},
+    // Bars of random plans with two towers whose tops collapse just before the rest, so that a
+    // batch's time is a little before some of its events. The options give the absolute
+    // tolerances of the whole plans the bars came from.
+    struct Case {
+        const char* what;
+        std::vector<Vec2> plan;
+        double dist_eps, time_eps;
     };
-    SkeletonOptions options;
-    options.dist_eps = 7e-4;
-    options.time_eps = 7e-5;
-    const SkeletonResult r = straight_skeleton(plan, options);
-    ASSERT_TRUE(r.ok) << r.message;
-    expect_same(r, straight_skeleton_recomputing(plan, options));
-    const double tol = options.dist_eps * (55.0524902 + 1.0);
-    EXPECT_LE(worst_corner_offset(r), tol);
-    double total = 0.0;
-    for (const SkeletonFace& f : r.faces) {
-        EXPECT_GT(face_area(r, f), 0.0);
-        total += face_area(r, f);
+    const Case cases[] = {
+        // A reflex corner on a nearly flat step (two heights closer than the tolerance, so one
+        // corner is cleaned away) meets the bottom edge as the edges beside it meet. The
+        // vertices that split leaves between nearly opposite edges move fast; a closing loop
+        // once took them back to the batch's time, onto a neighbouring node.
+        {"fast vertices",
+         {
+            {8.86181641, -1.07948804}, {11.7606201, -1.07948804}, {11.7606201, -6.72881222},
+            {14.4960938, -6.72881222}, {14.4960938, -9.76261902}, {17.3128662, -9.76261902},
+            {17.3128662, -5.28966331}, {19.8934326, -5.28966331}, {19.8934326, -6.96377802},
+            {21.2027588, -6.96377802}, {21.2027588, -1.5}, {31.2027588, -1.5},
+            {31.2027588, -20}, {38.1229248, -20}, {38.1229248, -1.5},
+            {48.1229248, -1.5}, {48.1229248, -20}, {55.0524902, -20},
+            {55.0524902, 20}, {48.1229248, 20}, {48.1229248, 1.5},
+            {38.1229248, 1.5}, {38.1229248, 20}, {31.2027588, 20},
+            {31.2027588, 1.5}, {21.2027588, 1.5}, {21.2027588, 3.97162104},
+            {19.8934326, 3.97162104}, {19.8934326, 1.64415789}, {17.3128662, 1.64415789},
+            {17.3128662, 1.67226529}, {14.4960938, 1.67226529}, {14.4960938, 2.07496166},
+            {11.7606201, 2.07496166}, {11.7606201, 7.50763988}, {8.86181641, 7.50763988},
+         },
+         7e-4, 7e-5},
+        // Two vertices made by an edge event late in the batch close as a loop of two. Their
+        // node lies within the time tolerance of the batch's time, and so does an older node
+        // beside it, made by the batch before; a closing loop once looked them up at the
+        // batch's time and moved them onto the older node.
+        {"older node in reach",
+         {
+             {14.9980469, -2.81749272}, {16.3022461, -2.81749272}, {16.3022461, -6.43999434},
+             {18.6845703, -6.43999434}, {18.6845703, -7.52057171}, {20.6625977, -7.52057171},
+             {20.6625977, -3.56984878}, {22.3398438, -3.56984878}, {22.3398438, -9.8249073},
+             {24.3564453, -9.8249073}, {24.3564453, -5.44438362}, {26.2753906, -5.44438362},
+             {26.2753906, -1.5}, {36.2753906, -1.5}, {36.2753906, -20},
+             {42.1914062, -20}, {42.1914062, -1.5}, {52.1914062, -1.5},
+             {52.1914062, -20}, {58.1396484, -20}, {58.1396484, 20},
+             {52.1914062, 20}, {52.1914062, 1.5}, {42.1914062, 1.5},
+             {42.1914062, 20}, {36.2753906, 20}, {36.2753906, 1.5},
+             {26.2753906, 1.5}, {26.2753906, 5.61447477}, {24.3564453, 5.61447477},
+             {24.3564453, 6.15113497}, {22.3398438, 6.15113497}, {22.3398438, 7.36095905},
+             {20.6625977, 7.36095905}, {20.6625977, 2.40983367}, {18.6845703, 2.40983367},
+             {18.6845703, 5.53767633}, {16.3022461, 5.53767633}, {16.3022461, 1.60126185},
+             {14.9980469, 1.60126185},
+         },
+         2.7e-3, 2.7e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkeletonOptions options;
+        options.dist_eps = c.dist_eps;
+        options.time_eps = c.time_eps;
+        const SkeletonResult r = straight_skeleton(c.plan, options);
+        ASSERT_TRUE(r.ok) << r.message;
+        expect_same(r, straight_skeleton_recomputing(c.plan, options));
+        double m = 0.0;
+        for (const Vec2& p : c.plan)
+            m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+        EXPECT_LE(worst_corner_offset(r), options.dist_eps * (m + 1.0));
+        double total = 0.0;
+        for (const SkeletonFace& f : r.faces) {
+            EXPECT_GT(face_area(r, f), 0.0);
+            total += face_area(r, f);
+        }
+        EXPECT_NEAR(total, signed_area_2d(c.plan), 1e-3 * std::fabs(signed_area_2d(c.plan)));
     }
-    EXPECT_NEAR(total, signed_area_2d(plan), 1e-3 * std::fabs(signed_area_2d(plan)));
 }
 
 TEST(StraightSkeleton, RandomOrthogonalPlansSplitAndCoverTheirArea) {
