@@ -121,6 +121,8 @@ std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
     vertices_.push_back(v);
     alive_.push_back(id);
     if (!incremental_) return id;
+    relinked_.push_back(id);
+    edge_version_.push_back(0);
     candidates_.emplace_back();
     if (v.reflex && v.has_bisector) reflex_alive_.push_back(id);
     return id;
@@ -464,17 +466,35 @@ void SkeletonSolver::collect_events_incremental(double now) {
     index_loops();
     const double tol = time_tol_;
     double first = std::numeric_limits<double>::infinity();
-    std::vector<SkeletonEvent> edge_events;
-    for (const std::int32_t live : alive_) {
-        const auto s = static_cast<std::size_t>(live);
-        const WavefrontVertex& v = vertices_[s];
-        if (!v.alive || !v.has_bisector) continue;
+    // Edge events wait in a heap by time. A vertex's edge event depends only on it and its
+    // next, so it is found again only for a vertex made or given a new next since the last
+    // pass; an entry is current while its vertex is alive with the same next (still alive)
+    // and its version is the vertex's last. An event that the wavefront has passed
+    // (t < now - tol) stays passed, since the time only grows, and is dropped.
+    auto later = [](const EdgeEntry& a, const EdgeEntry& b) { return a.event.time > b.event.time; };
+    for (const std::int32_t i : relinked_) {
+        const WavefrontVertex& v = vertices_[static_cast<std::size_t>(i)];
+        const std::uint32_t version = ++edge_version_[static_cast<std::size_t>(i)];
         SkeletonEvent ev;
-        if (edge_event_of(static_cast<std::int32_t>(s), now, ev)) {
-            edge_events.push_back(ev);
-            first = std::min(first, ev.time);
-        }
+        if (!v.alive || !v.has_bisector ||
+            !edge_event_of(i, -std::numeric_limits<double>::infinity(), ev))
+            continue;
+        edge_heap_.push_back({ev, version});
+        std::push_heap(edge_heap_.begin(), edge_heap_.end(), later);
     }
+    relinked_.clear();
+    auto current = [&](const EdgeEntry& entry) {
+        const WavefrontVertex& v = vertices_[static_cast<std::size_t>(entry.event.vertex)];
+        return v.alive && v.next == entry.event.next &&
+               vertices_[static_cast<std::size_t>(entry.event.next)].alive &&
+               entry.version == edge_version_[static_cast<std::size_t>(entry.event.vertex)];
+    };
+    while (!edge_heap_.empty() &&
+           (!current(edge_heap_.front()) || !(edge_heap_.front().event.time >= now - tol))) {
+        std::pop_heap(edge_heap_.begin(), edge_heap_.end(), later);
+        edge_heap_.pop_back();
+    }
+    if (!edge_heap_.empty()) first = edge_heap_.front().event.time;
     // Each live reflex vertex's earliest valid split; candidates behind the wavefront are
     // passed for good, since the time only grows. A scan stops past the batch's reach.
     std::vector<std::pair<std::int32_t, std::size_t>> split_from;
@@ -504,19 +524,31 @@ void SkeletonSolver::collect_events_incremental(double now) {
     reflex_alive_.resize(live);
     if (!std::isfinite(first)) return;
     const double limit = std::max(now, first) + tol;
+    // The current edge events up to the limit, put back afterwards: one not applied is found
+    // again next pass. Their order here does not matter, the sort below orders them in full.
+    std::vector<EdgeEntry>& taken = edge_taken_;
+    taken.clear();
+    while (!edge_heap_.empty() && edge_heap_.front().event.time <= limit) {
+        std::pop_heap(edge_heap_.begin(), edge_heap_.end(), later);
+        if (current(edge_heap_.back())) {
+            taken.push_back(edge_heap_.back());
+            events_.push_back(edge_heap_.back().event);
+        }
+        edge_heap_.pop_back();
+    }
+    for (const EdgeEntry& entry : taken) {
+        edge_heap_.push_back(entry);
+        std::push_heap(edge_heap_.begin(), edge_heap_.end(), later);
+    }
+    // Split events in vertex order, each vertex's in its list's order (the sort is stable).
     std::sort(split_from.begin(), split_from.end());
-    std::size_t e = 0, s = 0;
-    for (const std::int32_t i : alive_) {
+    for (const auto& [i, from] : split_from) {
         const auto vi = static_cast<std::size_t>(i);
-        for (; e < edge_events.size() && edge_events[e].vertex == i; ++e)
-            if (edge_events[e].time <= limit) events_.push_back(edge_events[e]);
-        for (; s < split_from.size() && split_from[s].first == i; ++s) {
-            for (std::size_t q = split_from[s].second; candidate_at(i, q); ++q) {
-                const SplitCandidate c = candidates_[vi].list[q];
-                if (!(c.time <= limit)) break;
-                if (find_split_segment_indexed(i, c.edge, c.x, c.y, c.time) >= 0)
-                    events_.push_back(SkeletonEvent{c.time, c.x, c.y, 1, i, -1, c.edge});
-            }
+        for (std::size_t q = from; candidate_at(i, q); ++q) {
+            const SplitCandidate c = candidates_[vi].list[q];
+            if (!(c.time <= limit)) break;
+            if (find_split_segment_indexed(i, c.edge, c.x, c.y, c.time) >= 0)
+                events_.push_back(SkeletonEvent{c.time, c.x, c.y, 1, i, -1, c.edge});
         }
     }
     std::stable_sort(events_.begin(), events_.end(), event_before);
@@ -587,6 +619,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     const std::int32_t id = add_vertex(v);
     const WavefrontVertex& made = vertices_[static_cast<std::size_t>(id)];
     vertices_[static_cast<std::size_t>(made.prev)].next = id;
+    if (incremental_) relinked_.push_back(made.prev);
     vertices_[static_cast<std::size_t>(made.next)].prev = id;
 }
 
@@ -712,8 +745,10 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         const std::int32_t ia = add_vertex(a);
         const std::int32_t ib = add_vertex(b);
         vertices_[static_cast<std::size_t>(a.prev)].next = ia;
+        if (incremental_) relinked_.push_back(a.prev);
         vertices_[static_cast<std::size_t>(a.next)].prev = ia;
         vertices_[static_cast<std::size_t>(b.prev)].next = ib;
+        if (incremental_) relinked_.push_back(b.prev);
         vertices_[static_cast<std::size_t>(b.next)].prev = ib;
         split_events_ += 1;
     }

@@ -143,6 +143,13 @@ class SkeletonSolver {
     std::vector<std::int32_t> loop_starts_;
     std::size_t batch_start_ = 0;    // first vertex made by the batch being applied
     std::size_t indexed_upto_ = 0;   // vertices made before the last loop index
+    struct EdgeEntry {
+        SkeletonEvent event;
+        std::uint32_t version;
+    };
+    std::vector<EdgeEntry> edge_heap_, edge_taken_;
+    std::vector<std::uint32_t> edge_version_;
+    std::vector<std::int32_t> relinked_;  // vertices made or given a new next since the last pass
 
     // Lookup and incremental state (no effect on results).
     bool incremental_ = true;
