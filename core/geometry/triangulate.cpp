@@ -1103,9 +1103,11 @@ class FaceCover {
     // plainly left of x: an edge wholly left of a point neither holds it nor crosses the ray
     // to its right (where the ray meets the edge's line lies within the edge's span in x up to
     // a few units of rounding, far below kLeftPad in the unit square the points are scaled
-    // to). A point that is not a number reads the whole row.
+    // to). A point that is not a number reads the whole row; so does every point where the
+    // rows are not thin (few edges or few tests, where sorting costs more than it saves).
     static constexpr double kLeftPad = 1e-9;
     uint32_t first_reaching(uint32_t row, double x) {
+        if (!cut_rows_) return row_start_[row];
         if (!row_sorted_[row]) sort_row(row);
         const double* const begin = row_right_.data() + row_start_[row];
         const double* const end = row_right_.data() + row_start_[row + 1];
@@ -1147,9 +1149,10 @@ class FaceCover {
         // For many tests, thin rows, so that a row holds little more than the edges that cross
         // its height, but no more of them than keep the rows' lists within a few entries an
         // edge (long edges span many rows): from eight times the square root of the edges'
-        // count down to that root. For few tests, that root.
+        // count down to that root. For few tests or few edges, that root.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
-        const bool thin = 4 * queries >= edges_.size();
+        const bool thin = edges_.size() >= kThinRowEdges && 4 * queries >= edges_.size();
+        cut_rows_ = thin;
         for (double rows = thin ? std::min(8.0 * root, 4096.0) : root;;
              rows = std::max(root, rows / 2.0)) {
             rows_ = static_cast<uint32_t>(rows);
@@ -1175,8 +1178,10 @@ class FaceCover {
             if (!span(edges_[e], r0, r1)) continue;
             for (uint32_t r = r0; r <= r1; ++r) row_edges_[row_start_[r + 1]++] = e;
         }
-        row_right_.resize(row_edges_.size());
-        row_sorted_.assign(rows_, 0);
+        if (cut_rows_) {
+            row_right_.resize(row_edges_.size());
+            row_sorted_.assign(rows_, 0);
+        }
     }
 
     // Puts a row's edges in the order of their right ends (when the row is first read).
@@ -1207,7 +1212,9 @@ class FaceCover {
     double row_y0_ = 0.0, row_inv_ = 0.0;
     ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
     ScratchVector<uint32_t> row_edges_;
-    ScratchVector<double> row_right_;    // the right end of each edge of row_edges_
+    ScratchVector<double> row_right_;  // the right end of each edge of row_edges_
+    static constexpr size_t kThinRowEdges = 512;
+    bool cut_rows_ = false;              // whether tests skip the edges left of the point
     ScratchVector<uint8_t> row_sorted_;  // whether the row's edges are in that order yet
     ScratchVector<std::pair<double, uint32_t>> sort_pairs_;
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested

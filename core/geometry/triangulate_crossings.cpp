@@ -9,9 +9,17 @@
 
 namespace zelkor::triangulation {
 
-void crossing_pairs(const std::vector<TriEdge>& edges,
-                    std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
-    pairs.clear();
+namespace {
+
+bool finite_ends(const TriEdge& e) {
+    return std::isfinite(e.first.x) && std::isfinite(e.first.y) && std::isfinite(e.second.x) &&
+           std::isfinite(e.second.y);
+}
+
+// The pairs by a sweep along the axis the edges extend less along in total: each edge meets
+// the edges whose spans along it start within its own.
+void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
+                             std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
     double sum_x = 0.0, sum_y = 0.0;
     for (const auto& [a, b] : edges) {
         const double dx = std::fabs(b.x - a.x), dy = std::fabs(b.y - a.y);
@@ -31,10 +39,7 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
     for (size_t e = 0; e < edges.size(); ++e) {
         const TriPoint& a = edges[e].first;
         const TriPoint& b = edges[e].second;
-        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
-            !std::isfinite(b.y)) {
-            continue;
-        }
+        if (!finite_ends(edges[e])) continue;
         const double ax = along_x ? a.x : a.y, bx = along_x ? b.x : b.y;
         const double ay = along_x ? a.y : a.x, by = along_x ? b.y : b.x;
         spans.push_back(Span{std::min(ax, bx), std::max(ax, bx), std::min(ay, by), std::max(ay, by),
@@ -55,6 +60,112 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
                 pairs.emplace_back(std::min(s.id, t.id), std::max(s.id, t.id));
             }
         }
+    }
+}
+
+// The same pairs through a grid of about one cell an edge: each edge is filed under the cells
+// of its box (one over more than kLongCells cells goes to a list of long edges instead), and
+// two edges whose boxes meet are tested once, in the cell that holds the lower left corner of
+// the boxes' common part (a cell of both boxes, the cells rising with the coordinates); a
+// long edge is tested against every edge whose box meets its own.
+void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
+                            std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+    constexpr int kLongCells = 16;
+    ScratchVector<TriBox> box;
+    ScratchVector<uint32_t> id;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const TriPoint& a = edges[e].first;
+        const TriPoint& b = edges[e].second;
+        if (!finite_ends(edges[e])) continue;
+        box.push_back(
+            TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        id.push_back(static_cast<uint32_t>(e));
+    }
+    if (box.empty()) return;
+    TriBox all = box[0];
+    for (const TriBox& b : box) {
+        all.x0 = std::min(all.x0, b.x0);
+        all.y0 = std::min(all.y0, b.y0);
+        all.x1 = std::max(all.x1, b.x1);
+        all.y1 = std::max(all.y1, b.y1);
+    }
+    const SquareGrid grid(
+        all, std::clamp(static_cast<int>(std::sqrt(static_cast<double>(box.size()))), 1, 1024));
+    const size_t n = box.size();
+    auto meet = [&](size_t i, size_t j) {
+        return !(box[j].x1 < box[i].x0 || box[j].x0 > box[i].x1 || box[j].y1 < box[i].y0 ||
+                 box[j].y0 > box[i].y1);
+    };
+    auto test = [&](size_t i, size_t j) {
+        const uint32_t e = id[i], f = id[j];
+        if (segments_cross_strictly(edges[e].first, edges[e].second, edges[f].first,
+                                    edges[f].second)) {
+            pairs.emplace_back(std::min(e, f), std::max(e, f));
+        }
+    };
+    // The edges cell by cell: those of cell c are filed[start[c] .. start[c + 1]).
+    ScratchVector<uint32_t> start, filed, fill, longs;
+    ScratchVector<uint8_t> is_long;
+    start.assign(grid.cells() + 1, 0);
+    is_long.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int gx0 = grid.cx(box[i].x0), gx1 = grid.cx(box[i].x1);
+        const int gy0 = grid.cy(box[i].y0), gy1 = grid.cy(box[i].y1);
+        if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > kLongCells) {
+            is_long[i] = 1;
+            longs.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (int gy = gy0; gy <= gy1; ++gy) {
+            for (int gx = gx0; gx <= gx1; ++gx) ++start[grid.cell(gx, gy) + 1];
+        }
+    }
+    for (size_t c = 0; c < grid.cells(); ++c) start[c + 1] += start[c];
+    filed.resize(start[grid.cells()]);
+    fill.assign(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < n; ++i) {
+        if (is_long[i]) continue;
+        for (int gy = grid.cy(box[i].y0); gy <= grid.cy(box[i].y1); ++gy) {
+            for (int gx = grid.cx(box[i].x0); gx <= grid.cx(box[i].x1); ++gx) {
+                filed[fill[grid.cell(gx, gy)]++] = static_cast<uint32_t>(i);
+            }
+        }
+    }
+    for (size_t c = 0; c < grid.cells(); ++c) {
+        for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            const uint32_t i = filed[k];
+            for (uint32_t l = k + 1; l < start[c + 1]; ++l) {
+                const uint32_t j = filed[l];
+                if (!meet(i, j)) continue;
+                const double rx = std::max(box[i].x0, box[j].x0);
+                const double ry = std::max(box[i].y0, box[j].y0);
+                if (grid.cell(grid.cx(rx), grid.cy(ry)) != c) continue;
+                test(i, j);
+            }
+        }
+    }
+    for (size_t k = 0; k < longs.size(); ++k) {
+        const uint32_t i = longs[k];
+        for (size_t j = 0; j < n; ++j) {
+            // Two long edges are tested once, from the first of them.
+            if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
+            test(i, j);
+        }
+    }
+}
+
+}  // namespace
+
+void crossing_pairs(const std::vector<TriEdge>& edges,
+                    std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+    pairs.clear();
+    // Few edges are swept; many go by cell, where a sweep meets every edge across the
+    // sweep line (many, for the outlines of maps).
+    constexpr size_t kFewEdges = 1024;
+    if (edges.size() < kFewEdges) {
+        crossing_pairs_by_sweep(edges, pairs);
+    } else {
+        crossing_pairs_by_cell(edges, pairs);
     }
 }
 

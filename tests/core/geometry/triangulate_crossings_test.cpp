@@ -30,16 +30,19 @@ std::vector<std::pair<uint32_t, uint32_t>> every_pair(const std::vector<TriEdge>
 
 // Random segments on a coarse lattice (so that many share ends, touch or run along each
 // other), stretched along x or y so that the sweep takes either axis, a few of them
-// long, and some with a coordinate that is not a number.
+// long, and some with a coordinate that is not a number. The last rounds hold enough edges
+// to be filed by cell (long edges apart), on a finer lattice.
 TEST(TriangulateCrossings, SweepFindsThePairsThatEveryPairTestFinds) {
     std::mt19937 rng(7);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     size_t found = 0;
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 66; ++round) {
         const bool wide = round % 2 == 0;
-        auto coord = [&] { return static_cast<double>(rng() % 33) / 32.0; };
+        const bool many = round >= 60;
+        const uint32_t lattice = many ? 257 : 33;
+        auto coord = [&] { return static_cast<double>(rng() % lattice) / (lattice - 1); };
         std::vector<TriEdge> edges;
-        for (int k = 0; k < 80; ++k) {
+        for (int k = 0; k < (many ? 1500 : 80); ++k) {
             TriPoint a{coord(), coord(), 0};
             TriPoint b = a;
             const double reach = k % 10 == 0 ? 1.0 : 0.15;
