@@ -429,9 +429,7 @@ std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uin
     if (index != nullptr && wanted.size() * 32 <= faces_.size()) {
         std::vector<std::uint32_t> candidates;
         for (std::uint32_t v : wanted) index->faces_at_vertex(v, vertices_[v].position(), candidates);
-        for (const auto& chunk : index->face_chunks) {
-            for (std::uint32_t local : chunk->unboxed_faces) candidates.push_back(chunk->face_ids[local]);
-        }
+        index->unboxed_face_ids(candidates);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
         const auto is_wanted = [&](std::uint32_t v) { return std::binary_search(wanted.begin(), wanted.end(), v); };

@@ -1,7 +1,9 @@
 // Incremental build of the spatial index: chunks whose block hash and dependency blocks are
 // unchanged are shared with the previous index, the others are built (inline below four jobs,
-// else in parallel or, on a registered worker, serially with safe points); then the four
-// top-level trees over the chunk boxes. Cost: proportional to the changed blocks.
+// else in parallel or, on a registered worker, serially with safe points) and put into copies
+// of the paths of the chunk trees above them. The chunks that read a changed block are found
+// through the trees' read-block ranges. Cost: the changed blocks times the trees' depth, plus
+// one pass over the block hash lists (a few words per 1,024 elements).
 #include "core/spatial/spatial_index.h"
 
 #include <algorithm>
@@ -23,74 +25,145 @@ bool any_flagged(const std::vector<std::uint32_t>& blocks, const std::vector<std
     return false;
 }
 
-template <class Chunk>
-bool reusable(const std::vector<std::shared_ptr<const Chunk>>* old, std::uint32_t b,
-              std::uint64_t hash, const std::vector<std::uint8_t>& he_flags,
-              const std::vector<std::uint8_t>& v_flags) {
-    if (old == nullptr || b >= old->size() || (*old)[b] == nullptr) return false;
-    const Chunk& c = *(*old)[b];
-    return c.block_hash == hash && !any_flagged(c.half_edge_blocks, he_flags) &&
-           !any_flagged(c.vertex_blocks, v_flags);
-}
-
 // The chunk of the block in the previous index, or null.
-template <class Chunk>
-const Chunk* replaced_chunk(const std::vector<std::shared_ptr<const Chunk>>* old, std::uint32_t b) {
-    return old != nullptr && b < old->size() ? (*old)[b].get() : nullptr;
+template <class Tree>
+auto replaced_chunk(const Tree* old, std::uint32_t b) {
+    return old != nullptr ? (*old)[b].get() : nullptr;
 }
 
-void build_one_job(const ChunkJob& job, const Mesh& mesh, const MeshBlockHashes& hashes,
-                   const MeshSpatialIndex* previous, MeshSpatialIndex& index) {
+std::shared_ptr<const void> build_one_job(const ChunkJob& job, const Mesh& mesh,
+                                          const MeshBlockHashes& hashes,
+                                          const MeshSpatialIndex* previous) {
     switch (job.kind) {
         case 0:
-            index.vertex_chunks[job.block] =
-                build_vertex_chunk(mesh, job.block, hashes.vertices[job.block]);
-            break;
+            return build_vertex_chunk(mesh, job.block, hashes.vertices[job.block]);
         case 1:
-            index.edge_chunks[job.block] = build_edge_chunk(
+            return build_edge_chunk(
                 mesh, job.block, hashes.edges[job.block],
                 replaced_chunk(previous ? &previous->edge_chunks : nullptr, job.block));
-            break;
         default:
-            index.face_chunks[job.block] = build_face_chunk(
+            return build_face_chunk(
                 mesh, job.block, hashes.faces[job.block],
                 replaced_chunk(previous ? &previous->face_chunks : nullptr, job.block));
-            break;
     }
 }
 
-// The same bytes in both lists.
-template <class T>
-bool same_index_items(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+// The numbers of the flagged blocks, ascending.
+std::vector<std::uint32_t> numbers_of_flagged_blocks(const std::vector<std::uint8_t>& flags) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t b = 0; b < flags.size(); ++b) {
+        if (flags[b] != 0) out.push_back(b);
+    }
+    return out;
 }
 
-// Boxes and chunk numbers of the non-empty chunk boxes, then the tree over them (a copy of
-// the previous tree when its boxes and numbers are the same).
-template <class Chunk, class BoxOf>
-void tree_over_chunks(const std::vector<std::shared_ptr<const Chunk>>& chunks, BoxOf box_of,
-                      std::vector<Aabb>& boxes, std::vector<std::uint32_t>& numbers, Bvh& tree,
-                      const std::vector<Aabb>* previous_boxes,
-                      const std::vector<std::uint32_t>* previous_numbers, const Bvh* previous) {
-    boxes.clear();
-    numbers.clear();
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-        if (chunks[c] == nullptr) continue;
-        const Aabb& box = box_of(*chunks[c]);
-        if (box.is_empty()) continue;
-        boxes.push_back(box);
-        numbers.push_back(static_cast<std::uint32_t>(c));
+// The blocks below the new count whose own hash is new or differs from the previous index's.
+std::vector<std::uint32_t> blocks_with_new_hashes(const std::vector<std::uint64_t>& hashes,
+                                       const std::vector<std::uint64_t>* old) {
+    std::vector<std::uint32_t> out;
+    const std::size_t both = old != nullptr ? std::min(hashes.size(), old->size()) : 0;
+    for (std::uint32_t b = 0; b < both; ++b) {
+        if (hashes[b] != (*old)[b]) out.push_back(b);
     }
-    if (previous != nullptr && same_index_items(boxes, *previous_boxes) &&
-        same_index_items(numbers, *previous_numbers)) {
-        tree = *previous;
-        return;
+    for (std::size_t b = both; b < hashes.size(); ++b) out.push_back(static_cast<std::uint32_t>(b));
+    return out;
+}
+
+// The blocks to rebuild of a kind whose chunks read half-edge and vertex blocks: those whose
+// own hash changed, and those of the previous index that read a changed block. The tree's
+// summaries keep the walk to the entries whose read ranges meet a changed block.
+template <class Tree>
+std::vector<std::uint32_t> reader_blocks_to_rebuild(const Tree* old, std::vector<std::uint32_t> own,
+                                             std::uint64_t count,
+                                             const std::vector<std::uint32_t>& he_changed,
+                                             const std::vector<std::uint8_t>& he_flags,
+                                             const std::vector<std::uint32_t>& v_changed,
+                                             const std::vector<std::uint8_t>& v_flags) {
+    if (old != nullptr && (!he_changed.empty() || !v_changed.empty())) {
+        old->walk(
+            [&](const auto& s) {
+                return s.half_edge_blocks.meets(he_changed) || s.vertex_blocks.meets(v_changed);
+            },
+            [&](std::uint32_t b, const auto& chunk) {
+                if (b < count && (any_flagged(chunk.half_edge_blocks, he_flags) ||
+                                  any_flagged(chunk.vertex_blocks, v_flags))) {
+                    own.push_back(b);
+                }
+            });
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
     }
-    bvh_build(tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+    return own;
+}
+
+// The new tree of one kind: the previous one (or none) with the built chunks of that kind
+// (jobs[first, last), ascending blocks) put in and the slots from `count` on dropped.
+template <class Tree>
+Tree chunk_tree_with_built(const Tree* old, std::uint64_t count, const std::vector<ChunkJob>& jobs,
+                     const std::vector<std::shared_ptr<const void>>& built, std::size_t first,
+                     std::size_t last) {
+    using Chunk = typename Tree::ChunkPtr::element_type;
+    std::vector<typename Tree::Change> changes;
+    changes.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        changes.emplace_back(jobs[i].block, std::static_pointer_cast<Chunk>(built[i]));
+    }
+    return (old != nullptr ? *old : Tree{}).with_changes(count, changes);
+}
+
+void expand_by_nonempty_box(Aabb& box, const Aabb& other) {
+    if (!other.is_empty()) box.expand(other);
 }
 
 }  // namespace
+
+bool MeshSpatialIndex::BlockRange::meets(const std::vector<std::uint32_t>& ascending) const {
+    if (lo > hi) return false;
+    const auto it = std::lower_bound(ascending.begin(), ascending.end(), lo);
+    return it != ascending.end() && *it <= hi;
+}
+
+MeshSpatialIndex::VertexSummary MeshSpatialIndex::VertexSummary::of(const MeshSpatialIndex::VertexChunk& c) {
+    return VertexSummary{c.box};
+}
+
+void MeshSpatialIndex::VertexSummary::merge(const VertexSummary& o) {
+    expand_by_nonempty_box(box, o.box);
+}
+
+MeshSpatialIndex::EdgeSummary MeshSpatialIndex::EdgeSummary::of(const MeshSpatialIndex::EdgeChunk& c) {
+    EdgeSummary s;
+    s.box = c.box;
+    s.half_edge_blocks.take(c.half_edge_blocks);
+    s.vertex_blocks.take(c.vertex_blocks);
+    return s;
+}
+
+void MeshSpatialIndex::EdgeSummary::merge(const EdgeSummary& o) {
+    expand_by_nonempty_box(box, o.box);
+    half_edge_blocks.merge(o.half_edge_blocks);
+    vertex_blocks.merge(o.vertex_blocks);
+}
+
+MeshSpatialIndex::FaceSummary MeshSpatialIndex::FaceSummary::of(const MeshSpatialIndex::FaceChunk& c) {
+    FaceSummary s;
+    s.box_a = c.box_a;
+    s.box_b = c.box_b;
+    s.half_edge_blocks.take(c.half_edge_blocks);
+    s.vertex_blocks.take(c.vertex_blocks);
+    s.plane_deviation = c.plane_deviation;
+    s.unboxed_faces = c.unboxed_faces.size();
+    return s;
+}
+
+void MeshSpatialIndex::FaceSummary::merge(const FaceSummary& o) {
+    expand_by_nonempty_box(box_a, o.box_a);
+    expand_by_nonempty_box(box_b, o.box_b);
+    half_edge_blocks.merge(o.half_edge_blocks);
+    vertex_blocks.merge(o.vertex_blocks);
+    plane_deviation = std::max(plane_deviation, o.plane_deviation);
+    unboxed_faces += o.unboxed_faces;
+}
 
 std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& new_hashes,
                                              const std::vector<std::uint64_t>* old_hashes) {
@@ -104,16 +177,18 @@ std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& n
 
 void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
                       const MeshBlockHashes& hashes, const MeshSpatialIndex* previous,
-                      MeshSpatialIndex& index) {
+                      std::vector<std::shared_ptr<const void>>& built) {
+    built.resize(jobs.size());
     if (background::is_worker()) {
-        for (const ChunkJob& job : jobs) {
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
             background::checkpoint();
-            build_one_job(job, mesh, hashes, previous, index);
+            built[i] = build_one_job(jobs[i], mesh, hashes, previous);
         }
         return;
     }
     parallel_for_each(jobs.begin(), jobs.end(), [&](const ChunkJob& job) {
-        build_one_job(job, mesh, hashes, previous, index);
+        built[static_cast<std::size_t>(&job - jobs.data())] =
+            build_one_job(job, mesh, hashes, previous);
     });
 }
 
@@ -130,74 +205,51 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     index->edge_count = hashes.edge_count;
     index->face_count = hashes.face_count;
 
-    const auto he_flags = block_change_flags(
-        hashes.half_edges, previous != nullptr ? &previous->half_edge_hashes : nullptr);
-    const auto v_flags = block_change_flags(
-        hashes.vertices, previous != nullptr ? &previous->vertex_hashes : nullptr);
+    const MeshSpatialIndex* p = previous;
+    const auto he_flags =
+        block_change_flags(hashes.half_edges, p != nullptr ? &p->half_edge_hashes : nullptr);
+    const auto v_flags =
+        block_change_flags(hashes.vertices, p != nullptr ? &p->vertex_hashes : nullptr);
+    const auto he_changed = numbers_of_flagged_blocks(he_flags);
+    const auto v_changed = numbers_of_flagged_blocks(v_flags);
 
-    index->vertex_chunks.resize(hashes.vertices.size());
-    index->edge_chunks.resize(hashes.edges.size());
-    index->face_chunks.resize(hashes.faces.size());
-
+    // Jobs by kind, each kind's blocks ascending: the built chunks go into the trees in order.
     std::vector<ChunkJob> jobs;
-    for (std::uint32_t b = 0; b < hashes.vertices.size(); ++b) {
-        if (previous != nullptr && b < previous->vertex_chunks.size() &&
-            previous->vertex_chunks[b] != nullptr &&
-            previous->vertex_chunks[b]->block_hash == hashes.vertices[b]) {
-            index->vertex_chunks[b] = previous->vertex_chunks[b];
-        } else {
-            jobs.push_back(ChunkJob{0, b});
-        }
+    for (std::uint32_t b : blocks_with_new_hashes(hashes.vertices, p ? &p->vertex_hashes : nullptr)) {
+        jobs.push_back(ChunkJob{0, b});
     }
-    const auto* old_edges = previous != nullptr ? &previous->edge_chunks : nullptr;
-    for (std::uint32_t b = 0; b < hashes.edges.size(); ++b) {
-        if (reusable(old_edges, b, hashes.edges[b], he_flags, v_flags)) {
-            index->edge_chunks[b] = (*old_edges)[b];
-        } else {
-            jobs.push_back(ChunkJob{1, b});
-        }
+    const std::size_t edges_from = jobs.size();
+    for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->edge_chunks : nullptr,
+                                             blocks_with_new_hashes(hashes.edges, p ? &p->edge_hashes : nullptr),
+                                             hashes.edges.size(), he_changed, he_flags, v_changed,
+                                             v_flags)) {
+        jobs.push_back(ChunkJob{1, b});
     }
-    const auto* old_faces = previous != nullptr ? &previous->face_chunks : nullptr;
-    for (std::uint32_t b = 0; b < hashes.faces.size(); ++b) {
-        if (reusable(old_faces, b, hashes.faces[b], he_flags, v_flags)) {
-            index->face_chunks[b] = (*old_faces)[b];
-        } else {
-            jobs.push_back(ChunkJob{2, b});
-        }
+    const std::size_t faces_from = jobs.size();
+    for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->face_chunks : nullptr,
+                                             blocks_with_new_hashes(hashes.faces, p ? &p->face_hashes : nullptr),
+                                             hashes.faces.size(), he_changed, he_flags, v_changed,
+                                             v_flags)) {
+        jobs.push_back(ChunkJob{2, b});
     }
 
+    std::vector<std::shared_ptr<const void>> built(jobs.size());
     if (jobs.size() < 4) {
-        for (const ChunkJob& job : jobs) build_one_job(job, mesh, hashes, previous, *index);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            built[i] = build_one_job(jobs[i], mesh, hashes, previous);
+        }
     } else {
-        build_chunk_jobs(jobs, mesh, hashes, previous, *index);
+        build_chunk_jobs(jobs, mesh, hashes, previous, built);
     }
     index->chunks_built = jobs.size();
-    index->rebuild_chunk_trees(previous);
+    index->vertex_chunks = chunk_tree_with_built(p ? &p->vertex_chunks : nullptr, hashes.vertices.size(),
+                                           jobs, built, 0, edges_from);
+    index->edge_chunks = chunk_tree_with_built(p ? &p->edge_chunks : nullptr, hashes.edges.size(), jobs,
+                                         built, edges_from, faces_from);
+    index->face_chunks = chunk_tree_with_built(p ? &p->face_chunks : nullptr, hashes.faces.size(), jobs,
+                                         built, faces_from, jobs.size());
+    index->max_plane_deviation = index->face_chunks.summary().plane_deviation;
     return index;
-}
-
-void MeshSpatialIndex::rebuild_chunk_trees(const MeshSpatialIndex* previous) {
-    const MeshSpatialIndex* p = previous;
-    tree_over_chunks(
-        vertex_chunks, [](const VertexChunk& c) -> const Aabb& { return c.box; }, vertex_tree_boxes,
-        vertex_tree_chunks, vertex_tree, p ? &p->vertex_tree_boxes : nullptr,
-        p ? &p->vertex_tree_chunks : nullptr, p ? &p->vertex_tree : nullptr);
-    tree_over_chunks(
-        edge_chunks, [](const EdgeChunk& c) -> const Aabb& { return c.box; }, edge_tree_boxes,
-        edge_tree_chunks, edge_tree, p ? &p->edge_tree_boxes : nullptr,
-        p ? &p->edge_tree_chunks : nullptr, p ? &p->edge_tree : nullptr);
-    tree_over_chunks(
-        face_chunks, [](const FaceChunk& c) -> const Aabb& { return c.box_a; }, face_tree_a_boxes,
-        face_tree_a_chunks, face_tree_a, p ? &p->face_tree_a_boxes : nullptr,
-        p ? &p->face_tree_a_chunks : nullptr, p ? &p->face_tree_a : nullptr);
-    tree_over_chunks(
-        face_chunks, [](const FaceChunk& c) -> const Aabb& { return c.box_b; }, face_tree_b_boxes,
-        face_tree_b_chunks, face_tree_b, p ? &p->face_tree_b_boxes : nullptr,
-        p ? &p->face_tree_b_chunks : nullptr, p ? &p->face_tree_b : nullptr);
-    max_plane_deviation = 0.0f;
-    for (const auto& c : face_chunks) {
-        if (c != nullptr) max_plane_deviation = std::max(max_plane_deviation, c->plane_deviation);
-    }
 }
 
 }  // namespace zelkor

@@ -1,8 +1,11 @@
 // MeshSpatialIndex: the chunked box index over the vertices, edges and faces of one Mesh. One
-// chunk per 1,024-element block, each with its own Bvh; four top-level trees over the chunk
-// boxes. After an edit only chunks whose block (or a block they read) changed are rebuilt,
-// the rest are shared. Queries append in traversal order and allocate only their output.
+// chunk per 1,024-element block, each with its own Bvh; the chunks of each kind sit in a
+// persistent tree (ChunkTree) whose entries carry the boxes and read blocks of the chunks
+// below. After an edit only chunks whose block (or a block they read) changed are rebuilt and
+// only the tree nodes above them copied; the rest are shared. Queries append in chunk order
+// (within a chunk in its tree's order) and allocate only their output.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -11,6 +14,7 @@
 #include "core/math/vec.h"
 #include "core/mesh/caches.h"
 #include "core/spatial/bvh.h"
+#include "core/spatial/chunk_tree.h"
 
 namespace zelkor {
 
@@ -116,6 +120,51 @@ class MeshSpatialIndex {
         Aabb box_b;
     };
 
+    // The range of block numbers a set of chunks read (empty: lo above hi).
+    struct BlockRange {
+        std::uint32_t lo = ~std::uint32_t{0};
+        std::uint32_t hi = 0;
+        // Widened to the first and last of an ascending list.
+        void take(const std::vector<std::uint32_t>& ascending) {
+            if (ascending.empty()) return;
+            lo = std::min(lo, ascending.front());
+            hi = std::max(hi, ascending.back());
+        }
+        void merge(const BlockRange& o) {
+            lo = std::min(lo, o.lo);
+            hi = std::max(hi, o.hi);
+        }
+        // Some block of the ascending list lies in the range.
+        bool meets(const std::vector<std::uint32_t>& ascending) const;
+    };
+
+    // What the chunk trees keep per entry of the chunks below it.
+    struct VertexSummary {
+        Aabb box;
+        static VertexSummary of(const VertexChunk& c);
+        void merge(const VertexSummary& o);
+    };
+    struct EdgeSummary {
+        Aabb box;
+        BlockRange half_edge_blocks;
+        BlockRange vertex_blocks;
+        static EdgeSummary of(const EdgeChunk& c);
+        void merge(const EdgeSummary& o);
+    };
+    struct FaceSummary {
+        Aabb box_a;
+        Aabb box_b;
+        BlockRange half_edge_blocks;
+        BlockRange vertex_blocks;
+        float plane_deviation = 0.0f;
+        std::uint64_t unboxed_faces = 0;
+        static FaceSummary of(const FaceChunk& c);
+        void merge(const FaceSummary& o);
+    };
+    using VertexChunks = ChunkTree<VertexChunk, VertexSummary>;
+    using EdgeChunks = ChunkTree<EdgeChunk, EdgeSummary>;
+    using FaceChunks = ChunkTree<FaceChunk, FaceSummary>;
+
     std::vector<std::uint64_t> vertex_hashes;
     std::vector<std::uint64_t> half_edge_hashes;
     std::vector<std::uint64_t> edge_hashes;
@@ -124,29 +173,18 @@ class MeshSpatialIndex {
     std::uint64_t half_edge_count = 0;
     std::uint64_t edge_count = 0;
     std::uint64_t face_count = 0;
-    std::vector<std::shared_ptr<const VertexChunk>> vertex_chunks;
-    std::vector<std::shared_ptr<const EdgeChunk>> edge_chunks;
-    std::vector<std::shared_ptr<const FaceChunk>> face_chunks;
-    Bvh vertex_tree;
-    Bvh edge_tree;
-    Bvh face_tree_a;
-    Bvh face_tree_b;
-    std::vector<Aabb> vertex_tree_boxes;
-    std::vector<Aabb> edge_tree_boxes;
-    std::vector<Aabb> face_tree_a_boxes;
-    std::vector<Aabb> face_tree_b_boxes;
-    std::vector<std::uint32_t> vertex_tree_chunks;
-    std::vector<std::uint32_t> edge_tree_chunks;
-    std::vector<std::uint32_t> face_tree_a_chunks;
-    std::vector<std::uint32_t> face_tree_b_chunks;
+    // One slot per block; walks over them skip entries by their summaries' boxes.
+    VertexChunks vertex_chunks;
+    EdgeChunks edge_chunks;
+    FaceChunks face_chunks;
     float max_plane_deviation = 0.0f;
     std::uint64_t chunks_built = 0;
     std::vector<std::uint32_t> vertex_face_count_table;
     std::uint8_t vertex_face_counts_ready = 0;
 
-    // Rebuilds the four top-level trees, their boxes, chunk numbers and the deviation; a tree
-    // whose chunk boxes equal those of `previous` is copied from it.
-    void rebuild_chunk_trees(const MeshSpatialIndex* previous = nullptr);
+    // The face ids of the faces without a box (fewer than three corners or none readable),
+    // appended in chunk order; only the chunks that hold some are visited.
+    void unboxed_face_ids(std::vector<std::uint32_t>& out) const;
 
     // ---- queries (spatial_queries.cpp); each appends and never clears ----
     void edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
@@ -200,12 +238,12 @@ struct ChunkJob {
     std::uint8_t kind = 0;
     std::uint32_t block = 0;
 };
-// Builds the jobs' chunks into the index: serially with a safe point before each job on a
-// registered worker, else as one parallel for-each. `previous` (may be null) is the index the
-// new one replaces.
+// Builds the jobs' chunks, job i's into built[i] (sized to the jobs): serially with a safe
+// point before each job on a registered worker, else as one parallel for-each. `previous`
+// (may be null) is the index the new one replaces.
 void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
                       const MeshBlockHashes& hashes, const MeshSpatialIndex* previous,
-                      MeshSpatialIndex& index);
+                      std::vector<std::shared_ptr<const void>>& built);
 
 // ---- chunk builders (spatial_chunks.cpp) ----
 std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& mesh,

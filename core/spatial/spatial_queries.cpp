@@ -1,6 +1,6 @@
-// Queries of the spatial index: a top-level tree walk over chunk boxes, then each reached
-// chunk's own tree, then its items. Results come in traversal order; every element lives in
-// one chunk, so none is listed twice. Nothing is allocated beyond the caller's output.
+// Queries of the spatial index: a chunk tree walk over the entries' boxes, then each reached
+// chunk's own tree, then its items. Results come in chunk order, within a chunk in its tree's
+// traversal order; every element lives in one chunk, so none is listed twice. Nothing is allocated beyond the caller's output.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +13,7 @@ namespace {
 using FaceChunk = MeshSpatialIndex::FaceChunk;
 using EdgeChunk = MeshSpatialIndex::EdgeChunk;
 using VertexChunk = MeshSpatialIndex::VertexChunk;
+using FaceSummary = MeshSpatialIndex::FaceSummary;
 
 constexpr float kQueryPad = 0.001f;
 
@@ -44,18 +45,26 @@ bool inside_planes(Vec3 p, const QueryPlane* planes, std::uint32_t count) {
     return true;
 }
 
-// Walks a top-level tree and, for each chunk reached, the chunk's own tree with the same node
-// test: chunk_item(chunk, item) per leaf item, then after_chunk(chunk) once per chunk.
-template <class Chunk, class NodeTest, class ChunkItem, class AfterChunk>
-void walk_two_levels(const Bvh& top, const std::vector<std::uint32_t>& numbers,
-                     const std::vector<std::shared_ptr<const Chunk>>& chunks, NodeTest&& test,
-                     ChunkItem&& chunk_item, AfterChunk&& after_chunk) {
-    bvh_walk(top, test, [&](std::uint32_t i) {
-        const Chunk& chunk = *chunks[numbers[i]];
-        bvh_walk(chunk.tree, test, [&](std::uint32_t j) { chunk_item(chunk, j); });
-        after_chunk(chunk);
-    });
+// Walks a chunk tree, entering the entries whose summary box (box_of) passes the test, and
+// for each chunk reached its own tree with the same node test: chunk_item(chunk, item) per
+// leaf item, then after_chunk(chunk) once per chunk.
+template <class Tree, class BoxOf, class NodeTest, class ChunkItem, class AfterChunk>
+void walk_two_levels(const Tree& chunks, BoxOf&& box_of, NodeTest&& test, ChunkItem&& chunk_item,
+                     AfterChunk&& after_chunk) {
+    chunks.walk([&](const auto& summary) { return test(box_of(summary)); },
+                [&](std::uint32_t, const auto& chunk) {
+                    bvh_walk(chunk.tree, test, [&](std::uint32_t j) { chunk_item(chunk, j); });
+                    after_chunk(chunk);
+                });
 }
+
+// The summary boxes the walks test: vertex and edge chunks have one, face chunks two (a: the
+// boxed faces, b: with the unboxed faces' points too).
+const Aabb& chunk_entry_box(const MeshSpatialIndex::VertexSummary& s) { return s.box; }
+const Aabb& chunk_entry_box(const MeshSpatialIndex::EdgeSummary& s) { return s.box; }
+const Aabb& face_entry_box_a(const MeshSpatialIndex::FaceSummary& s) { return s.box_a; }
+const Aabb& face_entry_box_b(const MeshSpatialIndex::FaceSummary& s) { return s.box_b; }
+const auto chunk_entry_box_of = [](const auto& s) -> const Aabb& { return chunk_entry_box(s); };
 
 // Corners of local face f with a valid ring id that pass the test, in ring order.
 template <class Test>
@@ -87,7 +96,7 @@ bool box_outside_planes(const Aabb& box, const QueryPlane* planes, std::uint32_t
 void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     walk_two_levels(
-        edge_tree, edge_tree_chunks, edge_chunks, test,
+        edge_chunks, chunk_entry_box_of, test,
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (boxes_overlap(box,
                               padded_segment_box(c.first_endpoints[j], c.second_endpoints[j]))) {
@@ -100,7 +109,7 @@ void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>&
 void MeshSpatialIndex::faces_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     walk_two_levels(
-        face_tree_a, face_tree_a_chunks, face_chunks, test,
+        face_chunks, face_entry_box_a, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             if (boxes_overlap(box, query_padded(face_box(c, f, vertex_count)))) {
@@ -117,7 +126,7 @@ void MeshSpatialIndex::faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
         return !node.is_empty() && ray_hits_box(origin, direction, node, t_max, t0);
     };
     walk_two_levels(
-        face_tree_a, face_tree_a_chunks, face_chunks, test,
+        face_chunks, face_entry_box_a, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             float t0 = 0.0f;
@@ -141,7 +150,7 @@ void MeshSpatialIndex::faces_at_vertex(std::uint32_t vertex, Vec3 position,
         }
     };
     walk_two_levels(
-        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        face_chunks, face_entry_box_b, test,
         [&](const FaceChunk& c, std::uint32_t j) { visit(c, c.boxed_faces[j]); },
         [&](const FaceChunk& c) {
             for (std::uint32_t f : c.unboxed_faces) visit(c, f);
@@ -152,7 +161,7 @@ void MeshSpatialIndex::face_corners_in_box(const Aabb& box, std::vector<FaceCorn
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     auto in_box = [&](Vec3 p) { return inside(box, p); };
     walk_two_levels(
-        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        face_chunks, face_entry_box_b, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             append_corners(c, c.boxed_faces[j], vertex_count, in_box, out);
         },
@@ -168,7 +177,7 @@ void MeshSpatialIndex::face_corners_in_planes(const QueryPlane* planes, std::uin
     };
     auto in_planes = [&](Vec3 p) { return inside_planes(p, planes, count); };
     walk_two_levels(
-        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        face_chunks, face_entry_box_b, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             append_corners(c, c.boxed_faces[j], vertex_count, in_planes, out);
         },
@@ -180,31 +189,32 @@ void MeshSpatialIndex::face_corners_in_planes(const QueryPlane* planes, std::uin
 }
 
 bool MeshSpatialIndex::face_bounds(Aabb& out) const {
-    Aabb box;
-    bool any = false;
-    for (const auto& c : face_chunks) {
-        if (c == nullptr || c->box_a.is_empty()) continue;
-        box.expand(c->box_a);
-        any = true;
-    }
-    if (any) out = box;
-    return any;
+    const Aabb& box = face_chunks.summary().box_a;
+    if (box.is_empty()) return false;
+    out = box;
+    return true;
 }
 
 Aabb MeshSpatialIndex::bounds() const {
     Aabb box;
-    for (const Bvh* tree : {&vertex_tree, &edge_tree, &face_tree_b}) {
-        if (!tree->nodes.empty() && !tree->nodes[0].box.is_empty()) box.expand(tree->nodes[0].box);
+    for (const Aabb* b : {&vertex_chunks.summary().box, &edge_chunks.summary().box,
+                          &face_chunks.summary().box_b}) {
+        if (!b->is_empty()) box.expand(*b);
     }
     return box;
+}
+
+void MeshSpatialIndex::unboxed_face_ids(std::vector<std::uint32_t>& out) const {
+    face_chunks.walk([](const FaceSummary& s) { return s.unboxed_faces > 0; },
+                     [&](std::uint32_t, const FaceChunk& c) {
+                         for (std::uint32_t local : c.unboxed_faces) out.push_back(c.face_ids[local]);
+                     });
 }
 
 const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
     if (vertex_face_counts_ready) return vertex_face_count_table;
     vertex_face_count_table.assign(vertex_count, 0);
-    for (const auto& chunk : face_chunks) {
-        if (chunk == nullptr) continue;
-        const FaceChunk& c = *chunk;
+    face_chunks.for_each([&](std::uint32_t, const FaceChunk& c) {
         for (std::size_t f = 0; f < c.face_ids.size(); ++f) {
             const std::uint32_t start = c.ring_offsets[f];
             for (std::uint32_t j = start; j < c.ring_offsets[f + 1]; ++j) {
@@ -217,7 +227,7 @@ const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
                 ++vertex_face_count_table[v];
             }
         }
-    }
+    });
     vertex_face_counts_ready = 1;
     return vertex_face_count_table;
 }
@@ -227,13 +237,13 @@ const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
 void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     walk_two_levels(
-        vertex_tree, vertex_tree_chunks, vertex_chunks, test,
+        vertex_chunks, chunk_entry_box_of, test,
         [&](const VertexChunk& c, std::uint32_t i) {
             if (inside(box, c.positions[i])) out.push_back(SnapPoint{0, c.vertex_ids[i], c.positions[i]});
         },
         [](const VertexChunk&) {});
     walk_two_levels(
-        edge_tree, edge_tree_chunks, edge_chunks, test,
+        edge_chunks, chunk_entry_box_of, test,
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
@@ -241,7 +251,7 @@ void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint
         },
         [](const EdgeChunk&) {});
     walk_two_levels(
-        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        face_chunks, face_entry_box_b, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             if (!inside(box, c.centroids[f])) return;
@@ -263,7 +273,7 @@ void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint
         return !node.is_empty() && !box_outside_planes(node, planes, count);
     };
     walk_two_levels(
-        edge_tree, edge_tree_chunks, edge_chunks, test,
+        edge_chunks, chunk_entry_box_of, test,
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
@@ -272,7 +282,7 @@ void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint
         [](const EdgeChunk&) {});
     // A regular face always has a box, so the unboxed faces need no visit.
     walk_two_levels(
-        face_tree_b, face_tree_b_chunks, face_chunks, test,
+        face_chunks, face_entry_box_b, test,
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             if (c.regular[f] && inside_planes(c.centroids[f], planes, count)) {
@@ -286,7 +296,7 @@ void MeshSpatialIndex::pickable_edges_in_box(const Aabb& box,
                                              std::vector<EdgeSegment>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     walk_two_levels(
-        edge_tree, edge_tree_chunks, edge_chunks, test,
+        edge_chunks, chunk_entry_box_of, test,
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 a = c.first_endpoints[j];
@@ -320,10 +330,9 @@ void MeshSpatialIndex::plane_faces_near_box(const Aabb& box, float reach,
     const float e = m * 1e-5f + 1e-4f;
     const float r = std::fabs(reach);
     const Aabb outer = grown(box, (r + max_plane_deviation) * kRoot3 + e);
-    bvh_walk(
-        face_tree_a, [&](const Aabb& node) { return boxes_overlap(outer, node); },
-        [&](std::uint32_t i) {
-            const FaceChunk& c = *face_chunks[face_tree_a_chunks[i]];
+    face_chunks.walk(
+        [&](const FaceSummary& s) { return boxes_overlap(outer, s.box_a); },
+        [&](std::uint32_t, const FaceChunk& c) {
             const Aabb near = grown(box, (r + c.plane_deviation) * kRoot3 + e);
             if (!boxes_overlap(near, c.box_a)) return;
             // Leaves are taken whole: the caller measures each face against its plane.

@@ -22,6 +22,17 @@ std::uint64_t total_blocks(const MeshSpatialIndex& ix) {
     return ix.vertex_chunks.size() + ix.edge_chunks.size() + ix.face_chunks.size();
 }
 
+// The face chunk slots a walk enters when it asks for a non-empty box a or box b.
+std::vector<std::uint32_t> face_slots_with_box(const MeshSpatialIndex& ix, bool box_b) {
+    std::vector<std::uint32_t> slots;
+    ix.face_chunks.walk(
+        [&](const MeshSpatialIndex::FaceSummary& s) {
+            return !(box_b ? s.box_b : s.box_a).is_empty();
+        },
+        [&](std::uint32_t slot, const MeshSpatialIndex::FaceChunk&) { slots.push_back(slot); });
+    return slots;
+}
+
 TEST(SpatialIndexBuild, FirstBuildThenFullSharing) {
     Mesh m;
     add_square_row(m, 1500);  // 6000 vertices, 6000 edges, 1500 faces
@@ -127,7 +138,7 @@ TEST(SpatialIndexBuild, DeadChunkKeepsItsSlotButLeavesTheTree) {
     ASSERT_EQ(ix->face_chunks.size(), 2u);
     EXPECT_TRUE(ix->face_chunks[0]->face_ids.empty());
     EXPECT_TRUE(ix->face_chunks[0]->box_a.is_empty());
-    EXPECT_EQ(ix->face_tree_a_chunks, (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(face_slots_with_box(*ix, false), (std::vector<std::uint32_t>{1}));
 }
 
 TEST(SpatialIndexBuild, BlockChangeFlags) {
@@ -191,7 +202,7 @@ TEST(SpatialIndexBuild, SerialWorkerBuildEqualsParallelBuild) {
     for (std::size_t b = 0; b < serial->edge_chunks.size(); ++b) {
         EXPECT_EQ(serial->edge_chunks[b]->edge_ids, parallel->edge_chunks[b]->edge_ids);
     }
-    EXPECT_EQ(serial->face_tree_b_chunks, parallel->face_tree_b_chunks);
+    EXPECT_EQ(face_slots_with_box(*serial, true), face_slots_with_box(*parallel, true));
     std::vector<std::uint32_t> a, b;
     serial->faces_in_box(Aabb{{100, 0, -1}, {300, 1, 1}}, a);
     parallel->faces_in_box(Aabb{{100, 0, -1}, {300, 1, 1}}, b);
@@ -209,8 +220,63 @@ bool same_tree(const Bvh& a, const Bvh& b) {
     return same_bytes(a.nodes, b.nodes) && a.item_order == b.item_order;
 }
 
-// Every chunk's items and tree, and the four top-level trees, byte for byte.
+bool same_box(const Aabb& a, const Aabb& b) {
+    return std::memcmp(&a, &b, sizeof(Aabb)) == 0;
+}
+
+bool same_range(const MeshSpatialIndex::BlockRange& a, const MeshSpatialIndex::BlockRange& b) {
+    return a.lo == b.lo && a.hi == b.hi;
+}
+
+bool same_summary(const MeshSpatialIndex::VertexSummary& a, const MeshSpatialIndex::VertexSummary& b) {
+    return same_box(a.box, b.box);
+}
+
+bool same_summary(const MeshSpatialIndex::EdgeSummary& a, const MeshSpatialIndex::EdgeSummary& b) {
+    return same_box(a.box, b.box) && same_range(a.half_edge_blocks, b.half_edge_blocks) &&
+           same_range(a.vertex_blocks, b.vertex_blocks);
+}
+
+bool same_summary(const MeshSpatialIndex::FaceSummary& a, const MeshSpatialIndex::FaceSummary& b) {
+    return same_box(a.box_a, b.box_a) && same_box(a.box_b, b.box_b) &&
+           same_range(a.half_edge_blocks, b.half_edge_blocks) &&
+           same_range(a.vertex_blocks, b.vertex_blocks) && a.plane_deviation == b.plane_deviation &&
+           a.unboxed_faces == b.unboxed_faces;
+}
+
+// The same nodes where the other has one, the same entry summaries, chunks in the same slots.
+template <class Node>
+bool same_nodes(const Node* a, const Node* b, std::uint32_t h) {
+    if (a == nullptr || b == nullptr) return a == b;
+    for (std::size_t k = 0; k < a->summaries.size(); ++k) {
+        if (!same_summary(a->summaries[k], b->summaries[k])) return false;
+        if (h == 0) {
+            if ((a->chunks[k] == nullptr) != (b->chunks[k] == nullptr)) return false;
+        } else if (!same_nodes(a->kids[k].get(), b->kids[k].get(), h - 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Tree>
+bool same_chunk_tree(const Tree& a, const Tree& b) {
+    return a.size() == b.size() && a.height() == b.height() &&
+           same_summary(a.summary(), b.summary()) &&
+           same_nodes(a.root().get(), b.root().get(), a.height());
+}
+
+// Every chunk's items and tree, and the three chunk trees node for node, byte for byte.
 void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want) {
+    ASSERT_EQ(got.vertex_chunks.size(), want.vertex_chunks.size());
+    for (std::size_t b = 0; b < want.vertex_chunks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const auto& g = *got.vertex_chunks[b];
+        const auto& w = *want.vertex_chunks[b];
+        EXPECT_EQ(g.vertex_ids, w.vertex_ids);
+        EXPECT_TRUE(same_bytes(g.positions, w.positions));
+        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "vertex chunk tree";
+    }
     ASSERT_EQ(got.edge_chunks.size(), want.edge_chunks.size());
     for (std::size_t b = 0; b < want.edge_chunks.size(); ++b) {
         SCOPED_TRACE(b);
@@ -220,6 +286,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_TRUE(same_bytes(g.first_endpoints, w.first_endpoints));
         EXPECT_TRUE(same_bytes(g.second_endpoints, w.second_endpoints));
         EXPECT_EQ(g.half_edge_blocks, w.half_edge_blocks);
+        EXPECT_EQ(g.pickable, w.pickable);
         EXPECT_TRUE(same_tree(g.tree, w.tree)) << "edge chunk tree";
     }
     ASSERT_EQ(got.face_chunks.size(), want.face_chunks.size());
@@ -231,15 +298,13 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_EQ(g.ring_vertex_ids, w.ring_vertex_ids);
         EXPECT_TRUE(same_bytes(g.ring_positions, w.ring_positions));
         EXPECT_EQ(g.boxed_faces, w.boxed_faces);
+        EXPECT_EQ(g.unboxed_faces, w.unboxed_faces);
         EXPECT_TRUE(same_tree(g.tree, w.tree)) << "face chunk tree";
     }
-    EXPECT_TRUE(same_tree(got.vertex_tree, want.vertex_tree));
-    EXPECT_TRUE(same_tree(got.edge_tree, want.edge_tree));
-    EXPECT_TRUE(same_tree(got.face_tree_a, want.face_tree_a));
-    EXPECT_TRUE(same_tree(got.face_tree_b, want.face_tree_b));
-    EXPECT_EQ(got.edge_tree_chunks, want.edge_tree_chunks);
-    EXPECT_EQ(got.face_tree_a_chunks, want.face_tree_a_chunks);
-    EXPECT_TRUE(same_bytes(got.face_tree_b_boxes, want.face_tree_b_boxes));
+    EXPECT_TRUE(same_chunk_tree(got.vertex_chunks, want.vertex_chunks));
+    EXPECT_TRUE(same_chunk_tree(got.edge_chunks, want.edge_chunks));
+    EXPECT_TRUE(same_chunk_tree(got.face_chunks, want.face_chunks));
+    EXPECT_EQ(got.max_plane_deviation, want.max_plane_deviation);
 }
 
 // Edits whose rebuilt chunks may keep or must change their item boxes: an index brought up to
@@ -303,7 +368,7 @@ TEST(SpatialIndexBuild, EmptyMeshHasAnEmptyIndex) {
     Mesh m;
     const auto ix = m.spatial_index();
     EXPECT_TRUE(ix->vertex_chunks.empty());
-    EXPECT_TRUE(ix->face_tree_b.nodes.empty());
+    EXPECT_EQ(ix->face_chunks.root(), nullptr);
     EXPECT_EQ(ix->chunks_built, 0u);
     EXPECT_TRUE(ix->bounds().is_empty());
     Aabb out{{7, 7, 7}, {8, 8, 8}};
