@@ -139,7 +139,7 @@ class ChunkTree {
             const std::uint64_t hi = lo + step;
             const Change* end = c;
             while (end != last && end->first < hi) ++end;
-            const bool drops = hi > count && lo < old_count;
+            const bool drops = old_count > count && hi > count && lo < old_count;
             if (end != c || drops) {
                 if (h == 0) {
                     if (lo >= count) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "core/edit/edge_lookup.h"
 #include "core/foundation/background.h"
@@ -361,6 +362,137 @@ TEST(SpatialIndexBuild, IncrementalBuildAfterEditsEqualsAFreshBuild) {
         EXPECT_GT(after->chunks_built, 0u);
         const auto fresh = build_spatial_index(m, nullptr, m.block_hashes());
         expect_same_index(*after, *fresh);
+    }
+}
+
+// The same answers in the same order from two indexes of one mesh, for boxes, points, rays
+// and frusta spread over the mesh's extent; each kind of answer comes in chunk order.
+void expect_same_answers(const MeshSpatialIndex& got, const MeshSpatialIndex& want,
+                         const Mesh& m, std::mt19937& random) {
+    std::uniform_real_distribution<float> along(-2.0f, 202.0f);
+    std::uniform_real_distribution<float> size(0.0f, 30.0f);
+    auto chunk_order = [](const std::vector<std::uint32_t>& ids) {
+        for (std::size_t i = 1; i < ids.size(); ++i) {
+            if (ids[i - 1] / 1024 > ids[i] / 1024) return false;
+        }
+        return true;
+    };
+    for (int q = 0; q < 12; ++q) {
+        const Vec3 lo{along(random), along(random) * 0.5f, -1.0f};
+        const Aabb box{lo, lo + Vec3{size(random), size(random), 2.0f}};
+        std::vector<std::uint32_t> a, b;
+        got.edges_in_box(box, a);
+        want.edges_in_box(box, b);
+        EXPECT_EQ(a, b) << "edges in box";
+        EXPECT_TRUE(chunk_order(a));
+        // Every alive edge whose padded box meets the query box is there.
+        std::uint64_t expected = 0;
+        for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+            std::uint32_t p = 0, r = 0;
+            if (!m.edges()[e].alive || !m.edge_endpoints(e, p, r)) continue;
+            if (boxes_overlap(box, padded_segment_box(m.vertices()[p].position(),
+                                                      m.vertices()[r].position()))) {
+                ++expected;
+            }
+        }
+        EXPECT_EQ(a.size(), expected);
+        a.clear();
+        b.clear();
+        got.faces_in_box(box, a);
+        want.faces_in_box(box, b);
+        EXPECT_EQ(a, b) << "faces in box";
+        EXPECT_TRUE(chunk_order(a));
+        std::vector<FaceCorner> ca, cb;
+        got.face_corners_in_box(box, ca);
+        want.face_corners_in_box(box, cb);
+        ASSERT_EQ(ca.size(), cb.size());
+        for (std::size_t i = 0; i < ca.size(); ++i) EXPECT_EQ(ca[i].key, cb[i].key);
+        std::vector<SnapPoint> sa, sb;
+        got.snap_points_in_box(box, sa);
+        want.snap_points_in_box(box, sb);
+        ASSERT_EQ(sa.size(), sb.size());
+        for (std::size_t i = 0; i < sa.size(); ++i) {
+            EXPECT_EQ(sa[i].kind, sb[i].kind);
+            EXPECT_EQ(sa[i].id, sb[i].id);
+        }
+        std::vector<PlaneFace> pa, pb;
+        got.plane_faces_near_box(box, 0.5f, pa);
+        want.plane_faces_near_box(box, 0.5f, pb);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (std::size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i].face, pb[i].face);
+        std::vector<FaceRayCandidate> ra, rb;
+        got.faces_on_ray(Vec3{lo.x, lo.y, 5.0f}, Vec3{0.3f, 0.1f, -1.0f}, 20.0f, ra);
+        want.faces_on_ray(Vec3{lo.x, lo.y, 5.0f}, Vec3{0.3f, 0.1f, -1.0f}, 20.0f, rb);
+        ASSERT_EQ(ra.size(), rb.size());
+        for (std::size_t i = 0; i < ra.size(); ++i) EXPECT_EQ(ra[i].face, rb[i].face);
+        const std::uint32_t v = random() % m.vertices().size();
+        a.clear();
+        b.clear();
+        got.faces_at_vertex(v, m.vertices()[v].position(), a);
+        want.faces_at_vertex(v, m.vertices()[v].position(), b);
+        EXPECT_EQ(a, b) << "faces at vertex " << v;
+    }
+    std::vector<std::uint32_t> ua, ub;
+    got.unboxed_face_ids(ua);
+    want.unboxed_face_ids(ub);
+    EXPECT_EQ(ua, ub);
+    EXPECT_TRUE(same_box(got.bounds(), want.bounds()));
+}
+
+// Rounds of random edits over a grid of 40 face blocks: after each round the index brought up
+// to date from the one before equals a fresh one, node for node, and answers alike.
+TEST(SpatialIndexBuild, RefreshedIndexAnswersAsAFreshOneAfterRandomEdits) {
+    Mesh m;
+    test::add_triangle_grid(m, 200, 100);  // 40,000 faces, 20,301 vertices
+    std::mt19937 random(20261228);
+    auto any = [&](std::uint64_t n) { return static_cast<std::uint32_t>(random() % n); };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const auto before = m.spatial_index();
+        for (int k = 0; k < 6; ++k) {
+            switch (any(5)) {
+                case 0: {
+                    m.vertices().write(any(m.vertices().size())).z += 0.75f;
+                    m.touch(kDirtyVertices);
+                    break;
+                }
+                case 1:
+                    m.erase_face(any(m.faces().size()));
+                    break;
+                case 2:
+                    m.set_edge_seam(any(m.edges().size()), 1);
+                    break;
+                case 3: {
+                    // A face far along the row: appended elements, possibly new blocks.
+                    const float x = 300.0f + 3.0f * round + k;
+                    spatial_fixtures::add_ring_face(m, {{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}});
+                    break;
+                }
+                default: {
+                    // A triangle cut to a two-corner ring: no box, only in the unboxed lists.
+                    const std::uint32_t a = m.add_vertex({any(200) + 0.5f, 20.5f, 1.0f});
+                    const std::uint32_t b = m.add_vertex({any(200) + 0.5f, 21.5f, 1.0f});
+                    const std::uint32_t c = m.add_vertex({any(200) + 0.5f, 22.5f, 1.0f});
+                    const std::uint32_t f = *m.add_triangle(a, b, c);
+                    const std::uint32_t h = m.faces()[f].first_half_edge;
+                    m.half_edges().write(m.half_edges()[h].next).next = h;
+                    m.touch(kDirtyHalfEdges);
+                    break;
+                }
+            }
+        }
+        const auto after = m.spatial_index();
+        ASSERT_NE(after, before);
+        const auto fresh = build_spatial_index(m, nullptr, m.block_hashes());
+        expect_same_index(*after, *fresh);
+        expect_same_answers(*after, *fresh, m, random);
+        // The untouched blocks' chunks are still the objects of the index before.
+        std::uint64_t shared = 0;
+        for (std::size_t b = 0; b < before->face_chunks.size(); ++b) {
+            shared += after->face_chunks[b] == before->face_chunks[b];
+        }
+        EXPECT_GT(shared, before->face_chunks.size() / 2);
+        EXPECT_LT(after->chunks_built, total_blocks(*after) / 2);
     }
 }
 
