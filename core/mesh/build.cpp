@@ -565,6 +565,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
                              });
     std::atomic<bool> ok{true};
     constexpr std::uint64_t kChunk = 8192;
+    const bool alone = chunks_run_alone();
     parallel_chunks_yielding(
         n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
             for (std::uint64_t c = first; c < last; ++c) {
@@ -577,10 +578,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
                 const std::uint64_t end = s + kCornerProbes;
                 for (; s < end; ++s) {
                     std::uint32_t f = 0;
-                    if (std::atomic_ref<std::uint32_t>(table[s].first)
-                            .compare_exchange_strong(f, self, std::memory_order_relaxed)) {
-                        break;
-                    }
+                    if (claim_word(table[s].first, f, self, alone)) break;
                     const std::uint32_t of = ids[f - 1];
                     const std::uint32_t ot = ids[next_of(f - 1)];
                     if (of == from && ot == to) {
@@ -589,8 +587,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
                     }
                     if (of != to || ot != from) continue;
                     std::uint32_t none = 0;
-                    if (!std::atomic_ref<std::uint32_t>(table[s].second)
-                             .compare_exchange_strong(none, self, std::memory_order_relaxed)) {
+                    if (!claim_word(table[s].second, none, self, alone)) {
                         ok.store(false, std::memory_order_relaxed);
                         return;
                     }

@@ -3,6 +3,7 @@
 // chunk on a registered background worker; and the two-pass ascending id gather.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,31 @@ void parallel_ranges_yielding(const std::vector<std::uint64_t>& starts, Body&& b
         return;
     }
     parallel_for_each(starts.begin(), starts.end(), [&](std::uint64_t s) { body(s); });
+}
+
+// True when the loops of parallel_chunks_yielding run every chunk on the calling thread, one
+// after another (a background worker, or one thread allowed): a table the chunks fill together
+// then needs no locked instructions (a third of the corner pairing's cost on one core).
+inline bool chunks_run_alone() {
+    return background::is_worker() || parallel_thread_count() <= 1;
+}
+
+// Compare-and-set of WORD for the tables the chunked loops fill together: as
+// std::atomic_ref's compare_exchange_strong (relaxed) does, or, when ALONE (chunks_run_alone()
+// at the loop's start), by a plain compare and store with the same outcome. On failure
+// EXPECTED takes the word's value.
+template <class T>
+bool claim_word(T& word, T& expected, T desired, bool alone) {
+    if (alone) {
+        if (word != expected) {
+            expected = word;
+            return false;
+        }
+        word = desired;
+        return true;
+    }
+    return std::atomic_ref<T>(word).compare_exchange_strong(expected, desired,
+                                                            std::memory_order_relaxed);
 }
 
 // The starts 0, step, 2 step, ... below n.
