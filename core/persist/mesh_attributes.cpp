@@ -5,7 +5,8 @@
 // Where two face edges join the same two vertices with different flags, the
 // pair alone cannot tell them apart: SHARED_PAIR_EDGES names each by a face
 // along it. Its cost is one pass over the edges, and only when some edge is
-// flagged. The writer's passes over the edges run in parallel chunks.
+// flagged (one pass tells which flags are in use). The writer's passes over the
+// edges and its pair lines run in parallel chunks.
 #include <algorithm>
 #include <functional>
 #include <tuple>
@@ -62,12 +63,17 @@ void write_pairs(NumberWriter& w, std::string_view word, const std::vector<EdgeP
     w.output->push_back(' ');
     w.write_size(pairs.size());
     w.output->push_back('\n');
-    for (const auto& [a, b] : pairs) {
-        w.write_uint(a);
-        w.output->push_back(' ');
-        w.write_uint(b);
-        w.output->push_back('\n');
-    }
+    format_lines_chunked(
+        w, pairs.size(),
+        [&pairs](NumberWriter& lw, std::size_t i) {
+            char line[2 * (kMaxNumberText + 1)];
+            char* p = put_uint(line, pairs[i].first);
+            *p++ = ' ';
+            p = put_uint(p, pairs[i].second);
+            *p++ = '\n';
+            lw.output->append(line, p);
+        },
+        2 * (kMaxNumberText + 1));
 }
 
 // One face edge on a vertex pair that another face edge shares, with a face along it.
@@ -203,6 +209,34 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
 
 }  // namespace
 
+// Which of the soft, hidden and seam flags some alive edge carries, in one parallel pass over
+// the edges: an import flags none, and then the three searches for flagged edges are skipped.
+struct EdgeFlagsInUse {
+    bool soft = false;
+    bool hidden = false;
+    bool seam = false;
+};
+
+EdgeFlagsInUse edge_flags_in_use(const Mesh& mesh) {
+    const auto& edges = mesh.edges();
+    constexpr std::uint64_t kChunk = 65536;
+    std::vector<std::uint8_t> found((edges.size() + kChunk - 1) / kChunk, 0);
+    parallel_chunks(edges.size(), kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                              std::uint64_t chunk) {
+        std::uint8_t bits = 0;
+        for (std::uint64_t i = first; i < last; ++i) {
+            const Edge& e = edges[i];
+            if (e.alive == 0) continue;
+            bits |= static_cast<std::uint8_t>((e.soft != 0 ? 1 : 0) | (e.visible == 0 ? 2 : 0) |
+                                              (e.seam != 0 ? 4 : 0));
+        }
+        found[chunk] = bits;
+    });
+    std::uint8_t bits = 0;
+    for (const std::uint8_t b : found) bits |= b;
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+}
+
 std::vector<EdgePair> collect_soft_edge_pairs(const Mesh& mesh) {
     return collect_edge_pairs(mesh, [](const Edge& e) { return e.soft != 0; });
 }
@@ -265,9 +299,13 @@ void write_attribute_sections(MeshWriteContext& c) {
         }
     }
 
-    const std::vector<EdgePair> soft = collect_soft_edge_pairs(mesh);
-    const std::vector<EdgePair> hidden = collect_hidden_edge_pairs(mesh);
-    const std::vector<EdgePair> seam = collect_seam_edge_pairs(mesh);
+    const EdgeFlagsInUse flagged = edge_flags_in_use(mesh);
+    const std::vector<EdgePair> soft =
+        flagged.soft ? collect_soft_edge_pairs(mesh) : std::vector<EdgePair>{};
+    const std::vector<EdgePair> hidden =
+        flagged.hidden ? collect_hidden_edge_pairs(mesh) : std::vector<EdgePair>{};
+    const std::vector<EdgePair> seam =
+        flagged.seam ? collect_seam_edge_pairs(mesh) : std::vector<EdgePair>{};
     write_pairs(w, "SOFT_EDGES", soft);
     write_pairs(w, "HIDDEN_EDGES", hidden);
     write_pairs(w, "SEAM_EDGES", seam);

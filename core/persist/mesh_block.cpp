@@ -851,7 +851,7 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     w.output->push_back('\n');
     write_face_lines(w, mesh, alive);
 
-    MeshWriteContext c{w, mesh, face_map};
+    MeshWriteContext c{w, mesh, face_map, m == faces.size()};
     native::write_loose_edges(c);
     native::write_annotation_sections(c);
     native::write_attribute_sections(c);

@@ -16,11 +16,15 @@ namespace zelkor {
 namespace {
 
 // The two ends of a loose edge, in the direction of its first half-edge; false for an edge
-// that is dead, runs along a face, or does not join two distinct vertices.
-bool loose_edge_ends(const Mesh& mesh, const Edge& e, std::uint32_t& a, std::uint32_t& b) {
+// that is dead, runs along a face, or does not join two distinct vertices. FACES_ALL_ALIVE
+// (no face of the mesh is dead) lets most edges go on their first half-edge's face id alone,
+// without a look at a face record that lies far from the edge's.
+bool loose_edge_ends(const Mesh& mesh, const Edge& e, std::uint32_t& a, std::uint32_t& b,
+                     bool faces_all_alive = false) {
     const auto& half_edges = mesh.half_edges();
     if (!e.alive || e.half_edge >= half_edges.size()) return false;
     const HalfEdge& h = half_edges[e.half_edge];
+    if (faces_all_alive && h.face != kNoId && h.face < mesh.faces().size()) return false;
     if (h.twin >= half_edges.size()) return false;
     if (mesh.half_edge_has_face(e.half_edge) || mesh.half_edge_has_face(h.twin)) return false;
     a = h.vertex;
@@ -65,7 +69,7 @@ void write_loose_edges(MeshWriteContext& c) {
     std::vector<std::uint32_t> loose;
     gather_ids_parallel(edges.size(), loose, [&](std::uint32_t e) {
         std::uint32_t a = 0, b = 0;
-        return loose_edge_ends(mesh, edges[e], a, b);
+        return loose_edge_ends(mesh, edges[e], a, b, c.faces_all_alive);
     });
     if (loose.empty()) return;
     NumberWriter& w = c.writer;

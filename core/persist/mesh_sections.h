@@ -20,6 +20,7 @@ struct MeshWriteContext {
     NumberWriter& writer;
     const Mesh& mesh;
     const std::vector<std::int32_t>& face_map;  // -1 for a dead face, else its block index
+    bool faces_all_alive = false;               // no face of the mesh is dead
 };
 
 // Alive edges from FIRST_EDGE on (one block's edges) that a face runs along, by the vertex

@@ -333,8 +333,9 @@ TEST(NativeFile, ModelSaveWritesTheGivenOrTheRootMesh) {
     EXPECT_EQ(slurp(path), before);
 }
 
-// A grid of more than two line blocks of vertices and faces in the sample's document, so that
-// the staged write gets its long sections block by block.
+// A grid of more than two line blocks of vertices and faces in the sample's document, with
+// more than two blocks of soft edges, so that the staged write gets its long sections block by
+// block.
 Mesh staged_grid(float nan_at_vertex = -1.0f) {
     Mesh m = test::sample_mesh();
     const std::uint32_t n = 200;
@@ -348,6 +349,7 @@ Mesh staged_grid(float nan_at_vertex = -1.0f) {
             m.add_quad(a, a + 1, a + n + 1, a + n);
         }
     }
+    for (std::uint32_t e = 0; e < m.edges().size(); e += 2) m.edges().write(e).soft = 1;
     if (nan_at_vertex >= 0.0f) {
         m.vertices().write(first + static_cast<std::uint32_t>(nan_at_vertex)).y = std::nanf("");
     }
@@ -378,6 +380,11 @@ TEST(NativeFile, AStagedModelIsTheSavedTextAndFailuresLeaveTheOldFile) {
         EXPECT_EQ(slurp(path), expected) << threads << " threads";
         EXPECT_EQ(entries(dir.path), 1u);
     }
+    LoadedModel back;
+    ASSERT_TRUE(load_native_model(back, path, false)) << back.message;
+    EXPECT_EQ(back.mesh.count_alive_faces(), grid.count_alive_faces());
+    EXPECT_GT(collect_soft_edge_pairs(grid).size(), 2 * kLineBlock);
+    EXPECT_EQ(collect_soft_edge_pairs(back.mesh), collect_soft_edge_pairs(grid));
 
     put(path, "old");
     const auto expect_refused = [&](StagedFileWrite& write, bool staged, const std::string& error,
