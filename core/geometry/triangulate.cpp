@@ -517,7 +517,8 @@ class EarClipper {
         uint32_t best = kNone;
         double best_value = kTol;
         const bool by_cells = count_ >= kBestEarCells;
-        if (by_cells) file_remaining_corners();
+        bool filed = false;
+        if (full_witness_.empty()) full_witness_.assign(pts_.size(), kNone);
         uint32_t cu = head_;
         for (size_t step = 0; step < count_; ++step) {
             const TriPoint& a = pts_[prev_[cu]];
@@ -530,27 +531,51 @@ class EarClipper {
                     return orient(a, b, p) > kTol && orient(b, c, p) > kTol &&
                            orient(c, a, p) > kTol;
                 };
-                bool empty = true;
+                // A corner strictly inside the ear when it was last looked at is still inside
+                // while it remains and the ear keeps its corners (corners only ever leave).
+                const uint32_t w = full_witness_[cu];
+                if (w != kNone && alive_[w] && full_prev_[cu] == prev_[cu] &&
+                    full_next_[cu] == next_[cu]) {
+                    cu = next_[cu];
+                    continue;
+                }
+                uint32_t inside = kNone;
                 if (by_cells) {
+                    if (!filed) {
+                        file_remaining_corners();
+                        filed = true;
+                    }
                     // Whether any remaining corner is strictly inside does not depend on the
                     // order they are looked at in: the cells over the ear hold every one that
                     // can be (the ear's own corners are on its sides).
-                    empty = !rows_over_triangle(left_grid_, a, b, c, [&](int gy, int gx0, int gx1) {
+                    rows_over_triangle(left_grid_, a, b, c, [&](int gy, int gx0, int gx1) {
                         for (int gx = gx0; gx <= gx1; ++gx) {
                             const size_t cell = left_grid_.cell(gx, gy);
                             for (uint32_t k = left_start_[cell]; k < left_start_[cell + 1]; ++k) {
-                                if (strictly_inside(left_[k])) return true;
+                                if (strictly_inside(left_[k])) {
+                                    inside = left_[k];
+                                    return true;
+                                }
                             }
                         }
                         return false;
                     });
                 } else {
                     uint32_t q = next_[cu];
-                    for (size_t other = 1; other < count_ && empty; ++other, q = next_[q]) {
-                        if (strictly_inside(q)) empty = false;
+                    for (size_t other = 1; other < count_ && inside == kNone;
+                         ++other, q = next_[q]) {
+                        if (strictly_inside(q)) inside = q;
                     }
                 }
-                if (empty) {
+                if (inside != kNone) {
+                    if (full_prev_.empty()) {
+                        full_prev_.resize(pts_.size());
+                        full_next_.resize(pts_.size());
+                    }
+                    full_witness_[cu] = inside;
+                    full_prev_[cu] = prev_[cu];
+                    full_next_[cu] = next_[cu];
+                } else {
                     best = cu;
                     best_value = value;
                 }
@@ -775,6 +800,9 @@ class EarClipper {
     // the remaining corners by cell, while the largest empty ear is looked for
     SquareGrid left_grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};
     ScratchVector<uint32_t> left_, left_filed_, left_start_, left_cell_, left_fill_;
+    // for each corner found not to be an empty ear: a remaining corner strictly inside it, and
+    // its neighbours then (made when a ring first stalls)
+    ScratchVector<uint32_t> full_witness_, full_prev_, full_next_;
 };
 
 }  // namespace

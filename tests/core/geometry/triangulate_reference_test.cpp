@@ -473,7 +473,8 @@ std::vector<TriangleIndices> written_attempt(const std::vector<Vec2>& outer,
 // the triangles up to where it gives up are the written ones, in the same order (the face
 // then goes to the second attempt, but a written clip that cleared it would have stood).
 TEST(TriangulateReference, WrittenAttemptsThatStallGiveTheWrittenTriangles) {
-    for (const char* file : {"touching-holes6.json", "self-tangent-4.json"}) {
+    for (const char* file : {"touching-holes3.json", "touching-holes5.json", "touching-holes6.json",
+                             "self-tangent-4.json"}) {
         SCOPED_TRACE(file);
         const PolygonRings rings = load_polygon_fixture(file);
         const std::vector<std::vector<Vec2>> holes(rings.begin() + 1, rings.end());
