@@ -8,7 +8,6 @@
 // never modified; walks visit slots in ascending order.
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -25,10 +24,12 @@ class ChunkTree {
     static constexpr std::uint32_t kFan = 1u << kFanBits;
     using ChunkPtr = std::shared_ptr<const Chunk>;
 
+    // Up to 16 entries: as many as the node's slot range has ranges of entries below the
+    // tree's slot count, so a small mesh's tree is one node of one entry.
     struct Node {
-        std::array<Summary, kFan> summaries;                // per entry; empty where absent
-        std::array<ChunkPtr, kFan> chunks;                  // entries of a bottom node
-        std::array<std::shared_ptr<const Node>, kFan> kids;  // entries of an upper node
+        std::vector<Summary> summaries;                  // per entry; empty where absent
+        std::vector<ChunkPtr> chunks;                    // the entries of a bottom node
+        std::vector<std::shared_ptr<const Node>> kids;   // the entries of an upper node
     };
 
     // A slot and the chunk it gets (null clears it).
@@ -48,10 +49,12 @@ class ChunkTree {
         if (slot >= count_ || root_ == nullptr) return kNone;
         const Node* node = root_.get();
         for (std::uint32_t h = height_; h > 0; --h) {
-            node = node->kids[(slot >> (kFanBits * h)) & (kFan - 1)].get();
-            if (node == nullptr) return kNone;
+            const std::uint64_t k = (slot >> (kFanBits * h)) & (kFan - 1);
+            if (k >= node->kids.size() || node->kids[k] == nullptr) return kNone;
+            node = node->kids[k].get();
         }
-        return node->chunks[slot & (kFan - 1)];
+        const std::uint64_t k = slot & (kFan - 1);
+        return k < node->chunks.size() ? node->chunks[k] : kNone;
     }
 
     // The same slot count and the same chunk object in every slot.
@@ -81,14 +84,13 @@ class ChunkTree {
         if (root != nullptr) {
             while (h < out.height_) {
                 auto up = std::make_shared<Node>();
-                up->kids[0] = root;
-                up->summaries[0] = summary;
+                up->kids.push_back(root);
+                up->summaries.push_back(summary);
                 root = std::move(up);
                 ++h;
             }
             while (h > out.height_ && root != nullptr) {
-                summary = root->summaries[0];
-                root = root->kids[0];
+                root = root->kids.empty() ? nullptr : root->kids[0];
                 --h;
             }
         }
@@ -122,9 +124,9 @@ class ChunkTree {
     }
 
     // The node over slots [base, base + 16^(h+1)) rebuilt from `old` (may be null): entries
-    // with a change in [first, last), entries holding slots at or past `count` that `old`
-    // had filled (below old_count), and nothing else, are redone; the others are shared.
-    // Returns null when no slot of the range is below count; writes the node's summary.
+    // with a change in [first, last) and entries holding slots at or past `count` that `old`
+    // had filled (below old_count) are redone, entries wholly past count dropped, the others
+    // shared. Returns null when no slot of the range is below count; writes the node's summary.
     static std::shared_ptr<const Node> rebuilt(const Node* old, std::uint32_t h,
                                                std::uint64_t base, std::uint64_t count,
                                                std::uint64_t old_count, const Change* first,
@@ -133,8 +135,16 @@ class ChunkTree {
         if (base >= count) return nullptr;
         auto node = old != nullptr ? std::make_shared<Node>(*old) : std::make_shared<Node>();
         const std::uint64_t step = span(h);
+        const auto entries =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kFan, (count - base + step - 1) / step));
+        node->summaries.resize(entries);
+        if (h == 0) {
+            node->chunks.resize(entries);
+        } else {
+            node->kids.resize(entries);
+        }
         const Change* c = first;
-        for (std::uint32_t k = 0; k < kFan; ++k) {
+        for (std::size_t k = 0; k < entries; ++k) {
             const std::uint64_t lo = base + k * step;
             const std::uint64_t hi = lo + step;
             const Change* end = c;
@@ -142,11 +152,7 @@ class ChunkTree {
             const bool drops = old_count > count && hi > count && lo < old_count;
             if (end != c || drops) {
                 if (h == 0) {
-                    if (lo >= count) {
-                        node->chunks[k] = nullptr;
-                    } else if (end != c) {
-                        node->chunks[k] = c->second;
-                    }
+                    if (end != c) node->chunks[k] = c->second;
                     node->summaries[k] =
                         node->chunks[k] != nullptr ? Summary::of(*node->chunks[k]) : Summary{};
                 } else {
@@ -165,7 +171,7 @@ class ChunkTree {
     static void walk_node(const Node& node, std::uint32_t h, std::uint64_t base, Test& test,
                           Visit& visit) {
         const std::uint64_t step = span(h);
-        for (std::uint32_t k = 0; k < kFan; ++k) {
+        for (std::size_t k = 0; k < node.summaries.size(); ++k) {
             if (!test(node.summaries[k])) continue;
             const std::uint64_t lo = base + k * step;
             if (h == 0) {

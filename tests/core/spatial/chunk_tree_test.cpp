@@ -1,6 +1,7 @@
 // The persistent chunk tree: a tree with changes equals one built from nothing node for node,
-// across growing and shrinking slot counts; untouched nodes are shared; walks come in slot
-// order and skip the entries their test refuses.
+// across growing and shrinking slot counts; untouched nodes are shared; nodes hold only the
+// entries below the slot count; walks come in slot order and skip the entries their test
+// refuses.
 #include "core/spatial/chunk_tree.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,11 @@ bool same_toy_summary(const ToySummary& a, const ToySummary& b) {
 // Same shape, same summaries, the same chunk objects in the same slots.
 bool same_toy_nodes(const ToyTree::Node* a, const ToyTree::Node* b, std::uint32_t h) {
     if (a == nullptr || b == nullptr) return a == b;
-    for (std::uint32_t k = 0; k < ToyTree::kFan; ++k) {
+    if (a->summaries.size() != b->summaries.size() || a->chunks.size() != b->chunks.size() ||
+        a->kids.size() != b->kids.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a->summaries.size(); ++k) {
         if (!same_toy_summary(a->summaries[k], b->summaries[k])) return false;
         if (h == 0 ? a->chunks[k] != b->chunks[k]
                    : !same_toy_nodes(a->kids[k].get(), b->kids[k].get(), h - 1)) {
@@ -108,12 +113,19 @@ TEST(ChunkTree, OnlyThePathToAChangedSlotIsCopied) {
     const ToyTree::Node& old_root = *before.root();
     const ToyTree::Node& new_root = *after.root();
     EXPECT_NE(&old_root, &new_root);
-    for (std::uint32_t k = 0; k < ToyTree::kFan; ++k) {
+    ASSERT_EQ(new_root.kids.size(), 4u);  // only the entries that hold slots below 1,000
+    ASSERT_EQ(new_root.kids[2]->kids.size(), 16u);
+    for (std::size_t k = 0; k < new_root.kids.size(); ++k) {
         EXPECT_EQ(new_root.kids[k] == old_root.kids[k], k != 2) << k;
     }
-    for (std::uint32_t k = 0; k < ToyTree::kFan; ++k) {
+    for (std::size_t k = 0; k < new_root.kids[2]->kids.size(); ++k) {
         EXPECT_EQ(new_root.kids[2]->kids[k] == old_root.kids[2]->kids[k], k != 11) << k;
     }
+    // A one-slot tree is one node of one entry.
+    const ToyTree one = ToyTree{}.with_changes(1, {{0, chunks[0]}});
+    EXPECT_EQ(one.height(), 0u);
+    EXPECT_EQ(one.root()->summaries.size(), 1u);
+    EXPECT_EQ(one.root()->chunks.size(), 1u);
     // The same chunk again changes nothing but the copied path.
     expect_same_toy_tree(before.with_changes(1000, {{3, chunks[3]}}), before);
 }

@@ -249,6 +249,10 @@ bool same_summary(const MeshSpatialIndex::FaceSummary& a, const MeshSpatialIndex
 template <class Node>
 bool same_nodes(const Node* a, const Node* b, std::uint32_t h) {
     if (a == nullptr || b == nullptr) return a == b;
+    if (a->summaries.size() != b->summaries.size() || a->chunks.size() != b->chunks.size() ||
+        a->kids.size() != b->kids.size()) {
+        return false;
+    }
     for (std::size_t k = 0; k < a->summaries.size(); ++k) {
         if (!same_summary(a->summaries[k], b->summaries[k])) return false;
         if (h == 0) {
