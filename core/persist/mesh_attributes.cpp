@@ -282,8 +282,32 @@ void write_attribute_sections(MeshWriteContext& c) {
         }
     }
 
+    // The alive faces whose extras are off their defaults, and the highest face layer that can
+    // hold a bit: the LAYER_VIS list runs to it, so a face on layer 2,000,000,000 (always shown)
+    // does not make a line for every id below it. One parallel pass over the faces.
+    constexpr std::uint64_t kFaceChunk = 65536;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> tallies(
+        (faces.size() + kFaceChunk - 1) / kFaceChunk);
+    parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t first, std::uint64_t last,
+                                                  std::uint64_t chunk) {
+        std::uint64_t off_defaults = 0;
+        std::uint64_t highest = 0;
+        for (std::uint64_t i = first; i < last; ++i) {
+            const Face& f = faces[i];
+            if (!f.alive) continue;
+            off_defaults += face_defaults(f.extras) ? 0 : 1;
+            if (f.layer >= 0 && f.layer <= kMaxLayerBit) {
+                highest = std::max<std::uint64_t>(highest, static_cast<std::uint64_t>(f.layer));
+            }
+        }
+        tallies[chunk] = {off_defaults, highest};
+    });
     std::uint64_t extras = 0;
-    for (const Face& f : faces) extras += (f.alive && !face_defaults(f.extras)) ? 1 : 0;
+    std::uint64_t top = 0;
+    for (const auto& [off_defaults, highest] : tallies) {
+        extras += off_defaults;
+        top = std::max(top, highest);
+    }
     if (extras > 0) {
         append_text(w, "FACE_EXTRAS ");
         w.write_size(extras);
@@ -312,15 +336,6 @@ void write_attribute_sections(MeshWriteContext& c) {
     write_shared_pair_edges(w, mesh, c.face_map,
                             collect_shared_pair_edges(mesh, soft, hidden, seam));
 
-    // The list runs to the highest face layer that can hold a bit: a face on
-    // layer 2,000,000,000 (always shown) does not make a line for every id
-    // below it.
-    std::uint64_t top = 0;
-    for (const Face& f : faces) {
-        if (f.alive && f.layer >= 0 && f.layer <= kMaxLayerBit) {
-            top = std::max<std::uint64_t>(top, static_cast<std::uint64_t>(f.layer));
-        }
-    }
     append_text(w, "LAYER_VIS ");
     w.write_size(top + 1);
     w.output->push_back('\n');

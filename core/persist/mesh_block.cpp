@@ -836,16 +836,17 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     write_vertex_lines(w, mesh);
 
     const auto& faces = mesh.faces();
+    // The alive faces in id order and each one's block index, in parallel chunks.
     std::vector<std::int32_t> face_map(faces.size(), -1);
     std::vector<std::uint32_t> alive;
-    std::uint64_t m = 0;
-    for (const Face& f : faces) m += f.alive ? 1 : 0;
-    alive.reserve(m);
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
-        face_map[f] = static_cast<std::int32_t>(alive.size());
-        alive.push_back(static_cast<std::uint32_t>(f));
-    }
+    gather_ids_parallel(faces.size(), alive,
+                        [&faces](std::uint32_t f) { return faces[f].alive != 0; });
+    const std::uint64_t m = alive.size();
+    parallel_chunks(m, 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t i = first; i < last; ++i) {
+            face_map[alive[i]] = static_cast<std::int32_t>(i);
+        }
+    });
     append_text(w, "FACES ");
     w.write_size(m);
     w.output->push_back('\n');

@@ -338,7 +338,7 @@ TEST(NativeFile, ModelSaveWritesTheGivenOrTheRootMesh) {
 // block.
 Mesh staged_grid(float nan_at_vertex = -1.0f) {
     Mesh m = test::sample_mesh();
-    const std::uint32_t n = 200;
+    const std::uint32_t n = 300;  // 89,401 quads: more than one chunk of faces too
     const std::uint32_t first = static_cast<std::uint32_t>(m.vertices().size());
     for (std::uint32_t y = 0; y < n; ++y) {
         for (std::uint32_t x = 0; x < n; ++x) m.add_vertex({x * 0.1f, y * 0.37f, x * 1e-3f});
@@ -379,6 +379,29 @@ TEST(NativeFile, AStagedModelIsTheSavedTextAndFailuresLeaveTheOldFile) {
         ASSERT_TRUE(write.commit(&error)) << error;
         EXPECT_EQ(slurp(path), expected) << threads << " threads";
         EXPECT_EQ(entries(dir.path), 1u);
+    }
+    // A dead face early on and, in a later chunk of faces, one off the default extras and on
+    // layer 5: the face lines, FACE_EXTRAS and LAYER_VIS name them by their block indices.
+    {
+        Mesh tallied = grid;
+        const std::uint32_t last = static_cast<std::uint32_t>(tallied.faces().size() - 1);
+        ASSERT_TRUE(tallied.erase_face(last - 80000));
+        FaceExtras extras;
+        extras.back_material = 3;
+        tallied.set_face_extras(last, extras);
+        tallied.set_face_layer(last, 5);
+        std::uint64_t block = 0;  // the alive faces before it
+        for (std::uint32_t f = 0; f < last; ++f) block += tallied.faces()[f].alive;
+        std::string whole;
+        ASSERT_TRUE(make_native_model_text(d, mats, &tallied, whole));
+        // The sample's own face off the defaults comes first.
+        EXPECT_NE(whole.find("\nFACE_EXTRAS 2\n0 1 1 0\n" + std::to_string(block) + " 3 1 1\n"),
+                  std::string::npos);
+        EXPECT_NE(whole.find("\nLAYER_VIS 6\n0 1\n"), std::string::npos);
+        const ParallelThreadLimit one(1);
+        std::string serial;
+        ASSERT_TRUE(make_native_model_text(d, mats, &tallied, serial));
+        EXPECT_EQ(serial, whole);
     }
     LoadedModel back;
     ASSERT_TRUE(load_native_model(back, path, false)) << back.message;
