@@ -640,6 +640,25 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     std::vector<std::int32_t>& seen = visit_order_;
     order.clear();
     seen.clear();
+    // The loops (by their ids of the last index) this batch has cut or shortened so far. Every
+    // vertex an event relinks or ends lies in the current loop of the event's own vertex, and a
+    // vertex of an indexed loop stays in it or in a piece of it (loops are only ever cut), so
+    // marking the event vertex's loop id covers all it changes. A loop not marked is still
+    // exactly as indexed, ring order and segment lists included.
+    std::vector<std::uint8_t>& cut = loop_cut_;
+    cut.resize(loop_len_.size(), 0);
+    auto cut_loop = [&](std::int32_t v) {
+        if (!incremental_ || static_cast<std::size_t>(v) >= loop_of_.size()) return;
+        const std::int32_t loop = loop_of_[static_cast<std::size_t>(v)];
+        if (loop < 0 || cut[static_cast<std::size_t>(loop)]) return;
+        cut[static_cast<std::size_t>(loop)] = 1;
+        cut_loops_.push_back(loop);
+    };
+    auto indexed_whole = [&](std::int32_t v) {
+        if (!incremental_ || static_cast<std::size_t>(v) >= loop_of_.size()) return false;
+        const std::int32_t loop = loop_of_[static_cast<std::size_t>(v)];
+        return loop >= 0 && !cut[static_cast<std::size_t>(loop)];
+    };
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 0) continue;
         const WavefrontVertex& v = vertices_[static_cast<std::size_t>(ev.vertex)];
@@ -683,9 +702,11 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             w = vertices_[static_cast<std::size_t>(w)].next;
             if (w == g || w < 0) break;
         }
-        if (chain.size() >= 2 && count >= 1)
+        if (chain.size() >= 2 && count >= 1) {
+            cut_loop(g);
             collapse_chain(chain, sx / double(count), sy / double(count), count,
                            std::max(now, st / double(count)));
+        }
     }
     for (const std::int32_t v : order) marked[static_cast<std::size_t>(v)] = 0;
     for (const std::int32_t v : seen) visited[static_cast<std::size_t>(v)] = 0;
@@ -693,10 +714,14 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (ev.kind != 1) continue;
         const std::int32_t e = ev.vertex;
         if (!vertices_[static_cast<std::size_t>(e)].alive) continue;
-        const std::int32_t w = find_split_segment(e, ev.edge, ev.x, ev.y, now);
+        // In a loop still as indexed, the segment lists give the walk's first match directly.
+        const std::int32_t w = indexed_whole(e)
+                                   ? find_split_segment_indexed(e, ev.edge, ev.x, ev.y, now)
+                                   : find_split_segment(e, ev.edge, ev.x, ev.y, now);
         if (w < 0) continue;
         const std::int32_t x = vertices_[static_cast<std::size_t>(w)].next;
         if (x < 0 || x == e || w == e) continue;
+        cut_loop(e);
         const double when = std::max(now, ev.time);
         const std::uint32_t h = node_at(ev.x, ev.y, when);
         const WavefrontVertex old = vertices_[static_cast<std::size_t>(e)];
@@ -752,6 +777,8 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         vertices_[static_cast<std::size_t>(b.next)].prev = ib;
         split_events_ += 1;
     }
+    for (const std::int32_t loop : cut_loops_) cut[static_cast<std::size_t>(loop)] = 0;
+    cut_loops_.clear();
 }
 
 std::uint32_t SkeletonSolver::next_loop_stamp(std::size_t count) {
@@ -771,6 +798,12 @@ void SkeletonSolver::close_degenerate_loops(double now) {
     // cut or shortened holds a vertex it made, and the others passed this check unchanged
     // after the batch before. Each is taken from its lowest id, in ascending order, as a scan
     // of every live vertex would meet it; a walk that finds no cycle falls back to that scan.
+    //
+    // That first walk already finds each changed loop a whole cycle and knows its length and
+    // whether it holds a vertex without a bisector, so the loops it finds longer than two with
+    // every bisector (no close, no failure: the second walk would only pass over them) are not
+    // walked again. Skipping them changes nothing else: the loops are distinct cycles, and
+    // closing one only changes its own vertices.
     std::vector<std::int32_t>& starts = loop_starts_;
     starts.clear();
     bool scan_all = false;
@@ -780,9 +813,13 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             if (!vertices_[id].alive || seen[id] == walked) continue;
             auto w = static_cast<std::int32_t>(id);
             std::int32_t lowest = w;
+            std::size_t length = 0;
+            bool closes = false;
             for (std::size_t steps = 0;; ++steps) {
                 seen[static_cast<std::size_t>(w)] = walked;
                 lowest = std::min(lowest, w);
+                ++length;
+                if (!vertices_[static_cast<std::size_t>(w)].has_bisector) closes = true;
                 w = vertices_[static_cast<std::size_t>(w)].next;
                 if (w == static_cast<std::int32_t>(id)) break;
                 if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
@@ -791,7 +828,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                     break;
                 }
             }
-            starts.push_back(lowest);
+            if (length <= 2 || closes) starts.push_back(lowest);
         }
     }
     if (scan_all) {

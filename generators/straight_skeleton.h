@@ -188,6 +188,8 @@ class SkeletonSolver {
     std::vector<std::int32_t> loop_pos_;
     std::vector<std::int32_t> loop_len_;
     std::vector<std::vector<std::int32_t>> by_out_edge_;
+    std::vector<std::uint8_t> loop_cut_;   // apply_events: loops changed so far this batch
+    std::vector<std::int32_t> cut_loops_;
 };
 
 }  // namespace zelkor
