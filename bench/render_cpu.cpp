@@ -98,7 +98,7 @@ BENCHMARK(BM_RaycastFrame)
     ->UseRealTime();
 
 struct RaySet {
-    std::vector<RenderTriangle> tris;
+    RenderTriangleList tris;
     RayBvh bvh;
     std::vector<Ray> rays;
 };

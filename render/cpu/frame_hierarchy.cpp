@@ -77,21 +77,39 @@ std::uint32_t split_of(const std::uint64_t* codes, std::uint32_t b, std::uint32_
 using Node = FrameHierarchy::Node;
 using Item = FrameHierarchy::Item;
 
-// Builds the subtree over items [b, e) into OUT[self] and after it; returns its box.
-Aabb build_subtree(std::vector<Node>& out, std::uint32_t self, const Item* items,
-                   const std::uint64_t* codes, std::uint32_t b, std::uint32_t e) {
+// The nodes of the subtree over items [b, e) that build_subtree writes.
+std::size_t subtree_node_count(const std::uint64_t* codes, std::uint32_t b, std::uint32_t e) {
+    if (e - b <= 4) return 1;
+    const std::uint32_t s = split_of(codes, b, e);
+    return 1 + subtree_node_count(codes, b, s) + subtree_node_count(codes, s, e);
+}
+
+// Where a subtree's nodes go: its root at ROOT, the node it numbers j (from 1, in the order
+// they are made) at BASE + j - 1.
+struct SubtreePlace {
+    Node* nodes;
+    std::uint32_t root;
+    std::uint32_t base;
+    std::uint32_t at(std::uint32_t j) const { return j == 0 ? root : base + j - 1; }
+};
+
+// Builds the subtree over items [b, e) into its node numbered SELF and those after NEXT (the
+// next number to hand out); returns its box.
+Aabb build_subtree(const SubtreePlace& place, std::uint32_t self, std::uint32_t& next,
+                   const Item* items, const std::uint64_t* codes, std::uint32_t b,
+                   std::uint32_t e) {
     if (e - b <= 4) {
         Aabb box = items[b].box;
         for (std::uint32_t i = b + 1; i < e; ++i) box.expand(items[i].box);
-        out[self] = Node{box, b, e - b};
+        place.nodes[place.at(self)] = Node{box, b, e - b};
         return box;
     }
     const std::uint32_t s = split_of(codes, b, e);
-    const auto child = static_cast<std::uint32_t>(out.size());
-    out.resize(out.size() + 2);
-    Aabb box = build_subtree(out, child, items, codes, b, s);
-    box.expand(build_subtree(out, child + 1, items, codes, s, e));
-    out[self] = Node{box, child, 0};
+    const std::uint32_t child = next;
+    next += 2;
+    Aabb box = build_subtree(place, child, next, items, codes, b, s);
+    box.expand(build_subtree(place, child + 1, next, items, codes, s, e));
+    place.nodes[place.at(self)] = Node{box, place.at(child), 0};
     return box;
 }
 
@@ -100,7 +118,7 @@ constexpr std::uint32_t kSubtreeGrain = 8192;
 
 }  // namespace
 
-void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
+void FrameHierarchy::build(const RenderTriangleList& triangles) {
     nodes_.reset();
     node_count_ = 0;
     items_.reset();
@@ -121,9 +139,9 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
     });
     Aabb bounds;
     for (const Aabb& b : centre_bounds) bounds.expand(b);
-    const double extent = std::max({double(bounds.max.x) - bounds.min.x,
-                                    double(bounds.max.y) - bounds.min.y,
-                                    double(bounds.max.z) - bounds.min.z});
+    const double extent =
+        std::max({double(bounds.max.x) - bounds.min.x, double(bounds.max.y) - bounds.min.y,
+                  double(bounds.max.z) - bounds.min.z});
     constexpr double kCells = double((1u << 21) - 1);
     const double scale = extent > 0.0 && std::isfinite(extent) ? kCells / extent : 0.0;
     const auto cell = [&](float v, float lo) -> std::uint64_t {
@@ -229,33 +247,25 @@ void FrameHierarchy::build(const std::vector<RenderTriangle>& triangles) {
         pending.push_back({child + 1, s, r.e});
         pending.push_back({child, r.b, s});
     }
-    // Each subtree built into its own list, its root then copied into its place among the top
-    // nodes and the rest appended, the child numbers moved by the subtree's offset.
-    std::vector<std::vector<Node>> built(subtrees.size());
+    // Each subtree's count of nodes first, so that every subtree is built straight into its
+    // place: its root among the top nodes, the rest after them, subtree by subtree.
+    std::vector<std::size_t> counts(subtrees.size());
     parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
-        std::vector<Node>& out = built[k];
-        out.reserve(std::size_t(subtrees[k].e - subtrees[k].b) + 1);
-        out.resize(1);
-        build_subtree(out, 0, items_.get(), codes, subtrees[k].b, subtrees[k].e);
+        counts[k] = subtree_node_count(codes, subtrees[k].b, subtrees[k].e);
     });
     std::vector<std::uint32_t> offset(subtrees.size());
     std::size_t total = top.size();
     for (std::size_t k = 0; k < subtrees.size(); ++k) {
         offset[k] = static_cast<std::uint32_t>(total);
-        total += built[k].size() - 1;
+        total += counts[k] - 1;
     }
     nodes_.reset(uninitialised<Node>(total));
     node_count_ = total;
     std::copy(top.begin(), top.end(), nodes_.get());
     parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
-        const std::vector<Node>& local = built[k];
-        // A local child number j (never 0, the subtree's root) lands at offset + j - 1.
-        for (std::size_t j = 0; j < local.size(); ++j) {
-            Node node = local[j];
-            if (node.count == 0) node.first = offset[k] + node.first - 1;
-            nodes_[j == 0 ? subtrees[k].node : offset[k] + j - 1] = node;
-        }
-        std::vector<Node>().swap(built[k]);
+        const SubtreePlace place{nodes_.get(), subtrees[k].node, offset[k]};
+        std::uint32_t next = 1;
+        build_subtree(place, 0, next, items_.get(), codes, subtrees[k].b, subtrees[k].e);
     });
     // The split top nodes' boxes, children first (each was split before its children).
     for (auto it = split_nodes.rbegin(); it != split_nodes.rend(); ++it) {

@@ -51,7 +51,7 @@ class FrameHierarchy {
     };
 
     // Replaces the hierarchy by one over TRIANGLES without their later copies.
-    void build(const std::vector<RenderTriangle>& triangles);
+    void build(const RenderTriangleList& triangles);
 
     std::span<const Node> nodes() const { return {nodes_.get(), node_count_}; }
     // In leaf order.

@@ -60,7 +60,8 @@ void finish_frame(Image& out, const RaycastSettings& settings,
     if (settings.dims_visible) {
         for (const auto& [mesh, world] : annotated) {
             const DimensionSet& dims = mesh->dimensions();
-            for (std::size_t i = 0; i < dims.size(); ++i) draw_dimension(out, settings, dims[i], world);
+            for (std::size_t i = 0; i < dims.size(); ++i)
+                draw_dimension(out, settings, dims[i], world);
         }
     }
 }
@@ -77,8 +78,8 @@ bool sample_within_budget(const ShadeFrame& frame, const RenderBudget& budget) {
         for (std::int32_t x = step / 2; x < frame.width; x += step) {
             const Ray ray = frame.projection.ray(static_cast<float>(x), static_cast<float>(y));
             TraceHit hit;
-            trace_nearest(*frame.triangles, *frame.hierarchy, ray.origin, ray.direction, frame.cut, hit,
-                          scratch);
+            trace_nearest(*frame.triangles, *frame.hierarchy, ray.origin, ray.direction, frame.cut,
+                          hit, scratch);
             sampled += scratch.candidates.size();
             if (sampled > cap) return false;
         }
@@ -89,8 +90,8 @@ bool sample_within_budget(const ShadeFrame& frame, const RenderBudget& budget) {
 }  // namespace
 
 bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& settings,
-                  std::int32_t width, std::int32_t height, float scale,
-                  const SectionPlane* section, ShadeOptions options) {
+                  std::int32_t width, std::int32_t height, float scale, const SectionPlane* section,
+                  ShadeOptions options) {
     if (!frame_acceptable(settings, width, height) || !out.reset(width, height)) {
         out.release();
         return false;
@@ -123,8 +124,9 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
         frame.budget = &budget;
     }
     if (frame.budget == nullptr || !frame.budget->exceeded.load()) {
-        run_row_bands(height, frame_is_threaded(width, height),
-                      [&frame](std::int32_t first, std::int32_t end) { shade_rows(frame, first, end); });
+        run_row_bands(
+            height, frame_is_threaded(width, height),
+            [&frame](std::int32_t first, std::int32_t end) { shade_rows(frame, first, end); });
     }
     if (frame.budget != nullptr && frame.budget->exceeded.load()) {
         out.release();
@@ -141,7 +143,8 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
         kept.edges.reserve(lists.edges.size());
         for (RenderEdge e : lists.edges)
             if (frame.cut.keep_segment(e.p0, e.p1)) kept.edges.push_back(e);
-        const auto keep_lines = [&](const std::vector<LineSegment>& from, std::vector<LineSegment>& to) {
+        const auto keep_lines = [&](const std::vector<LineSegment>& from,
+                                    std::vector<LineSegment>& to) {
             to.reserve(from.size());
             for (LineSegment l : from)
                 if (frame.cut.keep_segment(l.a, l.b)) to.push_back(l);
@@ -194,7 +197,7 @@ bool raycast_render(const RaycastSettings& settings, Image& out, const Document&
         std::vector<VisibleMesh> hidden_meshes;
         document.collect_hidden_meshes(hidden_meshes, mesh);
         static const std::vector<std::uint32_t> kNone;
-        std::vector<RenderTriangle> local;
+        RenderTriangleList local;
         std::vector<RenderEdge> edges;
         for (const VisibleMesh& vm : hidden_meshes) {
             if (vm.mesh == nullptr) continue;

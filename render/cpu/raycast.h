@@ -17,7 +17,7 @@ namespace zelkor {
 
 // The gathered lists a frame draws.
 struct RenderLists {
-    std::vector<RenderTriangle> triangles;
+    RenderTriangleList triangles;
     std::vector<RenderEdge> edges;
     std::vector<LineSegment> faded;     // edges outside the edit context
     std::vector<LineSegment> ghosts;    // hidden edges, then the edges of hidden nodes
@@ -48,7 +48,7 @@ bool raycast_render(const RaycastSettings& settings, Image& out, const Document&
 // The render core: shading in bands, fog, axes, scale figure and the edge passes. The
 // options' hatch cell is replaced by the scale rounded (at least 1).
 bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& settings,
-                  std::int32_t width, std::int32_t height, float scale,
-                  const SectionPlane* section, ShadeOptions options);
+                  std::int32_t width, std::int32_t height, float scale, const SectionPlane* section,
+                  ShadeOptions options);
 
 }  // namespace zelkor

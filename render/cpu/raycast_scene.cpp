@@ -81,63 +81,71 @@ void transform_render_triangle(RenderTriangle& t, const Mat4& m, bool mirrored) 
     if (mirrored) std::swap(t.p1, t.p2);
 }
 
-void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
-                           std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
-                           bool include_hidden) {
+void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32_t highlight_face,
+                           const std::vector<std::uint32_t>& selected, bool include_hidden) {
     std::unordered_set<std::uint32_t> marked(selected.begin(), selected.end());
     if (highlight_face != -1) marked.insert(static_cast<std::uint32_t>(highlight_face));
     const auto& faces = mesh.faces();
     const auto& vertices = mesh.vertices();
-    // The faces in chunks on several threads, each chunk's triangles in face order, then the
-    // chunks in order: the list one pass over the faces gives.
-    constexpr std::uint64_t kFaceChunk = 16384;
-    std::vector<std::vector<RenderTriangle>> parts((faces.size() + kFaceChunk - 1) / kFaceChunk);
-    parallel_chunks(faces.size(), kFaceChunk, [&](std::uint64_t first, std::uint64_t last,
-                                                  std::uint64_t chunk) {
-        std::vector<RenderTriangle>& part = parts[chunk];
-        // Room for two triangles a face (quads) up front: the part never moves while it grows
-        // for a mesh of triangles and quads, and untouched room costs no memory.
-        part.reserve(2 * (last - first));
+    // Scratch of one thread's walk over its faces.
+    struct FaceWalk {
         std::vector<std::uint32_t> ring;
         std::vector<Vec3> corners;
         std::vector<TriangleIndices> tris;
-        for (std::uint64_t i = first; i < last; ++i) {
-            const Face& f = faces[i];
-            if (!face_shown_layer(mesh, f)) continue;
-            if (!f.visible && !include_hidden) continue;
-            const auto id = static_cast<std::uint32_t>(i);
-            mesh.face_vertices_into(id, ring);
-            if (ring.size() < 3) continue;
-            corners.clear();
-            bool ok = true;
-            for (const std::uint32_t v : ring) {
-                if (v >= vertices.size()) {
-                    ok = false;
-                    break;
-                }
-                corners.push_back(vertices[v].position());
-            }
-            if (!ok) continue;
-            triangulate_ring(corners, tris);
-            if (tris.empty()) tris = fan_triangles(corners.size());
-            const std::uint8_t highlight = marked.count(id) != 0 ? 1 : 0;
-            const std::uint8_t ghost = f.visible ? 0 : 1;
-            for (const TriangleIndices& t : tris) {
-                part.push_back(RenderTriangle{corners[t.a], corners[t.b], corners[t.c],
-                                              f.material, highlight, ghost});
-            }
+    };
+    // The corners and triangles of face I into WALK; false when it gives no triangle.
+    const auto face_triangles = [&](std::uint64_t i, FaceWalk& walk) {
+        const Face& f = faces[i];
+        if (!face_shown_layer(mesh, f)) return false;
+        if (!f.visible && !include_hidden) return false;
+        mesh.face_vertices_into(static_cast<std::uint32_t>(i), walk.ring);
+        if (walk.ring.size() < 3) return false;
+        walk.corners.clear();
+        for (const std::uint32_t v : walk.ring) {
+            if (v >= vertices.size()) return false;
+            walk.corners.push_back(vertices[v].position());
         }
-    });
-    // Each part's place in the list, then the parts copied into their places on all threads.
-    std::vector<std::size_t> at(parts.size() + 1, out.size());
-    for (std::size_t k = 0; k < parts.size(); ++k) at[k + 1] = at[k] + parts[k].size();
+        triangulate_ring(walk.corners, walk.tris);
+        if (walk.tris.empty()) walk.tris = fan_triangles(walk.corners.size());
+        return true;
+    };
+    // The faces in chunks on several threads: each chunk's count of triangles first, then each
+    // chunk's triangles, in face order, written straight into their places in the list (the
+    // list one pass over the faces gives). Each face is triangulated twice, which costs less
+    // than a second copy of the list in fresh memory.
+    constexpr std::uint64_t kFaceChunk = 16384;
+    const std::uint64_t chunks = (faces.size() + kFaceChunk - 1) / kFaceChunk;
+    std::vector<std::size_t> at(chunks + 1, 0);
+    parallel_chunks(faces.size(), kFaceChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
+                        FaceWalk walk;
+                        std::size_t count = 0;
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            if (face_triangles(i, walk)) count += walk.tris.size();
+                        }
+                        at[chunk + 1] = count;
+                    });
+    at[0] = out.size();
+    for (std::uint64_t k = 0; k < chunks; ++k) at[k + 1] += at[k];
     reserve_large(out, at.back());
+    // Every new triangle is written below before anything reads the list.
     out.resize(at.back());
-    parallel_chunks(parts.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
-        std::copy(parts[k].begin(), parts[k].end(),
-                  out.begin() + static_cast<std::ptrdiff_t>(at[k]));
-        std::vector<RenderTriangle>().swap(parts[k]);
-    });
+    parallel_chunks(faces.size(), kFaceChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
+                        FaceWalk walk;
+                        RenderTriangle* dst = out.data() + at[chunk];
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            if (!face_triangles(i, walk)) continue;
+                            const Face& f = faces[i];
+                            const std::uint8_t highlight =
+                                marked.count(static_cast<std::uint32_t>(i)) != 0 ? 1 : 0;
+                            const std::uint8_t ghost = f.visible ? 0 : 1;
+                            const std::vector<Vec3>& c = walk.corners;
+                            for (const TriangleIndices& t : walk.tris)
+                                *dst++ = RenderTriangle{c[t.a],     c[t.b],    c[t.c],
+                                                        f.material, highlight, ghost};
+                        }
+                    });
 }
 
 bool inside_edit_context(const Document& document, const SceneNode* edit_context,
@@ -148,13 +156,12 @@ bool inside_edit_context(const Document& document, const SceneNode* edit_context
     return document.child_toward(edit_context, node) != nullptr;
 }
 
-void scene_render_triangles(std::vector<RenderTriangle>& out,
-                            const std::vector<VisibleMesh>& meshes, const SceneNode* root,
-                            std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
-                            const Document& document, const SceneNode* edit_context,
-                            bool include_hidden) {
+void scene_render_triangles(RenderTriangleList& out, const std::vector<VisibleMesh>& meshes,
+                            const SceneNode* root, std::int32_t highlight_face,
+                            const std::vector<std::uint32_t>& selected, const Document& document,
+                            const SceneNode* edit_context, bool include_hidden) {
     static const std::vector<std::uint32_t> kNone;
-    std::vector<RenderTriangle> local;
+    RenderTriangleList local;
     for (const VisibleMesh& vm : meshes) {
         if (vm.mesh == nullptr) continue;
         const bool inside = inside_edit_context(document, edit_context, vm.node);

@@ -4,6 +4,10 @@
 // boundary edges for pairing coincident sides.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/document/document.h"
@@ -21,6 +25,34 @@ struct RenderTriangle {
     std::uint8_t ghost = 0;      // a hidden face or a face of a hidden node
 };
 
+// The allocator of a list whose every element is written before it is read: an element made
+// without a value (resize) keeps the bytes it was given, so the fresh pages of a large list are
+// first touched by the threads that fill it, not zeroed on one thread beforehand. Only for
+// records that are plain bytes; an element made from a value is made as usual.
+template <class T>
+struct OverwrittenAllocator : std::allocator<T> {
+    using value_type = T;
+    OverwrittenAllocator() noexcept = default;
+    template <class U>
+    OverwrittenAllocator(const OverwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    struct rebind {
+        using other = OverwrittenAllocator<U>;
+    };
+    template <class U>
+    void construct(U*) noexcept {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A frame's triangles. A resize leaves the new triangles unwritten (see the allocator above):
+// the one list that is resized is filled whole right after.
+using RenderTriangleList = std::vector<RenderTriangle, OverwrittenAllocator<RenderTriangle>>;
+
 struct RenderEdge {
     Vec3 p0;
     Vec3 p1;
@@ -37,18 +69,16 @@ struct LineSegment {
 
 // The faces of one mesh in its own coordinates, face id order; selected when listed or equal
 // to highlight_face (-1 none); hidden faces only with include_hidden, then as ghosts.
-void mesh_render_triangles(std::vector<RenderTriangle>& out, const Mesh& mesh,
-                           std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
-                           bool include_hidden);
+void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32_t highlight_face,
+                           const std::vector<std::uint32_t>& selected, bool include_hidden);
 
 // The visible meshes' triangles in world coordinates; selection on the root node's mesh only;
 // meshes outside the edit context faded; inherited materials on material-0 faces; mirrored
 // placements keep their front side.
-void scene_render_triangles(std::vector<RenderTriangle>& out,
-                            const std::vector<VisibleMesh>& meshes, const SceneNode* root,
-                            std::int32_t highlight_face, const std::vector<std::uint32_t>& selected,
-                            const Document& document, const SceneNode* edit_context,
-                            bool include_hidden);
+void scene_render_triangles(RenderTriangleList& out, const std::vector<VisibleMesh>& meshes,
+                            const SceneNode* root, std::int32_t highlight_face,
+                            const std::vector<std::uint32_t>& selected, const Document& document,
+                            const SceneNode* edit_context, bool include_hidden);
 
 // The drawn edges of one mesh (alive, hard, not seams, with a shown face on a side), with
 // coincident boundary edges paired; hidden edges go to `hidden` when given.

@@ -69,7 +69,7 @@ bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec
 namespace {
 
 // The triangle test trace_nearest makes of each candidate: a hit it would take.
-bool accepted_hit(const std::vector<RenderTriangle>& triangles, std::uint32_t id, Vec3 origin,
+bool accepted_hit(const RenderTriangleList& triangles, std::uint32_t id, Vec3 origin,
                   Vec3 direction, const CutPlane& cut, float& t) {
     if (id >= triangles.size()) return false;
     const RenderTriangle& tri = triangles[id];
@@ -80,7 +80,7 @@ bool accepted_hit(const std::vector<RenderTriangle>& triangles, std::uint32_t id
 
 // The nearest of the sorted candidates: taken in order while their entry is not past the best
 // hit, a hit replacing the best only when strictly nearer.
-bool pick_nearest(const std::vector<RenderTriangle>& triangles, Vec3 origin, Vec3 direction,
+bool pick_nearest(const RenderTriangleList& triangles, Vec3 origin, Vec3 direction,
                   const std::vector<RayCandidate>& candidates, TraceHit& hit) {
     float best = 1e30f;
     const RayCandidate* nearest = nullptr;
@@ -104,7 +104,7 @@ bool pick_nearest(const std::vector<RenderTriangle>& triangles, Vec3 origin, Vec
 
 }  // namespace
 
-bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
+bool trace_nearest(const RenderTriangleList& triangles, const RayBvh& bvh, Vec3 origin,
                    Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch) {
     nearest_ray_candidates(
         bvh, origin, direction,
@@ -115,7 +115,7 @@ bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& b
     return pick_nearest(triangles, origin, direction, scratch.candidates, hit);
 }
 
-bool trace_nearest(const std::vector<RenderTriangle>& triangles, const FrameHierarchy& hierarchy,
+bool trace_nearest(const RenderTriangleList& triangles, const FrameHierarchy& hierarchy,
                    Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
                    TraceScratch& scratch) {
     hierarchy.nearest_candidates(
@@ -138,8 +138,8 @@ std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::i
                                 std::int32_t mood) {
     const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
     const float sx = (static_cast<float>(x) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
-    const float dz = sx * f.aspect * f.tan_half_fov * f.right.z + f.forward.z +
-                     sy * f.tan_half_fov * f.up.z;
+    const float dz =
+        sx * f.aspect * f.tan_half_fov * f.right.z + f.forward.z + sy * f.tan_half_fov * f.up.z;
     const float g = 1.1f - horizon;
     const float t = g <= 1e-6f ? 1.0f : std::clamp((1.1f - sy) / g, 0.0f, 1.0f);
     std::array<float, 3> c;
@@ -151,8 +151,7 @@ std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::i
     } else {
         c = {191.0f, 191.0f, 198.0f};
     }
-    const float dither =
-        (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) * 0.0625f;
+    const float dither = (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) * 0.0625f;
     for (float& v : c) v += dither;
     return c;
 }
@@ -209,7 +208,7 @@ bool on_dot_pattern(std::int32_t x, std::int32_t y, std::int32_t cell) {
 void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
     const ShadeOptions& o = *fr.options;
     const ScreenProjection& pj = fr.projection;
-    const std::vector<RenderTriangle>& tris = *fr.triangles;
+    const RenderTriangleList& tris = *fr.triangles;
     const CutPlane no_cut;
     const bool shadows = o.shadows && o.sun_enabled;
     TraceScratch scratch;
@@ -230,8 +229,9 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
         }
         for (std::int32_t x = 0; x < fr.width; ++x) {
             const Ray ray = pj.ray(static_cast<float>(x), static_cast<float>(y));
-            const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(fr.width) +
-                                      static_cast<std::size_t>(x);
+            const std::size_t pixel =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(fr.width) +
+                static_cast<std::size_t>(x);
             bool have_background = false;
             std::array<float, 3> background{};
             auto get_background = [&]() -> const std::array<float, 3>& {
@@ -325,7 +325,8 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
             std::uint8_t* px = fr.image->pixels.data() + pixel * 4;
             if (surfaces == 0) {
                 const auto& bg = get_background();
-                for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(std::min(bg[c], 255.0f));
+                for (int c = 0; c < 3; ++c)
+                    px[c] = static_cast<std::uint8_t>(std::min(bg[c], 255.0f));
                 px[3] = o.transparent_background ? 0 : 255;
             } else if (mark) {
                 px[0] = 0;
@@ -356,8 +357,9 @@ void apply_fog(Image& image, const std::vector<float>& depth, const RaycastSetti
     const float f = std::clamp(amount, 0.0f, 1.0f);
     for (std::int32_t y = 0; y < image.height; ++y) {
         for (std::int32_t x = 0; x < image.width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
-                                  static_cast<std::size_t>(x);
+            const std::size_t i =
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                static_cast<std::size_t>(x);
             const float z = depth[i];
             if (!(z < 1e29f)) continue;
             const float u = std::clamp(z / far, 0.0f, 1.0f);

@@ -56,10 +56,10 @@ struct TraceScratch {
 // The nearest triangle along the ray: candidates by (entry distance, id), stopping once the
 // next box starts past the best hit; a hit replaces the best only when strictly nearer; hits
 // cut away by the plane are skipped.
-bool trace_nearest(const std::vector<RenderTriangle>& triangles, const RayBvh& bvh, Vec3 origin,
+bool trace_nearest(const RenderTriangleList& triangles, const RayBvh& bvh, Vec3 origin,
                    Vec3 direction, const CutPlane& cut, TraceHit& hit, TraceScratch& scratch);
 // The same search through a frame's own hierarchy over the same triangles: the same answer.
-bool trace_nearest(const std::vector<RenderTriangle>& triangles, const FrameHierarchy& hierarchy,
+bool trace_nearest(const RenderTriangleList& triangles, const FrameHierarchy& hierarchy,
                    Vec3 origin, Vec3 direction, const CutPlane& cut, TraceHit& hit,
                    TraceScratch& scratch);
 
@@ -75,7 +75,7 @@ std::array<float, 3> sky_colour(const ScreenProjection& frame, float horizon, st
 
 // Everything a band worker reads; built once per frame, shared read-only by every band.
 struct ShadeFrame {
-    const std::vector<RenderTriangle>* triangles = nullptr;
+    const RenderTriangleList* triangles = nullptr;
     const FrameHierarchy* hierarchy = nullptr;
     const MaterialLibrary* materials = nullptr;
     const RaycastSettings* settings = nullptr;

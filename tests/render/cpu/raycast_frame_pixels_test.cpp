@@ -4,10 +4,12 @@
 // hierarchy is built or walked, or to how the triangles are gathered, must leave every byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "core/document/material.h"
+#include "core/foundation/parallel.h"
 #include "core/view/camera.h"
 #include "render/cpu/frame_hierarchy.h"
 #include "render/cpu/raycast.h"
@@ -121,8 +123,8 @@ struct LiteralHit {
     std::uint32_t id = 0;
 };
 
-LiteralHit literal_nearest(const std::vector<RenderTriangle>& tris, const RayBvh& bvh, Vec3 o,
-                           Vec3 d, const CutPlane& cut) {
+LiteralHit literal_nearest(const RenderTriangleList& tris, const RayBvh& bvh, Vec3 o, Vec3 d,
+                           const CutPlane& cut) {
     std::vector<std::uint32_t> ids;
     std::vector<float> entries;
     bvh.ray_candidates_sorted(o, d, 1e30f, ids, &entries);
@@ -145,20 +147,20 @@ LiteralHit literal_nearest(const std::vector<RenderTriangle>& tris, const RayBvh
 // A flat grid (every ray through a shared edge or corner meets two or more triangles at one
 // distance), a soup of random, sliver, zero-area and huge triangles with shared centres, and
 // the pinned field.
-std::vector<RenderTriangle> flat_grid_triangles() {
+RenderTriangleList flat_grid_triangles() {
     Mesh m;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             test::add_quad_face(m, {float(x), float(y), 0}, {float(x + 1), float(y), 0},
                                 {float(x + 1), float(y + 1), 0}, {float(x), float(y + 1), 0},
                                 (x + y) % 3);
-    std::vector<RenderTriangle> tris;
+    RenderTriangleList tris;
     mesh_render_triangles(tris, m, 7, {}, false);
     return tris;
 }
 
-std::vector<RenderTriangle> soup_triangles() {
-    std::vector<RenderTriangle> tris;
+RenderTriangleList soup_triangles() {
+    RenderTriangleList tris;
     std::uint32_t seed = 99;
     const auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -167,13 +169,17 @@ std::vector<RenderTriangle> soup_triangles() {
     for (int i = 0; i < 6000; ++i) {
         const Vec3 c{next() * 40.0f, next() * 40.0f, next() * 6.0f};
         const float r = i % 50 == 0 ? 25.0f : 0.2f + next() * 2.0f;
-        RenderTriangle t{c + Vec3{-r, -r * next(), 0}, c + Vec3{r, -r * next(), r * next()},
-                         c + Vec3{0, r, -r * next()}, i % 4, 0, std::uint8_t(i % 7 == 0)};
+        RenderTriangle t{c + Vec3{-r, -r * next(), 0},
+                         c + Vec3{r, -r * next(), r * next()},
+                         c + Vec3{0, r, -r * next()},
+                         i % 4,
+                         0,
+                         std::uint8_t(i % 7 == 0)};
         if (i % 13 == 0) t.p2 = t.p0 + (t.p1 - t.p0) * 0.5f;  // zero area
-        if (i % 17 == 0) t.p2 = t.p0 + Vec3{1e-4f, 0, 0};    // sliver
+        if (i % 17 == 0) t.p2 = t.p0 + Vec3{1e-4f, 0, 0};     // sliver
         tris.push_back(t);
-        if (i % 9 == 0) tris.push_back(t);                    // an exact copy
-        if (i % 11 == 0) {                                    // a copy in another material
+        if (i % 9 == 0) tris.push_back(t);  // an exact copy
+        if (i % 11 == 0) {                  // a copy in another material
             t.material += 1;
             tris.push_back(t);
         }
@@ -182,7 +188,7 @@ std::vector<RenderTriangle> soup_triangles() {
 }
 
 TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
-    std::vector<RenderTriangle> field;
+    RenderTriangleList field;
     mesh_render_triangles(field, pinned_field(96, 48), -1, {}, false);
     SectionPlane plane;
     plane.point = {20.0f, 20.0f, 1.0f};
@@ -190,7 +196,7 @@ TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
     plane.active = true;
     const struct {
         const char* what;
-        std::vector<RenderTriangle> tris;
+        RenderTriangleList tris;
         Vec3 eye;
         Vec3 target;
         bool cut;
@@ -247,8 +253,56 @@ TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
     }
 }
 
+// Whether OUTER holds INNER.
+bool box_holds(const Aabb& outer, const Aabb& inner) {
+    return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
+           outer.max.x >= inner.max.x && outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
+}
+
+// A frame large enough for many subtrees built apart: from the root every node is reached once,
+// every kept item lies in exactly one leaf, and every box holds what lies below it.
+TEST(FrameHierarchy, SubtreesBuiltApartFormOneTreeOverEveryItem) {
+    RenderTriangleList field;
+    mesh_render_triangles(field, pinned_field(300, 150), -1, {}, false);
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        FrameHierarchy hierarchy;
+        hierarchy.build(field);
+        const auto nodes = hierarchy.nodes();
+        const auto items = hierarchy.items();
+        ASSERT_GT(items.size(), 8u * 8192u);
+        std::vector<std::uint8_t> node_seen(nodes.size(), 0);
+        std::vector<std::uint8_t> item_seen(items.size(), 0);
+        std::vector<std::uint32_t> stack{0};
+        while (!stack.empty()) {
+            const std::uint32_t at = stack.back();
+            stack.pop_back();
+            ASSERT_LT(at, nodes.size());
+            ASSERT_EQ(node_seen[at]++, 0) << "node " << at;
+            const FrameHierarchy::Node& node = nodes[at];
+            const auto holds = [&](const Aabb& b) { return box_holds(node.box, b); };
+            if (node.count == 0) {
+                ASSERT_LT(node.first + 1, nodes.size());
+                EXPECT_TRUE(holds(nodes[node.first].box) && holds(nodes[node.first + 1].box));
+                stack.push_back(node.first);
+                stack.push_back(node.first + 1);
+                continue;
+            }
+            ASSERT_LE(node.count, 4u);
+            ASSERT_LE(node.first + node.count, items.size());
+            for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+                EXPECT_EQ(item_seen[i]++, 0) << "item " << i;
+                EXPECT_TRUE(holds(items[i].box));
+                EXPECT_EQ(items[i].box, render_triangle_box(field[items[i].id]));
+            }
+        }
+        EXPECT_EQ(std::count(node_seen.begin(), node_seen.end(), 1), std::ptrdiff_t(nodes.size()));
+        EXPECT_EQ(std::count(item_seen.begin(), item_seen.end(), 1), std::ptrdiff_t(items.size()));
+    }
+}
+
 TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
-    std::vector<RenderTriangle> tris = soup_triangles();
+    RenderTriangleList tris = soup_triangles();
     const RenderTriangle pile{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 0};
     for (int i = 0; i < 5000; ++i) tris.push_back(pile);
     RenderTriangle negative_zero = pile;
@@ -283,11 +337,7 @@ TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
     // Every node's box holds its children's or its items' boxes.
     const auto& nodes = hierarchy.nodes();
     for (const FrameHierarchy::Node& node : nodes) {
-        const auto holds = [&](const Aabb& b) {
-            return node.box.min.x <= b.min.x && node.box.min.y <= b.min.y &&
-                   node.box.min.z <= b.min.z && node.box.max.x >= b.max.x &&
-                   node.box.max.y >= b.max.y && node.box.max.z >= b.max.z;
-        };
+        const auto holds = [&](const Aabb& b) { return box_holds(node.box, b); };
         if (node.count == 0) {
             ASSERT_LT(node.first + 1, nodes.size());
             EXPECT_TRUE(holds(nodes[node.first].box) && holds(nodes[node.first + 1].box));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
 #include "render_fixtures.h"
 
 namespace zelkor {
@@ -23,7 +24,7 @@ TEST(SceneTriangles, HiddenFacesAndLayers) {
     m.hide_face(hidden);
     m.set_face_layer(layered, 3);
     m.set_layer_visible(3, false);
-    std::vector<RenderTriangle> out;
+    RenderTriangleList out;
     mesh_render_triangles(out, m, -1, kNone, false);
     ASSERT_EQ(out.size(), 2u);  // one quad, two triangles
     for (const RenderTriangle& t : out) {
@@ -43,7 +44,7 @@ TEST(SceneTriangles, SelectionMarksListedAndHighlightedFaces) {
     const std::uint32_t a = test::add_wall(m, 0.0f, 1.0f);
     const std::uint32_t b = test::add_wall(m, 1.0f, 1.0f);
     const std::uint32_t c = test::add_wall(m, 2.0f, 1.0f);
-    std::vector<RenderTriangle> out;
+    RenderTriangleList out;
     mesh_render_triangles(out, m, static_cast<std::int32_t>(c), {a}, false);
     ASSERT_EQ(out.size(), 6u);
     EXPECT_EQ(out[0].highlight, 1);
@@ -64,8 +65,8 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
         ring.clear();
         for (std::uint32_t k = 0; k < n; ++k) {
             const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
-            ring.push_back(m.add_vertex({static_cast<float>(i) + 0.4f * std::cos(a), 0.0f,
-                                         0.4f * std::sin(a)}));
+            ring.push_back(m.add_vertex(
+                {static_cast<float>(i) + 0.4f * std::cos(a), 0.0f, 0.4f * std::sin(a)}));
         }
         const std::uint32_t f = *m.add_ngon(ring);
         m.faces().write(f).material = static_cast<std::int32_t>(i);
@@ -74,7 +75,7 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
     const RenderTriangle held{{-1, -1, -1}, {-2, -1, -1}, {-1, -2, -1}, -7, 0, 0};
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
         const ParallelThreadLimit limit(threads);
-        std::vector<RenderTriangle> out{held};
+        RenderTriangleList out{held};
         mesh_render_triangles(out, m, -1, kNone, false);
         ASSERT_EQ(out[0].material, -7);
         std::size_t at = 1;
@@ -88,6 +89,68 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
             }
         }
         EXPECT_EQ(at, out.size());
+    }
+}
+
+// Faces that give fewer triangles than their corners suggest (quads crossing themselves),
+// faces with fewer than three corners' worth of ring and concave rings, across several chunks:
+// the list is each shown face's own triangulation, in face order, with nothing left between.
+TEST(SceneTriangles, FacesOfFewerTrianglesKeepTheListDense) {
+    Mesh m;
+    constexpr std::uint32_t kFaces = 50000;
+    for (std::uint32_t i = 0; i < kFaces; ++i) {
+        const float x = static_cast<float>(i);
+        std::vector<Vec3> ring;
+        switch (i % 4) {
+            case 0:
+                ring = {{x, 0, 0}, {x + 0.5f, 0, 0}, {x, 0, 0.5f}};
+                break;
+            case 1:  // crosses itself
+                ring = {{x, 0, 0}, {x + 0.8f, 0, 0.6f}, {x + 0.8f, 0, 0}, {x, 0, 0.3f}};
+                break;
+            case 2:  // concave
+                ring = {{x, 0, 0}, {x + 0.8f, 0, 0}, {x + 0.2f, 0, 0.2f}, {x, 0, 0.8f}};
+                break;
+            default:
+                ring = {{x, 0, 0}, {x + 0.5f, 0, 0}, {x + 0.5f, 0, 0.5f}, {x, 0, 0.5f}};
+        }
+        std::vector<std::uint32_t> ids;
+        for (const Vec3& p : ring) ids.push_back(m.add_vertex(p));
+        const std::uint32_t f = *m.add_ngon(ids);
+        m.faces().write(f).material = static_cast<std::int32_t>(i);
+        if (i % 1001 == 7) m.hide_face(f);
+    }
+    const RenderTriangle held{{-1, -1, -1}, {-2, -1, -1}, {-1, -2, -1}, -7, 0, 0};
+    RenderTriangleList want{held};
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    std::size_t fewer = 0;
+    for (std::uint32_t i = 0; i < kFaces; ++i) {
+        if (i % 1001 == 7) continue;
+        corners.clear();
+        for (const std::uint32_t v : m.face_vertices(i))
+            corners.push_back(m.vertices()[v].position());
+        triangulate_ring(corners, tris);
+        if (tris.empty()) tris = fan_triangles(corners.size());
+        if (tris.size() + 2 < corners.size()) ++fewer;
+        for (const TriangleIndices& t : tris)
+            want.push_back(
+                {corners[t.a], corners[t.b], corners[t.c], static_cast<std::int32_t>(i), 0, 0});
+    }
+    ASSERT_GT(fewer, 1000u) << want.size();
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        RenderTriangleList out{held};
+        mesh_render_triangles(out, m, -1, kNone, false);
+        ASSERT_EQ(out.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(out[k].material, want[k].material) << "triangle " << k;
+            ASSERT_TRUE(out[k].p0 == want[k].p0 && out[k].p1 == want[k].p1 &&
+                        out[k].p2 == want[k].p2)
+                << "triangle " << k;
+            ASSERT_EQ(out[k].ghost, 0);
+            ASSERT_EQ(out[k].highlight, 0);
+        }
     }
 }
 
@@ -110,7 +173,7 @@ TEST(SceneTriangles, EditContextInheritedMaterialAndRootOnlySelection) {
     group->material = 7;
     std::vector<VisibleMesh> visible;
     doc.collect_visible_meshes(visible);
-    std::vector<RenderTriangle> out;
+    RenderTriangleList out;
     // Selecting face 0 marks the root's face 0, not the group's face with the same id.
     scene_render_triangles(out, visible, doc.root(), -1, {gf}, doc, nullptr, false);
     ASSERT_EQ(out.size(), 6u);

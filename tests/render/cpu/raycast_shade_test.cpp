@@ -13,8 +13,8 @@
 namespace zelkor {
 namespace {
 
-using test::pixel_at;
 using test::Pixel;
+using test::pixel_at;
 
 Image render(const Document& doc, const RaycastSettings& s, std::int32_t w = 32,
              std::int32_t h = 32, float scale = 1.0f) {
@@ -46,17 +46,18 @@ TEST(IntersectTriangle, HitsMissesAndFrontSide) {
         Vec3 direction;
     };
     const Miss misses[] = {
-        {{0.8f, 0.8f, 5.0f}, {0, 0, -1}},   // outside: u + v > 1
-        {{-0.1f, 0.2f, 5.0f}, {0, 0, -1}},  // u < 0
-        {{0.25f, 0.25f, 5.0f}, {1, 0, 0}},  // parallel
-        {{0.25f, 0.25f, -5.0f}, {0, 0, -1}},  // behind the origin
+        {{0.8f, 0.8f, 5.0f}, {0, 0, -1}},         // outside: u + v > 1
+        {{-0.1f, 0.2f, 5.0f}, {0, 0, -1}},        // u < 0
+        {{0.25f, 0.25f, 5.0f}, {1, 0, 0}},        // parallel
+        {{0.25f, 0.25f, -5.0f}, {0, 0, -1}},      // behind the origin
         {{0.25f, 0.25f, 0.000001f}, {0, 0, -1}},  // closer than 1e-5
     };
-    for (const Miss& m : misses) EXPECT_FALSE(intersect_triangle(m.origin, m.direction, p0, p1, p2, t, n));
+    for (const Miss& m : misses)
+        EXPECT_FALSE(intersect_triangle(m.origin, m.direction, p0, p1, p2, t, n));
 }
 
 TEST(TraceNearest, NearestWinsAndSectionCutsAway) {
-    std::vector<RenderTriangle> tris;
+    RenderTriangleList tris;
     // Two triangles across the ray at z = 1 (material 5) and z = 2 (material 6).
     tris.push_back({{-1, -1, 2}, {1, -1, 2}, {0, 1, 2}, 6, 0, 0});
     tris.push_back({{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}, 5, 0, 0});
@@ -103,9 +104,12 @@ TEST(RaycastShading, FaceStylesTable) {
         Pixel expected;
     };
     // Colour c lit at k = 1.44 (camera light, no sun, no beauty) shows sqrt(min(1, 1.44 c)).
-    auto shade = [](float c) { return static_cast<std::uint8_t>(std::sqrt(std::min(1.0f, 1.44f * c)) * 255.0f); };
+    auto shade = [](float c) {
+        return static_cast<std::uint8_t>(std::sqrt(std::min(1.0f, 1.44f * c)) * 255.0f);
+    };
     const Case cases[] = {
-        {"hidden line is opaque white", [](RaycastSettings& s) { s.hidden_line = true; },
+        {"hidden line is opaque white",
+         [](RaycastSettings& s) { s.hidden_line = true; },
          {255, 255, 255, 255}},
         {"monochrome uses the front colour, opaque",
          [](RaycastSettings& s) {
@@ -143,7 +147,8 @@ TEST(RaycastShading, TranslucencyAndTheFourSurfaceLimit) {
     const MaterialLibrary lib = library_with({1.0f, 0.0f, 0.0f}, 0.1f);
     auto stacked = [&](int n) {
         Document doc;
-        for (int i = 0; i < n; ++i) test::add_wall(doc.model_mesh(), static_cast<float>(i) * 0.5f, 3.0f, 1);
+        for (int i = 0; i < n; ++i)
+            test::add_wall(doc.model_mesh(), static_cast<float>(i) * 0.5f, 3.0f, 1);
         RaycastSettings s = test::facing_settings();
         s.set_materials(lib);
         return render(doc, s);
@@ -288,8 +293,10 @@ TEST(RaycastShading, SectionPlaneTakesTheEdgesOfTheCutAwayPartToo) {
     // A green wall at x = -1 filling the view; before it, at x = 1, a square (cut away) and a
     // strip from x = 3 to x = -0.5 in the plane y = 0.
     Document doc;
-    test::add_quad_face(doc.model_mesh(), {-1, -20, -20}, {-1, 20, -20}, {-1, 20, 20}, {-1, -20, 20}, 1);
-    test::add_quad_face(doc.model_mesh(), {1, -2, -2}, {1, -0.5f, -2}, {1, -0.5f, 2}, {1, -2, 2}, 1);
+    test::add_quad_face(doc.model_mesh(), {-1, -20, -20}, {-1, 20, -20}, {-1, 20, 20},
+                        {-1, -20, 20}, 1);
+    test::add_quad_face(doc.model_mesh(), {1, -2, -2}, {1, -0.5f, -2}, {1, -0.5f, 2}, {1, -2, 2},
+                        1);
     test::add_quad_face(doc.model_mesh(), {3, 1, -1}, {-0.5f, 1, -1}, {-0.5f, 1, 1}, {3, 1, 1}, 1);
     const std::int32_t w = 64;
     s.section = nullptr;

@@ -77,13 +77,14 @@ inline bool save_render(const Image& img, const std::string& name) {
 
 // The ordered-dither term the sky adds to a pixel.
 inline float bayer_dither(std::int32_t x, std::int32_t y) {
-    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) * 0.0625f;
 }
 
 // The triangles' boxes (each the empty box grown by its corners) under their indices in a
 // RayBvh, built: the hierarchy the nearest-hit search is defined over.
-inline RayBvh render_triangle_bvh(const std::vector<RenderTriangle>& tris) {
+inline RayBvh render_triangle_bvh(const RenderTriangleList& tris) {
     RayBvh bvh;
     for (std::size_t i = 0; i < tris.size(); ++i) {
         Aabb b;

@@ -14,7 +14,7 @@ namespace zelkor::test {
 // One triangle geometry over the triangles, built once.
 class EmbreeScene {
   public:
-    explicit EmbreeScene(const std::vector<RenderTriangle>& tris) {
+    explicit EmbreeScene(const RenderTriangleList& tris) {
         device_ = rtcNewDevice(nullptr);
         scene_ = rtcNewScene(device_);
         RTCGeometry g = rtcNewGeometry(device_, RTC_GEOMETRY_TYPE_TRIANGLE);

@@ -90,12 +90,13 @@ TEST(PngPeers, PillowOpensTheTownhouseFrameAndEveryWrittenPng) {
     const std::string path = (output_dir() / "townhouse_peer.png").string();
     ASSERT_TRUE(write_png(path, frame.width, frame.height, frame.pixels));
 
-    std::vector<std::string> argv = {kPython, std::string(ZELKOR_SOURCE_DIR) +
-                                                  "/tests/render/cpu/peers/png_pil_probe.py"};
+    std::vector<std::string> argv = {
+        kPython, std::string(ZELKOR_SOURCE_DIR) + "/tests/render/cpu/peers/png_pil_probe.py"};
     for (const auto& entry : std::filesystem::directory_iterator(output_dir()))
         if (entry.path().extension() == ".png") argv.push_back(entry.path().string());
     const std::string captured = (output_dir() / "pil_probe.txt").string();
-    ASSERT_EQ(run_capture(argv, captured), 0) << "python3-pil is missing; the test command installs it";
+    ASSERT_EQ(run_capture(argv, captured), 0)
+        << "python3-pil is missing; the test command installs it";
     std::ifstream in(captured);
     std::string line;
     int files = 0;
@@ -138,7 +139,7 @@ struct Agreement {
     std::size_t t_mismatches = 0;
 };
 
-Agreement compare(const std::vector<RenderTriangle>& tris, const std::vector<Ray>& rays) {
+Agreement compare(const RenderTriangleList& tris, const std::vector<Ray>& rays) {
     const RayBvh bvh = test::render_triangle_bvh(tris);
     const test::EmbreeScene embree(tris);
     TraceScratch scratch;
@@ -157,8 +158,8 @@ Agreement compare(const std::vector<RenderTriangle>& tris, const std::vector<Ray
             for (const std::uint32_t id : ids) {
                 float ti = 0.0f;
                 Vec3 ni;
-                if (intersect_triangle(r.origin, r.direction, tris[id].p0, tris[id].p1,
-                                       tris[id].p2, ti, ni) &&
+                if (intersect_triangle(r.origin, r.direction, tris[id].p0, tris[id].p1, tris[id].p2,
+                                       ti, ni) &&
                     ti == ours.t) {
                     return &tris[id];
                 }
@@ -206,7 +207,7 @@ TEST(EmbreePeer, TownhousePrimaryRaysAgree) {
     const Document doc = BuildingGenerator::make_townhouse_document(TownhouseSpec{}, &lib, true);
     std::vector<VisibleMesh> visible;
     doc.collect_visible_meshes(visible);
-    std::vector<RenderTriangle> tris;
+    RenderTriangleList tris;
     scene_render_triangles(tris, visible, doc.root(), -1, {}, doc, nullptr, false);
     ASSERT_GT(tris.size(), 50u);
     const ScreenProjection pj = make_screen_projection(doc.view, 320, 180);
@@ -225,11 +226,12 @@ TEST(EmbreePeer, MillionRandomRaysOverHundredThousandTrianglesAgree) {
     std::mt19937 gen(12345);
     std::uniform_real_distribution<float> pos(0.0f, 100.0f);
     std::uniform_real_distribution<float> off(-1.0f, 1.0f);
-    std::vector<RenderTriangle> tris;
+    RenderTriangleList tris;
     tris.reserve(100000);
     for (int i = 0; i < 100000; ++i) {
         const Vec3 c{pos(gen), pos(gen), pos(gen)};
-        tris.push_back({c + Vec3{off(gen), off(gen), off(gen)}, c + Vec3{off(gen), off(gen), off(gen)},
+        tris.push_back({c + Vec3{off(gen), off(gen), off(gen)},
+                        c + Vec3{off(gen), off(gen), off(gen)},
                         c + Vec3{off(gen), off(gen), off(gen)}, 0, 0, 0});
     }
     std::vector<Ray> rays;
@@ -241,8 +243,8 @@ TEST(EmbreePeer, MillionRandomRaysOverHundredThousandTrianglesAgree) {
         rays.push_back(Ray{o, normalize(d)});
     }
     const Agreement a = compare(tris, rays);
-    std::printf("random rays: %zu hits of %zu, %zu near edges, %zu disagreements\n", a.hits,
-                a.rays, a.edge_cases, a.disagreements);
+    std::printf("random rays: %zu hits of %zu, %zu near edges, %zu disagreements\n", a.hits, a.rays,
+                a.edge_cases, a.disagreements);
     EXPECT_GT(a.hits, a.rays / 10);
     EXPECT_EQ(a.disagreements, 0u);
     EXPECT_LT(a.edge_cases * 1000, a.rays);
