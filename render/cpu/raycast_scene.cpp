@@ -93,26 +93,29 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
         std::vector<Vec3> corners;
         std::vector<TriangleIndices> tris;
     };
-    // The corners and triangles of face I into WALK; false when it gives no triangle.
-    const auto face_triangles = [&](std::uint64_t i, FaceWalk& walk) {
+    // The ring of face I into WALK; false when the face is not drawn or its ring is not one.
+    const auto face_ring = [&](std::uint64_t i, FaceWalk& walk) {
         const Face& f = faces[i];
         if (!face_shown_layer(mesh, f)) return false;
         if (!f.visible && !include_hidden) return false;
         mesh.face_vertices_into(static_cast<std::uint32_t>(i), walk.ring);
         if (walk.ring.size() < 3) return false;
-        walk.corners.clear();
         for (const std::uint32_t v : walk.ring) {
             if (v >= vertices.size()) return false;
-            walk.corners.push_back(vertices[v].position());
         }
+        return true;
+    };
+    // The corners and triangles of the ring in WALK.
+    const auto ring_triangles = [&](FaceWalk& walk) {
+        walk.corners.clear();
+        for (const std::uint32_t v : walk.ring) walk.corners.push_back(vertices[v].position());
         triangulate_ring(walk.corners, walk.tris);
         if (walk.tris.empty()) walk.tris = fan_triangles(walk.corners.size());
-        return true;
     };
     // The faces in chunks on several threads: each chunk's count of triangles first, then each
     // chunk's triangles, in face order, written straight into their places in the list (the
-    // list one pass over the faces gives). Each face is triangulated twice, which costs less
-    // than a second copy of the list in fresh memory.
+    // list one pass over the faces gives). Each face of more than three corners is triangulated
+    // twice, which costs less than a second copy of the list in fresh memory.
     constexpr std::uint64_t kFaceChunk = 16384;
     const std::uint64_t chunks = (faces.size() + kFaceChunk - 1) / kFaceChunk;
     std::vector<std::size_t> at(chunks + 1, 0);
@@ -121,7 +124,13 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                         FaceWalk walk;
                         std::size_t count = 0;
                         for (std::uint64_t i = first; i < last; ++i) {
-                            if (face_triangles(i, walk)) count += walk.tris.size();
+                            if (!face_ring(i, walk)) continue;
+                            if (walk.ring.size() == 3) {  // always one triangle, so not made here
+                                ++count;
+                                continue;
+                            }
+                            ring_triangles(walk);
+                            count += walk.tris.size();
                         }
                         at[chunk + 1] = count;
                     });
@@ -135,7 +144,8 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                         FaceWalk walk;
                         RenderTriangle* dst = out.data() + at[chunk];
                         for (std::uint64_t i = first; i < last; ++i) {
-                            if (!face_triangles(i, walk)) continue;
+                            if (!face_ring(i, walk)) continue;
+                            ring_triangles(walk);
                             const Face& f = faces[i];
                             const std::uint8_t highlight =
                                 marked.count(static_cast<std::uint32_t>(i)) != 0 ? 1 : 0;
