@@ -600,6 +600,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
         WavefrontVertex& w = vertices_[static_cast<std::size_t>(v)];
         add_arc(static_cast<std::uint32_t>(w.node), c, w.in_edge, w.out_edge);
         w.alive = 0;
+        touch(v);
     }
     if (chain.size() >= 3) multi_collapses_ += 1;
     edge_events_ += marked;
@@ -619,6 +620,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     const std::int32_t id = add_vertex(v);
     const WavefrontVertex& made = vertices_[static_cast<std::size_t>(id)];
     vertices_[static_cast<std::size_t>(made.prev)].next = id;
+    touch(made.prev);
     if (incremental_) relinked_.push_back(made.prev);
     vertices_[static_cast<std::size_t>(made.next)].prev = id;
 }
@@ -640,24 +642,87 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     std::vector<std::int32_t>& seen = visit_order_;
     order.clear();
     seen.clear();
-    // The loops (by their ids of the last index) this batch has cut or shortened so far. Every
-    // vertex an event relinks or ends lies in the current loop of the event's own vertex, and a
-    // vertex of an indexed loop stays in it or in a piece of it (loops are only ever cut), so
-    // marking the event vertex's loop id covers all it changes. A loop not marked is still
-    // exactly as indexed, ring order and segment lists included.
+    // Which indexed vertices this batch has ended or given a new next, by loop, with their
+    // ring positions (see touch). A split's segment is the first match of the walk from its
+    // vertex's next along the current ring (find_split_segment); this gives the same answer
+    // while stepping over the stretches the batch has not touched. Between two touched
+    // positions of the index, every vertex is alive with its indexed next, so the walk passes
+    // them in ring order; the only ones it can stop at are the split's own vertex (where it
+    // gives up) and those whose out edge is the hit edge (the edge's segment list holds every
+    // live one), so the earliest of those in the stretch decides it, tested as the walk tests.
+    // A stretch with neither is passed whole to the touched vertex after it, the indexed next
+    // of its last vertex. Touched and new vertices are stepped one at a time as the walk does,
+    // and the steps are counted against the walk's own limit.
     std::vector<std::uint8_t>& cut = loop_cut_;
     cut.resize(loop_len_.size(), 0);
-    auto cut_loop = [&](std::int32_t v) {
-        if (!incremental_ || static_cast<std::size_t>(v) >= loop_of_.size()) return;
-        const std::int32_t loop = loop_of_[static_cast<std::size_t>(v)];
-        if (loop < 0 || cut[static_cast<std::size_t>(loop)]) return;
-        cut[static_cast<std::size_t>(loop)] = 1;
-        cut_loops_.push_back(loop);
-    };
-    auto indexed_whole = [&](std::int32_t v) {
-        if (!incremental_ || static_cast<std::size_t>(v) >= loop_of_.size()) return false;
-        const std::int32_t loop = loop_of_[static_cast<std::size_t>(v)];
-        return loop >= 0 && !cut[static_cast<std::size_t>(loop)];
+    touched_pos_.resize(loop_len_.size());
+    auto segment_of = [&](std::int32_t e, std::int32_t k, double x, double y, double t) {
+        if (!incremental_ || static_cast<std::size_t>(e) >= loop_of_.size())
+            return find_split_segment(e, k, x, y, t);
+        const std::int32_t loop = loop_of_[static_cast<std::size_t>(e)];
+        if (loop < 0) return find_split_segment(e, k, x, y, t);
+        if (!cut[static_cast<std::size_t>(loop)])
+            return find_split_segment_indexed(e, k, x, y, t);
+        auto& touched = touched_pos_[static_cast<std::size_t>(loop)];
+        std::sort(touched.begin(), touched.end());
+        const EdgeLine& ed = edges_[static_cast<std::size_t>(k)];
+        auto hits = [&](std::int32_t w) {
+            const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
+            const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
+            if (vw.out_edge != k || vn.in_edge != k) return false;
+            const double a = ed.dx * (x - px(vw, t)) + ed.dy * (y - py(vw, t));
+            const double b = ed.dx * (x - px(vn, t)) + ed.dy * (y - py(vn, t));
+            return a >= -dist_tol_ && b <= dist_tol_;
+        };
+        const std::int32_t len = loop_len_[static_cast<std::size_t>(loop)];
+        auto untouched = [&](std::int32_t w) {
+            if (static_cast<std::size_t>(w) >= loop_of_.size() ||
+                loop_of_[static_cast<std::size_t>(w)] != loop)
+                return false;
+            const std::int32_t p = loop_pos_[static_cast<std::size_t>(w)];
+            const auto at = std::lower_bound(touched.begin(), touched.end(),
+                                             std::pair<std::int32_t, std::int32_t>{p, -1});
+            return at == touched.end() || at->first != p;
+        };
+        const std::size_t limit = vertices_.size() + 2;
+        std::int32_t w = vertices_[static_cast<std::size_t>(e)].next;
+        for (std::size_t steps = 0; steps <= limit;) {
+            if (w < 0 || w == e) return -1;
+            const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
+            if (!vw.alive || vw.next < 0) return -1;
+            if (!untouched(w)) {
+                if (hits(w)) return w;
+                w = vw.next;
+                ++steps;
+                continue;
+            }
+            const std::int32_t from = loop_pos_[static_cast<std::size_t>(w)];
+            const std::pair<std::int32_t, std::int32_t> past{
+                from, std::numeric_limits<std::int32_t>::max()};
+            auto after = std::upper_bound(touched.begin(), touched.end(), past);
+            if (after == touched.end()) after = touched.begin();
+            const std::int32_t stretch = (after->first - from + len) % len;
+            auto rank = [&](std::int32_t u) {
+                return (loop_pos_[static_cast<std::size_t>(u)] - from + len) % len;
+            };
+            std::int32_t stop = stretch;  // the walk's first stop in the stretch
+            std::int32_t found = -1;
+            if (untouched(e)) stop = std::min(stop, rank(e));
+            for (const std::int32_t u : by_out_edge_[static_cast<std::size_t>(k)]) {
+                if (loop_of_[static_cast<std::size_t>(u)] != loop) continue;
+                const std::int32_t r = rank(u);
+                if (r >= stop || r >= stretch || !hits(u)) continue;
+                stop = r;
+                found = u;
+            }
+            if (stop < stretch) {
+                if (steps + static_cast<std::size_t>(stop) > limit) return -1;
+                return found;  // -1 when the walk reaches the split's own vertex first
+            }
+            steps += static_cast<std::size_t>(stretch);
+            w = after->second;
+        }
+        return -1;
     };
     for (const SkeletonEvent& ev : batch) {
         if (ev.kind != 0) continue;
@@ -703,7 +768,6 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             if (w == g || w < 0) break;
         }
         if (chain.size() >= 2 && count >= 1) {
-            cut_loop(g);
             collapse_chain(chain, sx / double(count), sy / double(count), count,
                            std::max(now, st / double(count)));
         }
@@ -714,19 +778,16 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (ev.kind != 1) continue;
         const std::int32_t e = ev.vertex;
         if (!vertices_[static_cast<std::size_t>(e)].alive) continue;
-        // In a loop still as indexed, the segment lists give the walk's first match directly.
-        const std::int32_t w = indexed_whole(e)
-                                   ? find_split_segment_indexed(e, ev.edge, ev.x, ev.y, now)
-                                   : find_split_segment(e, ev.edge, ev.x, ev.y, now);
+        const std::int32_t w = segment_of(e, ev.edge, ev.x, ev.y, now);
         if (w < 0) continue;
         const std::int32_t x = vertices_[static_cast<std::size_t>(w)].next;
         if (x < 0 || x == e || w == e) continue;
-        cut_loop(e);
         const double when = std::max(now, ev.time);
         const std::uint32_t h = node_at(ev.x, ev.y, when);
         const WavefrontVertex old = vertices_[static_cast<std::size_t>(e)];
         add_arc(static_cast<std::uint32_t>(old.node), h, old.in_edge, old.out_edge);
         vertices_[static_cast<std::size_t>(e)].alive = 0;
+        touch(e);
         // When the hit lands on an end of the edge's segment, that end's vertex arrives at the
         // same point at the same time (common where facing corners of an orthogonal plan meet):
         // the two vertices swap their far edges instead of cutting the edge between them,
@@ -742,12 +803,14 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             const WavefrontVertex u = vertices_[static_cast<std::size_t>(x)];
             add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
             vertices_[static_cast<std::size_t>(x)].alive = 0;
+            touch(x);
             a_out = u.out_edge;
             a_next = u.next;
         } else if (arrives(w)) {
             const WavefrontVertex u = vertices_[static_cast<std::size_t>(w)];
             add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
             vertices_[static_cast<std::size_t>(w)].alive = 0;
+            touch(w);
             b_in = u.in_edge;
             b_prev = u.prev;
         }
@@ -770,15 +833,34 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         const std::int32_t ia = add_vertex(a);
         const std::int32_t ib = add_vertex(b);
         vertices_[static_cast<std::size_t>(a.prev)].next = ia;
+        touch(a.prev);
         if (incremental_) relinked_.push_back(a.prev);
         vertices_[static_cast<std::size_t>(a.next)].prev = ia;
         vertices_[static_cast<std::size_t>(b.prev)].next = ib;
+        touch(b.prev);
         if (incremental_) relinked_.push_back(b.prev);
         vertices_[static_cast<std::size_t>(b.next)].prev = ib;
         split_events_ += 1;
     }
-    for (const std::int32_t loop : cut_loops_) cut[static_cast<std::size_t>(loop)] = 0;
+    for (const std::int32_t loop : cut_loops_) {
+        cut[static_cast<std::size_t>(loop)] = 0;
+        touched_pos_[static_cast<std::size_t>(loop)].clear();
+    }
     cut_loops_.clear();
+}
+
+// Notes an indexed vertex that the batch ends or gives a new next, for apply_events' segment
+// lookups. Vertices made since the index are in no indexed ring and are left out.
+void SkeletonSolver::touch(std::int32_t v) {
+    if (!incremental_ || static_cast<std::size_t>(v) >= loop_of_.size()) return;
+    const std::int32_t loop = loop_of_[static_cast<std::size_t>(v)];
+    if (loop < 0) return;
+    if (!loop_cut_[static_cast<std::size_t>(loop)]) {
+        loop_cut_[static_cast<std::size_t>(loop)] = 1;
+        cut_loops_.push_back(loop);
+    }
+    touched_pos_[static_cast<std::size_t>(loop)].push_back(
+        {loop_pos_[static_cast<std::size_t>(v)], v});
 }
 
 std::uint32_t SkeletonSolver::next_loop_stamp(std::size_t count) {

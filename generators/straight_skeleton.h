@@ -188,8 +188,12 @@ class SkeletonSolver {
     std::vector<std::int32_t> loop_pos_;
     std::vector<std::int32_t> loop_len_;
     std::vector<std::vector<std::int32_t>> by_out_edge_;
-    std::vector<std::uint8_t> loop_cut_;   // apply_events: loops changed so far this batch
+    // apply_events: the loops this batch has changed so far, and the ring positions of their
+    // indexed vertices it ended or relinked.
+    std::vector<std::uint8_t> loop_cut_;
     std::vector<std::int32_t> cut_loops_;
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> touched_pos_;  // pos, id
+    void touch(std::int32_t v);
 };
 
 }  // namespace zelkor
