@@ -30,7 +30,7 @@ void BM_Skeleton(benchmark::State& state) {
     state.counters["points"] = double(plan.size());
     state.counters["events"] = double(events);
 }
-BENCHMARK(BM_Skeleton)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Skeleton)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 void BM_SkeletonRecomputing(benchmark::State& state) {
     const std::vector<Vec2> plan = plan_of(state);
