@@ -97,12 +97,17 @@ Mesh::Mesh(Mesh&& o) noexcept : serial_(take_serial()) {
 }
 
 void Mesh::take_content_from(Mesh& o) noexcept {
+    // Taken before the arrays are restamped, which would hide them from the stamp check.
+    const HeldCounts held = o.counts_held();
     vertices_.take_storage(o.vertices_);
     half_edges_.take_storage(o.half_edges_);
     edges_.take_storage(o.edges_);
     faces_.take_storage(o.faces_);
     corner_uvs_.take_storage(o.corner_uvs_);
-    if (&o == this) return;
+    if (&o == this) {
+        keep_held_counts(held);
+        return;
+    }
     guides_ = std::move(o.guides_);
     curves_ = std::move(o.curves_);
     notes_ = std::move(o.notes_);
@@ -117,6 +122,10 @@ void Mesh::take_content_from(Mesh& o) noexcept {
     revision_ = o.revision_;
     caches_ = std::move(o.caches_);
     o.caches_ = CacheSlots{};
+    // The arrays moved under fresher stamps with the same records: the counts that held for
+    // them hold here (a 1M-face move would otherwise pay a full recount later). The source
+    // keeps none, as it keeps no records.
+    keep_held_counts(held);
     // The source lost its content: it must not keep claiming the revision of the content
     // that now lives here.
     o.touch(kDirtyAll);
@@ -139,7 +148,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
     caches_ = o.caches_;
     // The blocks written above carry the current stamp, newer than the counts o kept: like a
     // copy constructed mesh, this one must not have to count them again.
-    keep_counts_held_by(o);
+    keep_held_counts(o.counts_held());
     return *this;
 }
 

@@ -775,10 +775,18 @@ class Mesh {
     // The moves: takes o's storage and annotations; o stays a valid, empty mesh with a new
     // revision. A self move only restamps the arrays.
     void take_content_from(Mesh& o) noexcept;
-    // After copy assignment from o: the counts o kept that still hold for its arrays are kept
-    // again here, for the arrays that now hold the same records under fresher stamps; the
-    // others are dropped.
-    void keep_counts_held_by(const Mesh& o);
+    // The kept counts that still hold for this mesh's arrays (has_* false where none does).
+    struct HeldCounts {
+        bool has_naked_edges = false;
+        bool has_alive_faces = false;
+        std::uint64_t naked_edges = 0;
+        std::uint64_t alive_faces = 0;
+    };
+    HeldCounts counts_held() const noexcept;
+    // After a copy or move from a mesh whose held counts these are: they are kept again here,
+    // for the arrays that now hold the same records under fresher stamps; the others are
+    // dropped.
+    void keep_held_counts(const HeldCounts& held) noexcept;
     // Newell normal over ids that the caller has checked against the vertex array.
     Vec3 newell_normal_of(const std::uint32_t* ids, std::size_t count) const;
 

@@ -338,18 +338,27 @@ void Mesh::keep_alive_face_count(std::uint64_t n) {
     keep_count(caches_.alive_faces, n, {state_of(faces_)});
 }
 
-void Mesh::keep_counts_held_by(const Mesh& o) {
-    // A count o no longer holds is dropped: blocks equal to o's are not rewritten, so an
-    // older stamp here could otherwise pass it off as this mesh's count.
+Mesh::HeldCounts Mesh::counts_held() const noexcept {
+    HeldCounts held;
+    if (kept_holds(caches_.naked_edges,
+                   {state_of(edges_), state_of(half_edges_), state_of(faces_)})) {
+        held.has_naked_edges = true;
+        held.naked_edges = caches_.naked_edges.value;
+    }
+    if (kept_holds(caches_.alive_faces, {state_of(faces_)})) {
+        held.has_alive_faces = true;
+        held.alive_faces = caches_.alive_faces.value;
+    }
+    return held;
+}
+
+void Mesh::keep_held_counts(const HeldCounts& held) noexcept {
+    // A count the source no longer held is dropped: blocks equal to its records are not
+    // rewritten by a copy, so an older stamp here could otherwise pass it off as this mesh's.
     caches_.naked_edges = {};
     caches_.alive_faces = {};
-    if (kept_holds(o.caches_.naked_edges,
-                   {state_of(o.edges_), state_of(o.half_edges_), state_of(o.faces_)})) {
-        keep_naked_edge_count(o.caches_.naked_edges.value);
-    }
-    if (kept_holds(o.caches_.alive_faces, {state_of(o.faces_)})) {
-        keep_alive_face_count(o.caches_.alive_faces.value);
-    }
+    if (held.has_naked_edges) keep_naked_edge_count(held.naked_edges);
+    if (held.has_alive_faces) keep_alive_face_count(held.alive_faces);
 }
 
 float Mesh::signed_volume() const {

@@ -130,6 +130,83 @@ TEST(KeptCounts, CopyAssignmentCarriesTheSourcesCounts) {
     }
 }
 
+// A move carries the counts the source holds (values no pass gives, so a recount would
+// show), whatever the target held; the moved-from mesh is left empty, counting nothing.
+TEST(KeptCounts, MovesCarryTheSourcesCounts) {
+    const struct {
+        const char* name;
+        std::function<Mesh(Mesh&)> move;
+    } rows[] = {
+        {"move construction", [](Mesh& s) { return Mesh(std::move(s)); }},
+        {"move assignment to an empty mesh",
+         [](Mesh& s) {
+             Mesh t;
+             t = std::move(s);
+             return t;
+         }},
+        {"move assignment over a mesh with its own counts",
+         [](Mesh& s) {
+             Mesh t = kept_count_grid(false);
+             t.keep_naked_edge_count(7);
+             t.keep_alive_face_count(7);
+             t = std::move(s);
+             return t;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Mesh source = kept_count_grid();
+        source.keep_naked_edge_count(1000);
+        source.keep_alive_face_count(1001);
+        Mesh target = row.move(source);
+        EXPECT_EQ(target.kept_naked_edge_count(), 1000u);
+        EXPECT_EQ(target.kept_alive_face_count(), 1001u);
+        EXPECT_EQ(target.faces().size(), 26u);
+        // Kept for the target's own arrays: an edit of the target is counted again.
+        target.erase_face(3);
+        expect_passes(target);
+        EXPECT_TRUE(source.faces().empty());
+        EXPECT_TRUE(source.edges().empty());
+        EXPECT_TRUE(source.half_edges().empty());
+        EXPECT_EQ(source.kept_naked_edge_count(), 0u);
+        EXPECT_EQ(source.kept_alive_face_count(), 0u);
+        // The moved-from mesh takes new content and counts it.
+        testing::add_face(source, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        expect_passes(source);
+        EXPECT_EQ(source.kept_alive_face_count(), 1u);
+    }
+}
+
+TEST(KeptCounts, MovesDropACountTheSourceNoLongerHolds) {
+    for (const bool construct : {true, false}) {
+        SCOPED_TRACE(construct ? "construction" : "assignment");
+        Mesh source = kept_count_grid();
+        source.keep_naked_edge_count(1000);
+        source.keep_alive_face_count(1000);
+        source.faces().write(0);
+        if (construct) {
+            Mesh target(std::move(source));
+            expect_passes(target);
+        } else {
+            Mesh target;
+            target = std::move(source);
+            expect_passes(target);
+        }
+    }
+}
+
+// A self move keeps the mesh and the counts it holds.
+TEST(KeptCounts, SelfMoveKeepsTheCounts) {
+    Mesh m = kept_count_grid();
+    m.keep_naked_edge_count(1000);
+    m.keep_alive_face_count(1001);
+    Mesh& alias = m;
+    m = std::move(alias);
+    EXPECT_EQ(m.faces().size(), 26u);
+    EXPECT_EQ(m.kept_naked_edge_count(), 1000u);
+    EXPECT_EQ(m.kept_alive_face_count(), 1001u);
+}
+
 TEST(KeptCounts, CopyAssignmentDropsACountTheSourceNoLongerHolds) {
     // The target's blocks are older than the source's kept counts and equal to its records,
     // so the assignment rewrites none of them.
