@@ -98,70 +98,86 @@ struct CornerLinks {
     const std::uint32_t* start;
 };
 
+// Writes every field of a half-edge record in place. The records are written field by field
+// into the array rather than put together on the stack and copied: the copy's wide loads of
+// a record just written in narrow pieces wait on store forwarding, which made the record
+// writes the slowest part of a bulk build.
+inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin,
+                          std::uint32_t next, std::uint32_t prev, std::uint32_t face,
+                          std::uint32_t edge, std::uint8_t alive) {
+    d.vertex = vertex;
+    d.twin = twin;
+    d.next = next;
+    d.prev = prev;
+    d.face = face;
+    d.edge = edge;
+    d.alive = alive;
+    d.pad[0] = 0;
+    d.pad[1] = 0;
+    d.pad[2] = 0;
+}
+
 // Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
 // then the face-less twins running the other way), N edges and the face. The one filler
 // of every bulk build, so that all of them give the same records. The arrays were grown
-// unconstructed, so every record is written whole, default fields included. With LINKS (the
-// ring's first corner at.edge), each paired corner is written linked, as linking the islands
-// would leave it: its half-edge's twin is its partner's half-edge, its own face-less twin is
-// dead, and of the two corners of a pair the lower one's edge record serves both, the
-// other's being dead.
+// unconstructed, so every record is written whole, default fields included (the values the
+// records' own initialisers give). With LINKS (the ring's first corner at.edge), each paired
+// corner is written linked, as linking the islands would leave it: its half-edge's twin is
+// its partner's half-edge, its own face-less twin is dead, and of the two corners of a pair
+// the lower one's edge record serves both, the other's being dead.
 void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const std::uint32_t* r,
                          std::uint32_t n, Vec3 normal, const FaceAttributes* attributes,
                          const EdgeFlagTriple* flags, const CornerLinks* links = nullptr) {
     const auto b = static_cast<std::uint32_t>(at.half_edge);
     const auto e0 = static_cast<std::uint32_t>(at.edge);
     const auto face = static_cast<std::uint32_t>(at.face);
+    const Edge plain_edge{};
     for (std::uint32_t k = 0; k < n; ++k) {
         const std::uint32_t k1 = k + 1 == n ? 0 : k + 1;
         const std::uint32_t kp = k == 0 ? n - 1 : k - 1;
-        HalfEdge in;
-        in.vertex = r[k];
-        in.next = b + k1;
-        in.prev = b + kp;
-        in.twin = b + n + k;
-        in.face = face;
-        in.edge = e0 + k;
-        HalfEdge out;
-        out.vertex = r[k1];
-        out.next = b + n + kp;
-        out.prev = b + n + k1;
-        out.twin = b + k;
-        out.face = kNoId;
-        out.edge = e0 + k;
-        Edge e;
-        e.half_edge = b + k;
-        if (flags != nullptr) {
-            e.soft = flags[k].soft;
-            e.visible = flags[k].visible;
-            e.seam = flags[k].seam;
-        }
+        std::uint32_t twin = b + n + k;
+        std::uint32_t edge = e0 + k;
+        std::uint8_t out_alive = 1;
+        std::uint8_t edge_alive = plain_edge.alive;
         if (links != nullptr) {
             const std::uint32_t c = e0 + k;
             const std::uint32_t p = links->partner[c];
             if (p != kNoId) {
-                in.twin = p + links->start[p];
-                out.alive = 0;
+                twin = p + links->start[p];
+                out_alive = 0;
                 if (p < c) {
-                    in.edge = p;
-                    e.alive = 0;
+                    edge = p;
+                    edge_alive = 0;
                 }
             }
         }
-        he[b + k] = in;
-        he[b + n + k] = out;
-        ed[e0 + k] = e;
+        put_half_edge(he[b + k], r[k], twin, b + k1, b + kp, face, edge, 1);
+        put_half_edge(he[b + n + k], r[k1], b + k, b + n + kp, b + n + k1, kNoId, e0 + k,
+                      out_alive);
+        Edge& e = ed[e0 + k];
+        e.half_edge = b + k;
+        e.soft = flags != nullptr ? flags[k].soft : plain_edge.soft;
+        e.visible = flags != nullptr ? flags[k].visible : plain_edge.visible;
+        e.alive = edge_alive;
+        e.seam = flags != nullptr ? flags[k].seam : plain_edge.seam;
     }
-    Face f;
+    const Face plain_face{};
+    Face& f = fa[face];
     f.first_half_edge = b;
     f.normal = normal;
-    if (attributes != nullptr) {
-        f.material = attributes->material;
-        if (attributes->layer != kInvalidLayer) f.layer = attributes->layer;
-        f.extras = attributes->extras;
-        f.visible = attributes->visible;
-    }
-    fa[face] = f;
+    f.material = attributes != nullptr ? attributes->material : plain_face.material;
+    f.layer = attributes != nullptr && attributes->layer != kInvalidLayer ? attributes->layer
+                                                                          : plain_face.layer;
+    f.visible = attributes != nullptr ? attributes->visible : plain_face.visible;
+    f.alive = plain_face.alive;
+    f.pad[0] = 0;
+    f.pad[1] = 0;
+    const FaceExtras& extras = attributes != nullptr ? attributes->extras : plain_face.extras;
+    f.extras.back_material = extras.back_material;
+    f.extras.casts_shadows = extras.casts_shadows;
+    f.extras.receives_shadows = extras.receives_shadows;
+    f.extras.pad[0] = extras.pad[0];
+    f.extras.pad[1] = extras.pad[1];
 }
 
 }  // namespace
@@ -557,11 +573,16 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
         std::uint32_t first;   // corner + 1, 0 while free
         std::uint32_t second;  // corner + 1 of the other direction, 0 while none
     };
-    const std::unique_ptr<Slot[]> table =
-        std::make_unique_for_overwrite<Slot[]>(homes + kCornerProbes);
+    // From the record blocks, as the corner lists are: a build after an earlier one takes
+    // pages already committed instead of having tens of megabytes zeroed again.
+    RecordVector<Slot> table;
+    {
+        const OverwriteGrowth unwritten;
+        table.resize(homes + kCornerProbes);
+    }
     parallel_chunks_yielding(homes + kCornerProbes, 65536,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                 std::fill(table.get() + a, table.get() + b, Slot{0, 0});
+                                 std::fill(table.data() + a, table.data() + b, Slot{0, 0});
                              });
     std::atomic<bool> ok{true};
     constexpr std::uint64_t kChunk = 8192;

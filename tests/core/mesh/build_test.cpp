@@ -552,6 +552,16 @@ TEST(BuildTest, BulkBuildsOverStaleStorageWriteWholeRecords) {
             std::uint32_t first = kNoId;
             ASSERT_TRUE(add_faces_from_ring_parts(parts, split, first));
             EXPECT_TRUE(testing_fixtures::same_elements(parts, single)) << threads;
+
+            // The linked build writes the paired records (twins, dead face-less twins, dead
+            // edge records) whole as well: it leaves what linking the single faces leaves.
+            Mesh linked;
+            soil_all(linked, points.size() + faces);
+            add_vertices(linked, points.data(), points.size());
+            ASSERT_EQ(add_linked_faces_from_ring_parts(linked, split, first), LinkedBuild::linked);
+            Mesh single_linked(single);
+            single_linked.link_shared_edges();
+            EXPECT_TRUE(testing_fixtures::same_elements(linked, single_linked)) << threads;
         }
     }
 }
