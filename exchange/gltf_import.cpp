@@ -359,7 +359,6 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                                        std::uint64_t at = before[k];
                                        for (std::uint64_t i = first; i < last; ++i) {
-                                           Vertex rec;
                                            Vec3 q;
                                            const RingFault fault = placed_position(pos, w, i, q);
                                            if (fault != RingFault::kNone) {
@@ -368,8 +367,7 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                                             : kOutOfRangeElement;
                                                continue;
                                            }
-                                           rec.set_position(q);
-                                           records[at] = rec;
+                                           put_vertex_record(records[at], q);
                                            ids[i] = static_cast<std::uint32_t>(first_id + at);
                                            ++at;
                                        }

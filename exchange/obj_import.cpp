@@ -258,7 +258,7 @@ void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
                 if (cur.failed && line.find_first_of("nNiI") != std::string_view::npos) {
                     rec.x = std::numeric_limits<float>::quiet_NaN();
                 }
-                vertices[v++] = rec;
+                put_vertex_record(vertices[v++], rec.position());
                 break;
             }
             case LineKind::Face:

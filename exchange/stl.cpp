@@ -1,6 +1,7 @@
 // Binary STL export and binary or ASCII STL import.
 #include "exchange/stl.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -30,9 +31,12 @@ void put_u32(char* at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
 }
 
+// The little-endian word at AT: one load on a little-endian machine (the byte loop it replaces
+// was not folded into one by the compiler and was most of reading a record).
 std::uint32_t get_u32(const char* at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(at[i]);
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
     return v;
 }
 
@@ -271,11 +275,7 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
                                     continue;
                                 }
                                 // The records come unconstructed: each is written whole.
-                                for (const Vec3& corner : p) {
-                                    Vertex rec;
-                                    rec.set_position(corner);
-                                    *v++ = rec;
-                                }
+                                for (const Vec3& corner : p) put_vertex_record(*v++, corner);
                             }
                         });
         // The file goes before the faces grow the mesh further.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/foundation/parallel.h"
@@ -183,9 +184,11 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vecto
         std::array<float, N> key;
         std::uint32_t position;
     };
-    std::vector<Listed> listed;
-    reserve_large(listed, n_keys);
-    listed.resize(n_keys);
+    // The two lists below are written whole by the parallel passes (each key lands in one
+    // place of its group), so they are not cleared first: a serial clearing pass over a
+    // hundred megabytes was what several threads waited for.
+    std::unique_ptr<Listed[]> listed = std::make_unique_for_overwrite<Listed[]>(n_keys);
+    platform::advise_huge_pages(listed.get(), n_keys * sizeof(Listed));
     parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t* cursor = slot.data() + c * kGroups;
         for (std::uint64_t k = first; k < last; ++k) {
@@ -195,9 +198,9 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vecto
         }
     });
     // 2. Within each group the first occurrence of every key is found; every key points at it.
-    std::vector<std::uint32_t> first_of;
-    reserve_large(first_of, n_keys);
-    first_of.resize(n_keys);
+    const std::unique_ptr<std::uint32_t[]> first_of =
+        std::make_unique_for_overwrite<std::uint32_t[]>(n_keys);
+    platform::advise_huge_pages(first_of.get(), n_keys * sizeof(std::uint32_t));
     parallel_chunks(kGroups, 1, [&](std::uint64_t g, std::uint64_t, std::uint64_t) {
         const std::uint64_t begin = group_start[g], end = group_start[g + 1];
         if (begin == end) return;
@@ -212,7 +215,7 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vecto
             first_of[item.position] = listed[firsts_here[local]].position;
         }
     });
-    std::vector<Listed>().swap(listed);
+    listed.reset();
     // 3. First occurrences are numbered in list order.
     std::vector<std::uint64_t> base(chunks + 1, 0);
     parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {

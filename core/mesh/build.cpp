@@ -397,11 +397,7 @@ std::uint32_t add_vertices(Mesh& mesh, const Vec3* points, std::uint64_t n) {
     const std::uint32_t first = append_fresh_vertices(mesh, n);
     Vertex* v = mesh.vertices().raw_data() + first;
     parallel_chunks_yielding(n, 65536, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        for (std::uint64_t i = a; i < b; ++i) {
-            Vertex rec;
-            rec.set_position(points[i]);
-            v[i] = rec;
-        }
+        for (std::uint64_t i = a; i < b; ++i) put_vertex_record(v[i], points[i]);
     });
     return first;
 }

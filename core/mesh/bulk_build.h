@@ -19,6 +19,20 @@ struct RingPart {
     std::vector<FaceAttributes> attributes;
 };
 
+// Writes a new vertex record at P (alive, zero padding) in place, field by field: a record
+// put together on the stack and copied whole makes the copy's wide load wait on the narrow
+// stores just made, which was a large part of filling millions of records.
+inline void put_vertex_record(Vertex& d, Vec3 p) {
+    constexpr Vertex kNew{};
+    d.x = p.x;
+    d.y = p.y;
+    d.z = p.z;
+    d.alive = kNew.alive;
+    d.pad[0] = kNew.pad[0];
+    d.pad[1] = kNew.pad[1];
+    d.pad[2] = kNew.pad[2];
+}
+
 // Appends N vertex records with one growth of the array, left unconstructed; returns the id
 // of the first. The caller writes every record whole through vertices().raw_data() before
 // the mesh is used again (as the bulk builders write theirs).
