@@ -152,6 +152,10 @@ class EarClipper {
           split_work_(split_work != nullptr ? split_work : &own_split_work_),
           grid_(cells_over(pts_)) {
         const size_t n = pts_.size();
+        if (n > 0) {
+            const TriBox box = bounds(pts_);
+            span_ = std::max(box.x1 - box.x0, box.y1 - box.y0);
+        }
         prev_.resize(n);
         next_.resize(n);
         for (size_t i = 0; i < n; ++i) {
@@ -401,12 +405,33 @@ class EarClipper {
         const double abx = b.x - a.x, aby = b.y - a.y;
         const double bcx = c.x - b.x, bcy = c.y - b.y;
         const double cax = a.x - c.x, cay = a.y - c.y;
+        // Under the touching rule a corner is looked at closely only where it is inside or on
+        // the ear or within 1e-9 of one of its corners (a shared corner). The ear winds
+        // counter-clockwise (its orientation was found above kTol), so at a point within d of
+        // its corner a each of the three cross products below is, exactly, at least -L d (L:
+        // its longest side): two are cross products of a side with the offset from a, and
+        // the third is the ear's positive orientation plus such a product; likewise at b and
+        // c. Each is computed within 5e-16 (|u|1 |v|1) of its exact value, the side times
+        // the offset, and an offset within the ring's box is at most twice its span. So a
+        // corner with one of them below -near_ is neither (non-numbers compare false and go
+        // on to the full test).
+        double near_ = 0.0;
+        if constexpr (kTouching) {
+            const double side = std::max({std::fabs(abx) + std::fabs(aby),
+                                          std::fabs(bcx) + std::fabs(bcy),
+                                          std::fabs(cax) + std::fabs(cay)});
+            near_ = side * (1.01e-9 + 1e-15 * span_);
+        }
         auto scan = [&](size_t cell) {
             const Slot* s = slots_.data() + cell_start_[cell];
             const Slot* const end = s + cell_count_[cell];
             for (; s != end; ++s) {
                 const uint32_t p = s->id;
                 if constexpr (kTouching) {
+                    const double c1 = cross2(abx, aby, s->x - a.x, s->y - a.y);
+                    const double c2 = cross2(bcx, bcy, s->x - b.x, s->y - b.y);
+                    const double c3 = cross2(cax, cay, s->x - c.x, s->y - c.y);
+                    if ((c1 < -near_) | (c2 < -near_) | (c3 < -near_)) continue;
                     if (p == pv || p == cu || p == nx) continue;
                     bool shared = false;
                     const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
@@ -414,6 +439,9 @@ class EarClipper {
                         if (blocks) return p;
                         continue;
                     }
+                    // The written test, orient(a, b, q) >= 0 and so on, term for term.
+                    if (c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0) return p;
+                    continue;
                 }
                 // The written test, orient(a, b, q) >= 0 and so on, term for term.
                 if (cross2(abx, aby, s->x - a.x, s->y - a.y) >= 0.0 &&
@@ -778,6 +806,7 @@ class EarClipper {
     uint64_t own_split_work_ = 0;
     uint64_t* split_work_;     // the edge tests of all the cuts of this face so far
     double whole_area_ = 0.0;  // twice the signed area of the ring as given
+    double span_ = 0.0;        // the larger side of the ring's box
     ScratchVector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
