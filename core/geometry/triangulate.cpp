@@ -946,8 +946,9 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             split.push_back(a);
             const double len2 = dist2(a, b);
             on_edge.clear();
-            auto visit = [&](size_t cell) {
-                for (uint32_t i = start[cell]; i < start[cell + 1]; ++i) {
+            // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
+            auto visit = [&](size_t first, size_t last) {
+                for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
                     const uint32_t k = in_cell[i];
                     const TriPoint& q = all[k];
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
@@ -955,14 +956,10 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                     const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
                     if (t > 0.0 && t < len2) on_edge.push_back({t, k});
                 }
-                return false;
             };
-            for (int gy = grid.cy(std::min(a.y, b.y)); gy <= grid.cy(std::max(a.y, b.y)); ++gy) {
-                for (int gx = grid.cx(std::min(a.x, b.x)); gx <= grid.cx(std::max(a.x, b.x));
-                     ++gx) {
-                    visit(grid.cell(gx, gy));
-                }
-            }
+            const int gx0 = grid.cx(std::min(a.x, b.x)), gx1 = grid.cx(std::max(a.x, b.x));
+            const int gy0 = grid.cy(std::min(a.y, b.y)), gy1 = grid.cy(std::max(a.y, b.y));
+            for (int gy = gy0; gy <= gy1; ++gy) visit(grid.cell(gx0, gy), grid.cell(gx1, gy));
             std::sort(on_edge.begin(), on_edge.end());
             for (const auto& [t, k] : on_edge) {
                 if (dist2(split.back(), all[k]) > kSameSquared) split.push_back(all[k]);
