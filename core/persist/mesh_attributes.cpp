@@ -21,6 +21,31 @@ namespace zelkor {
 
 namespace {
 
+// The records MAKE(id, record) accepts for the ids 0..n-1, ascending by id: one pass of
+// parallel chunks, each into its own list, then the lists in chunk order. The tests read
+// records all over the mesh, so each id is tested once.
+template <class Record, class Make>
+std::vector<Record> gather_records_parallel(std::uint64_t n, Make&& make) {
+    constexpr std::uint64_t kChunk = 65536;
+    std::vector<std::vector<Record>> parts((n + kChunk - 1) / kChunk);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                            std::uint64_t chunk) {
+        Record r{};
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (make(static_cast<std::uint32_t>(i), r)) parts[chunk].push_back(r);
+        }
+    });
+    std::size_t total = 0;
+    for (const std::vector<Record>& part : parts) total += part.size();
+    std::vector<Record> out;
+    out.reserve(total);
+    for (std::vector<Record>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+        std::vector<Record>().swap(part);
+    }
+    return out;
+}
+
 // The edges are tested in parallel chunks and their pairs sorted on several threads; a
 // pair is its own sort key, so the order is the one a serial sort gives.
 template <class Test>
@@ -39,19 +64,13 @@ std::vector<EdgePair> collect_edge_pairs(const Mesh& mesh, Test&& test) {
         b = half_edges[h.twin].vertex;
         return a != b;
     };
-    std::vector<std::uint32_t> listed;
-    gather_ids_parallel(edges.size(), listed, [&](std::uint32_t id) {
-        std::uint32_t a = 0, b = 0;
-        return ends(id, a, b);
-    });
-    std::vector<EdgePair> pairs(listed.size());
-    parallel_chunks(listed.size(), 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) {
+    std::vector<EdgePair> pairs =
+        gather_records_parallel<EdgePair>(edges.size(), [&](std::uint32_t id, EdgePair& pair) {
             std::uint32_t a = 0, b = 0;
-            ends(listed[i], a, b);
-            pairs[i] = {std::min(a, b), std::max(a, b)};
-        }
-    });
+            if (!ends(id, a, b)) return false;
+            pair = {std::min(a, b), std::max(a, b)};
+            return true;
+        });
     parallel_sort(pairs.begin(), pairs.end(), std::less<>());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     return pairs;
@@ -122,15 +141,8 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
         out = {native::vertex_pair_key(a, b), e, inner};
         return true;
     };
-    std::vector<std::uint32_t> listed;
-    gather_ids_parallel(edges.size(), listed, [&](std::uint32_t e) {
-        SharedPairEdge unused{};
-        return candidate(e, unused);
-    });
-    std::vector<SharedPairEdge> candidates(listed.size());
-    parallel_chunks(listed.size(), 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) candidate(listed[i], candidates[i]);
-    });
+    std::vector<SharedPairEdge> candidates =
+        gather_records_parallel<SharedPairEdge>(edges.size(), candidate);
     parallel_sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
         return x.key != y.key ? x.key < y.key : x.edge < y.edge;
     });
@@ -255,30 +267,45 @@ void write_attribute_sections(MeshWriteContext& c) {
     const auto& faces = mesh.faces();
 
     if (mesh.valid_uv_count() > 0) {
-        std::vector<FaceUvRecord> staged;
-        std::vector<Uv> uvs;
-        for (std::uint64_t f = 0; f < faces.size(); ++f) {
-            if (!faces[f].alive) continue;
-            const auto id = static_cast<std::uint32_t>(f);
-            if (!mesh.face_corner_uvs(id, uvs)) continue;
-            staged.push_back({static_cast<std::uint32_t>(c.face_map[f]), uvs});
-        }
-        if (!staged.empty()) {
+        // Every alive face whose corners all carry a coordinate, in id order: counted in one
+        // parallel pass, then its lines made in parallel blocks of faces (a face without them
+        // makes none), so the text is the one a loop over the faces gives.
+        const auto corner_uvs = [&](std::uint64_t f, std::vector<Uv>& uvs) {
+            return faces[f].alive && mesh.face_corner_uvs(static_cast<std::uint32_t>(f), uvs);
+        };
+        constexpr std::uint64_t kUvChunk = 65536;
+        std::vector<std::uint64_t> counts((faces.size() + kUvChunk - 1) / kUvChunk, 0);
+        parallel_chunks_yielding(
+            faces.size(), kUvChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
+                std::vector<Uv> uvs;
+                std::uint64_t n = 0;
+                for (std::uint64_t f = first; f < last; ++f) n += corner_uvs(f, uvs);
+                counts[chunk] = n;
+            });
+        std::uint64_t with_uvs = 0;
+        for (const std::uint64_t n : counts) with_uvs += n;
+        if (with_uvs > 0) {
             append_text(w, "FACE_UV ");
-            w.write_size(staged.size());
+            w.write_size(with_uvs);
             w.output->push_back('\n');
-            for (const FaceUvRecord& r : staged) {
-                w.write_uint(r.face);
-                w.output->push_back(' ');
-                w.write_size(r.uvs.size());
-                for (const Uv& uv : r.uvs) {
-                    w.output->push_back(' ');
-                    w.write_real(uv.u);
-                    w.output->push_back(' ');
-                    w.write_real(uv.v);
-                }
-                w.output->push_back('\n');
-            }
+            format_lines_chunked(
+                w, faces.size(),
+                [&](NumberWriter& lw, std::size_t f) {
+                    thread_local std::vector<Uv> uvs;
+                    if (!corner_uvs(f, uvs)) return;
+                    lw.write_uint(static_cast<std::uint32_t>(c.face_map[f]));
+                    lw.output->push_back(' ');
+                    lw.write_size(uvs.size());
+                    for (const Uv& uv : uvs) {
+                        lw.output->push_back(' ');
+                        lw.write_real(uv.u);
+                        lw.output->push_back(' ');
+                        lw.write_real(uv.v);
+                    }
+                    lw.output->push_back('\n');
+                },
+                // A triangle's line: the face and the count, then six coordinates.
+                8 * (kMaxNumberText + 1));
         }
     }
 

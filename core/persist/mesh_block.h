@@ -58,12 +58,6 @@ std::vector<EdgePair> collect_soft_edge_pairs(const Mesh& mesh);
 std::vector<EdgePair> collect_hidden_edge_pairs(const Mesh& mesh);
 std::vector<EdgePair> collect_seam_edge_pairs(const Mesh& mesh);
 
-// The corner texture coordinates of one face, in ring order.
-struct FaceUvRecord {
-    std::uint32_t face = 0;
-    std::vector<Uv> uvs;
-};
-
 // Re-fastens a dimension anchor read from a file to the rebuilt mesh: a vertex
 // through the block's vertex map, a face through its face map; an anchor that
 // finds nothing is cleared. Edge anchors are left for the next function.

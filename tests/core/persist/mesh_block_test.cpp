@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -605,6 +606,80 @@ TEST(MeshBlock, AttributeLines) {
     EXPECT_EQ(m.layer_bits().size(), 41u);
     EXPECT_FALSE(m.is_layer_visible(40));
     EXPECT_TRUE(m.is_layer_visible(39));
+}
+
+// FACE_UV over more than two blocks of faces: one line for each alive face whose corners all
+// carry a coordinate, in face order, naming the face by its block index (past erased faces);
+// a face with one corner cleared makes none. The lines are those of a loop over the faces,
+// on any thread count and when the text is handed on in pieces as it is made.
+TEST(MeshBlock, FaceUvLinesOfManyBlocksFollowTheFaces) {
+    Mesh m;
+    const std::uint32_t n = 200;  // 39601 quads: three blocks of lines
+    for (std::uint32_t y = 0; y < n; ++y) {
+        for (std::uint32_t x = 0; x < n; ++x) m.add_vertex({x * 0.5f, y * 0.25f, 0});
+    }
+    for (std::uint32_t y = 0; y + 1 < n; ++y) {
+        for (std::uint32_t x = 0; x + 1 < n; ++x) {
+            m.add_quad(y * n + x, y * n + x + 1, (y + 1) * n + x + 1, (y + 1) * n + x);
+        }
+    }
+    const std::uint32_t faces = static_cast<std::uint32_t>(m.faces().size());
+    for (std::uint32_t f = 0; f < faces; ++f) {
+        if (f % 5 == 4) continue;  // no coordinates
+        const float s = float(f) * 1e-3f;
+        ASSERT_TRUE(m.set_face_uvs(f, {{s, -s}, {0.5f, s}, {1e-7f, 2.5f}, {-0.0f, float(f)}}));
+        if (f % 7 == 3) ASSERT_TRUE(m.clear_corner_uv(m.face_half_edges(f)[2]));
+    }
+    for (std::uint32_t f = 11; f < faces; f += 4000) ASSERT_TRUE(m.erase_face(f));
+
+    std::string expected;
+    std::uint64_t lines = 0;
+    {
+        NumberWriter w{&expected};
+        std::vector<Uv> uvs;
+        std::uint32_t index = 0;
+        for (std::uint32_t f = 0; f < faces; ++f) {
+            if (!m.faces()[f].alive) continue;
+            if (m.face_corner_uvs(f, uvs)) {
+                w.write_uint(index).output->push_back(' ');
+                w.write_size(uvs.size());
+                for (const Uv& uv : uvs) {
+                    w.output->push_back(' ');
+                    w.write_real(uv.u).output->push_back(' ');
+                    w.write_real(uv.v);
+                }
+                w.output->push_back('\n');
+                ++lines;
+            }
+            ++index;
+        }
+    }
+    ASSERT_GT(faces, 2 * kLineBlock);
+    ASSERT_GT(lines, kLineBlock);
+    expected = "\nFACE_UV " + std::to_string(lines) + "\n" + expected;
+
+    for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
+        ParallelThreadLimit limit(threads);
+        const std::string text = mesh_text(m);
+        const std::size_t at = text.find("\nFACE_UV ");
+        ASSERT_NE(at, std::string::npos) << threads;
+        EXPECT_TRUE(text.compare(at, expected.size(), expected) == 0) << threads;
+        EXPECT_EQ(text[at + expected.size()], 'L') << "LAYER_VIS follows: " << threads;
+
+        std::string pieces;
+        std::string rest;
+        const std::function<void(std::string_view)> sink = [&](std::string_view p) {
+            pieces.append(p);
+        };
+        NumberWriter w{&rest, nullptr, &sink};
+        write_mesh_block(w, m);
+        EXPECT_TRUE(pieces + rest == text) << threads;
+
+        Mesh back;
+        ASSERT_TRUE(read_block_text(text, back)) << read_failure_message();
+        EXPECT_EQ(back.valid_uv_count(), 4 * lines) << threads;
+        EXPECT_EQ(mesh_text(back), text) << threads;
+    }
 }
 
 TEST(MeshBlock, EdgeFlagsOfTwoEdgesOnOnePairAreOneLineAndSetBoth) {
