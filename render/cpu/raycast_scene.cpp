@@ -105,20 +105,26 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
         }
         return true;
     };
-    // The corners and triangles of the ring in WALK.
-    const auto ring_triangles = [&](FaceWalk& walk) {
+    // The corners of the ring in WALK.
+    const auto ring_corners = [&](FaceWalk& walk) {
         walk.corners.clear();
         for (const std::uint32_t v : walk.ring) walk.corners.push_back(vertices[v].position());
+    };
+    // The triangles of the corners in WALK.
+    const auto ring_triangles = [&](FaceWalk& walk) {
         triangulate_ring(walk.corners, walk.tris);
         if (walk.tris.empty()) walk.tris = fan_triangles(walk.corners.size());
     };
     // The faces in chunks on several threads: each chunk's count of triangles first, then each
     // chunk's triangles, in face order, written straight into their places in the list (the
-    // list one pass over the faces gives). Each face of more than three corners is triangulated
-    // twice, which costs less than a second copy of the list in fresh memory.
+    // list one pass over the faces gives). A face of more than three corners that is convex is
+    // marked by the first pass, and the second gives it the fan triangulate_ring gives a convex
+    // ring without testing it again; any other is triangulated in both passes, which costs less
+    // than a second copy of the list in fresh memory.
     constexpr std::uint64_t kFaceChunk = 16384;
     const std::uint64_t chunks = (faces.size() + kFaceChunk - 1) / kFaceChunk;
     std::vector<std::size_t> at(chunks + 1, 0);
+    std::vector<std::uint8_t> convex(faces.size(), 0);
     parallel_chunks(faces.size(), kFaceChunk,
                     [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
                         FaceWalk walk;
@@ -127,6 +133,12 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                             if (!face_ring(i, walk)) continue;
                             if (walk.ring.size() == 3) {  // always one triangle, so not made here
                                 ++count;
+                                continue;
+                            }
+                            ring_corners(walk);
+                            if (is_convex_ring_3d(walk.corners)) {
+                                convex[i] = 1;
+                                count += walk.corners.size() - 2;
                                 continue;
                             }
                             ring_triangles(walk);
@@ -145,7 +157,14 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                         RenderTriangle* dst = out.data() + at[chunk];
                         for (std::uint64_t i = first; i < last; ++i) {
                             if (!face_ring(i, walk)) continue;
-                            ring_triangles(walk);
+                            ring_corners(walk);
+                            if (convex[i] != 0) {
+                                walk.tris.clear();
+                                for (std::uint32_t k = 2; k < walk.corners.size(); ++k)
+                                    walk.tris.push_back(TriangleIndices{0u, k - 1, k});
+                            } else {
+                                ring_triangles(walk);
+                            }
                             const Face& f = faces[i];
                             const std::uint8_t highlight =
                                 marked.count(static_cast<std::uint32_t>(i)) != 0 ? 1 : 0;

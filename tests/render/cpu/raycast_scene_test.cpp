@@ -93,7 +93,8 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
 }
 
 // Faces that give fewer triangles than their corners suggest (quads crossing themselves),
-// faces with fewer than three corners' worth of ring and concave rings, across several chunks:
+// faces with fewer than three corners' worth of ring, concave and convex rings of four to six
+// corners, across several chunks:
 // the list is each shown face's own triangulation, in face order, with nothing left between.
 TEST(SceneTriangles, FacesOfFewerTrianglesKeepTheListDense) {
     Mesh m;
@@ -101,7 +102,7 @@ TEST(SceneTriangles, FacesOfFewerTrianglesKeepTheListDense) {
     for (std::uint32_t i = 0; i < kFaces; ++i) {
         const float x = static_cast<float>(i);
         std::vector<Vec3> ring;
-        switch (i % 4) {
+        switch (i % 6) {
             case 0:
                 ring = {{x, 0, 0}, {x + 0.5f, 0, 0}, {x, 0, 0.5f}};
                 break;
@@ -110,6 +111,14 @@ TEST(SceneTriangles, FacesOfFewerTrianglesKeepTheListDense) {
                 break;
             case 2:  // concave
                 ring = {{x, 0, 0}, {x + 0.8f, 0, 0}, {x + 0.2f, 0, 0.2f}, {x, 0, 0.8f}};
+                break;
+            case 3:  // convex, six corners
+                ring = {{x, 0, 0},           {x + 0.4f, 0, 0},    {x + 0.6f, 0, 0.2f},
+                        {x + 0.6f, 0, 0.5f}, {x + 0.3f, 0, 0.7f}, {x - 0.1f, 0, 0.3f}};
+                break;
+            case 4:  // concave, five corners
+                ring = {{x, 0, 0},           {x + 0.8f, 0, 0},    {x + 0.8f, 0, 0.8f},
+                        {x + 0.4f, 0, 0.3f}, {x, 0, 0.8f}};
                 break;
             default:
                 ring = {{x, 0, 0}, {x + 0.5f, 0, 0}, {x + 0.5f, 0, 0.5f}, {x, 0, 0.5f}};
