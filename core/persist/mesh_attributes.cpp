@@ -21,31 +21,6 @@ namespace zelkor {
 
 namespace {
 
-// The records MAKE(id, record) accepts for the ids 0..n-1, ascending by id: one pass of
-// parallel chunks, each into its own list, then the lists in chunk order. The tests read
-// records all over the mesh, so each id is tested once.
-template <class Record, class Make>
-std::vector<Record> gather_records_parallel(std::uint64_t n, Make&& make) {
-    constexpr std::uint64_t kChunk = 65536;
-    std::vector<std::vector<Record>> parts((n + kChunk - 1) / kChunk);
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
-                                            std::uint64_t chunk) {
-        Record r{};
-        for (std::uint64_t i = first; i < last; ++i) {
-            if (make(static_cast<std::uint32_t>(i), r)) parts[chunk].push_back(r);
-        }
-    });
-    std::size_t total = 0;
-    for (const std::vector<Record>& part : parts) total += part.size();
-    std::vector<Record> out;
-    out.reserve(total);
-    for (std::vector<Record>& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-        std::vector<Record>().swap(part);
-    }
-    return out;
-}
-
 // The edges are tested in parallel chunks and their pairs sorted on several threads; a
 // pair is its own sort key, so the order is the one a serial sort gives.
 template <class Test>
@@ -65,7 +40,7 @@ std::vector<EdgePair> collect_edge_pairs(const Mesh& mesh, Test&& test) {
         return a != b;
     };
     std::vector<EdgePair> pairs =
-        gather_records_parallel<EdgePair>(edges.size(), [&](std::uint32_t id, EdgePair& pair) {
+        native::gather_records_parallel<EdgePair>(edges.size(), [&](std::uint32_t id, EdgePair& pair) {
             std::uint32_t a = 0, b = 0;
             if (!ends(id, a, b)) return false;
             pair = {std::min(a, b), std::max(a, b)};
@@ -142,7 +117,7 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
         return true;
     };
     std::vector<SharedPairEdge> candidates =
-        gather_records_parallel<SharedPairEdge>(edges.size(), candidate);
+        native::gather_records_parallel<SharedPairEdge>(edges.size(), candidate);
     parallel_sort(candidates.begin(), candidates.end(), [](const auto& x, const auto& y) {
         return x.key != y.key ? x.key < y.key : x.edge < y.edge;
     });

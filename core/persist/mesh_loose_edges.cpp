@@ -66,20 +66,21 @@ namespace native {
 void write_loose_edges(MeshWriteContext& c) {
     const Mesh& mesh = c.mesh;
     const auto& edges = mesh.edges();
-    std::vector<std::uint32_t> loose;
-    gather_ids_parallel(edges.size(), loose, [&](std::uint32_t e) {
-        std::uint32_t a = 0, b = 0;
-        return loose_edge_ends(mesh, edges[e], a, b, c.faces_all_alive);
-    });
+    struct LooseEnds {
+        std::uint32_t edge, a, b;
+    };
+    const std::vector<LooseEnds> loose = gather_records_parallel<LooseEnds>(
+        edges.size(), [&](std::uint32_t e, LooseEnds& r) {
+            r.edge = e;
+            return loose_edge_ends(mesh, edges[e], r.a, r.b, c.faces_all_alive);
+        });
     if (loose.empty()) return;
     NumberWriter& w = c.writer;
     append_text(w, "LOOSE_EDGES ");
     w.write_size(loose.size());
     w.output->push_back('\n');
-    std::uint32_t a = 0, b = 0;
-    for (const std::uint32_t id : loose) {
+    for (const auto& [id, a, b] : loose) {
         const Edge& e = edges[id];
-        loose_edge_ends(mesh, e, a, b);
         w.write_uint(a);
         w.output->push_back(' ');
         w.write_uint(b);

@@ -11,10 +11,36 @@
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
 #include "core/persist/line_fields.h"
 #include "core/persist/number_text.h"
 
 namespace zelkor::native {
+
+// The records MAKE(id, record) accepts for the ids 0..n-1, ascending by id: one pass of
+// parallel chunks, each into its own list, then the lists in chunk order. The tests read
+// records all over the mesh, so each id is tested once.
+template <class Record, class Make>
+std::vector<Record> gather_records_parallel(std::uint64_t n, Make&& make) {
+    constexpr std::uint64_t kChunk = 65536;
+    std::vector<std::vector<Record>> parts((n + kChunk - 1) / kChunk);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last,
+                                            std::uint64_t chunk) {
+        Record r{};
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (make(static_cast<std::uint32_t>(i), r)) parts[chunk].push_back(r);
+        }
+    });
+    std::size_t total = 0;
+    for (const std::vector<Record>& part : parts) total += part.size();
+    std::vector<Record> out;
+    out.reserve(total);
+    for (std::vector<Record>& part : parts) {
+        out.insert(out.end(), part.begin(), part.end());
+        std::vector<Record>().swap(part);
+    }
+    return out;
+}
 
 struct MeshWriteContext {
     NumberWriter& writer;
