@@ -473,25 +473,42 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     HalfEdge* he = mesh.half_edges().raw_data();
     Edge* ed = mesh.edges().raw_data();
     Face* fa = mesh.faces().raw_data();
+    // The normals of a run of rings are worked out before their records are written: each is a
+    // long chain (a square root, then divisions) that does not depend on the others, and
+    // computed back to back they overlap instead of each waiting out its own.
+    constexpr std::uint64_t kNormalRun = 64;
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
         std::uint64_t d = plan.corner_base[p];
         std::uint64_t at = 0;
         std::vector<std::uint32_t> mapped;
-        for (std::uint64_t i = 0; i < part.sizes.size(); ++i) {
-            const std::uint32_t n = part.sizes[i];
-            const std::uint32_t* r = part.ids.data() + at;
-            if (vertex_of != nullptr) {
-                mapped.resize(n);
-                for (std::uint32_t k = 0; k < n; ++k) mapped[k] = vertex_of[r[k]];
-                r = mapped.data();
+        const auto ring_at = [&](std::uint64_t from, std::uint32_t n) {
+            const std::uint32_t* r = part.ids.data() + from;
+            if (vertex_of == nullptr) return r;
+            mapped.resize(n);
+            for (std::uint32_t k = 0; k < n; ++k) mapped[k] = vertex_of[r[k]];
+            return static_cast<const std::uint32_t*>(mapped.data());
+        };
+        Vec3 normals[kNormalRun];
+        const std::uint64_t rings = part.sizes.size();
+        for (std::uint64_t first = 0; first < rings; first += kNormalRun) {
+            const std::uint64_t last = std::min(rings, first + kNormalRun);
+            std::uint64_t from = at;
+            for (std::uint64_t i = first; i < last; ++i) {
+                const std::uint32_t n = part.sizes[i];
+                normals[i - first] = mesh.ring_normal(ring_at(from, n), n);
+                from += n;
             }
-            fill_island_records(he, ed, fa, IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
-                                r, n, mesh.ring_normal(r, n),
-                                part.attributes.empty() ? nullptr : &part.attributes[i], nullptr,
-                                links);
-            at += n;
-            d += n;
+            for (std::uint64_t i = first; i < last; ++i) {
+                const std::uint32_t n = part.sizes[i];
+                fill_island_records(he, ed, fa,
+                                    IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
+                                    ring_at(at, n), n, normals[i - first],
+                                    part.attributes.empty() ? nullptr : &part.attributes[i],
+                                    nullptr, links);
+                at += n;
+                d += n;
+            }
         }
     });
 }
