@@ -69,12 +69,13 @@ bool outside_box(const CsgPolygon& p, const Aabb& box) {
            b.min.y > box.max.y || b.max.z < box.min.z || b.min.z > box.max.z;
 }
 
-std::vector<CsgPolygon> clip_by(const Operand& o, std::vector<CsgPolygon> list) {
-    if (!o.closed || list.empty()) return o.tree.clip_polygons(std::move(list));
+std::vector<CsgPolygon> clip_by(const Operand& o, const CsgChains& chains,
+                                std::vector<CsgPolygon> list) {
+    if (!o.closed || list.empty()) return o.tree.clip_polygons(std::move(list), &chains);
     std::vector<CsgPolygon> rest, outside;
     for (CsgPolygon& p : list) (outside_box(p, o.box) ? outside : rest).push_back(std::move(p));
-    std::vector<CsgPolygon> out = rest.empty() ? std::vector<CsgPolygon>{}
-                                               : o.tree.clip_polygons(std::move(rest));
+    std::vector<CsgPolygon> out =
+        rest.empty() ? std::vector<CsgPolygon>{} : o.tree.clip_polygons(std::move(rest), &chains);
     if (!o.inverted) {
         for (CsgPolygon& p : outside) out.push_back(std::move(p));
     }
@@ -93,9 +94,10 @@ void clip_to(Operand& a, const Operand& b) {
         if (node->front) stack.push_back(node->front.get());
         if (node->back) stack.push_back(node->back.get());
     }
+    const CsgChains chains(b.tree);
     parallel_chunks(nodes.size(), 16, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
-            nodes[i]->polygons = clip_by(b, std::move(nodes[i]->polygons));
+            nodes[i]->polygons = clip_by(b, chains, std::move(nodes[i]->polygons));
         }
     });
 }

@@ -73,6 +73,28 @@ inline constexpr float kCsgEpsilon = 1e-5f;
 // than 1e-12.
 CsgPlane plane_from_points(const std::vector<Vec3>& points);
 
+class CsgNode;
+
+// The chains of a tree: paths down from the root and from every child that is not the next
+// node of its parent's path, each node leading on to its back child where it has one, else to
+// its front child, with every plane's ball test kept in order along the path. A clip given
+// them moves a list that lies wholly on the path's side of a stretch of planes past the whole
+// stretch in one scan (a convex solid's tree is one chain of back children, inverted one of
+// front children). They describe the tree as it was when made: made again after it changes.
+class CsgChains {
+  public:
+    explicit CsgChains(const CsgNode& tree);
+    ~CsgChains();
+    CsgChains(const CsgChains&) = delete;
+    CsgChains& operator=(const CsgChains&) = delete;
+
+    struct Impl;
+    const Impl& impl() const { return *impl_; }
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
 class CsgNode {
   public:
     CsgNode() = default;
@@ -82,8 +104,10 @@ class CsgNode {
 
     // Inserts the polygons (consumed) into the subtree.
     void build(std::vector<CsgPolygon> polygons);
-    // The list with the parts inside this tree's solid removed (front pieces first).
-    std::vector<CsgPolygon> clip_polygons(std::vector<CsgPolygon> polygons) const;
+    // The list with the parts inside this tree's solid removed (front pieces first). With
+    // the tree's back chains the same list comes out sooner.
+    std::vector<CsgPolygon> clip_polygons(std::vector<CsgPolygon> polygons,
+                                          const CsgChains* chains = nullptr) const;
     // Replaces the polygons of every node here by other.clip_polygons of them.
     void clip_to(const CsgNode& other);
     // Turns the solid inside out.

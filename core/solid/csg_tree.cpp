@@ -1,10 +1,12 @@
 // The BSP tree of the booleans: planes, polygon splitting and the tree walks. Every walk
 // keeps an explicit stack (the tree is as deep as the number of distinct planes), lists are
 // moved between nodes, polygons that stay whole are moved rather than copied, and point
-// classes go to the stack (to a per-thread scratch list for polygons of many corners).
+// classes go to the stack (to a per-thread scratch list for polygons of many corners). A clip
+// given the tree's chains passes a stretch of planes a whole list lies beyond in one scan.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "core/solid/csg.h"
@@ -71,18 +73,36 @@ class BallSide {
 
     int side(const CsgBall& ball) const {
         if (!ball.known) return kCsgSpanning;
-        const double at_centre =
-            nx_ * ball.centre.x + ny_ * ball.centre.y + nz_ * ball.centre.z - w_;
-        const double reach = l1_ * (double(ball.radius) + 1e-6 * double(ball.largest)) + slack_;
+        const double at_centre = at(ball);
+        const double reach = reach_of(spread(ball));
         if (at_centre - reach > kBand) return kCsgFront;
         if (at_centre + reach < -kBand) return kCsgBack;
         return kCsgSpanning;
     }
+    // side(ball) == kCsgBack and == kCsgFront for a known ball, whose spread is given (the
+    // two tests of side exclude each other, the reach being positive).
+    bool behind(const CsgBall& ball, double ball_spread) const {
+        return at(ball) + reach_of(ball_spread) < -kBand;
+    }
+    bool in_front(const CsgBall& ball, double ball_spread) const {
+        return at(ball) - reach_of(ball_spread) > kBand;
+    }
+    // The part of the reach that depends on the ball alone.
+    static double spread(const CsgBall& ball) {
+        return double(ball.radius) + 1e-6 * double(ball.largest);
+    }
 
   private:
+    double at(const CsgBall& ball) const {
+        return nx_ * ball.centre.x + ny_ * ball.centre.y + nz_ * ball.centre.z - w_;
+    }
+    double reach_of(double ball_spread) const { return l1_ * ball_spread + slack_; }
+
     static constexpr double kBand = kCsgEpsilon;
     double nx_, ny_, nz_, w_, l1_, slack_;
 };
+
+constexpr std::uint32_t kNoChain = std::numeric_limits<std::uint32_t>::max();
 
 // The split of one polygon; a polygon that stays whole is copied, or moved when the caller
 // hands it over, so that the tree walks, which own their lists, allocate only for pieces.
@@ -193,6 +213,66 @@ void CsgPlane::split_polygon(CsgPolygon&& polygon, std::vector<CsgPolygon>& copl
                back);
 }
 
+struct CsgChains::Impl {
+    // A path down the tree: from each node but the last to its back child where it has one,
+    // else to its front child.
+    struct Chain {
+        std::vector<const CsgNode*> nodes;
+        std::vector<BallSide> sides;      // of each node's plane
+        std::vector<std::uint8_t> ahead;  // the next node is the front child (else the back)
+
+        // The first position from `from` on (below `limit`) where the ball's test does not
+        // place it wholly on the side of the next node; `limit` when it passes every one.
+        std::uint32_t first_stop(const CsgBall& ball, std::uint32_t from,
+                                 std::uint32_t limit) const {
+            if (!ball.known) return from;
+            const double ball_spread = BallSide::spread(ball);
+            for (std::uint32_t k = from; k < limit; ++k) {
+                if (!(ahead[k] ? sides[k].in_front(ball, ball_spread)
+                               : sides[k].behind(ball, ball_spread))) {
+                    return k;
+                }
+            }
+            return limit;
+        }
+    };
+    std::vector<Chain> chains;
+    std::unordered_map<const CsgNode*, std::uint32_t> heads;  // chain of each chain's first node
+
+    std::uint32_t chain_of(const CsgNode* node) const {
+        const auto it = heads.find(node);
+        return it == heads.end() ? kNoChain : it->second;
+    }
+};
+
+CsgChains::CsgChains(const CsgNode& tree) : impl_(std::make_unique<Impl>()) {
+    // Every child that does not go on its parent's chain starts one of its own; nodes
+    // without a plane belong to none.
+    std::vector<const CsgNode*> heads{&tree};
+    while (!heads.empty()) {
+        const CsgNode* node = heads.back();
+        heads.pop_back();
+        if (!node->plane.valid) continue;
+        impl_->heads.emplace(node, static_cast<std::uint32_t>(impl_->chains.size()));
+        Impl::Chain chain;
+        while (node) {
+            chain.nodes.push_back(node);
+            chain.sides.emplace_back(node->plane);
+            const CsgNode* next = node->back ? node->back.get() : node->front.get();
+            if (node->back && node->front) heads.push_back(node->front.get());
+            if (next && !next->plane.valid) {
+                heads.push_back(next);  // not taken, but looked up as a head
+                next = nullptr;
+            }
+            chain.ahead.push_back(next && next == node->front.get() ? 1 : 0);
+            node = next;
+        }
+        impl_->chains.push_back(std::move(chain));
+    }
+}
+
+CsgChains::~CsgChains() = default;
+
 CsgNode::~CsgNode() {
     std::vector<std::unique_ptr<CsgNode>> stack;
     if (front) stack.push_back(std::move(front));
@@ -232,15 +312,50 @@ void CsgNode::build(std::vector<CsgPolygon> list) {
     }
 }
 
-std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list) const {
+std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list,
+                                               const CsgChains* chains) const {
     // Pre-order with the front side first, so pieces come out in the order of the
     // recursive definition: what survives in front, then what survives behind.
+    const CsgChains::Impl* index = chains ? &chains->impl() : nullptr;
+    auto chain_of = [&](const CsgNode* node) { return index ? index->chain_of(node) : kNoChain; };
+    struct Visit {
+        const CsgNode* node;
+        std::vector<CsgPolygon> polys;
+        std::uint32_t chain;  // kNoChain, or the chain of node and its position there
+        std::uint32_t at;
+    };
     std::vector<CsgPolygon> out;
-    std::vector<std::pair<const CsgNode*, std::vector<CsgPolygon>>> stack;
-    stack.emplace_back(this, std::move(list));
+    std::vector<Visit> stack;
+    stack.push_back({this, std::move(list), chain_of(this), 0});
     while (!stack.empty()) {
-        auto [node, polys] = std::move(stack.back());
+        Visit visit = std::move(stack.back());
         stack.pop_back();
+        const CsgNode* node = visit.node;
+        std::vector<CsgPolygon>& polys = visit.polys;
+        if (visit.chain != kNoChain) {
+            // Where every polygon lies wholly on one side of a node's plane by its ball, the
+            // whole list goes on unchanged to the child on that side, and nothing to the
+            // other: go straight down the chain to the first node where that fails for some
+            // polygon, or to the chain's last node.
+            const CsgChains::Impl::Chain& chain = index->chains[visit.chain];
+            std::uint32_t reach = static_cast<std::uint32_t>(chain.nodes.size()) - 1;
+            for (const CsgPolygon& p : polys) {
+                reach = chain.first_stop(p.ball, visit.at, reach);
+                if (reach == visit.at) break;
+            }
+            node = chain.nodes[reach];
+            visit.at = reach;
+        }
+        // The chain and position of a child: the next on this chain, or a chain's head.
+        auto child_visit = [&](const CsgNode* child, std::vector<CsgPolygon>&& list) {
+            if (visit.chain != kNoChain) {
+                const CsgChains::Impl::Chain& chain = index->chains[visit.chain];
+                if (visit.at + 1 < chain.nodes.size() && chain.nodes[visit.at + 1] == child) {
+                    return Visit{child, std::move(list), visit.chain, visit.at + 1};
+                }
+            }
+            return Visit{child, std::move(list), chain_of(child), 0};
+        };
         if (!node->plane.valid) {
             for (CsgPolygon& p : polys) out.push_back(std::move(p));
             continue;
@@ -249,9 +364,9 @@ std::vector<CsgPolygon> CsgNode::clip_polygons(std::vector<CsgPolygon> list) con
         split_list(node->plane, polys, f);
         std::vector<CsgPolygon>& b = polys;
         // Behind a leaf plane is inside: without a back child the back list goes.
-        if (node->back && !b.empty()) stack.emplace_back(node->back.get(), std::move(b));
+        if (node->back && !b.empty()) stack.push_back(child_visit(node->back.get(), std::move(b)));
         if (node->front) {
-            if (!f.empty()) stack.emplace_back(node->front.get(), std::move(f));
+            if (!f.empty()) stack.push_back(child_visit(node->front.get(), std::move(f)));
         } else {
             for (CsgPolygon& p : f) out.push_back(std::move(p));
         }

@@ -70,14 +70,14 @@ void heal_solid(Mesh& mesh) {
 }
 
 std::uint64_t inspected_naked_edges(const Mesh& mesh) {
-    return inspect_solid(mesh, {1e-9f, 0.0001f}).naked_edges.size();
+    return solid_naked_edges(mesh).size();
 }
 
 std::uint64_t close_hairline_gaps(Mesh& mesh, float tolerance) {
-    const SolidInspectionReport report = inspect_solid(mesh, {1e-9f, 0.0001f});
-    if (report.naked_edges.empty()) return 0;
+    const std::vector<std::uint32_t> naked = solid_naked_edges(mesh);
+    if (naked.empty()) return 0;
     std::vector<std::uint32_t> ends;
-    for (std::uint32_t e : report.naked_edges) {
+    for (std::uint32_t e : naked) {
         std::uint32_t a = kNoId, b = kNoId;
         if (!mesh.edge_endpoints(e, a, b)) continue;
         ends.push_back(a);

@@ -157,25 +157,31 @@ bool rings_equal(std::span<const std::uint32_t> a, std::span<const std::uint32_t
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptions& options) {
-    SolidInspectionReport rep;
-    rep.face_count = mesh.count_alive_faces();
-    rep.edge_count = mesh.count_alive_edges();
-    rep.vertex_count = mesh.count_alive_vertices();
-    rep.half_edge_naked_count = mesh.naked_edge_count();
-    rep.signed_volume = mesh.signed_volume();
+namespace {
 
-    const std::vector<std::uint32_t> F = mesh.alive_faces();
-    const std::size_t n = F.size();
-    const auto& verts = mesh.vertices();
-    const std::uint64_t vertex_total = verts.size();
-
-    // Rings, and step 2: malformed and tiny faces. A ring naming a vertex the mesh does not
-    // have is malformed too: it cannot be measured or matched.
+// The alive faces' rings and the faces the edge uses count: the well-formed ones (three or
+// more distinct vertices the mesh has), less the later copies of a ring (duplicates) and the
+// faces whose every side is used three or more times (internal).
+struct FaceSelection {
+    std::vector<std::uint32_t> faces;
     PackedRings rings;
+    std::vector<std::uint8_t> well_formed;
+    std::vector<std::uint8_t> valid;      // well-formed and no duplicate
+    std::vector<std::uint8_t> candidate;  // valid and not internal
+    std::vector<std::uint32_t> duplicate_faces;
+    std::vector<std::uint32_t> internal_faces;
+};
+
+FaceSelection select_faces(const Mesh& mesh) {
+    FaceSelection sel;
+    sel.faces = mesh.alive_faces();
+    const std::vector<std::uint32_t>& F = sel.faces;
+    const std::size_t n = F.size();
+    const std::uint64_t vertex_total = mesh.vertices().size();
+    PackedRings& rings = sel.rings;
     rings.ids.reserve(n * 4);
     rings.offsets.reserve(n + 1);
-    std::vector<std::uint8_t> well_formed(n, 0);
+    sel.well_formed.assign(n, 0);
     {
         std::vector<std::uint32_t> ring, sorted;
         for (std::size_t i = 0; i < n; ++i) {
@@ -188,17 +194,12 @@ SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptio
                 std::sort(sorted.begin(), sorted.end());
                 ok = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
             }
-            if (!ok) {
-                rep.degenerate_faces.push_back(F[i]);
-                continue;
-            }
-            well_formed[i] = 1;
-            if (mesh.ring_area(ring) <= options.area_tolerance) rep.degenerate_faces.push_back(F[i]);
+            sel.well_formed[i] = ok ? 1 : 0;
         }
     }
 
-    // Step 3: duplicates by canonical ring.
-    std::vector<std::uint8_t> valid = well_formed;
+    // Duplicates by canonical ring.
+    sel.valid = sel.well_formed;
     {
         PackedRings canon;
         canon.ids.reserve(rings.ids.size());
@@ -206,7 +207,7 @@ SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptio
         std::vector<std::uint32_t> out, scratch;
         std::vector<std::uint32_t> order;
         for (std::size_t i = 0; i < n; ++i) {
-            if (well_formed[i]) {
+            if (sel.well_formed[i]) {
                 canonical_ring(rings[i], out, scratch);
                 order.push_back(static_cast<std::uint32_t>(i));
             } else {
@@ -223,19 +224,19 @@ SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptio
         });
         for (std::size_t k = 1; k < order.size(); ++k) {
             if (rings_equal(canon[order[k]], canon[order[k - 1]])) {
-                rep.duplicate_faces.push_back(F[order[k]]);
-                valid[order[k]] = 0;
+                sel.duplicate_faces.push_back(F[order[k]]);
+                sel.valid[order[k]] = 0;
             }
         }
-        std::sort(rep.duplicate_faces.begin(), rep.duplicate_faces.end());
+        std::sort(sel.duplicate_faces.begin(), sel.duplicate_faces.end());
     }
 
-    // Steps 4-5: internal faces have every side used three or more times.
-    std::vector<std::uint8_t> candidate = valid;
+    // Internal faces have every side used three or more times.
+    sel.candidate = sel.valid;
     {
-        const EdgeUseTable t1 = build_edge_use_table(rings, valid);
+        const EdgeUseTable t1 = build_edge_use_table(rings, sel.valid);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!valid[i]) continue;
+            if (!sel.valid[i]) continue;
             const auto ring = rings[i];
             bool all = true;
             for (std::size_t j = 0; j < ring.size() && all; ++j) {
@@ -243,11 +244,79 @@ SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptio
                 all = t1.use_count(t1.find(key)) >= 3;
             }
             if (all) {
-                rep.internal_faces.push_back(F[i]);
-                candidate[i] = 0;
+                sel.internal_faces.push_back(F[i]);
+                sel.candidate[i] = 0;
             }
         }
     }
+    return sel;
+}
+
+// The alive edge records by the uses of their vertex pair among the selected faces (t2):
+// naked (one use) and, where asked, stray (none) and the count of records beyond the first
+// of a pair.
+void classify_edge_records(const Mesh& mesh, const EdgeUseTable& t2,
+                           std::vector<std::uint32_t>& naked, std::vector<std::uint32_t>* stray,
+                           std::uint64_t* redundant) {
+    std::vector<EdgeKey> seen;
+    const std::uint64_t ec = mesh.edges().size();
+    for (std::uint64_t e = 0; e < ec; ++e) {
+        if (!mesh.edges()[e].alive) continue;
+        std::uint32_t a = kNoId, b = kNoId;
+        if (!mesh.edge_endpoints(static_cast<std::uint32_t>(e), a, b) || a == b) continue;
+        const EdgeKey key = make_edge_key(a, b);
+        if (redundant) seen.push_back(key);
+        const std::uint32_t uses = t2.use_count(t2.find(key));
+        if (uses == 0 && stray) stray->push_back(static_cast<std::uint32_t>(e));
+        if (uses == 1) naked.push_back(static_cast<std::uint32_t>(e));
+    }
+    if (!redundant) return;
+    const std::uint64_t collected = seen.size();
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    *redundant = collected - seen.size();
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> solid_naked_edges(const Mesh& mesh) {
+    const FaceSelection sel = select_faces(mesh);
+    const EdgeUseTable t2 = build_edge_use_table(sel.rings, sel.candidate);
+    std::vector<std::uint32_t> naked;
+    classify_edge_records(mesh, t2, naked, nullptr, nullptr);
+    return naked;
+}
+
+SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptions& options) {
+    SolidInspectionReport rep;
+    rep.face_count = mesh.count_alive_faces();
+    rep.edge_count = mesh.count_alive_edges();
+    rep.vertex_count = mesh.count_alive_vertices();
+    rep.half_edge_naked_count = mesh.naked_edge_count();
+    rep.signed_volume = mesh.signed_volume();
+
+    // Rings, malformed faces (a ring naming a vertex the mesh does not have is malformed
+    // too: it cannot be measured or matched), duplicates and internal faces.
+    FaceSelection sel = select_faces(mesh);
+    const std::vector<std::uint32_t>& F = sel.faces;
+    const std::size_t n = F.size();
+    const auto& verts = mesh.vertices();
+    const PackedRings& rings = sel.rings;
+    const std::vector<std::uint8_t>& well_formed = sel.well_formed;
+    const std::vector<std::uint8_t>& candidate = sel.candidate;
+    // Step 2: malformed and tiny faces.
+    {
+        std::vector<std::uint32_t> ring;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (well_formed[i]) {
+                ring.assign(rings[i].begin(), rings[i].end());
+                if (mesh.ring_area(ring) > options.area_tolerance) continue;
+            }
+            rep.degenerate_faces.push_back(F[i]);
+        }
+    }
+    rep.duplicate_faces = std::move(sel.duplicate_faces);
+    rep.internal_faces = std::move(sel.internal_faces);
 
     // Step 6: fans of pairs used three or more times.
     const EdgeUseTable t2 = build_edge_use_table(rings, candidate);
@@ -272,24 +341,7 @@ SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptio
     }
 
     // Step 7: stray, naked and redundant edge records.
-    {
-        std::vector<EdgeKey> seen;
-        const std::uint64_t ec = mesh.edges().size();
-        for (std::uint64_t e = 0; e < ec; ++e) {
-            if (!mesh.edges()[e].alive) continue;
-            std::uint32_t a = kNoId, b = kNoId;
-            if (!mesh.edge_endpoints(static_cast<std::uint32_t>(e), a, b) || a == b) continue;
-            const EdgeKey key = make_edge_key(a, b);
-            seen.push_back(key);
-            const std::uint32_t uses = t2.use_count(t2.find(key));
-            if (uses == 0) rep.stray_edges.push_back(static_cast<std::uint32_t>(e));
-            if (uses == 1) rep.naked_edges.push_back(static_cast<std::uint32_t>(e));
-        }
-        const std::uint64_t collected = seen.size();
-        std::sort(seen.begin(), seen.end());
-        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-        rep.redundant_edge_records = collected - seen.size();
-    }
+    classify_edge_records(mesh, t2, rep.naked_edges, &rep.stray_edges, &rep.redundant_edge_records);
 
     // Step 8: vertex fans.
     {

@@ -152,5 +152,8 @@ struct FacePair {
 using SolidContactMap = std::unordered_map<EdgeKey, std::vector<FacePair>, EdgeKeyHash>;
 
 SolidInspectionReport inspect_solid(const Mesh& mesh, const SolidInspectionOptions& options);
+// inspect_solid's naked_edges alone (the list does not depend on the options), without the
+// other classes' work.
+std::vector<std::uint32_t> solid_naked_edges(const Mesh& mesh);
 
 }  // namespace zelkor

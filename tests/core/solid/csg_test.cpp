@@ -239,6 +239,96 @@ TEST(CsgNode, DeepTreesNeedNoRecursion) {
     tree.reset();
 }
 
+// A clip given the tree's chains gives the list the node by node walk gives, piece for
+// piece: on chains of back children (convex solids) and of front children (the same
+// inverted, stacked planes), on branching trees (a torus, a box with a hole, loose
+// triangles), on a chain that ends in nodes without a plane, for polygons inside, outside
+// and across, of any size, and for polygons without a ball.
+TEST(CsgNode, ClipsThroughChainsMatchTheNodeWalk) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1.5f, 1.5f), size(0.001f, 0.6f);
+    auto loose_triangles = [&](int n) {
+        std::vector<CsgPolygon> out;
+        for (int k = 0; k < n; ++k) {
+            const Vec3 c{unit(rng), unit(rng), unit(rng)};
+            const float s = size(rng);
+            std::vector<Vec3> pts = {c, c + Vec3{s, unit(rng) * s, 0},
+                                     c + Vec3{0, s, unit(rng) * s}};
+            CsgPolygon p = polygon(pts);
+            p.ball = csg_ball_of(p.points);
+            if (k % 11 == 5) p.ball = CsgBall{};
+            out.push_back(std::move(p));
+        }
+        return out;
+    };
+    auto stacked = [] {
+        std::vector<CsgPolygon> out;
+        for (int k = 0; k < 300; ++k) {
+            const float z = -1.0f + static_cast<float>(k) * 0.007f;
+            CsgPolygon p = polygon({{-1, -1, z}, {1, -1, z}, {-1, 1, z}});
+            p.ball = csg_ball_of(p.points);
+            out.push_back(std::move(p));
+        }
+        return out;
+    };
+    struct Tree {
+        const char* name;
+        std::vector<CsgPolygon> polygons;
+        bool inverted;
+        bool planeless_ends = false;  // planeless nodes after the chain's end and off its middle
+    };
+    const Mesh sphere = test::uv_sphere({0.1f, 0, 0}, 1, 16, 12);
+    const Mesh ring = test::torus({0, 0, 0}, 0.9f, 0.35f, 14, 8);
+    const Mesh holed = test::box_with_hole({-1, -1, -1}, {1, 1, 1}, 0.4f);
+    std::vector<Tree> trees;
+    trees.push_back({"sphere", mesh_to_polygons(sphere), false});
+    trees.push_back({"sphere inverted", mesh_to_polygons(sphere), true});
+    trees.push_back({"torus", mesh_to_polygons(ring), false});
+    trees.push_back({"torus inverted", mesh_to_polygons(ring), true});
+    trees.push_back({"box with a hole", mesh_to_polygons(holed), false});
+    trees.push_back({"stacked planes", stacked(), false});
+    trees.push_back({"stacked planes inverted", stacked(), true});
+    trees.push_back({"loose triangles", loose_triangles(120), false});
+    trees.push_back({"sphere with planeless ends", mesh_to_polygons(sphere), false, true});
+    std::vector<CsgPolygon> lists[3] = {
+        mesh_to_polygons(test::uv_sphere({0.4f, 0.3f, 0.2f}, 0.8f, 14, 10)),
+        mesh_to_polygons(test::torus({0.2f, 0, 0.1f}, 0.7f, 0.3f, 12, 6)), loose_triangles(400)};
+    for (Tree& t : trees) {
+        CsgNode tree;
+        tree.build(std::move(t.polygons));
+        if (t.inverted) tree.invert();
+        if (t.planeless_ends) {
+            CsgNode* node = &tree;
+            for (int k = 0; node->back; ++k, node = node->back.get()) {
+                if (k == 40) node->front = std::make_unique<CsgNode>();
+            }
+            // The walk stops at a node without a plane, whatever lies below it.
+            node->back = std::make_unique<CsgNode>();
+            node->back->back = std::make_unique<CsgNode>();
+            node->back->back->plane = plane_from_points({{0, 0, 0.3f}, {1, 0, 0.3f}, {0, 1, 0.3f}});
+        }
+        const CsgChains chains(tree);
+        auto same_pieces = [&](const std::vector<CsgPolygon>& list) {
+            const std::vector<CsgPolygon> walked = tree.clip_polygons(list);
+            const std::vector<CsgPolygon> chained = tree.clip_polygons(list, &chains);
+            ASSERT_EQ(walked.size(), chained.size()) << t.name;
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                EXPECT_EQ(walked[i].points, chained[i].points) << t.name << " " << i;
+                EXPECT_EQ(walked[i].plane.normal, chained[i].plane.normal) << t.name;
+                EXPECT_EQ(walked[i].plane.w, chained[i].plane.w) << t.name;
+                EXPECT_EQ(walked[i].ball.known, chained[i].ball.known) << t.name;
+            }
+        };
+        for (const std::vector<CsgPolygon>& list : lists) same_pieces(list);
+        // Each polygon alone, as the booleans clip a node's own few polygons.
+        for (const CsgPolygon& p : lists[2]) same_pieces({p});
+    }
+    // A tree without a plane, as a fresh node: everything comes through.
+    const CsgNode fresh;
+    const CsgChains none(fresh);
+    EXPECT_EQ(fresh.clip_polygons(lists[2], &none).size(), lists[2].size());
+}
+
 struct Outcome {
     float volume;
     std::uint64_t faces;

@@ -184,18 +184,25 @@ TEST(SolidInspection, SharedEdgeIsSolidContactAndSharedVertexIsNonManifold) {
     }
 }
 
+// Unit boxes at x 0..1 and 1..2 on the same four corners at x = 1, each with its wall
+// there; the faces of the second box set in `skip_mask` left out.
+Mesh boxes_sharing_a_wall(std::uint32_t skip_mask) {
+    Mesh m;
+    std::vector<std::uint32_t> first(8, kNoId), second(8, kNoId);
+    add_box(m, {0, 0, 0}, {1, 1, 1}, 0, 0, &first);
+    second[0] = first[1];
+    second[2] = first[3];
+    second[4] = first[5];
+    second[6] = first[7];
+    add_box(m, {1, 0, 0}, {2, 1, 1}, 0, skip_mask, &second);
+    return m;
+}
+
 TEST(SolidInspection, InternalFaceAndNonManifoldEdge) {
     // Two boxes sharing a whole face: the second box's wall is the first's reversed, so it
     // is the duplicate; the first's wall then has every side used three times: internal.
     {
-        Mesh m;
-        std::vector<std::uint32_t> first(8, kNoId), second(8, kNoId);
-        add_box(m, {0, 0, 0}, {1, 1, 1}, 0, 0, &first);
-        second[0] = first[1];
-        second[2] = first[3];
-        second[4] = first[5];
-        second[6] = first[7];
-        add_box(m, {1, 0, 0}, {2, 1, 1}, 0, 0, &second);
+        const Mesh m = boxes_sharing_a_wall(0);
         const SolidInspectionReport r = inspect_solid(m, kInspectionOptions);
         EXPECT_EQ(r.duplicate_faces, V{10});
         EXPECT_EQ(r.internal_faces, V{5});
@@ -216,6 +223,45 @@ TEST(SolidInspection, InternalFaceAndNonManifoldEdge) {
         EXPECT_EQ(r.solid_contact_edges, 0u);
         EXPECT_EQ(r.non_manifold_vertices, (V{a, b}));
     }
+}
+
+// The naked edges alone come out as the full inspection lists them, whatever else the mesh
+// holds: duplicate, internal, malformed and tiny faces, stray records, an open side.
+TEST(SolidInspection, NakedEdgesAloneMatchTheFullInspection) {
+    std::vector<std::pair<const char*, Mesh>> meshes;
+    meshes.emplace_back("empty", Mesh{});
+    meshes.emplace_back("closed box", box_mesh({0, 0, 0}, {1, 1, 1}));
+    {
+        Mesh m;
+        add_box(m, {0, 0, 0}, {1, 2, 3}, 0, 1u << 4);
+        meshes.emplace_back("box without its left side", std::move(m));
+    }
+    {
+        Mesh m;
+        const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({1, 0, 0}),
+                            c = m.add_vertex({1, 1, 0}), d = m.add_vertex({0, 1, 0}),
+                            e = m.add_vertex({5, 5, 5});
+        m.add_ngon({a, b, c, d});
+        m.add_ngon({d, c, b, a});
+        m.add_ngon({a, b, a, c});
+        m.add_triangle(b, a, e);
+        m.add_triangle(c, d, m.add_vertex({1e-6f, 1 + 1e-6f, 0}));
+        meshes.emplace_back("duplicate, malformed and tiny faces", std::move(m));
+    }
+    meshes.emplace_back("boxes sharing a wall, one open", boxes_sharing_a_wall(1u << 1));
+    {
+        Mesh m = box_mesh({0, 0, 0}, {1, 1, 1});
+        m.half_edges().write(m.faces()[2].first_half_edge).vertex = 1000;
+        meshes.emplace_back("a ring naming a missing vertex", std::move(m));
+    }
+    bool some_naked = false;
+    for (const auto& [name, m] : meshes) {
+        const std::vector<std::uint32_t> naked = solid_naked_edges(m);
+        EXPECT_EQ(naked, inspect_solid(m, kInspectionOptions).naked_edges) << name;
+        EXPECT_EQ(naked, inspect_solid(m, {1.0f, 1.0f}).naked_edges) << name;
+        some_naked = some_naked || !naked.empty();
+    }
+    EXPECT_TRUE(some_naked);
 }
 
 TEST(SolidInspection, BadGeometryNeverFails) {
