@@ -187,17 +187,21 @@ int winding_number(const std::vector<TriEdge>& edges, double px, double py) {
 }
 
 // The points that lie within 1e-9 of another (squared distance kSameSquared or less).
+// (The count does not depend on the order of points with the same abscissa.)
 size_t points_with_a_close_point(const std::vector<TriPoint>& points) {
-    ScratchVector<TriPoint> by_x;
-    by_x.assign(points.begin(), points.end());
-    std::sort(by_x.begin(), by_x.end(), [](const TriPoint& a, const TriPoint& b) {
-        return a.x != b.x ? a.x < b.x : a.index < b.index;
-    });
+    struct XY {
+        double x, y;
+    };
+    ScratchVector<XY> by_x;
+    by_x.resize(points.size());
+    for (size_t k = 0; k < points.size(); ++k) by_x[k] = XY{points[k].x, points[k].y};
+    std::sort(by_x.begin(), by_x.end(), [](const XY& a, const XY& b) { return a.x < b.x; });
     ScratchVector<uint8_t> close;
     close.assign(by_x.size(), 0);
     for (size_t i = 0; i < by_x.size(); ++i) {
         for (size_t j = i + 1; j < by_x.size() && by_x[j].x - by_x[i].x <= 1e-9; ++j) {
-            if (dist2(by_x[i], by_x[j]) <= kSameSquared) close[i] = close[j] = 1;
+            const double dx = by_x[i].x - by_x[j].x, dy = by_x[i].y - by_x[j].y;
+            if (dx * dx + dy * dy <= kSameSquared) close[i] = close[j] = 1;
         }
     }
     return static_cast<size_t>(std::count(close.begin(), close.end(), uint8_t{1}));
@@ -307,12 +311,27 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
         const Crossing& x = found[c];
         if (!(x.bound * 0.81 > clip_slack)) break;
         // The disc about the crossing that no other edge meets, and that both edges cross
-        // whole; shrunk by a tenth against rounding.
+        // whole; shrunk by a tenth against rounding. An edge whose box lies beyond the radius
+        // found so far, by a margin far above the rounding of either distance (a few units in
+        // the last place in the unit square), lies farther than its box and cannot shrink it.
         double r2 = x.r2;
+        auto reach2_of = [](double d2) {
+            const double reach = std::sqrt(d2) * (1.0 + 1e-12) + 2e-15;
+            return reach * reach;
+        };
+        double reach2 = reach2_of(r2);
         for (size_t k = 0; k < n; ++k) {
             if (k == x.e || k == x.f) continue;
-            r2 = std::min(r2,
-                          squared_distance_to_segment(x.x, x.y, edges[k].first, edges[k].second));
+            const TriPoint& a = edges[k].first;
+            const TriPoint& b = edges[k].second;
+            const double bx = std::max({0.0, std::min(a.x, b.x) - x.x, x.x - std::max(a.x, b.x)});
+            const double by = std::max({0.0, std::min(a.y, b.y) - x.y, x.y - std::max(a.y, b.y)});
+            if (bx * bx + by * by > reach2) continue;
+            const double d2 = squared_distance_to_segment(x.x, x.y, a, b);
+            if (d2 < r2) {
+                r2 = d2;
+                reach2 = reach2_of(r2);
+            }
         }
         if (!(0.81 * r2 * x.sine / 2.0 > need())) continue;
         const double r = 0.9 * std::sqrt(r2);

@@ -76,11 +76,25 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
     // inside the face (it winds twice there, never negatively).
     const std::vector<TriPoint> curl{{0.0, 0.0, 0}, {0.2, 0.0, 1}, {0.5, 0.2, 2}, {0.4, 0.2, 3},
                                      {0.8, 0.0, 4}, {1.0, 0.0, 5}, {1.0, 1.0, 6}, {0.0, 1.0, 7}};
+    // A second clockwise ring with one edge 1e-7 from where the twisted square's loop crosses
+    // itself, at (0.575, -0.0375): below it (level), left of it (upright) or across the
+    // corner of its box (slanting, the box nearer than the edge). The disc about the
+    // crossing that no other edge meets is then too small to prove anything.
+    const double cx = 0.575, cy = -0.0375, d = 1e-7;
+    const std::vector<TriPoint> below{
+        {cx + 0.02, cy - d, 200}, {cx, cy - 0.01, 201}, {cx - 0.02, cy - d, 202}};
+    const std::vector<TriPoint> left{
+        {cx - d, cy - 0.02, 210}, {cx - d, cy + 0.02, 211}, {cx - 0.01, cy, 212}};
+    const double s = d * std::sqrt(0.5);
+    const std::vector<TriPoint> slanting{{cx + s - 0.02, cy + s + 0.02, 220},
+                                         {cx + s + 0.02, cy + s - 0.02, 221},
+                                         {cx + 0.02, cy + 0.02, 222}};
     struct Case {
         const char* name;
         std::vector<TriPoint> outer;
         bool crosses;  // edge 1 crosses edge 3
         bool proven;
+        std::vector<TriPoint> near = {};  // a further ring
     };
     const Case cases[] = {
         {"plain square", {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}}, false, false},
@@ -89,6 +103,10 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
         // could take away.
         {"loop too small", square_with_twist(1e-5), true, false},
         {"loop the right way", curl, true, false},
+        {"loop with an edge just below its crossing", square_with_twist(0.05), true, false, below},
+        {"loop with an edge just left of its crossing", square_with_twist(0.05), true, false, left},
+        {"loop with a slanting edge close to its crossing", square_with_twist(0.05), true, false,
+         slanting},
     };
     for (const Case& c : cases) {
         if (c.outer.size() == 8) {
@@ -96,7 +114,9 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
                       c.crosses)
                 << c.name;
         }
-        EXPECT_EQ(written_rules_cannot_clear(c.outer, hole), c.proven) << c.name;
+        std::vector<std::vector<TriPoint>> holes = hole;
+        if (!c.near.empty()) holes.push_back(c.near);
+        EXPECT_EQ(written_rules_cannot_clear(c.outer, holes), c.proven) << c.name;
     }
 }
 
