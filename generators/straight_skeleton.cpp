@@ -106,14 +106,25 @@ double SkeletonSolver::py(const WavefrontVertex& v, double t) const {
     return v.has_bisector ? v.y + (t - v.t0) * v.vy : v.y;
 }
 
+namespace {
+
+// When a vertex meets the line of an edge moving inward at unit speed; one expression for every
+// caller, so the time is the same to the bit however the edge is read.
+inline bool meets_edge_line(const WavefrontVertex& v, double nx, double ny, double ox, double oy,
+                            double& t) {
+    const double vn = v.vx * nx + v.vy * ny;
+    const double den = 1.0 - vn;
+    if (std::fabs(den) < 1e-9) return false;
+    t = (nx * (v.x - ox) + ny * (v.y - oy) - v.t0 * vn) / den;
+    return true;
+}
+
+}  // namespace
+
 bool SkeletonSolver::split_event_time(std::int32_t i, std::int32_t k, double& t) const {
     const WavefrontVertex& v = vertices_[static_cast<std::size_t>(i)];
     const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
-    const double vn = v.vx * e.nx + v.vy * e.ny;
-    const double den = 1.0 - vn;
-    if (std::fabs(den) < 1e-9) return false;
-    t = (e.nx * (v.x - e.ox) + e.ny * (v.y - e.oy) - v.t0 * vn) / den;
-    return true;
+    return meets_edge_line(v, e.nx, e.ny, e.ox, e.oy, t);
 }
 
 std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
@@ -255,10 +266,11 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     };
     bool stopped = false;
     std::size_t found = 0;
-    auto consider = [&](std::int32_t ki, bool check_loop) {
+    auto consider = [&](std::int32_t ki, double nx, double ny, double ox, double oy,
+                        bool check_loop) {
         if (ki == v.in_edge || ki == v.out_edge) return;
         double t = 0.0;
-        if (!split_event_time(i, ki, t)) return;
+        if (!meets_edge_line(v, nx, ny, ox, oy, t)) return;
         if (!(t > v.t0 + tol) || !(t > tol)) return;
         if (after_last && (t < last_time || (t == last_time && ki <= last_edge))) return;
         if (check_loop && !edge_in_loop(ki, loop)) return;
@@ -288,7 +300,8 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
             std::uint32_t& seen = edge_seen_[static_cast<std::size_t>(u.out_edge)];
             if (seen != edge_stamp_) {
                 seen = edge_stamp_;
-                consider(u.out_edge, false);
+                const EdgeLine& e = edges_[static_cast<std::size_t>(u.out_edge)];
+                consider(u.out_edge, e.nx, e.ny, e.ox, e.oy, false);
             }
             w = u.next;
         }
@@ -310,8 +323,11 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
             offer(node.right);
             continue;
         }
-        for (std::int32_t q = node.lo; q < node.hi; ++q)
-            consider(edge_order_[static_cast<std::size_t>(q)], true);
+        // The leaf's edges lie side by side in tree order.
+        for (std::int32_t q = node.lo; q < node.hi; ++q) {
+            const LeafEdge& e = leaf_edges_[static_cast<std::size_t>(q)];
+            consider(e.edge, e.nx, e.ny, e.ox, e.oy, true);
+        }
     }
     if (!stopped && found <= want) c.exhausted = true;
     std::sort_heap(best.begin(), best.end(), before);
@@ -1094,6 +1110,11 @@ SkeletonResult SkeletonSolver::solve() {
         std::sort(keys.begin(), keys.end());
         edge_order_.resize(n);
         for (std::size_t i = 0; i < n; ++i) edge_order_[i] = keys[i].second;
+        leaf_edges_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const EdgeLine& e = edges_[static_cast<std::size_t>(edge_order_[i])];
+            leaf_edges_[i] = LeafEdge{e.nx, e.ny, e.ox, e.oy, edge_order_[i]};
+        }
         edge_nodes_.clear();
         build_edge_tree(0, static_cast<std::int32_t>(n));
     }

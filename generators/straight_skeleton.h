@@ -179,6 +179,11 @@ class SkeletonSolver {
     std::vector<CandidateList> candidates_;
     std::vector<SplitCandidate> scratch_;  // extend_candidates' working list
     std::vector<std::int32_t> edge_order_;
+    struct LeafEdge {  // an edge's line, stored in tree order for the leaves' reads
+        double nx, ny, ox, oy;
+        std::int32_t edge;
+    };
+    std::vector<LeafEdge> leaf_edges_;
     std::vector<EdgeNode> edge_nodes_;
     std::vector<std::pair<double, std::int32_t>> node_queue_;  // extend_candidates' search
     std::vector<std::uint32_t> edge_seen_;  // stamps of the edges a loop walk has read
