@@ -6,7 +6,9 @@
 #include "generators/straight_skeleton.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -22,6 +24,13 @@ bool event_before(const SkeletonEvent& a, const SkeletonEvent& b) {
 std::int64_t cell_index(double value, double cell) {
     const double c = std::floor(value / cell);
     return static_cast<std::int64_t>(std::clamp(c, -1073741824.0, 1073741824.0));
+}
+
+std::int32_t grid_cell(double value, double origin, double size, std::int32_t count) {
+    const double c = std::floor((value - origin) / size);
+    if (!(c > 0.0)) return 0;
+    if (c >= double(count - 1)) return count - 1;
+    return static_cast<std::int32_t>(c);
 }
 
 std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) {
@@ -136,10 +145,22 @@ std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
     edge_version_.push_back(0);
     candidates_.emplace_back();
     if (v.reflex && v.has_bisector) reflex_alive_.push_back(id);
+    if (bounded_) {
+        free_.push_back(0);
+        horizon_.push_back(std::numeric_limits<double>::infinity());
+        // A vertex made beside a free one is free (the first ones come before their ends).
+        auto is_free = [&](std::int32_t u) {
+            return u >= 0 && u < id && free_[static_cast<std::size_t>(u)];
+        };
+        if (is_free(v.prev) || is_free(v.next))
+            free_.back() = 1;
+        else
+            note_horizon(id);
+    }
     return id;
 }
 
-std::int32_t SkeletonSolver::build_edge_tree(std::int32_t lo, std::int32_t hi) {
+std::int32_t SkeletonSolver::build_edge_tree(EdgeTree& tree, std::int32_t lo, std::int32_t hi) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     EdgeNode node{{inf, -inf}, {inf, -inf}, {inf, -inf}, {inf, -inf}, lo, hi, -1, -1};
     auto include = [](Range& r, double value) {
@@ -147,21 +168,20 @@ std::int32_t SkeletonSolver::build_edge_tree(std::int32_t lo, std::int32_t hi) {
         r.hi = std::max(r.hi, value);
     };
     for (std::int32_t q = lo; q < hi; ++q) {
-        const std::int32_t k = edge_order_[static_cast<std::size_t>(q)];
-        const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+        const LeafEdge& e = tree.leaves[static_cast<std::size_t>(q)];
         include(node.nx, e.nx);
         include(node.ny, e.ny);
         include(node.ox, e.ox);
         include(node.oy, e.oy);
     }
-    const auto id = static_cast<std::int32_t>(edge_nodes_.size());
-    edge_nodes_.push_back(node);
+    const auto id = static_cast<std::int32_t>(tree.nodes.size());
+    tree.nodes.push_back(node);
     if (hi - lo > 8) {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        const std::int32_t left = build_edge_tree(lo, mid);
-        const std::int32_t right = build_edge_tree(mid, hi);
-        edge_nodes_[static_cast<std::size_t>(id)].left = left;
-        edge_nodes_[static_cast<std::size_t>(id)].right = right;
+        const std::int32_t left = build_edge_tree(tree, lo, mid);
+        const std::int32_t right = build_edge_tree(tree, mid, hi);
+        tree.nodes[static_cast<std::size_t>(id)].left = left;
+        tree.nodes[static_cast<std::size_t>(id)].right = right;
     }
     return id;
 }
@@ -227,6 +247,221 @@ bool SkeletonSolver::edge_in_loop(std::int32_t edge, std::int32_t loop) const {
     return false;
 }
 
+// Bounds on where the wavefront can be, which let a vertex's split search skip the edges whose
+// segments it cannot reach. They are not proven ahead; the solver checks them as it goes, per
+// loop, and a loop where they could fail is freed of them (see free_strays):
+//  - box: a vertex, at every time a check may place it, lies inside the outline's bounding box
+//    widened by `reach` (the box's smaller side);
+//  - span: a vertex on edge k (its in or out edge), likewise, projects onto k's direction
+//    within the projection of k's outline segment widened by `reach`.
+// A vertex moves on a line, so the times it keeps both form an interval. It is checked when
+// made, from two time tolerances before its birth (a batch makes vertices up to one tolerance
+// after its time, and a pass's checks start one tolerance before it), and its horizon is when
+// it would first leave either bound, or have travelled four outline sizes. A pass's checks
+// place vertices at times from now - tol up to max(now, first) + tol, with `first` the
+// earliest edge event: a bound vertex whose horizon comes before that frees its loop before
+// the checks. The margins (bound_eps_, a billionth of the outline's size) are far above the
+// rounding of any value involved, which all stay within a few outline sizes.
+//
+// So a check on a bound vertex i's candidate (i, k, t) only meets bound vertices, inside both
+// bounds at t: the check accepts a segment of i's own loop, and a loop is bound or free as a
+// whole. It cannot pass when t is past i's horizon (the pass reaching t would have freed i),
+// nor when i's point at t projects onto k's direction outside k's span widened by the distance
+// tolerance (the check wants the point no more than that before the segment's first vertex
+// and after its second along k, and both lie in the span). Such candidates are dropped from a
+// bound vertex's list; the list stays the front, in (time, edge) order, of the rest, and only
+// failing candidates are missing, so the scans find the same events. A freed vertex's list is
+// rebuilt from the start without the bounds, which holds every candidate that can still pass.
+//
+// Edges whose reach (the points of the box within their widened span) is a small part of the
+// box are found through a grid of their reaches instead of the tree: a candidate that can pass
+// lies in the box, in its edge's reach and on i's path between floor and horizon, so its edge
+// is listed in a cell that the box of that path meets.
+void SkeletonSolver::prepare_bounds() {
+    bounded_ = false;
+    const std::size_t n = edges_.size();
+    if (n < 64) return;
+    double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
+    for (const Vec2& p : outline_) {
+        x0 = std::min(x0, double(p.x));
+        x1 = std::max(x1, double(p.x));
+        y0 = std::min(y0, double(p.y));
+        y1 = std::max(y1, double(p.y));
+    }
+    const double size =
+        std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) + 1.0;
+    const double reach = std::min(x1 - x0, y1 - y0);
+    if (!(reach > 0.0) || !std::isfinite(size)) return;
+    bound_eps_ = 1e-9 * size;
+    bound_size_ = size;
+    box_x0_ = x0 - reach;
+    box_x1_ = x1 + reach;
+    box_y0_ = y0 - reach;
+    box_y1_ = y1 + reach;
+    edge_span_.resize(n);
+    edge_near_.assign(n, 0);
+    std::vector<std::array<double, 4>> reaches(n);
+    const double area = (box_x1_ - box_x0_) * (box_y1_ - box_y0_);
+    std::size_t near = 0;
+    std::vector<double> widths, heights;
+    for (std::size_t k = 0; k < n; ++k) {
+        const EdgeLine& e = edges_[k];
+        const Vec2 a = outline_[k], b = outline_[(k + 1) % n];
+        const double fa = e.dx * a.x + e.dy * a.y, fb = e.dx * b.x + e.dy * b.y;
+        edge_span_[k] = Range{std::min(fa, fb) - reach, std::max(fa, fb) + reach};
+        // The reach: points of the box (widened) whose projection lies in the span widened by
+        // the distance tolerance and the margins; its bounding box, solved along the larger
+        // component of the direction and widened for rounding.
+        const double f0 = edge_span_[k].lo - dist_tol_ - 3.0 * bound_eps_;
+        const double f1 = edge_span_[k].hi + dist_tol_ + 3.0 * bound_eps_;
+        const double bx0 = box_x0_ - bound_eps_, bx1 = box_x1_ + bound_eps_;
+        const double by0 = box_y0_ - bound_eps_, by1 = box_y1_ + bound_eps_;
+        double rx0 = bx0, rx1 = bx1, ry0 = by0, ry1 = by1;
+        // Narrows [lo, hi] to where a d + b (other) = f can hold for f in [f0, f1] and the other
+        // coordinate in [o0, o1].
+        auto narrow = [&](double a, double b, double o0, double o1, double& lo, double& hi) {
+            const double c[4] = {(f0 - b * o0) / a, (f0 - b * o1) / a, (f1 - b * o0) / a,
+                                 (f1 - b * o1) / a};
+            const double l = std::min({c[0], c[1], c[2], c[3]});
+            const double h = std::max({c[0], c[1], c[2], c[3]});
+            lo = std::max(lo, l - bound_eps_ - 1e-12 * std::fabs(l));
+            hi = std::min(hi, h + bound_eps_ + 1e-12 * std::fabs(h));
+        };
+        if (std::fabs(e.dx) >= std::fabs(e.dy))
+            narrow(e.dx, e.dy, by0, by1, rx0, rx1);
+        else
+            narrow(e.dy, e.dx, bx0, bx1, ry0, ry1);
+        reaches[k] = {rx0, rx1, ry0, ry1};
+        if (!(rx1 >= rx0) || !(ry1 >= ry0)) continue;  // no point can pass: left to the tree
+        if ((rx1 - rx0) * (ry1 - ry0) * 8.0 <= area) {
+            edge_near_[k] = 1;
+            ++near;
+            widths.push_back(rx1 - rx0);
+            heights.push_back(ry1 - ry0);
+        }
+    }
+    if (near * 8 < n) return;
+    auto median = [](std::vector<double>& list) {
+        std::nth_element(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() / 2),
+                         list.end());
+        return list[list.size() / 2];
+    };
+    cell_w_ = std::max(median(widths), (box_x1_ - box_x0_) / 4096.0);
+    cell_h_ = std::max(median(heights), (box_y1_ - box_y0_) / 4096.0);
+    grid_nx_ = static_cast<std::int32_t>(std::ceil((box_x1_ - box_x0_) / cell_w_)) + 1;
+    grid_ny_ = static_cast<std::int32_t>(std::ceil((box_y1_ - box_y0_) / cell_h_)) + 1;
+    const auto cells = static_cast<std::size_t>(grid_nx_) * static_cast<std::size_t>(grid_ny_);
+    cell_start_.assign(cells + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!edge_near_[k]) continue;
+            const auto& r = reaches[k];
+            const std::int32_t cx0 = grid_cell(r[0], box_x0_, cell_w_, grid_nx_);
+            const std::int32_t cx1 = grid_cell(r[1], box_x0_, cell_w_, grid_nx_);
+            const std::int32_t cy0 = grid_cell(r[2], box_y0_, cell_h_, grid_ny_);
+            const std::int32_t cy1 = grid_cell(r[3], box_y0_, cell_h_, grid_ny_);
+            for (std::int32_t gy = cy0; gy <= cy1; ++gy)
+                for (std::int32_t gx = cx0; gx <= cx1; ++gx) {
+                    const auto cell =
+                        static_cast<std::size_t>(gy) * static_cast<std::size_t>(grid_nx_) +
+                        static_cast<std::size_t>(gx);
+                    if (pass == 0) {
+                        ++cell_start_[cell + 1];
+                    } else {
+                        cell_edges_[static_cast<std::size_t>(cell_fill_[cell]++)] =
+                            static_cast<std::int32_t>(k);
+                    }
+                }
+        }
+        if (pass == 0) {
+            for (std::size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
+            cell_edges_.assign(static_cast<std::size_t>(cell_start_[cells]), 0);
+            cell_fill_.assign(cell_start_.begin(), cell_start_.end() - 1);
+        }
+    }
+    cell_fill_.clear();
+    cell_fill_.shrink_to_fit();
+    bounded_ = true;
+}
+
+// When vertex id would first leave the bounds (see prepare_bounds); a vertex outside them
+// already is a stray, free from birth, whose loop is freed before the next pass's checks.
+void SkeletonSolver::note_horizon(std::int32_t id) {
+    const WavefrontVertex& v = vertices_[static_cast<std::size_t>(id)];
+    const double vx = v.has_bisector ? v.vx : 0.0, vy = v.has_bisector ? v.vy : 0.0;
+    const double back = v.t0 - 2.0 * time_tol_;
+    double horizon = std::numeric_limits<double>::infinity();
+    bool stray = false;
+    // position f0 + (t - t0) s must stay inside [lo, hi] (shrunk by the margin)
+    auto keep = [&](double f0, double s, double lo, double hi) {
+        lo += bound_eps_;
+        hi -= bound_eps_;
+        const double fb = f0 + (back - v.t0) * s;
+        if (!(f0 >= lo && f0 <= hi && fb >= lo && fb <= hi)) {
+            stray = true;
+            return;
+        }
+        if (s > 0.0) horizon = std::min(horizon, v.t0 + (hi - f0) / s);
+        if (s < 0.0) horizon = std::min(horizon, v.t0 + (lo - f0) / s);
+    };
+    keep(v.x, vx, box_x0_, box_x1_);
+    keep(v.y, vy, box_y0_, box_y1_);
+    for (const std::int32_t k : {v.in_edge, v.out_edge}) {
+        const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+        const Range& span = edge_span_[static_cast<std::size_t>(k)];
+        keep(e.dx * v.x + e.dy * v.y, e.dx * vx + e.dy * vy, span.lo, span.hi);
+    }
+    const double speed = std::fabs(vx) + std::fabs(vy);
+    if (speed > 0.0) horizon = std::min(horizon, v.t0 + 4.0 * bound_size_ / speed);
+    if (stray) {
+        strays_.push_back(id);
+        free_[static_cast<std::size_t>(id)] = 1;
+        return;
+    }
+    horizon_[static_cast<std::size_t>(id)] = horizon;
+    horizon_heap_.push_back({horizon, id});
+    std::push_heap(horizon_heap_.begin(), horizon_heap_.end(), std::greater<>());
+}
+
+// Frees, before a pass's checks, the loops of the vertices made outside the bounds and of
+// those whose horizon comes before the pass's reach: every vertex of such a loop has its list
+// rebuilt without the bounds, and so has every vertex later made beside one of them (a loop's
+// new vertices are made beside its own, so a loop is free or bound as a whole; vertices a batch
+// made in a stray's loop after it are in that loop when this walk frees it).
+void SkeletonSolver::free_strays(double reach) {
+    while (!horizon_heap_.empty()) {
+        const auto [when, id] = horizon_heap_.front();
+        const WavefrontVertex& v = vertices_[static_cast<std::size_t>(id)];
+        if (v.alive && !free_[static_cast<std::size_t>(id)] && !(when >= reach))
+            strays_.push_back(id);
+        else if (v.alive && !free_[static_cast<std::size_t>(id)])
+            break;
+        std::pop_heap(horizon_heap_.begin(), horizon_heap_.end(), std::greater<>());
+        horizon_heap_.pop_back();
+    }
+    for (const std::int32_t stray : strays_) {
+        if (!vertices_[static_cast<std::size_t>(stray)].alive) continue;
+        std::int32_t w = stray;
+        for (std::size_t steps = 0; steps <= vertices_.size(); ++steps) {
+            free_[static_cast<std::size_t>(w)] = 1;
+            candidates_[static_cast<std::size_t>(w)] = CandidateList{};
+            w = vertices_[static_cast<std::size_t>(w)].next;
+            if (w < 0 || w == stray) break;
+        }
+    }
+    strays_.clear();
+}
+
+bool SkeletonSolver::may_split_at(const WavefrontVertex& v, std::int32_t k, double t,
+                                  double horizon) const {
+    if (t > horizon) return false;
+    const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+    const Range& span = edge_span_[static_cast<std::size_t>(k)];
+    const double f = e.dx * px(v, t) + e.dy * py(v, t);
+    const double slack = dist_tol_ + 2.0 * bound_eps_;
+    return f >= span.lo - slack && f <= span.hi + slack;
+}
+
 bool SkeletonSolver::extend_candidates(std::int32_t i) {
     CandidateList& c = candidates_[static_cast<std::size_t>(i)];
     if (c.exhausted) return false;
@@ -256,10 +491,14 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     queue.clear();
     auto nearer = [](const std::pair<double, std::int32_t>& a,
                      const std::pair<double, std::int32_t>& b) { return a.first > b.first; };
+    const bool bound = bounded_ && !free_[static_cast<std::size_t>(i)];
+    const EdgeTree& tree = bound ? wide_edges_ : all_edges_;
+    const double horizon =
+        bound ? horizon_[static_cast<std::size_t>(i)] : std::numeric_limits<double>::infinity();
     auto offer = [&](std::int32_t id) {
         double low = 0.0, high = 0.0;
-        if (!split_time_bounds(v, edge_nodes_[static_cast<std::size_t>(id)], low, high)) return;
-        if (!(high > floor)) return;
+        if (!split_time_bounds(v, tree.nodes[static_cast<std::size_t>(id)], low, high)) return;
+        if (!(high > floor) || low > horizon) return;
         if (after_last && high < last_time) return;
         queue.push_back({low, id});
         std::push_heap(queue.begin(), queue.end(), nearer);
@@ -273,6 +512,7 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
         if (!meets_edge_line(v, nx, ny, ox, oy, t)) return;
         if (!(t > v.t0 + tol) || !(t > tol)) return;
         if (after_last && (t < last_time || (t == last_time && ki <= last_edge))) return;
+        if (bound && !may_split_at(v, ki, t, horizon)) return;
         if (check_loop && !edge_in_loop(ki, loop)) return;
         const SplitCandidate m{t, 0.0, 0.0, ki};
         ++found;
@@ -306,8 +546,38 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
             w = u.next;
         }
         queue.clear();
-    } else if (!edge_nodes_.empty()) {
-        offer(0);
+    } else {
+        if (!tree.nodes.empty()) offer(0);
+        if (bound && horizon > floor) {
+            // The edges whose reach meets the box of i's path from floor to its horizon.
+            const double x0 = std::min(px(v, floor), px(v, horizon)) - bound_eps_;
+            const double x1 = std::max(px(v, floor), px(v, horizon)) + bound_eps_;
+            const double y0 = std::min(py(v, floor), py(v, horizon)) - bound_eps_;
+            const double y1 = std::max(py(v, floor), py(v, horizon)) + bound_eps_;
+            if (near_seen_.size() != edges_.size() || ++near_stamp_ == 0) {
+                near_seen_.assign(edges_.size(), 0);
+                near_stamp_ = 1;
+            }
+            const std::int32_t cx0 = grid_cell(x0, box_x0_, cell_w_, grid_nx_);
+            const std::int32_t cx1 = grid_cell(x1, box_x0_, cell_w_, grid_nx_);
+            const std::int32_t cy0 = grid_cell(y0, box_y0_, cell_h_, grid_ny_);
+            const std::int32_t cy1 = grid_cell(y1, box_y0_, cell_h_, grid_ny_);
+            for (std::int32_t gy = cy0; gy <= cy1; ++gy) {
+                for (std::int32_t gx = cx0; gx <= cx1; ++gx) {
+                    const auto cell =
+                        static_cast<std::size_t>(gy) * static_cast<std::size_t>(grid_nx_) +
+                        static_cast<std::size_t>(gx);
+                    for (std::int32_t at = cell_start_[cell]; at < cell_start_[cell + 1]; ++at) {
+                        const std::int32_t k = cell_edges_[static_cast<std::size_t>(at)];
+                        std::uint32_t& seen = near_seen_[static_cast<std::size_t>(k)];
+                        if (seen == near_stamp_) continue;
+                        seen = near_stamp_;
+                        const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+                        consider(k, e.nx, e.ny, e.ox, e.oy, true);
+                    }
+                }
+            }
+        }
     }
     while (!queue.empty()) {
         std::pop_heap(queue.begin(), queue.end(), nearer);
@@ -317,7 +587,7 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
             stopped = true;
             break;
         }
-        const EdgeNode& node = edge_nodes_[static_cast<std::size_t>(id)];
+        const EdgeNode& node = tree.nodes[static_cast<std::size_t>(id)];
         if (node.left >= 0) {
             offer(node.left);
             offer(node.right);
@@ -325,7 +595,7 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
         }
         // The leaf's edges lie side by side in tree order.
         for (std::int32_t q = node.lo; q < node.hi; ++q) {
-            const LeafEdge& e = leaf_edges_[static_cast<std::size_t>(q)];
+            const LeafEdge& e = tree.leaves[static_cast<std::size_t>(q)];
             consider(e.edge, e.nx, e.ny, e.ox, e.oy, true);
         }
     }
@@ -511,6 +781,7 @@ void SkeletonSolver::collect_events_incremental(double now) {
         edge_heap_.pop_back();
     }
     if (!edge_heap_.empty()) first = edge_heap_.front().event.time;
+    if (bounded_) free_strays(std::max(now, first) + tol);
     // Each live reflex vertex's earliest valid split; candidates behind the wavefront are
     // passed for good, since the time only grows. A scan stops past the batch's reach.
     std::vector<std::pair<std::int32_t, std::size_t>> split_from;
@@ -1108,15 +1379,20 @@ SkeletonResult SkeletonSolver::solve() {
                        static_cast<std::int32_t>(i)};
         }
         std::sort(keys.begin(), keys.end());
-        edge_order_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) edge_order_[i] = keys[i].second;
-        leaf_edges_.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const EdgeLine& e = edges_[static_cast<std::size_t>(edge_order_[i])];
-            leaf_edges_[i] = LeafEdge{e.nx, e.ny, e.ox, e.oy, edge_order_[i]};
-        }
-        edge_nodes_.clear();
-        build_edge_tree(0, static_cast<std::int32_t>(n));
+        auto plant = [&](EdgeTree& tree, bool wide_only) {
+            tree = EdgeTree{};
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::int32_t k = keys[i].second;
+                if (wide_only && edge_near_[static_cast<std::size_t>(k)]) continue;
+                const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+                tree.leaves.push_back(LeafEdge{e.nx, e.ny, e.ox, e.oy, k});
+            }
+            if (!tree.leaves.empty())
+                build_edge_tree(tree, 0, static_cast<std::int32_t>(tree.leaves.size()));
+        };
+        plant(all_edges_, false);
+        prepare_bounds();
+        if (bounded_) plant(wide_edges_, true);
     }
     for (std::size_t i = 0; i < n; ++i) {
         nodes_.push_back({outline_[i].x, outline_[i].y, 0.0f});

@@ -167,10 +167,18 @@ class SkeletonSolver {
     struct EdgeNode {
         Range nx, ny;               // ranges of the edges' normals
         Range ox, oy;               // ranges of their origins
-        std::int32_t lo, hi;        // edges edge_order_[lo, hi)
+        std::int32_t lo, hi;        // the tree's leaves [lo, hi)
         std::int32_t left, right;   // children, -1 for a leaf
     };
-    std::int32_t build_edge_tree(std::int32_t lo, std::int32_t hi);
+    struct LeafEdge {  // an edge's line, stored in tree order for the leaves' reads
+        double nx, ny, ox, oy;
+        std::int32_t edge;
+    };
+    struct EdgeTree {
+        std::vector<EdgeNode> nodes;
+        std::vector<LeafEdge> leaves;  // in tree order; node lo/hi index here
+    };
+    std::int32_t build_edge_tree(EdgeTree& tree, std::int32_t lo, std::int32_t hi);
     bool split_time_bounds(const WavefrontVertex& v, const EdgeNode& node, double& low,
                            double& high) const;
     bool edge_in_loop(std::int32_t edge, std::int32_t loop) const;
@@ -178,13 +186,27 @@ class SkeletonSolver {
     bool candidate_at(std::int32_t i, std::size_t q);
     std::vector<CandidateList> candidates_;
     std::vector<SplitCandidate> scratch_;  // extend_candidates' working list
-    std::vector<std::int32_t> edge_order_;
-    struct LeafEdge {  // an edge's line, stored in tree order for the leaves' reads
-        double nx, ny, ox, oy;
-        std::int32_t edge;
-    };
-    std::vector<LeafEdge> leaf_edges_;
-    std::vector<EdgeNode> edge_nodes_;
+    EdgeTree all_edges_;                   // every edge
+    EdgeTree wide_edges_;  // the edges not found through the grid, while the bounds are used
+    // Bounds on the wavefront checked as it runs, and the grid of the edges they make near.
+    void prepare_bounds();
+    void note_horizon(std::int32_t id);
+    void free_strays(double reach);
+    bool may_split_at(const WavefrontVertex& v, std::int32_t k, double t, double horizon) const;
+    bool bounded_ = false;
+    std::vector<std::uint8_t> free_;    // per vertex: its list is built without the bounds
+    std::vector<std::int32_t> strays_;  // vertices made outside the bounds, freed next pass
+    double bound_eps_ = 0.0, bound_size_ = 1.0;
+    double box_x0_ = 0.0, box_x1_ = 0.0, box_y0_ = 0.0, box_y1_ = 0.0;
+    std::vector<Range> edge_span_;
+    std::vector<std::uint8_t> edge_near_;
+    std::vector<double> horizon_;
+    std::vector<std::pair<double, std::int32_t>> horizon_heap_;
+    double cell_w_ = 1.0, cell_h_ = 1.0;
+    std::int32_t grid_nx_ = 1, grid_ny_ = 1;
+    std::vector<std::int32_t> cell_start_, cell_edges_, cell_fill_;
+    std::vector<std::uint32_t> near_seen_;
+    std::uint32_t near_stamp_ = 0;
     std::vector<std::pair<double, std::int32_t>> node_queue_;  // extend_candidates' search
     std::vector<std::uint32_t> edge_seen_;  // stamps of the edges a loop walk has read
     std::uint32_t edge_stamp_ = 0;

@@ -317,5 +317,34 @@ TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
     }
 }
 
+TEST(StraightSkeleton, LongPlansKeepTheirResultsWhereVerticesRunFast) {
+    // Plans long enough that a vertex's split search reads only the edges it can reach; with
+    // the coarser tolerances, steps flatter than them leave vertices between nearly opposite
+    // edges, fast enough to run out of those reaches, so their loops are read in full. The
+    // hashes are the results of the recomputing solver on the same plans (too slow to run here
+    // at this size), which every way of finding the events must keep.
+    struct Case {
+        std::uint64_t seed;
+        double dist_eps;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {3, 1e-5, 0x1944696ee461f00aull},
+        {20, 3e-4, 0x44d0d7cf4e3bcbe1ull},
+        {21, 3e-4, 0x57a636c6064a69e2ull},
+        {30, 3e-4, 0xadc3beb4ed45a43bull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SkeletonOptions options;
+        options.dist_eps = c.dist_eps;
+        options.time_eps = c.dist_eps / 10.0;
+        const SkeletonResult r =
+            straight_skeleton(testing::random_orthogonal_polygon(250, c.seed), options);
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(skeleton_result_hash(r), c.hash) << std::hex << skeleton_result_hash(r);
+    }
+}
+
 }  // namespace
 }  // namespace zelkor
