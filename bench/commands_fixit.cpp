@@ -2,7 +2,9 @@
 // repair (up to 1,000,000 faces), the coplanar merge of an N x N grid of hard-edged coplanar
 // quads, the split-curve pass with up to 4,000 candidate pieces, and undo plus redo of a run
 // that closed one box among a million faces. Sizes grow by two or four so the growth can be
-// read: near linear means the time per face (or merge, or piece) stays flat. The test
+// read: near linear means the time per face (or merge, or piece) stays flat. The merge also
+// reports the sizes of the record arrays it leaves: every merge builds the merged face anew,
+// so the half-edges grow with the sum of the merged rings, not with the faces. The test
 // command's single run uses 1,000 cubes for the whole-model run and 2,000 for undo and redo.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ void BM_FixItCoplanarMergeGrid(benchmark::State& state) {
     Mesh grid = bench::island_quad_grid(n, n);
     grid.link_shared_edges();
     std::uint64_t merged = 0;
+    double records[4] = {0, 0, 0, 0};
     for (auto _ : state) {
         state.PauseTiming();
         Mesh m(grid);
@@ -53,7 +56,15 @@ void BM_FixItCoplanarMergeGrid(benchmark::State& state) {
         VertexPairSet merged_pairs, rejected_pairs;
         merge_coplanar_face_pairs(m, FixItScope{}, counts, changed, merged_pairs, rejected_pairs);
         merged = counts.faces_merged;
+        records[0] = double(m.half_edges().size());
+        records[1] = double(m.edges().size());
+        records[2] = double(m.faces().size());
+        records[3] = double(m.vertices().size());
     }
+    state.counters["half_edges"] = records[0];
+    state.counters["edges"] = records[1];
+    state.counters["faces_after"] = records[2];
+    state.counters["vertices"] = records[3];
     if (merged + 1 != std::uint64_t(n) * n) state.SkipWithError("the grid did not become one face");
     state.counters["merges"] = static_cast<double>(merged);
     state.counters["per_merge"] = benchmark::Counter(

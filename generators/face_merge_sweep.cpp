@@ -36,6 +36,7 @@ class MergeIndex {
         MeshTopologyIndex index;
         index.build(mesh);
         ring_of_.resize(mesh.faces().size());
+        distinct_of_.resize(mesh.faces().size());
         valid_.assign(mesh.faces().size(), 0);
         for (std::size_t p = 0; p < index.faces.size(); ++p) {
             valid_[index.faces[p]] = 1;
@@ -43,12 +44,11 @@ class MergeIndex {
         }
         // Every alive face has corners, valid or not.
         corners_.rebuild(mesh);
-        std::vector<std::uint32_t> distinct;
         for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
             if (!mesh.faces()[f].alive) continue;
             if (!valid_[f]) mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring_of_[f]);
-            distinct_of(ring_of_[f], distinct);
-            corners_.add(static_cast<std::uint32_t>(f), distinct);
+            distinct_of(ring_of_[f], distinct_of_[f]);
+            corners_.add(static_cast<std::uint32_t>(f), distinct_of_[f]);
         }
         pair_faces_.max_load_factor(1.0f);
         pair_faces_.reserve(index.pair_faces.size());
@@ -100,31 +100,33 @@ class MergeIndex {
     // Brings the index up to date after an edit that began at `epoch` with the given counts.
     void refresh(std::uint32_t epoch, std::uint64_t vertex_count, std::uint64_t face_count,
                  std::uint64_t half_edge_count, std::uint64_t edge_count) {
-        std::vector<std::uint32_t> vertices, faces, edges;
+        std::vector<std::uint32_t> vertices;
         for_each_record_changed_since(mesh_.vertices(), epoch, vertex_count, [&](std::uint64_t v) {
             vertices.push_back(static_cast<std::uint32_t>(v));
         });
         corners_.vertices_changed(mesh_, vertices);
-        for_each_record_changed_since(mesh_.faces(), epoch, face_count,
-                        [&](std::uint64_t f) { faces.push_back(static_cast<std::uint32_t>(f)); });
-        for_each_record_changed_since(mesh_.edges(), epoch, edge_count,
-                        [&](std::uint64_t e) { edges.push_back(static_cast<std::uint32_t>(e)); });
-        // A relinked half-edge can change a ring or an edge's ends without writing either.
-        const auto& half_edges = mesh_.half_edges();
-        for_each_record_changed_since(half_edges, epoch, half_edge_count, [&](std::uint64_t h) {
-            if (half_edges[h].face != kNoId) faces.push_back(half_edges[h].face);
-            if (half_edges[h].edge != kNoId) edges.push_back(half_edges[h].edge);
-        });
-        sort_unique(faces);
-        sort_unique(edges);
         if (ring_of_.size() < mesh_.faces().size()) {
             ring_of_.resize(mesh_.faces().size());
+            distinct_of_.resize(mesh_.faces().size());
             valid_.resize(mesh_.faces().size(), 0);
         }
         if (edge_pair_.size() < mesh_.edges().size())
             edge_pair_.resize(mesh_.edges().size(), kNoPair);
-        for (const std::uint32_t f : faces) refresh_face(f);
-        for (const std::uint32_t e : edges) refresh_edge(e);
+        // Ids past the arrays name no record the index holds.
+        faces_.start(ring_of_.size());
+        edges_.start(edge_pair_.size());
+        for_each_record_changed_since(mesh_.faces(), epoch, face_count,
+                                      [&](std::uint64_t f) { faces_.add(f); });
+        for_each_record_changed_since(mesh_.edges(), epoch, edge_count,
+                                      [&](std::uint64_t e) { edges_.add(e); });
+        // A relinked half-edge can change a ring or an edge's ends without writing either.
+        const auto& half_edges = mesh_.half_edges();
+        for_each_record_changed_since(half_edges, epoch, half_edge_count, [&](std::uint64_t h) {
+            faces_.add(half_edges[h].face);
+            edges_.add(half_edges[h].edge);
+        });
+        for (const std::uint32_t f : faces_.sorted()) refresh_face(f);
+        for (const std::uint32_t e : edges_.sorted()) refresh_edge(e);
     }
 
     const CornerLookup& corners() const { return corners_; }
@@ -165,23 +167,23 @@ class MergeIndex {
         for (std::size_t i = 0; i < n; ++i) visit(VertexPair::of(ring[i], ring[(i + 1) % n]));
     }
 
-    // ring_of_ holds the ring of every alive face (empty for a dead one); the pairs list the
-    // valid ones only.
+    // ring_of_ holds the ring of every alive face (empty for a dead one) and distinct_of_ its
+    // vertices sorted without repeats; the pairs list the valid ones only.
     void refresh_face(std::uint32_t f) {
         if (f >= ring_of_.size()) return;
         std::vector<std::uint32_t> ring;
+        if (mesh_.faces()[f].alive) mesh_.face_vertices_into(f, ring);
+        const bool same_ring = ring == ring_of_[f];
         std::vector<std::uint32_t> sorted;
-        bool valid = false;
-        if (mesh_.faces()[f].alive) {
-            mesh_.face_vertices_into(f, ring);
-            distinct_of(ring, sorted);
-            valid = ring.size() >= 3 && sorted.size() == ring.size();
+        if (!same_ring) distinct_of(ring, sorted);
+        const std::size_t distinct = same_ring ? distinct_of_[f].size() : sorted.size();
+        const bool valid = ring.size() >= 3 && distinct == ring.size();
+        if (bool(valid_[f]) == valid && same_ring) return;
+        if (!same_ring) {
+            corners_.remove(f, distinct_of_[f]);
+            corners_.add(f, sorted);
+            distinct_of_[f] = std::move(sorted);
         }
-        if (bool(valid_[f]) == valid && ring == ring_of_[f]) return;
-        std::vector<std::uint32_t> old_distinct;
-        distinct_of(ring_of_[f], old_distinct);
-        corners_.remove(f, old_distinct);
-        corners_.add(f, sorted);
         if (valid_[f]) {
             for_each_step(ring_of_[f], [&](VertexPair p) {
                 auto it = pair_faces_.find(p);
@@ -190,15 +192,16 @@ class MergeIndex {
                 if (it->second.empty()) {
                     pair_faces_.erase(it);
                 } else {
-                    put_back(p);
+                    put_back(p, it->second);
                 }
             });
             valid_[f] = 0;
         }
         if (valid) {
             for_each_step(ring, [&](VertexPair p) {
-                insert_sorted(pair_faces_[p], f);
-                put_back(p);
+                std::vector<std::uint32_t>& on_pair = pair_faces_[p];
+                insert_sorted(on_pair, f);
+                put_back(p, on_pair);
             });
             valid_[f] = 1;
         }
@@ -221,15 +224,49 @@ class MergeIndex {
         insert_sorted(pair_edges_[edge_pair_[e]], e);
     }
 
-    void put_back(VertexPair p) {
-        if (is_candidate(p)) extra_.insert(p);
+    // Puts P back when it is a candidate; ON_PAIR is its list of faces.
+    void put_back(VertexPair p, const std::vector<std::uint32_t>& on_pair) {
+        if (on_pair.size() == 2 && !contains_pair(rejected_, p) && in_scope_(p)) extra_.insert(p);
     }
 
+    // Ids met during one refresh, each once: a stamp per id instead of sorting the repeats
+    // (every half-edge of a rebuilt ring names its face).
+    class IdSet {
+      public:
+        void start(std::uint64_t bound) {
+            if (stamp_.size() < bound) stamp_.resize(bound, 0);
+            bound_ = bound;
+            ids_.clear();
+            if (++round_ == 0) {
+                std::fill(stamp_.begin(), stamp_.end(), 0);
+                round_ = 1;
+            }
+        }
+        void add(std::uint64_t id) {
+            if (id >= bound_ || stamp_[id] == round_) return;
+            stamp_[id] = round_;
+            ids_.push_back(static_cast<std::uint32_t>(id));
+        }
+        const std::vector<std::uint32_t>& sorted() {
+            std::sort(ids_.begin(), ids_.end());
+            return ids_;
+        }
+
+      private:
+        std::vector<std::uint32_t> stamp_;
+        std::vector<std::uint32_t> ids_;
+        std::uint64_t bound_ = 0;
+        std::uint32_t round_ = 0;
+    };
+
     Mesh& mesh_;
+    IdSet faces_;
+    IdSet edges_;
     CornerLookup corners_;
     const FaceMergeSweep::InScope& in_scope_;
     const VertexPairSet& rejected_;
     std::vector<std::vector<std::uint32_t>> ring_of_;
+    std::vector<std::vector<std::uint32_t>> distinct_of_;
     std::vector<std::uint8_t> valid_;
     std::unordered_map<VertexPair, std::vector<std::uint32_t>, VertexPairHash> pair_faces_;
     MeshTopologyIndex::PairEdges pair_edges_;

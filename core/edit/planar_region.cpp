@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/edit/vertex_splice.h"
@@ -52,33 +51,53 @@ float parameter_inside(Vec2 a, Vec2 b, Vec2 p) {
     return fx * fx + fy * fy <= kSamePointSquared ? t : -1.0f;
 }
 
-// The vertex lookup list: (plane point, vertex id) in order of addition. A grid of cells as
-// wide as the tolerance finds the earliest entry near a point among nine cells, which is the
-// entry a scan of the list from the front would find.
+// The vertex lookup list: (plane point, vertex id) in order of addition. A sorted list of
+// (cell key, entry) pairs, cells as wide as the tolerance, finds the earliest entry near a point
+// among nine cells, which is the entry a scan of the list from the front would find. Entries
+// added after the last sort are looked at one by one until there are enough to sort again.
 class VertexLookup {
   public:
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        cells_.reserve(count);
+    }
     void add(Vec2 p, std::uint32_t vertex) {
-        cells_[key(cell(p.x), cell(p.y))].push_back(entries_.size());
+        cells_.emplace_back(key(cell(p.x), cell(p.y)), entries_.size());
         entries_.push_back({p, vertex});
     }
     // The vertex of the earliest entry within the tolerance of p, or kNoId.
-    std::uint32_t find(Vec2 p) const {
+    std::uint32_t find(Vec2 p) {
+        if (cells_.size() - sorted_ > kUnsortedLimit) {
+            std::sort(cells_.begin(), cells_.end());
+            sorted_ = cells_.size();
+        }
         const std::int64_t cx = cell(p.x);
         const std::int64_t cy = cell(p.y);
-        std::size_t best = std::numeric_limits<std::size_t>::max();
+        std::uint64_t near[9];
+        int count = 0;
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = cells_.find(key(cx + dx, cy + dy));
-                if (it == cells_.end()) continue;
-                for (std::size_t i : it->second) {
-                    if (i < best && same_point(entries_[i].point, p)) best = i;
+            for (std::int64_t dy = -1; dy <= 1; ++dy) near[count++] = key(cx + dx, cy + dy);
+        }
+        std::size_t best = std::numeric_limits<std::size_t>::max();
+        const auto sorted_end = cells_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+        for (const std::uint64_t k : near) {
+            auto it = std::lower_bound(cells_.begin(), sorted_end,
+                                       std::pair<std::uint64_t, std::size_t>{k, 0});
+            for (; it != sorted_end && it->first == k; ++it) {
+                if (it->second < best && same_point(entries_[it->second].point, p)) {
+                    best = it->second;
                 }
             }
+        }
+        for (auto it = sorted_end; it != cells_.end(); ++it) {
+            if (it->second >= best || std::find(near, near + 9, it->first) == near + 9) continue;
+            if (same_point(entries_[it->second].point, p)) best = it->second;
         }
         return best == std::numeric_limits<std::size_t>::max() ? kNoId : entries_[best].vertex;
     }
 
   private:
+    static constexpr std::size_t kUnsortedLimit = 16;
     struct Entry {
         Vec2 point;
         std::uint32_t vertex;
@@ -95,7 +114,8 @@ class VertexLookup {
                static_cast<std::uint64_t>(y);
     }
     std::vector<Entry> entries_;
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+    std::vector<std::pair<std::uint64_t, std::size_t>> cells_;
+    std::size_t sorted_ = 0;
 };
 
 // Flags of the sides a segment came from: (soft, visible, fixed); fixed marks the seed's and
@@ -106,11 +126,53 @@ struct SideFlags {
     bool fixed = false;
 };
 
-// Uses of one unordered vertex pair by the listed faces' rings.
-struct EdgeUse {
-    std::uint32_t count = 0;
-    bool all_soft_or_seam = true;
+// Uses of the unordered vertex pairs by the listed faces' rings, sorted by pair: a pair used
+// more than once with only soft or seam edges lies inside the region.
+class EdgeUses {
+  public:
+    void add(std::uint64_t key, bool soft_or_seam) {
+        uses_.emplace_back(key, soft_or_seam ? 0 : 1);
+    }
+    void finish() { std::sort(uses_.begin(), uses_.end()); }
+    bool inside(std::uint64_t key) const {
+        const auto first = std::lower_bound(uses_.begin(), uses_.end(),
+                                            std::pair<std::uint64_t, std::uint8_t>{key, 0});
+        const auto last = std::upper_bound(first, uses_.end(),
+                                           std::pair<std::uint64_t, std::uint8_t>{key, 1});
+        // (key, 0) sorts before (key, 1): no hard use when the last one is soft or seam.
+        return last - first > 1 && std::prev(last)->second == 0;
+    }
+
+  private:
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> uses_;  // (pair, 1 when hard)
 };
+
+// Keeps the first item of each key, in their order. ID_COUNT, when not zero, bounds the keys
+// (small ids), which lets a long list be marked off instead of sorted.
+template <class T, class KeyOf>
+void keep_first_of_each(std::vector<T>& items, KeyOf key_of, std::uint64_t id_count = 0) {
+    std::vector<char> keep(items.size(), 0);
+    if (id_count != 0 && items.size() * 16 >= id_count) {
+        std::vector<char> seen(id_count, 0);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            char& s = seen[key_of(items[i])];
+            keep[i] = s == 0;
+            s = 1;
+        }
+    } else {
+        std::vector<std::pair<std::uint64_t, std::size_t>> order(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) order[i] = {key_of(items[i]), i};
+        std::sort(order.begin(), order.end());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i == 0 || order[i].first != order[i - 1].first) keep[order[i].second] = 1;
+        }
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (keep[i]) items[out++] = items[i];
+    }
+    items.resize(out);
+}
 
 // Coplanar vertices of the faces beside the region, with their plane points ordered by x so
 // that a segment meets only those under its span.
@@ -271,19 +333,17 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     }
 
     // Uses of each vertex pair: a pair used twice with only soft or seam edges lies inside.
-    std::unordered_map<std::uint64_t, EdgeUse> uses;
+    EdgeUses uses;
     for (const RingRead& ring : rings) {
         for (std::uint32_t h : ring.half_edges) {
             const std::uint32_t n = half_edges_[h].next;
             if (n >= nh) continue;
-            EdgeUse& use = uses[edge_key(half_edges_[h].vertex, half_edges_[n].vertex)];
-            ++use.count;
             const std::uint32_t e = half_edges_[h].edge;
-            if (e >= edges_.size() || (!edges_[e].soft && !edges_[e].seam)) {
-                use.all_soft_or_seam = false;
-            }
+            uses.add(edge_key(half_edges_[h].vertex, half_edges_[n].vertex),
+                     e < edges_.size() && (edges_[e].soft || edges_[e].seam));
         }
     }
+    uses.finish();
 
     // Vertices of the other faces that lie in the plane, each once, in the order of the
     // lowest face using them. Only those strictly inside a side of the region (or the seed)
@@ -298,17 +358,13 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     };
     BesideVertices beside;
     {
-        std::unordered_set<std::uint32_t> seen;
+        std::vector<std::uint32_t> met;  // the visited faces' vertices, in visiting order
         std::vector<std::uint32_t> ring;
         auto visit_face = [&](std::uint32_t f) {
             if (in_region(f) || !faces_[f].alive) return;
             face_vertices_into(f, ring);
             for (std::uint32_t v : ring) {
-                if (v >= nv || !seen.insert(v).second) continue;
-                const Vec3 p = vertices_[v].position();
-                if (std::fabs(frame.signed_distance(p)) <= kRegionPlaneTolerance) {
-                    beside.add(frame.to_local(p), v);
-                }
+                if (v < nv) met.push_back(v);
             }
         };
         // Extra faces in the list add no vertex that can lie inside a side: every face using
@@ -334,6 +390,13 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         } else {
             for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }
+        keep_first_of_each(met, [](std::uint32_t v) { return v; }, nv);
+        for (const std::uint32_t v : met) {
+            const Vec3 p = vertices_[v].position();
+            if (std::fabs(frame.signed_distance(p)) <= kRegionPlaneTolerance) {
+                beside.add(frame.to_local(p), v);
+            }
+        }
     }
     beside.finish();
 
@@ -345,13 +408,11 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     std::vector<std::uint32_t> on_edge;  // beside vertices met inside a segment, each once
     std::unordered_set<std::uint32_t> on_edge_seen;
     std::vector<std::pair<float, std::size_t>> cuts;
-    // The vertex pairs of the sides kept, each once, for the neighbours' splice.
+    // The vertex pairs of the sides kept, for the neighbours' splice (each once, the first
+    // of each pair kept, before the splice).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> side_pairs;
-    std::unordered_map<std::uint64_t, std::uint8_t> side_pair_seen;
     auto remember_pair = [&](std::uint32_t a, std::uint32_t b) {
-        if (a != b && side_pair_seen.emplace(edge_key(a, b), 1).second) {
-            side_pairs.emplace_back(a, b);
-        }
+        if (a != b) side_pairs.emplace_back(a, b);
     };
     auto add_side = [&](Vec2 a, Vec2 b, SideFlags side, bool split) {
         const auto tag = static_cast<std::uint32_t>(flags.size());
@@ -379,10 +440,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             const std::uint32_t b = ring.vertices[(i + 1) % n];
             if (a == b) continue;
             const std::uint64_t key = edge_key(a, b);
-            const auto use = uses.find(key);
-            if (use != uses.end() && use->second.count > 1 && use->second.all_soft_or_seam) {
-                continue;
-            }
+            if (uses.inside(key)) continue;
             if (drop_pair && key == drop_key) continue;
             SideFlags side;
             const std::uint32_t e = half_edges_[ring.half_edges[i]].edge;
@@ -439,6 +497,11 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     attributes.push_back(seed_alive ? faces_[seed_face] : faces_[faces[0]]);
 
     VertexLookup lookup;
+    {
+        std::size_t entries = seed.vertices.size() + on_edge.size();
+        for (const RingRead& ring : rings) entries += ring.vertices.size();
+        lookup.reserve(entries);
+    }
     for (const RingRead& ring : rings) {
         for (std::size_t i = 0; i < ring.vertices.size(); ++i) {
             lookup.add(ring.flat[i], ring.vertices[i]);
@@ -460,7 +523,9 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     result.faces_removed = faces.size() + (seed_alive ? 1 : 0);
 
     std::vector<std::uint32_t> point_vertex(arrangement.points.size(), kNoId);
-    std::unordered_map<std::uint32_t, std::uint32_t> vertex_point;
+    // (vertex, point) in the order vertex_for met them; a vertex standing for several points
+    // keeps the last.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> vertex_point;
     auto vertex_for = [&](std::uint32_t p) {
         if (point_vertex[p] != kNoId) return point_vertex[p];
         const Vec2 q = arrangement.points[p];
@@ -472,7 +537,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         }
         if (v == kNoId) v = add_vertex(frame.to_world(q));
         point_vertex[p] = v;
-        vertex_point[v] = p;
+        vertex_point.emplace_back(v, p);
         return v;
     };
     std::vector<std::uint32_t> ids;
@@ -510,6 +575,28 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         }
     }
 
+    std::stable_sort(vertex_point.begin(), vertex_point.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < vertex_point.size(); ++i) {
+            if (out > 0 && vertex_point[out - 1].first == vertex_point[i].first) {
+                vertex_point[out - 1] = vertex_point[i];
+            } else {
+                vertex_point[out++] = vertex_point[i];
+            }
+        }
+        vertex_point.resize(out);
+    }
+    auto point_of = [&](std::uint32_t v) -> const std::uint32_t* {
+        const auto it = std::lower_bound(
+            vertex_point.begin(), vertex_point.end(), v,
+            [](const std::pair<std::uint32_t, std::uint32_t>& x, std::uint32_t w) {
+                return x.first < w;
+            });
+        return it != vertex_point.end() && it->first == v ? &it->second : nullptr;
+    };
+
     // Flags of the new sides from the arrangement edges under them; a side with no such edge
     // only cuts a region with holes into pieces, so it is soft and a seam.
     for (std::uint32_t f : result.new_faces) {
@@ -517,11 +604,10 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             const std::uint32_t n = half_edges_[h].next;
             const std::uint32_t e = half_edges_[h].edge;
             if (n >= half_edges_.size() || e >= edges_.size()) continue;
-            const auto a = vertex_point.find(half_edges_[h].vertex);
-            const auto b = vertex_point.find(half_edges_[n].vertex);
-            const PlanarEdge* under = a != vertex_point.end() && b != vertex_point.end()
-                                          ? arrangement.find_edge(a->second, b->second)
-                                          : nullptr;
+            const std::uint32_t* a = point_of(half_edges_[h].vertex);
+            const std::uint32_t* b = point_of(half_edges_[n].vertex);
+            const PlanarEdge* under =
+                a != nullptr && b != nullptr ? arrangement.find_edge(*a, *b) : nullptr;
             Edge& edge = edges_.write(e);
             if (under == nullptr) {
                 edge.soft = 1;
@@ -556,6 +642,11 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         for (std::uint32_t v : used) stand_ins.add(flat_of(v), v);
     }
     stand_ins.finish();
+    if (!stand_ins.empty()) {
+        keep_first_of_each(side_pairs, [](const std::pair<std::uint32_t, std::uint32_t>& p) {
+            return edge_key(p.first, p.second);
+        });
+    }
     for (const auto& [a, b] : side_pairs) {
         if (stand_ins.empty()) break;
         stand_ins.inside(flat_of(a), flat_of(b), cuts);
