@@ -171,7 +171,10 @@ class MergeIndex {
     // vertices sorted without repeats; the pairs list the valid ones only.
     void refresh_face(std::uint32_t f) {
         if (f >= ring_of_.size()) return;
-        std::vector<std::uint32_t> ring;
+        // Most faces a refresh visits only share a block with a changed record: the ring is
+        // read into a kept buffer and compared before anything is allocated.
+        std::vector<std::uint32_t>& ring = ring_buffer_;
+        ring.clear();
         if (mesh_.faces()[f].alive) mesh_.face_vertices_into(f, ring);
         const bool same_ring = ring == ring_of_[f];
         std::vector<std::uint32_t> sorted;
@@ -205,7 +208,7 @@ class MergeIndex {
             });
             valid_[f] = 1;
         }
-        ring_of_[f] = std::move(ring);
+        ring_of_[f].swap(ring);
     }
 
     void refresh_edge(std::uint32_t e) {
@@ -267,6 +270,7 @@ class MergeIndex {
     const VertexPairSet& rejected_;
     std::vector<std::vector<std::uint32_t>> ring_of_;
     std::vector<std::vector<std::uint32_t>> distinct_of_;
+    std::vector<std::uint32_t> ring_buffer_;
     std::vector<std::uint8_t> valid_;
     std::unordered_map<VertexPair, std::vector<std::uint32_t>, VertexPairHash> pair_faces_;
     MeshTopologyIndex::PairEdges pair_edges_;

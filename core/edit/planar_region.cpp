@@ -51,56 +51,50 @@ float parameter_inside(Vec2 a, Vec2 b, Vec2 p) {
     return fx * fx + fy * fy <= kSamePointSquared ? t : -1.0f;
 }
 
-// The vertex lookup list: (plane point, vertex id) in order of addition. A sorted list of
-// (cell key, entry) pairs, cells as wide as the tolerance, finds the earliest entry near a point
-// among nine cells, which is the entry a scan of the list from the front would find. Entries
-// added after the last sort are looked at one by one until there are enough to sort again.
+// The vertex lookup list: (plane point, vertex id) in order of addition. Cells as wide as the
+// tolerance, each a chain of its entries reached through an open-addressed table of cell keys,
+// find the earliest entry near a point among nine cells, which is the entry a scan of the list
+// from the front would find.
 class VertexLookup {
   public:
     void reserve(std::size_t count) {
         entries_.reserve(count);
-        cells_.reserve(count);
+        if (count * 2 > slots_.size()) rehash(count * 2);
     }
     void add(Vec2 p, std::uint32_t vertex) {
-        cells_.emplace_back(key(cell(p.x), cell(p.y)), entries_.size());
-        entries_.push_back({p, vertex});
+        if ((entries_.size() + 1) * 2 > slots_.size()) rehash((entries_.size() + 1) * 2);
+        const auto id = static_cast<std::uint32_t>(entries_.size());
+        entries_.push_back({p, vertex, key(cell(p.x), cell(p.y)), kNone});
+        link(id);
     }
     // The vertex of the earliest entry within the tolerance of p, or kNoId.
-    std::uint32_t find(Vec2 p) {
-        if (cells_.size() - sorted_ > kUnsortedLimit) {
-            std::sort(cells_.begin(), cells_.end());
-            sorted_ = cells_.size();
-        }
+    std::uint32_t find(Vec2 p) const {
+        if (entries_.empty()) return kNoId;
         const std::int64_t cx = cell(p.x);
         const std::int64_t cy = cell(p.y);
-        std::uint64_t near[9];
-        int count = 0;
+        std::uint32_t best = kNone;
         for (std::int64_t dx = -1; dx <= 1; ++dx) {
-            for (std::int64_t dy = -1; dy <= 1; ++dy) near[count++] = key(cx + dx, cy + dy);
-        }
-        std::size_t best = std::numeric_limits<std::size_t>::max();
-        const auto sorted_end = cells_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-        for (const std::uint64_t k : near) {
-            auto it = std::lower_bound(cells_.begin(), sorted_end,
-                                       std::pair<std::uint64_t, std::size_t>{k, 0});
-            for (; it != sorted_end && it->first == k; ++it) {
-                if (it->second < best && same_point(entries_[it->second].point, p)) {
-                    best = it->second;
+            for (std::int64_t dy = -1; dy <= 1; ++dy) {
+                const Slot& slot = slots_[slot_of(key(cx + dx, cy + dy))];
+                for (std::uint32_t i = slot.head; i != kNone; i = entries_[i].next) {
+                    if (i < best && same_point(entries_[i].point, p)) best = i;
                 }
             }
         }
-        for (auto it = sorted_end; it != cells_.end(); ++it) {
-            if (it->second >= best || std::find(near, near + 9, it->first) == near + 9) continue;
-            if (same_point(entries_[it->second].point, p)) best = it->second;
-        }
-        return best == std::numeric_limits<std::size_t>::max() ? kNoId : entries_[best].vertex;
+        return best == kNone ? kNoId : entries_[best].vertex;
     }
 
   private:
-    static constexpr std::size_t kUnsortedLimit = 16;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     struct Entry {
         Vec2 point;
         std::uint32_t vertex;
+        std::uint64_t key;
+        std::uint32_t next;  // the next entry of the same cell key
+    };
+    struct Slot {
+        std::uint64_t key = 0;
+        std::uint32_t head = kNone;  // kNone: the slot is empty
     };
     static std::int64_t cell(float x) {
         const double c = std::floor(static_cast<double>(x) * 1e4);
@@ -113,9 +107,28 @@ class VertexLookup {
         return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
                static_cast<std::uint64_t>(y);
     }
+    // The slot holding KEY, or the empty slot where it would go.
+    std::size_t slot_of(std::uint64_t k) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>((k * 0xD6E8FEB86659FD93ull) >> 32) & mask;
+        while (slots_[at].head != kNone && slots_[at].key != k) at = (at + 1) & mask;
+        return at;
+    }
+    void link(std::uint32_t id) {
+        Slot& slot = slots_[slot_of(entries_[id].key)];
+        slot.key = entries_[id].key;
+        entries_[id].next = slot.head;
+        slot.head = id;
+    }
+    void rehash(std::size_t at_least) {
+        std::size_t size = 16;
+        while (size < at_least) size *= 2;
+        if (size <= slots_.size()) return;
+        slots_.assign(size, Slot{});
+        for (std::uint32_t id = 0; id < entries_.size(); ++id) link(id);
+    }
     std::vector<Entry> entries_;
-    std::vector<std::pair<std::uint64_t, std::size_t>> cells_;
-    std::size_t sorted_ = 0;
+    std::vector<Slot> slots_;
 };
 
 // Flags of the sides a segment came from: (soft, visible, fixed); fixed marks the seed's and
