@@ -285,29 +285,72 @@ CsgNode::~CsgNode() {
     }
 }
 
+// The back list of a build written over the polygon's own place in the list.
+struct BackInItsPlace {
+    CsgPolygon& slot;
+    std::uint8_t& kept;
+    void push_back(CsgPolygon&& p) {
+        if (&slot != &p) slot = std::move(p);
+        kept = 1;
+    }
+};
+
 void CsgNode::build(std::vector<CsgPolygon> list) {
-    std::vector<std::pair<CsgNode*, std::vector<CsgPolygon>>> stack;
-    stack.emplace_back(this, std::move(list));
+    // A list holds its polygons from `begin` on. The ball tests of a node's plane run over the
+    // whole list first; then the back side stays in the list, each polygon or back piece in
+    // its own place, and is packed towards the list's end: the polygons wholly behind the
+    // plane (the long side on a chain of planes) are not moved.
+    struct Part {
+        CsgNode* node;
+        std::vector<CsgPolygon> polys;
+        std::size_t begin;
+    };
+    std::vector<Part> stack;
+    stack.push_back({this, std::move(list), 0});
+    std::vector<std::uint8_t> sides, kept;
     while (!stack.empty()) {
-        auto [node, polys] = std::move(stack.back());
+        Part part = std::move(stack.back());
         stack.pop_back();
-        if (polys.empty()) continue;
-        if (!node->plane.valid) node->plane = polys.front().plane;
-        std::vector<CsgPolygon> f;
-        BackInPlace back{polys};
-        const BallSide by_ball(node->plane);
-        for (CsgPolygon& p : polys) {
-            split_into(node->plane, by_ball, std::move(p), node->polygons, node->polygons, f, back);
+        CsgNode* node = part.node;
+        std::vector<CsgPolygon>& polys = part.polys;
+        const std::size_t n = polys.size();
+        if (part.begin == n) continue;
+        if (!node->plane.valid) node->plane = polys[part.begin].plane;
+        const CsgPlane& plane = node->plane;
+        const BallSide by_ball(plane);
+        sides.resize(n);
+        kept.assign(n, 0);
+        for (std::size_t i = part.begin; i < n; ++i) {
+            sides[i] = static_cast<std::uint8_t>(by_ball.side(polys[i].ball));
         }
-        polys.resize(back.kept);
-        std::vector<CsgPolygon>& b = polys;
+        std::vector<CsgPolygon> f;
+        for (std::size_t i = part.begin; i < n; ++i) {
+            if (sides[i] == kCsgBack) {
+                kept[i] = 1;
+            } else if (sides[i] == kCsgFront) {
+                f.push_back(std::move(polys[i]));
+            } else {
+                BackInItsPlace back{polys[i], kept[i]};
+                split_into(plane, by_ball, std::move(polys[i]), node->polygons, node->polygons, f,
+                           back);
+            }
+        }
+        std::size_t top = n;
+        for (std::size_t i = n; i-- > part.begin;) {
+            if (!kept[i]) {
+                std::vector<Vec3>().swap(polys[i].points);  // a split polygon's old points
+                continue;
+            }
+            --top;
+            if (top != i) polys[top] = std::move(polys[i]);
+        }
         if (!f.empty()) {
             if (!node->front) node->front = std::make_unique<CsgNode>();
-            stack.emplace_back(node->front.get(), std::move(f));
+            stack.push_back({node->front.get(), std::move(f), 0});
         }
-        if (!b.empty()) {
+        if (top < n) {
             if (!node->back) node->back = std::make_unique<CsgNode>();
-            stack.emplace_back(node->back.get(), std::move(b));
+            stack.push_back({node->back.get(), std::move(polys), top});
         }
     }
 }

@@ -329,6 +329,83 @@ TEST(CsgNode, ClipsThroughChainsMatchTheNodeWalk) {
     EXPECT_EQ(fresh.clip_polygons(lists[2], &none).size(), lists[2].size());
 }
 
+// The plain recursive build: the node takes its first polygon's plane and every polygon goes
+// through split_polygon, coplanar ones to the node.
+void plain_build(CsgNode& node, std::vector<CsgPolygon> polys) {
+    if (polys.empty()) return;
+    if (!node.plane.valid) node.plane = polys.front().plane;
+    std::vector<CsgPolygon> f, b;
+    for (const CsgPolygon& p : polys)
+        node.plane.split_polygon(p, node.polygons, node.polygons, f, b);
+    if (!f.empty()) {
+        if (!node.front) node.front = std::make_unique<CsgNode>();
+        plain_build(*node.front, std::move(f));
+    }
+    if (!b.empty()) {
+        if (!node.back) node.back = std::make_unique<CsgNode>();
+        plain_build(*node.back, std::move(b));
+    }
+}
+
+void expect_same_tree(const CsgNode& a, const CsgNode& b, const char* name) {
+    std::vector<std::pair<const CsgNode*, const CsgNode*>> stack{{&a, &b}};
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        ASSERT_EQ(x->plane.normal, y->plane.normal) << name;
+        ASSERT_EQ(x->plane.w, y->plane.w) << name;
+        ASSERT_EQ(x->polygons.size(), y->polygons.size()) << name;
+        for (std::size_t i = 0; i < x->polygons.size(); ++i) {
+            ASSERT_EQ(x->polygons[i].points, y->polygons[i].points) << name;
+        }
+        ASSERT_EQ(!x->front, !y->front) << name;
+        ASSERT_EQ(!x->back, !y->back) << name;
+        if (x->front) stack.emplace_back(x->front.get(), y->front.get());
+        if (x->back) stack.emplace_back(x->back.get(), y->back.get());
+    }
+}
+
+// build gives the plain recursive build's tree node for node: on a convex solid (one chain of
+// back children), stacked planes (a chain of front children), a torus and loose triangles that
+// split each other, some without a ball, and on a second build into a built tree.
+TEST(CsgNode, BuildMatchesThePlainRecursiveBuild) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> unit(-1.5f, 1.5f), size(0.01f, 0.8f);
+    std::vector<CsgPolygon> loose;
+    for (int k = 0; k < 150; ++k) {
+        const Vec3 c{unit(rng), unit(rng), unit(rng)};
+        const float s = size(rng);
+        CsgPolygon p = polygon({c, c + Vec3{s, unit(rng) * s, 0}, c + Vec3{0, s, unit(rng) * s}});
+        if (k % 9 != 4) p.ball = csg_ball_of(p.points);
+        loose.push_back(std::move(p));
+    }
+    std::vector<CsgPolygon> stacked;
+    for (int k = 0; k < 200; ++k) {
+        const float z = static_cast<float>(k) * 0.01f;
+        stacked.push_back(polygon({{0, 0, z}, {1, 0, z}, {0, 1, z}}));
+    }
+    const struct {
+        const char* name;
+        std::vector<CsgPolygon> first, second;
+    } cases[] = {
+        {"sphere", mesh_to_polygons(test::uv_sphere({0, 0, 0}, 1, 16, 12)), {}},
+        {"stacked planes", stacked, {}},
+        {"torus", mesh_to_polygons(test::torus({0, 0, 0}, 0.9f, 0.35f, 14, 8)), {}},
+        {"loose triangles", loose, {}},
+        {"sphere, then a second sphere into it",
+         mesh_to_polygons(test::uv_sphere({0, 0, 0}, 1, 16, 12)),
+         mesh_to_polygons(test::uv_sphere({0.4f, 0.3f, 0.2f}, 0.9f, 12, 10))},
+    };
+    for (const auto& c : cases) {
+        CsgNode built, plain;
+        built.build(c.first);
+        plain_build(plain, c.first);
+        built.build(c.second);
+        plain_build(plain, c.second);
+        expect_same_tree(built, plain, c.name);
+    }
+}
+
 struct Outcome {
     float volume;
     std::uint64_t faces;
