@@ -713,8 +713,20 @@ class EarClipper {
             const uint32_t a = prev_[p];
             const uint32_t q = next_[p];
             const uint32_t b = next_[q];
-            if (dist2(pts_[a], pts_[b]) <= kSameSquared) continue;
-            if (!segments_cross_strictly(pts_[a], pts_[p], pts_[q], pts_[b])) continue;
+            const TriPoint& pa = pts_[a];
+            const TriPoint& pp = pts_[p];
+            const TriPoint& pq = pts_[q];
+            const TriPoint& pb = pts_[b];
+            // Edges whose boxes are apart do not cross (orientations beyond kTol have the
+            // signs of the exact ones, and edges that cross meet in both boxes).
+            if (std::max(pa.x, pp.x) < std::min(pq.x, pb.x) ||
+                std::min(pa.x, pp.x) > std::max(pq.x, pb.x) ||
+                std::max(pa.y, pp.y) < std::min(pq.y, pb.y) ||
+                std::min(pa.y, pp.y) > std::max(pq.y, pb.y)) {
+                continue;
+            }
+            if (dist2(pa, pb) <= kSameSquared) continue;
+            if (!segments_cross_strictly(pa, pp, pq, pb)) continue;
             if (!locally_inside(a, b) || !locally_inside(b, a)) continue;
             remove(p);
             remove(q);
