@@ -70,9 +70,9 @@ const std::string& obj_text() {
     return text;
 }
 
-void BM_SaveText(benchmark::State& state) {
+// The save text of MESH on the thread count of the benchmark's argument.
+void time_save_text(benchmark::State& state, const Mesh& mesh) {
     ParallelThreadLimit limit(static_cast<std::size_t>(state.range(0)));
-    const Mesh& mesh = grid();
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string text = save_text(mesh);
@@ -82,7 +82,29 @@ void BM_SaveText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
     state.counters["faces"] = static_cast<double>(mesh.count_alive_faces());
 }
+
+void BM_SaveText(benchmark::State& state) {
+    time_save_text(state, grid());
+}
 BENCHMARK(BM_SaveText)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The same grid with texture coordinates on every corner: the FACE_UV lines of a million faces.
+const Mesh& grid_with_uvs() {
+    static const Mesh mesh = [] {
+        Mesh m = grid();
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+            const float s = static_cast<float>(f % 977) * 0.01f;
+            m.set_face_uvs(f, {{s, 0.0f}, {s + 0.5f, 0.0f}, {s + 0.5f, 1.25f}, {s, 1.25f}});
+        }
+        return m;
+    }();
+    return mesh;
+}
+
+void BM_SaveTextWithFaceUvs(benchmark::State& state) {
+    time_save_text(state, grid_with_uvs());
+}
+BENCHMARK(BM_SaveTextWithFaceUvs)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_SaveFile(benchmark::State& state) {
     const Mesh& mesh = grid();
