@@ -1,12 +1,14 @@
 // Spatial index: a full build over a linked grid of one million quads, the incremental
-// rebuild after one face moved (cost in proportion to the chunks it touches), and box and ray
-// queries per second on the built index.
+// rebuild after one face moved (cost in proportion to the chunks it touches), the refresh
+// around it when no chunk changes, and box and ray queries per second on the built index.
 #include "core/spatial/spatial_index.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <vector>
 
+#include "bench/grid_fixture.h"
 #include "bench/support/once.h"
 #include "core/mesh/caches.h"
 #include "core/mesh/mesh.h"
@@ -17,29 +19,19 @@ namespace {
 // One million quads (a hundredth in the single checking run, its middle face the moved one).
 const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
-Mesh& grid_mesh() {
-    static Mesh* mesh = [] {
-        auto* m = new Mesh();
-        m->reserve_more(std::uint64_t(kSide + 1) * (kSide + 1), 0, 0, 0);
-        for (std::uint32_t r = 0; r <= kSide; ++r) {
-            for (std::uint32_t c = 0; c <= kSide; ++c) m->add_vertex({float(c), float(r), 0.0f});
-        }
-        std::vector<std::uint32_t> ids, offsets{0}, out;
-        ids.reserve(std::uint64_t(kSide) * kSide * 4);
-        for (std::uint32_t r = 0; r < kSide; ++r) {
-            for (std::uint32_t c = 0; c < kSide; ++c) {
-                const std::uint32_t a = r * (kSide + 1) + c;
-                ids.insert(ids.end(), {a, a + 1, a + kSide + 2, a + kSide + 1});
-                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-            }
-        }
-        m->add_faces_from_rings(ids, offsets, out);
-        m->link_shared_edges();
-        m->spatial_index();
-        return m;
-    }();
+// A linked grid of side x side quads with its index built, one per side.
+Mesh& grid_mesh_of(std::uint32_t side) {
+    static std::map<std::uint32_t, Mesh*> meshes;
+    Mesh*& mesh = meshes[side];
+    if (mesh == nullptr) {
+        mesh = new Mesh(bench::island_quad_grid(side, side));
+        mesh->link_shared_edges();
+        mesh->spatial_index();
+    }
     return *mesh;
 }
+
+Mesh& grid_mesh() { return grid_mesh_of(kSide); }
 
 void BM_FullIndexBuildMillionQuads(benchmark::State& state) {
     Mesh& m = grid_mesh();
@@ -83,6 +75,30 @@ void BM_RebuildAfterMovingOneFace(benchmark::State& state) {
     state.counters["chunks_rebuilt"] = double(built);
 }
 BENCHMARK(BM_RebuildAfterMovingOneFace)->Arg(500500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// What a refresh costs beside the chunks it rebuilds: one vertex rewritten as it was (its
+// block is stamped and rehashed, no chunk changes), on 10,000 to 1,000,000 quads. The
+// refresh should not grow with the mesh.
+void BM_RefreshAfterRewritingOneVertex(benchmark::State& state) {
+    Mesh& m = grid_mesh_of(bench::scene_size(static_cast<std::uint32_t>(state.range(0)), 30u));
+    m.spatial_index();
+    const auto v = static_cast<std::uint32_t>(m.vertices().size() / 2);
+    std::uint64_t built = 0;
+    for (auto _ : state) {
+        const Vertex same = m.vertices()[v];
+        m.vertices().write(v) = same;
+        m.touch(kDirtyVertices);
+        built += m.spatial_index()->chunks_built;
+    }
+    if (built != 0) state.SkipWithError("a chunk was rebuilt");
+    state.counters["faces"] = double(m.faces().size());
+}
+BENCHMARK(BM_RefreshAfterRewritingOneVertex)
+    ->Arg(100)
+    ->Arg(316)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 std::uint32_t next_random(std::uint32_t& s) {
     s = s * 1664525u + 1013904223u;

@@ -23,23 +23,13 @@ std::atomic<std::uint64_t> g_rehashed_blocks{0};
 constexpr std::uint64_t kM1 = 0xff51afd7ed558ccdull;
 constexpr std::uint64_t kM2 = 0xc4ceb9fe1a85ec53ull;
 constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
-constexpr std::uint64_t kStampBlocksPerHashBlock = kHashBlockSize / kBlockSize;
+// A hash block is one run of the arrays' block stamps.
+static_assert(kHashBlockSize == (kBlockSize << kRunBits));
 
 std::uint64_t read_word(const unsigned char* p) {
     std::uint64_t w = 0;
     for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
     return w;
-}
-
-bool block_written_since(const std::vector<std::uint32_t>& stamps, std::uint64_t block,
-                         std::uint32_t threshold) {
-    const std::uint64_t first = block * kStampBlocksPerHashBlock;
-    const std::uint64_t end =
-        std::min<std::uint64_t>(first + kStampBlocksPerHashBlock, stamps.size());
-    for (std::uint64_t k = first; k < end; ++k) {
-        if (stamps[k] >= threshold) return true;
-    }
-    return false;
 }
 
 // Per-point term of the fingerprint over the coordinate bit patterns.
@@ -146,26 +136,30 @@ std::uint64_t hash_block_bytes(const void* data, std::size_t n) {
 }
 
 template <class T>
-std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, std::vector<std::uint64_t>& hashes,
+std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, BlockHashList& hashes,
                                    std::uint32_t threshold, bool incremental) {
     const std::uint64_t e = array.size();
     const std::uint64_t b = (e + kHashBlockSize - 1) / kHashBlockSize;
     const std::uint64_t old_len = hashes.size();
-    hashes.resize(b);
+    // Kept unless written since the threshold: blocks below the old length but the last.
+    const std::uint64_t keepable = incremental ? std::min(old_len, b == 0 ? 0 : b - 1) : 0;
     std::vector<std::uint64_t> selected;
-    for (std::uint64_t i = 0; i < b; ++i) {
-        const bool keep = incremental && i < old_len && i != b - 1 &&
-                          !block_written_since(array.block_stamps(), i, threshold);
-        if (!keep) selected.push_back(i);
+    if (keepable > 0) {
+        array.for_each_run_stamped_since(threshold, [&](std::uint64_t i) {
+            if (i < keepable) selected.push_back(i);
+        });
     }
-    auto hash_one = [&](std::uint64_t i) {
+    for (std::uint64_t i = keepable; i < b; ++i) selected.push_back(i);
+    std::vector<BlockHashList::Change> changes(selected.size());
+    auto hash_one = [&](const std::uint64_t& i) {
         const std::uint64_t first = i * kHashBlockSize;
         const std::uint64_t end = std::min(first + kHashBlockSize, e);
-        hashes[i] = hash_block_bytes(array.data() + first, (end - first) * sizeof(T));
+        changes[static_cast<std::size_t>(&i - selected.data())] = {
+            i, hash_block_bytes(array.data() + first, (end - first) * sizeof(T))};
     };
     if (selected.size() >= 64) {
         if (background::is_worker()) {
-            for (std::uint64_t i : selected) {
+            for (const std::uint64_t& i : selected) {
                 background::checkpoint();
                 hash_one(i);
             }
@@ -173,22 +167,23 @@ std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, std::vector<std
             parallel_for_each(selected.begin(), selected.end(), hash_one);
         }
     } else {
-        for (std::uint64_t i : selected) hash_one(i);
+        for (const std::uint64_t& i : selected) hash_one(i);
     }
+    hashes = hashes.with_changes(b, changes);
     g_rehashed_blocks.fetch_add(selected.size(), std::memory_order_relaxed);
     return selected.size();
 }
 
 template std::uint64_t rebuild_block_hashes<Vertex>(const StampedArray<Vertex>&,
-                                                    std::vector<std::uint64_t>&, std::uint32_t,
+                                                    BlockHashList&, std::uint32_t,
                                                     bool);
 template std::uint64_t rebuild_block_hashes<HalfEdge>(const StampedArray<HalfEdge>&,
-                                                      std::vector<std::uint64_t>&, std::uint32_t,
+                                                      BlockHashList&, std::uint32_t,
                                                       bool);
 template std::uint64_t rebuild_block_hashes<Edge>(const StampedArray<Edge>&,
-                                                  std::vector<std::uint64_t>&, std::uint32_t, bool);
+                                                  BlockHashList&, std::uint32_t, bool);
 template std::uint64_t rebuild_block_hashes<Face>(const StampedArray<Face>&,
-                                                  std::vector<std::uint64_t>&, std::uint32_t, bool);
+                                                  BlockHashList&, std::uint32_t, bool);
 
 std::uint64_t rehashed_block_total() {
     return g_rehashed_blocks.load(std::memory_order_relaxed);
@@ -211,6 +206,10 @@ const MeshBlockHashes& Mesh::block_hashes() {
         exists ? static_cast<std::uint8_t>(stale | c.dirty_bits) : kDirtyAll;
     const std::uint32_t stamp = open_block_epoch();
     const bool incremental = exists && c.hash_owner == this;
+    vertices_.refresh_stamp_runs();
+    half_edges_.refresh_stamp_runs();
+    edges_.refresh_stamp_runs();
+    faces_.refresh_stamp_runs();
     if (arrays & kDirtyVertices) rebuild_block_hashes(vertices_, fresh->vertices, s, incremental);
     if (arrays & kDirtyHalfEdges) {
         rebuild_block_hashes(half_edges_, fresh->half_edges, s, incremental);

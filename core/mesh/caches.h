@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "core/spatial/block_hash_list.h"
 
 namespace zelkor {
 
@@ -18,10 +19,10 @@ inline constexpr std::uint64_t kHashBlockSize = 1024;
 // One 64-bit hash per 1,024-element block of the vertex, half-edge, edge and face arrays,
 // then the four element counts.
 struct MeshBlockHashes {
-    std::vector<std::uint64_t> vertices;
-    std::vector<std::uint64_t> half_edges;
-    std::vector<std::uint64_t> edges;
-    std::vector<std::uint64_t> faces;
+    BlockHashList vertices;
+    BlockHashList half_edges;
+    BlockHashList edges;
+    BlockHashList faces;
     std::uint64_t vertex_count = 0;
     std::uint64_t half_edge_count = 0;
     std::uint64_t edge_count = 0;
@@ -56,9 +57,10 @@ std::uint64_t hash_block_bytes(const void* data, std::size_t n);
 
 // Rehashes the 1,024-element blocks of an array into `hashes` (resized to the block count):
 // every block when not incremental; otherwise the last block, blocks past the old length and
-// blocks with a 64-element stamp at or above `threshold`. Returns the number of blocks hashed.
+// blocks with a 64-element stamp at or above `threshold`, found through the array's run
+// stamps. Returns the number of blocks hashed.
 template <class T>
-std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, std::vector<std::uint64_t>& hashes,
+std::uint64_t rebuild_block_hashes(const StampedArray<T>& array, BlockHashList& hashes,
                                    std::uint32_t threshold, bool incremental);
 
 // Blocks hashed by block-hash refreshes since the process started (all threads); lets

@@ -45,10 +45,10 @@ template <class T>
 void stamp_flagged(StampedArray<T>& arr, const std::vector<std::uint8_t>& flags) {
     const std::uint32_t s = current_block_stamp();
     bool any = false;
-    auto& stamps = arr.raw_stamps();
-    for (std::size_t k = 0; k < flags.size() && k < stamps.size(); ++k) {
+    const std::size_t blocks = arr.block_stamps().size();
+    for (std::size_t k = 0; k < flags.size() && k < blocks; ++k) {
         if (flags[k] == 0) continue;
-        stamps[k] = s;
+        arr.stamp_block(k, s);
         any = true;
     }
     if (any) arr.set_array_stamp(s);

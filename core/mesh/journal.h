@@ -107,7 +107,7 @@ void restore_blocks(StampedArray<T>& array, const std::vector<std::uint32_t>& bl
         std::memcpy(static_cast<void*>(array.raw_data() + first), records.data() + offsets[i],
                     n * sizeof(T));
         const std::uint32_t s = current_block_stamp();
-        array.raw_stamps()[k] = s;
+        array.stamp_block(k, s);
         array.set_array_stamp(s);
     }
     if (keep && target < current) {
@@ -122,7 +122,7 @@ void restore_blocks(StampedArray<T>& array, const std::vector<std::uint32_t>& bl
             }
             const std::uint32_t s = current_block_stamp();
             array.set_array_stamp(s);
-            array.raw_stamps()[k] = s;
+            array.stamp_block(k, s);
             mark_dead(array.raw_data()[t]);
         }
     }

@@ -518,7 +518,7 @@ std::uint64_t link_partners_direct(Mesh& mesh, Candidates cands,
             bool any = false;
             for (std::uint64_t k = 0; k < blocks; ++k) {
                 if (marks[k].load(std::memory_order_relaxed)) {
-                    array.raw_stamps()[k] = s;
+                    array.stamp_block(k, s);
                     any = true;
                 }
             }

@@ -127,10 +127,9 @@ bool Mesh::erase_faceless_edges_parallel(const std::vector<std::uint32_t>& ids,
         const std::uint32_t s = current_block_stamp();
         auto stamp = [s](auto& arr, std::vector<std::atomic<std::uint8_t>>& blocks) {
             bool any = false;
-            std::vector<std::uint32_t>& stamps = arr.raw_stamps();
             for (std::uint64_t k = 0; k < blocks.size(); ++k) {
                 if (blocks[k].load(std::memory_order_relaxed)) {
-                    stamps[k] = s;
+                    arr.stamp_block(k, s);
                     any = true;
                 }
             }

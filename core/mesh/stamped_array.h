@@ -1,7 +1,10 @@
 // StampedArray: the storage of one element array of a Mesh, in blocks of 64 records that
 // each carry a change stamp. Every write first preserves the block for attached snapshots,
 // then logs it for attached change logs (BlockLog), then stamps it; with nothing attached a
-// write costs two pointer tests and two stores. Assignment writes only blocks that differ.
+// write costs two pointer tests and four stores. Assignment writes only blocks that differ.
+// Beside the block stamps the array keeps the newest stamp of each run of 16 blocks (1,024
+// records) and of each group of 64 runs (65,536 records), so the runs written since a stamp
+// are found by reading the groups and runs that carry it, not every block's stamp.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -18,6 +21,9 @@
 namespace zelkor {
 
 inline constexpr std::uint64_t kBlockSize = 64;
+// Blocks per stamp run and runs per stamp group (as shifts).
+inline constexpr std::uint32_t kRunBits = 4;
+inline constexpr std::uint32_t kGroupBits = 6;
 
 namespace detail {
 // The process-wide block-stamp counter: read by every write, raised only by readers that
@@ -132,7 +138,12 @@ class StampedArray {
     StampedArray() = default;
     // Copies records, stamps and the array stamp; logs and snapshots belong to one object.
     StampedArray(const StampedArray& o)
-        : records_(o.records_), stamps_(o.stamps_), array_stamp_(o.array_stamp_) {}
+        : records_(o.records_),
+          stamps_(o.stamps_),
+          run_stamps_(o.run_stamps_),
+          group_stamps_(o.group_stamps_),
+          runs_stale_(o.runs_stale_),
+          array_stamp_(o.array_stamp_) {}
     StampedArray& operator=(const StampedArray&) = delete;  // use assign()
     StampedArray(StampedArray&&) = delete;                  // moves are the Mesh's
     StampedArray& operator=(StampedArray&&) = delete;
@@ -165,6 +176,33 @@ class StampedArray {
     typename RecordVector<T>::const_iterator end() const { return records_.end(); }
     const RecordVector<T>& records() const { return records_; }
     const std::vector<std::uint32_t>& block_stamps() const { return stamps_; }
+    // Visits, ascending, every run of 16 blocks with a block stamp at or above `threshold`:
+    // visit(run). Reads the groups and the runs of the groups that carry such a stamp (every
+    // block stamp after writes through raw_stamps() until refresh_stamp_runs()).
+    template <class Visit>
+    void for_each_run_stamped_since(std::uint32_t threshold, Visit&& visit) const {
+        const std::uint64_t runs = runs_for(stamps_.size());
+        if (runs_stale_) {
+            for (std::uint64_t r = 0; r < runs; ++r) {
+                const std::uint64_t end =
+                    std::min<std::uint64_t>((r + 1) << kRunBits, stamps_.size());
+                for (std::uint64_t k = r << kRunBits; k < end; ++k) {
+                    if (stamps_[k] >= threshold) {
+                        visit(r);
+                        break;
+                    }
+                }
+            }
+            return;
+        }
+        for (std::uint64_t g = 0; g < group_stamps_.size(); ++g) {
+            if (group_stamps_[g] < threshold) continue;
+            const std::uint64_t end = std::min<std::uint64_t>((g + 1) << kGroupBits, runs);
+            for (std::uint64_t r = g << kGroupBits; r < end; ++r) {
+                if (run_stamps_[r] >= threshold) visit(r);
+            }
+        }
+    }
     std::uint32_t array_stamp() const { return array_stamp_; }
     bool has_logs() const { return logs_ != nullptr; }
     bool has_snapshots() const { return snapshots_ != nullptr; }
@@ -178,6 +216,9 @@ class StampedArray {
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
         stamps_[k] = s;
+        // The current stamp is the newest there is: it is the runs' and groups' newest too.
+        run_stamps_[k >> kRunBits] = s;
+        group_stamps_[k >> (kRunBits + kGroupBits)] = s;
         return records_[i];
     }
     T& back_for_write() { return write(records_.size() - 1); }
@@ -185,9 +226,7 @@ class StampedArray {
     // Every block preserved, logged and stamped; the records for direct writing.
     std::span<T> write_all() {
         prepare_tail_write(0);
-        const std::uint32_t s = current_block_stamp();
-        array_stamp_ = s;
-        stamps_.assign(block_count_for(records_.size()), s);
+        restamp_all();
         return std::span<T>(records_.data(), records_.size());
     }
 
@@ -257,6 +296,7 @@ class StampedArray {
     void reserve(std::uint64_t n) {
         if (snapshots_ != nullptr && records_.capacity() < n) preserve_blocks_from(0);
         if (stamps_.capacity() < block_count_for(n)) stamps_.reserve(block_count_for(n));
+        reserve_runs(block_count_for(n));
         reserve_large(records_, n);
     }
 
@@ -268,15 +308,17 @@ class StampedArray {
         const std::uint64_t n = records_.size() + 1;
         const std::uint64_t k = (n - 1) / kBlockSize;
         reserve_more(stamps_, block_count_for(n) - stamps_.size());
+        reserve_runs(block_count_for(n));
         if (logs_ != nullptr) log_before_write(k);
         // Grown through reserve_more: a plain push_back on a full array of millions of
         // records would move them into storage committed a 4 KiB page at a time.
         reserve_more(records_, 1);
         records_.push_back(rec);
         stamps_.resize(block_count_for(n), 0);
+        fit_runs(0);
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
-        stamps_[k] = s;
+        stamp_block(k, s);
     }
 
     void resize(std::uint64_t n) {
@@ -297,15 +339,18 @@ class StampedArray {
         if (block_count_for(n) > stamps_.size()) {
             reserve_more(stamps_, block_count_for(n) - stamps_.size());
         }
+        reserve_runs(block_count_for(n));
         if (n > records_.capacity()) reserve_more(records_, n - old);
         records_.resize(n);
+        const std::uint64_t old_blocks = stamps_.size();
         stamps_.resize(block_count_for(n), 0);
+        fit_runs(old_blocks);
         if (n != old) {
             const std::uint32_t s = current_block_stamp();
             array_stamp_ = s;
             const std::uint64_t lo = std::min(n, old) / kBlockSize;
             const std::uint64_t hi = (std::max(n, old) - 1) / kBlockSize;
-            for (std::uint64_t k = lo; k <= hi && k < stamps_.size(); ++k) stamps_[k] = s;
+            for (std::uint64_t k = lo; k <= hi && k < stamps_.size(); ++k) stamp_block(k, s);
         }
     }
 
@@ -313,7 +358,10 @@ class StampedArray {
     // stamped together with the array.
     void stamp_tail(std::uint64_t old_count) {
         const std::uint64_t n = records_.size();
+        reserve_runs(block_count_for(n));
+        const std::uint64_t old_blocks = stamps_.size();
         stamps_.resize(block_count_for(n), 0);
+        fit_runs(old_blocks);
         if (n <= old_count) return;
         const std::uint64_t first = old_count / kBlockSize;
         const std::uint64_t last = (n - 1) / kBlockSize;
@@ -322,7 +370,7 @@ class StampedArray {
         }
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
-        for (std::uint64_t k = first; k <= last; ++k) stamps_[k] = s;
+        for (std::uint64_t k = first; k <= last; ++k) stamp_block(k, s);
     }
 
     // ---- whole-array assignment: only blocks that differ are written ----
@@ -337,7 +385,10 @@ class StampedArray {
             if (snapshots_ != nullptr && records_.capacity() < m) preserve_blocks_from(0);
             records_.insert(records_.end(), b.records_.begin() + n, b.records_.end());
         }
+        reserve_runs(block_count_for(m));
+        const std::uint64_t old_blocks = stamps_.size();
         stamps_.resize(block_count_for(m), 0);
+        fit_runs(old_blocks);
         const std::uint32_t s = current_block_stamp();
         const std::uint64_t common = std::min(m, n);
         for (std::uint64_t k = 0; k < stamps_.size(); ++k) {
@@ -354,11 +405,11 @@ class StampedArray {
                 std::memcpy(static_cast<void*>(records_.data() + first), b.records_.data() + first,
                             (copy_end - first) * sizeof(T));
             }
-            stamps_[k] = s;
+            stamp_block(k, s);
             array_stamp_ = s;
         }
         if (m < n) {
-            if (!stamps_.empty()) stamps_.back() = s;
+            if (!stamps_.empty()) stamp_block(stamps_.size() - 1, s);
             array_stamp_ = s;
         } else if (m > n) {
             array_stamp_ = s;
@@ -372,6 +423,7 @@ class StampedArray {
         prepare_tail_write(0);
         records_.clear();
         stamps_.clear();
+        clear_runs();
         array_stamp_ = current_block_stamp();
     }
 
@@ -385,6 +437,7 @@ class StampedArray {
             records_ = std::move(src.records_);
             src.records_ = RecordVector<T>();
             src.stamps_.clear();
+            src.clear_runs();
             // The source lost its records: stamp-keyed caches must see it as changed.
             src.array_stamp_ = current_block_stamp();
         }
@@ -402,19 +455,97 @@ class StampedArray {
     void restamp_all() {
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
-        stamps_.assign(block_count_for(records_.size()), s);
+        const std::uint64_t blocks = block_count_for(records_.size());
+        stamps_.assign(blocks, s);
+        run_stamps_.assign(runs_for(blocks), s);
+        group_stamps_.assign(groups_for(blocks), s);
+        runs_stale_ = false;
+    }
+
+    // Stamps block k (below the stamp list's size) with s, keeping its run's and group's
+    // newest stamps; the array stamp is the caller's.
+    void stamp_block(std::uint64_t k, std::uint32_t s) {
+        stamps_[k] = s;
+        std::uint32_t& run = run_stamps_[k >> kRunBits];
+        run = std::max(run, s);
+        std::uint32_t& group = group_stamps_[k >> (kRunBits + kGroupBits)];
+        group = std::max(group, s);
+    }
+
+    // After writes through raw_stamps(): the run and group stamps taken from the block stamps
+    // again (one pass); nothing to do otherwise.
+    void refresh_stamp_runs() {
+        if (!runs_stale_) return;
+        const std::uint64_t blocks = stamps_.size();
+        run_stamps_.assign(runs_for(blocks), 0);
+        group_stamps_.assign(groups_for(blocks), 0);
+        for (std::uint64_t k = 0; k < blocks; ++k) {
+            std::uint32_t& run = run_stamps_[k >> kRunBits];
+            run = std::max(run, stamps_[k]);
+        }
+        for (std::uint64_t r = 0; r < run_stamps_.size(); ++r) {
+            std::uint32_t& group = group_stamps_[r >> kGroupBits];
+            group = std::max(group, run_stamps_[r]);
+        }
+        runs_stale_ = false;
     }
 
     // Raw members, for the journal's block restore and the snapshots; writes through them
-    // bypass the hooks, so their users preserve, log and stamp themselves.
+    // bypass the hooks, so their users preserve, log and stamp themselves (stamp_block keeps
+    // the run stamps; after raw_stamps() they are read from the block stamps until
+    // refresh_stamp_runs()).
     RecordVector<T>& raw_records() { return records_; }
     T* raw_data() { return records_.data(); }
-    std::vector<std::uint32_t>& raw_stamps() { return stamps_; }
+    std::vector<std::uint32_t>& raw_stamps() {
+        runs_stale_ = true;
+        return stamps_;
+    }
     void set_array_stamp(std::uint32_t s) { array_stamp_ = s; }
     BlockLog<T>*& log_chain() { return logs_; }
     ArraySnapshot<T>*& snapshot_chain() { return snapshots_; }
 
   private:
+    static constexpr std::uint64_t runs_for(std::uint64_t blocks) {
+        return (blocks + (std::uint64_t(1) << kRunBits) - 1) >> kRunBits;
+    }
+    static constexpr std::uint64_t groups_for(std::uint64_t blocks) {
+        return (runs_for(blocks) + (std::uint64_t(1) << kGroupBits) - 1) >> kGroupBits;
+    }
+    // Room for the run and group stamps of `blocks` blocks: fit_runs then cannot fail.
+    void reserve_runs(std::uint64_t blocks) {
+        if (runs_for(blocks) > run_stamps_.size()) {
+            reserve_more(run_stamps_, runs_for(blocks) - run_stamps_.size());
+        }
+        if (groups_for(blocks) > group_stamps_.size()) {
+            reserve_more(group_stamps_, groups_for(blocks) - group_stamps_.size());
+        }
+    }
+    // The run and group lists sized for the stamp list (`old_blocks` long before): new entries
+    // 0, as new block stamps are; a last run and group that lost blocks take the newest stamp
+    // of those left.
+    void fit_runs(std::uint64_t old_blocks) {
+        run_stamps_.resize(runs_for(stamps_.size()), 0);
+        group_stamps_.resize(groups_for(stamps_.size()), 0);
+        if (stamps_.size() >= old_blocks || stamps_.empty()) return;
+        const std::uint64_t r = run_stamps_.size() - 1;
+        std::uint32_t newest = 0;
+        for (std::uint64_t k = r << kRunBits; k < stamps_.size(); ++k) {
+            newest = std::max(newest, stamps_[k]);
+        }
+        run_stamps_[r] = newest;
+        const std::uint64_t g = group_stamps_.size() - 1;
+        newest = 0;
+        for (std::uint64_t q = g << kGroupBits; q < run_stamps_.size(); ++q) {
+            newest = std::max(newest, run_stamps_[q]);
+        }
+        group_stamps_[g] = newest;
+    }
+    void clear_runs() {
+        run_stamps_.clear();
+        group_stamps_.clear();
+        runs_stale_ = false;
+    }
+
     // Step 3 of preserving one block for one non-sealing snapshot.
     void preserve_chunk(ArraySnapshot<T>& s, std::uint64_t k) {
         std::atomic<std::uint8_t>& state = s.chunk_states[k];
@@ -446,6 +577,9 @@ class StampedArray {
 
     RecordVector<T> records_;
     std::vector<std::uint32_t> stamps_;
+    std::vector<std::uint32_t> run_stamps_;
+    std::vector<std::uint32_t> group_stamps_;
+    bool runs_stale_ = false;
     std::uint32_t array_stamp_ = 0;
     BlockLog<T>* logs_ = nullptr;
     ArraySnapshot<T>* snapshots_ = nullptr;

@@ -113,6 +113,15 @@ class ChunkTree {
         walk([](const Summary&) { return true; }, visit);
     }
 
+    // Every slot whose chunk differs between `old` and this tree (a slot only one of them has
+    // counts as differing from null), in ascending slot order: visit(slot, old chunk, this
+    // chunk), either pointer null where the tree has none. Subtrees the two trees share are
+    // skipped, so after with_changes it costs the changed slots times the depth.
+    template <class Visit>
+    void for_each_difference(const ChunkTree& old, Visit&& visit) const {
+        diff_heights(old.root_.get(), old.height_, root_.get(), height_, visit);
+    }
+
   private:
     // Slots under one entry of a node `h` levels above the bottom: 16^h.
     static std::uint64_t span(std::uint32_t h) { return std::uint64_t(1) << (kFanBits * h); }
@@ -178,6 +187,57 @@ class ChunkTree {
                 if (node.chunks[k] != nullptr) visit(static_cast<std::uint32_t>(lo), *node.chunks[k]);
             } else if (node.kids[k] != nullptr) {
                 walk_node(*node.kids[k], h - 1, lo, test, visit);
+            }
+        }
+    }
+
+    // Entry k of an upper node, or null.
+    static const Node* kid_of(const Node* node, std::size_t k) {
+        return node != nullptr && k < node->kids.size() ? node->kids[k].get() : nullptr;
+    }
+    // Entry k of a bottom node, or null.
+    static const Chunk* chunk_of(const Node* node, std::size_t k) {
+        return node != nullptr && k < node->chunks.size() ? node->chunks[k].get() : nullptr;
+    }
+    static std::size_t entries_of(const Node* node) {
+        return node != nullptr ? node->summaries.size() : 0;
+    }
+
+    // Roots of different heights: the taller one's entry 0 holds the slots of the shorter one,
+    // its other entries slots only it has (visited against nothing, after entry 0).
+    template <class Visit>
+    static void diff_heights(const Node* old, std::uint32_t old_h, const Node* now,
+                             std::uint32_t now_h, Visit& visit) {
+        if (old_h > now_h) {
+            diff_heights(kid_of(old, 0), old_h - 1, now, now_h, visit);
+            for (std::size_t k = 1; k < entries_of(old); ++k) {
+                diff_node(kid_of(old, k), nullptr, old_h - 1, k * span(old_h), visit);
+            }
+        } else if (now_h > old_h) {
+            diff_heights(old, old_h, kid_of(now, 0), now_h - 1, visit);
+            for (std::size_t k = 1; k < entries_of(now); ++k) {
+                diff_node(nullptr, kid_of(now, k), now_h - 1, k * span(now_h), visit);
+            }
+        } else {
+            diff_node(old, now, now_h, 0, visit);
+        }
+    }
+
+    // Two nodes over the same slot range (either may be null).
+    template <class Visit>
+    static void diff_node(const Node* old, const Node* now, std::uint32_t h, std::uint64_t base,
+                          Visit& visit) {
+        if (old == now) return;
+        const std::uint64_t step = span(h);
+        const std::size_t entries = std::max(entries_of(old), entries_of(now));
+        for (std::size_t k = 0; k < entries; ++k) {
+            const std::uint64_t lo = base + k * step;
+            if (h == 0) {
+                const Chunk* a = chunk_of(old, k);
+                const Chunk* b = chunk_of(now, k);
+                if (a != b) visit(static_cast<std::uint32_t>(lo), a, b);
+            } else {
+                diff_node(kid_of(old, k), kid_of(now, k), h - 1, lo, visit);
             }
         }
     }

@@ -2,8 +2,8 @@
 // unchanged are shared with the previous index, the others are built (inline below four jobs,
 // else in parallel or, on a registered worker, serially with safe points) and put into copies
 // of the paths of the chunk trees above them. The chunks that read a changed block are found
-// through the trees' read-block ranges. Cost: the changed blocks times the trees' depth, plus
-// one pass over the block hash lists (a few words per 1,024 elements).
+// through the trees' read-block ranges. The changed blocks come from the persistent hash lists,
+// which share what did not change. Cost: the changed blocks times the trees' depth.
 #include "core/spatial/spatial_index.h"
 
 #include <algorithm>
@@ -17,10 +17,11 @@ namespace zelkor {
 
 namespace {
 
-// A dependency block flagged as changed (numbers past the flags do not count).
-bool any_flagged(const std::vector<std::uint32_t>& blocks, const std::vector<std::uint8_t>& flags) {
+// Some dependency block is in the ascending list of changed blocks.
+bool any_changed(const std::vector<std::uint32_t>& blocks,
+                 const std::vector<std::uint32_t>& changed) {
     for (std::uint32_t d : blocks) {
-        if (d < flags.size() && flags[d] != 0) return true;
+        if (std::binary_search(changed.begin(), changed.end(), d)) return true;
     }
     return false;
 }
@@ -48,24 +49,11 @@ std::shared_ptr<const void> build_one_job(const ChunkJob& job, const Mesh& mesh,
     }
 }
 
-// The numbers of the flagged blocks, ascending.
-std::vector<std::uint32_t> numbers_of_flagged_blocks(const std::vector<std::uint8_t>& flags) {
-    std::vector<std::uint32_t> out;
-    for (std::uint32_t b = 0; b < flags.size(); ++b) {
-        if (flags[b] != 0) out.push_back(b);
-    }
-    return out;
-}
-
 // The blocks below the new count whose own hash is new or differs from the previous index's.
-std::vector<std::uint32_t> blocks_with_new_hashes(const std::vector<std::uint64_t>& hashes,
-                                       const std::vector<std::uint64_t>* old) {
-    std::vector<std::uint32_t> out;
-    const std::size_t both = old != nullptr ? std::min(hashes.size(), old->size()) : 0;
-    for (std::uint32_t b = 0; b < both; ++b) {
-        if (hashes[b] != (*old)[b]) out.push_back(b);
-    }
-    for (std::size_t b = both; b < hashes.size(); ++b) out.push_back(static_cast<std::uint32_t>(b));
+std::vector<std::uint32_t> blocks_with_new_hashes(const BlockHashList& hashes,
+                                                  const BlockHashList* old) {
+    std::vector<std::uint32_t> out = hashes.blocks_differing_from(old);
+    out.erase(std::lower_bound(out.begin(), out.end(), hashes.size()), out.end());
     return out;
 }
 
@@ -76,17 +64,15 @@ template <class Tree>
 std::vector<std::uint32_t> reader_blocks_to_rebuild(const Tree* old, std::vector<std::uint32_t> own,
                                              std::uint64_t count,
                                              const std::vector<std::uint32_t>& he_changed,
-                                             const std::vector<std::uint8_t>& he_flags,
-                                             const std::vector<std::uint32_t>& v_changed,
-                                             const std::vector<std::uint8_t>& v_flags) {
+                                             const std::vector<std::uint32_t>& v_changed) {
     if (old != nullptr && (!he_changed.empty() || !v_changed.empty())) {
         old->walk(
             [&](const auto& s) {
                 return s.half_edge_blocks.meets(he_changed) || s.vertex_blocks.meets(v_changed);
             },
             [&](std::uint32_t b, const auto& chunk) {
-                if (b < count && (any_flagged(chunk.half_edge_blocks, he_flags) ||
-                                  any_flagged(chunk.vertex_blocks, v_flags))) {
+                if (b < count && (any_changed(chunk.half_edge_blocks, he_changed) ||
+                                  any_changed(chunk.vertex_blocks, v_changed))) {
                     own.push_back(b);
                 }
             });
@@ -165,16 +151,6 @@ void MeshSpatialIndex::FaceSummary::merge(const FaceSummary& o) {
     unboxed_faces += o.unboxed_faces;
 }
 
-std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& new_hashes,
-                                             const std::vector<std::uint64_t>* old_hashes) {
-    const std::size_t old_n = old_hashes != nullptr ? old_hashes->size() : 0;
-    std::vector<std::uint8_t> flags(std::max(new_hashes.size(), old_n), 1);
-    if (old_hashes == nullptr) return flags;
-    const std::size_t both = std::min(new_hashes.size(), old_n);
-    for (std::size_t b = 0; b < both; ++b) flags[b] = new_hashes[b] != (*old_hashes)[b] ? 1 : 0;
-    return flags;
-}
-
 void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
                       const MeshBlockHashes& hashes, const MeshSpatialIndex* previous,
                       std::vector<std::shared_ptr<const void>>& built) {
@@ -206,12 +182,14 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     index->face_count = hashes.face_count;
 
     const MeshSpatialIndex* p = previous;
-    const auto he_flags =
-        block_change_flags(hashes.half_edges, p != nullptr ? &p->half_edge_hashes : nullptr);
-    const auto v_flags =
-        block_change_flags(hashes.vertices, p != nullptr ? &p->vertex_hashes : nullptr);
-    const auto he_changed = numbers_of_flagged_blocks(he_flags);
-    const auto v_changed = numbers_of_flagged_blocks(v_flags);
+    // Changed half-edge and vertex blocks, those that are gone included (chunks that read
+    // them must be rebuilt); only needed to find the dependents of a previous index.
+    std::vector<std::uint32_t> he_changed;
+    std::vector<std::uint32_t> v_changed;
+    if (p != nullptr) {
+        he_changed = hashes.half_edges.blocks_differing_from(&p->half_edge_hashes);
+        v_changed = hashes.vertices.blocks_differing_from(&p->vertex_hashes);
+    }
 
     // Jobs by kind, each kind's blocks ascending: the built chunks go into the trees in order.
     std::vector<ChunkJob> jobs;
@@ -221,15 +199,13 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     const std::size_t edges_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->edge_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.edges, p ? &p->edge_hashes : nullptr),
-                                             hashes.edges.size(), he_changed, he_flags, v_changed,
-                                             v_flags)) {
+                                             hashes.edges.size(), he_changed, v_changed)) {
         jobs.push_back(ChunkJob{1, b});
     }
     const std::size_t faces_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->face_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.faces, p ? &p->face_hashes : nullptr),
-                                             hashes.faces.size(), he_changed, he_flags, v_changed,
-                                             v_flags)) {
+                                             hashes.faces.size(), he_changed, v_changed)) {
         jobs.push_back(ChunkJob{2, b});
     }
 

@@ -165,10 +165,11 @@ class MeshSpatialIndex {
     using EdgeChunks = ChunkTree<EdgeChunk, EdgeSummary>;
     using FaceChunks = ChunkTree<FaceChunk, FaceSummary>;
 
-    std::vector<std::uint64_t> vertex_hashes;
-    std::vector<std::uint64_t> half_edge_hashes;
-    std::vector<std::uint64_t> edge_hashes;
-    std::vector<std::uint64_t> face_hashes;
+    // The block hashes the index was built for (shared with the mesh's).
+    BlockHashList vertex_hashes;
+    BlockHashList half_edge_hashes;
+    BlockHashList edge_hashes;
+    BlockHashList face_hashes;
     std::uint64_t vertex_count = 0;
     std::uint64_t half_edge_count = 0;
     std::uint64_t edge_count = 0;
@@ -228,10 +229,6 @@ bool three_point_circle_center(const std::vector<Vec3>& points, Vec3& centre);
 std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
                                                       const MeshSpatialIndex* previous,
                                                       const MeshBlockHashes& hashes);
-
-// One byte per block, max(new, old) long: 1 unless both hashes exist and are equal.
-std::vector<std::uint8_t> block_change_flags(const std::vector<std::uint64_t>& new_hashes,
-                                             const std::vector<std::uint64_t>* old_hashes);
 
 // A chunk job: kind 0 vertex, 1 edge, 2 face; block number.
 struct ChunkJob {

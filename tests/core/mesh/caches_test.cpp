@@ -57,7 +57,7 @@ TEST(BlockHash, KnownAnswers) {
 TEST(BlockHash, RebuildSelectsLastNewAndWrittenBlocks) {
     StampedArray<Vertex> arr;
     for (int i = 0; i < 1025; ++i) arr.push_back(Vertex{float(i), 0, 0});
-    std::vector<std::uint64_t> hashes;
+    BlockHashList hashes;
     EXPECT_EQ(rebuild_block_hashes(arr, hashes, 0, false), 2u);
     ASSERT_EQ(hashes.size(), 2u);
     EXPECT_EQ(hashes[1], hash_block_bytes(arr.data() + 1024, sizeof(Vertex)));
@@ -81,7 +81,7 @@ TEST(MeshBlockHashesCache, RefreshIsIncrementalAndCopyOnWrite) {
     const MeshBlockHashes* first = &m.block_hashes();
     EXPECT_EQ(&m.block_hashes(), first);
     const auto held = m.caches().block_hashes;
-    const std::vector<std::uint64_t> old_vertex_hashes = held->vertices;
+    const std::vector<std::uint64_t> old_vertex_hashes = held->vertices.to_vector();
 
     const std::uint64_t before = rehashed_block_total();
     m.vertices().write(1500).z = 3.0f;  // vertex block 1
@@ -90,9 +90,35 @@ TEST(MeshBlockHashesCache, RefreshIsIncrementalAndCopyOnWrite) {
     EXPECT_EQ(rehashed_block_total() - before, 2u);  // block 1 and the last block
     EXPECT_NE(fresh.vertices[1], old_vertex_hashes[1]);
     EXPECT_EQ(fresh.vertices[0], old_vertex_hashes[0]);
-    EXPECT_EQ(held->vertices, old_vertex_hashes);  // the published object is unchanged
+    EXPECT_EQ(held->vertices.to_vector(), old_vertex_hashes);  // the published object is unchanged
     EXPECT_EQ(fresh.vertex_count, 4000u);
     EXPECT_EQ(fresh.face_count, 1000u);
+}
+
+// Writers that stamp blocks themselves, through stamp_block or the raw stamp list (as the
+// journal, the twin linking and undo do), are seen like element writes.
+TEST(MeshBlockHashesCache, RefreshSeesBlocksStampedDirectly) {
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw stamp list" : "stamp_block");
+        Mesh m;
+        square_row(m, 1000);  // 4000 vertices: 4 vertex blocks
+        const std::vector<std::uint64_t> old_hashes = m.block_hashes().vertices.to_vector();
+        const std::uint32_t s = current_block_stamp();
+        m.vertices().raw_data()[1500].z = 3.0f;  // vertex block 1
+        if (raw) {
+            m.vertices().raw_stamps()[1500 / kBlockSize] = s;
+        } else {
+            m.vertices().stamp_block(1500 / kBlockSize, s);
+        }
+        m.vertices().set_array_stamp(s);
+        const std::uint64_t before = rehashed_block_total();
+        const MeshBlockHashes& fresh = m.block_hashes();
+        EXPECT_EQ(rehashed_block_total() - before, 2u);  // block 1 and the last block
+        EXPECT_NE(fresh.vertices[1], old_hashes[1]);
+        EXPECT_EQ(fresh.vertices[0], old_hashes[0]);
+        EXPECT_EQ(fresh.vertices[1], hash_block_bytes(m.vertices().data() + 1024,
+                                                      1024 * sizeof(Vertex)));
+    }
 }
 
 TEST(MeshBlockHashesCache, CopySharesCachesAndRehashesAfterAnEdit) {
@@ -124,7 +150,7 @@ TEST(MeshBlockHashesCache, PrimeForcesAFullHash) {
     copy.prime_block_hashes();
     EXPECT_NE(copy.caches().block_hashes, held);
     EXPECT_EQ(copy.caches().hash_owner, &copy);
-    EXPECT_EQ(copy.caches().block_hashes->vertices, held->vertices);
+    EXPECT_EQ(copy.caches().block_hashes->vertices.to_vector(), held->vertices.to_vector());
 }
 
 TEST(FaceRingsCache, DeadFaceHasAnEmptyRing) {

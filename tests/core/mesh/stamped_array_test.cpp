@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "core/mesh/records.h"
 
 namespace zelkor {
@@ -309,6 +312,108 @@ TEST(StampedArrayTest, PushBackStampsLastBlock) {
     ASSERT_EQ(a.block_stamps().size(), 2u);
     EXPECT_EQ(a.block_stamps()[1], epoch);
     EXPECT_LT(a.block_stamps()[0], epoch);
+}
+
+// The runs of 16 blocks with a block stamp at or above the threshold, read from every block.
+std::vector<std::uint64_t> runs_stamped_by_blocks(const Arr& a, std::uint32_t threshold) {
+    std::vector<std::uint64_t> out;
+    const auto& stamps = a.block_stamps();
+    for (std::uint64_t k = 0; k < stamps.size(); ++k) {
+        if (stamps[k] >= threshold && (out.empty() || out.back() != k >> kRunBits)) {
+            out.push_back(k >> kRunBits);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint64_t> runs_stamped_since(const Arr& a, std::uint32_t threshold) {
+    std::vector<std::uint64_t> out;
+    a.for_each_run_stamped_since(threshold, [&](std::uint64_t r) { out.push_back(r); });
+    return out;
+}
+
+// Every way of writing and stamping, at random over arrays crossing whole stamp groups
+// (65,536 records): the runs found through the run and group stamps are those the block
+// stamps give, for thresholds of every age.
+TEST(StampedArrayTest, RunsStampedSinceAThresholdAreThoseOfTheBlockStamps) {
+    std::mt19937 random(3);
+    Arr a;
+    fill(a, 70000);
+    Arr other(a);
+    std::vector<std::uint32_t> epochs{0, current_block_stamp()};
+    const char* names[] = {"write",        "push_back",  "resize up",  "resize down",
+                           "assign",       "stamp_tail", "stamp_block", "raw stamps",
+                           "refresh runs", "write_all",  "take_storage", "clear"};
+    for (int step = 0; step < 300; ++step) {
+        const int op = int(random() % 12);
+        SCOPED_TRACE(names[op]);
+        SCOPED_TRACE(step);
+        epochs.push_back(open_block_epoch());
+        const std::uint64_t n = a.size();
+        switch (op) {
+            case 0:
+                for (int i = 0, w = int(random() % 4); n > 0 && i <= w; ++i) {
+                    a.write(random() % n).soft = 1;
+                }
+                break;
+            case 1:
+                a.push_back(edge_with(1));
+                break;
+            case 2:
+                a.resize(n + random() % 3000);
+                break;
+            case 3:
+                a.resize(n - (n > 0 ? random() % std::min<std::uint64_t>(n, 5000) : 0));
+                break;
+            case 4: {
+                // Equal to the array but for a few records and its length.
+                Arr b(a);
+                b.resize(n + 200 - random() % std::min<std::uint64_t>(n + 1, 400));
+                for (int i = 0; i < 3 && !b.empty(); ++i) b.write(random() % b.size()).half_edge = 7;
+                a.assign(b);
+                break;
+            }
+            case 5: {
+                const std::uint64_t add = random() % 2000;
+                a.raw_records().resize(n + add);
+                a.stamp_tail(n);
+                break;
+            }
+            case 6:
+                if (n > 0) a.stamp_block(random() % a.block_stamps().size(), current_block_stamp());
+                break;
+            case 7:
+                if (n > 0) a.raw_stamps()[random() % a.block_stamps().size()] = current_block_stamp();
+                break;
+            case 8:
+                a.refresh_stamp_runs();
+                break;
+            case 9:
+                if (random() % 4 == 0) a.write_all();
+                break;
+            case 10:
+                if (random() % 4 == 0) {
+                    other.take_storage(a);
+                    EXPECT_TRUE(runs_stamped_since(a, 0).empty());
+                    a.take_storage(other);
+                }
+                break;
+            default:
+                if (random() % 8 == 0) {
+                    a.clear_records();
+                    fill(a, 66000 + random() % 5000);
+                }
+                break;
+        }
+        const std::uint32_t threshold = epochs[random() % epochs.size()];
+        ASSERT_EQ(runs_stamped_since(a, threshold), runs_stamped_by_blocks(a, threshold));
+        ASSERT_EQ(runs_stamped_since(a, epochs.back()), runs_stamped_by_blocks(a, epochs.back()));
+        // A copy finds the same runs.
+        if (step % 50 == 0) {
+            const Arr copy(a);
+            EXPECT_EQ(runs_stamped_since(copy, threshold), runs_stamped_by_blocks(a, threshold));
+        }
+    }
 }
 
 }  // namespace

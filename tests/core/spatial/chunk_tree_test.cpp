@@ -1,7 +1,8 @@
 // The persistent chunk tree: a tree with changes equals one built from nothing node for node,
 // across growing and shrinking slot counts; untouched nodes are shared; nodes hold only the
 // entries below the slot count; walks come in slot order and skip the entries their test
-// refuses.
+// refuses; the differences between two trees are the slots whose chunks differ, found without
+// visiting what the trees share.
 #include "core/spatial/chunk_tree.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,74 @@ TEST(ChunkTree, OnlyThePathToAChangedSlotIsCopied) {
     EXPECT_EQ(one.root()->chunks.size(), 1u);
     // The same chunk again changes nothing but the copied path.
     expect_same_toy_tree(before.with_changes(1000, {{3, chunks[3]}}), before);
+}
+
+// The slots whose chunks differ between two trees, by looking up every slot.
+std::vector<std::uint32_t> differing_toy_slots(const ToyTree& old, const ToyTree& now) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t s = 0; s < std::max(old.size(), now.size()); ++s) {
+        if (old[s] != now[s]) out.push_back(s);
+    }
+    return out;
+}
+
+TEST(ChunkTree, DifferencesAreTheSlotsWhoseChunksDiffer) {
+    // Counts across the heights in both directions, random changes each step; the difference
+    // is also taken against trees several steps back and against an empty tree.
+    const std::uint32_t counts[] = {0, 1, 5, 16, 17, 17, 255, 256, 257, 300, 300, 4097, 4097,
+                                    300, 256, 16, 3, 0, 40};
+    std::mt19937 random(11);
+    std::vector<std::shared_ptr<const ToyChunk>> chunks;
+    std::vector<ToyTree> trees{ToyTree{}};
+    for (std::uint32_t count : counts) {
+        SCOPED_TRACE(count);
+        const std::uint32_t old_count = static_cast<std::uint32_t>(chunks.size());
+        chunks.resize(count);
+        std::vector<ToyTree::Change> changes;
+        for (std::uint32_t s = 0; s < count; ++s) {
+            // New slots mostly get chunks (some stay empty); old ones change now and then.
+            const bool fresh = s >= old_count;
+            if ((fresh && random() % 5 != 0) || (!fresh && random() % 23 == 0)) {
+                chunks[s] = random() % 9 == 0 ? nullptr : toy(int(random() % 1000));
+                changes.emplace_back(s, chunks[s]);
+            }
+        }
+        trees.push_back(trees.back().with_changes(count, changes));
+        const ToyTree& now = trees.back();
+        for (const std::size_t back : {std::size_t(1), std::size_t(3), trees.size() - 1}) {
+            if (back >= trees.size()) continue;
+            const ToyTree& old = trees[trees.size() - 1 - back];
+            std::vector<std::uint32_t> got;
+            now.for_each_difference(old, [&](std::uint32_t slot, const ToyChunk* was,
+                                             const ToyChunk* is) {
+                EXPECT_EQ(was, old[slot].get());
+                EXPECT_EQ(is, now[slot].get());
+                got.push_back(slot);
+            });
+            EXPECT_EQ(got, differing_toy_slots(old, now)) << "against " << back << " back";
+        }
+    }
+}
+
+TEST(ChunkTree, DifferenceOfOneChangeIsThatSlotOnly) {
+    std::vector<std::shared_ptr<const ToyChunk>> chunks;
+    for (int s = 0; s < 4097; ++s) chunks.push_back(toy(s));
+    const ToyTree old = fresh_toy_tree(chunks);
+    const ToyTree now = old.with_changes(4097, {{1234, toy(-1)}});
+    std::vector<std::uint32_t> got;
+    std::size_t visits = 0;
+    now.for_each_difference(old, [&](std::uint32_t slot, const ToyChunk*, const ToyChunk*) {
+        got.push_back(slot);
+        ++visits;
+    });
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{1234}));
+    EXPECT_EQ(visits, 1u);
+    // A tree against itself, and a rebuild that put back the same chunk objects, differ
+    // nowhere.
+    now.for_each_difference(now, [&](std::uint32_t, const ToyChunk*, const ToyChunk*) { ++visits; });
+    fresh_toy_tree(chunks).for_each_difference(
+        old, [&](std::uint32_t, const ToyChunk*, const ToyChunk*) { ++visits; });
+    EXPECT_EQ(visits, 1u);
 }
 
 TEST(ChunkTree, WalksComeInSlotOrderAndSkipRefusedEntries) {

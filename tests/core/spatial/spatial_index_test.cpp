@@ -142,14 +142,6 @@ TEST(SpatialIndexBuild, DeadChunkKeepsItsSlotButLeavesTheTree) {
     EXPECT_EQ(face_slots_with_box(*ix, false), (std::vector<std::uint32_t>{1}));
 }
 
-TEST(SpatialIndexBuild, BlockChangeFlags) {
-    const std::vector<std::uint64_t> a = {1, 2, 3};
-    const std::vector<std::uint64_t> b = {1, 9};
-    EXPECT_EQ(block_change_flags(a, nullptr), (std::vector<std::uint8_t>{1, 1, 1}));
-    EXPECT_EQ(block_change_flags(a, &b), (std::vector<std::uint8_t>{0, 1, 1}));
-    EXPECT_EQ(block_change_flags(b, &a), (std::vector<std::uint8_t>{0, 1, 1}));
-}
-
 struct CancelAlways {
     static bool yes(void*) { return true; }
 };
