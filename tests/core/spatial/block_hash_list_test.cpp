@@ -101,6 +101,13 @@ TEST(BlockHashList, ARefreshSharesTheLeavesItDoesNotChange) {
     EXPECT_EQ(grown.blocks_differing_from(&before), (std::vector<std::uint32_t>{5000, 5001, 5002}));
     EXPECT_EQ(grown[5001], 0u);
     EXPECT_EQ(grown.leaves()[0], before.leaves()[0]);
+    // Growing over whole new leaves without changes: they exist and read 0.
+    const BlockHashList wider = before.with_changes(5300, {});
+    for (std::uint64_t b = 5000; b < 5300; b += 13) EXPECT_EQ(wider[b], 0u) << b;
+    std::vector<std::uint32_t> new_blocks;
+    for (std::uint32_t b = 5000; b < 5300; ++b) new_blocks.push_back(b);
+    EXPECT_EQ(wider.blocks_differing_from(&before), new_blocks);
+    EXPECT_EQ(wider.to_vector().size(), 5300u);
 }
 
 }  // namespace
