@@ -585,6 +585,38 @@ TEST(CsgBooleans, BspResultsAreFixedRecordForRecord) {
     }
 }
 
+// The same for a prism cut into a sphere and for operands whose trees branch (a torus, a
+// box with a hole), where the clips run down both children of many nodes.
+TEST(CsgBooleans, BspResultsOnBranchingTreesAreFixedRecordForRecord) {
+    struct Row {
+        const char* name;
+        Mesh target, tool;
+        std::uint64_t faces[3];
+        std::uint64_t fingerprint[3];
+    };
+    const Row rows[] = {
+        // clang-format off
+        {"sphere minus prism", test::uv_sphere({0, 0, 0}, 1, 25, 41),
+         test::prism({0.1f, 0, 0.5f}, 0.3f, 1.0f, 11), {2688, 2071, 304},
+         {0xa8142af5e300ae8bULL, 0x9a767fc4cdcfe4bfULL, 0x027734a820097f36ULL}},
+        {"torus and box", test::torus({0, 0, 0}, 1.0f, 0.35f, 24, 12),
+         box_mesh({0.2f, -0.5f, -0.2f}, {1.6f, 0.7f, 0.6f}), {2842, 2719, 439},
+         {0x3ec2c9746ecb6bc2ULL, 0xb3ceff1b364098f2ULL, 0xdfa3de62002fd27eULL}},
+        {"box with a hole and sphere", test::box_with_hole({-1, -1, -0.5f}, {1, 1, 0.5f}, 0.4f),
+         test::uv_sphere({0.3f, 0.2f, 0.1f}, 0.6f, 16, 12), {646, 612, 296},
+         {0xe55ee6ae0c0a3cafULL, 0x35ea06ea43767c04ULL, 0xdc225b4fa200ebc5ULL}},
+        // clang-format on
+    };
+    for (const Row& row : rows) {
+        for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
+            const Mesh r = csg_bsp_boolean(row.target, row.tool, op);
+            EXPECT_EQ(r.count_alive_faces(), row.faces[int(op)]) << row.name << " op " << int(op);
+            EXPECT_EQ(test::result_fingerprint(r), row.fingerprint[int(op)])
+                << row.name << " op " << int(op);
+        }
+    }
+}
+
 TEST(CsgBooleans, PolygonsToMeshFansAndWelds) {
     const Mesh m = polygons_to_mesh(mesh_to_polygons(box_mesh({0, 0, 0}, {1, 1, 1})));
     EXPECT_EQ(m.count_alive_faces(), 12u);
