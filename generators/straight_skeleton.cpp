@@ -85,7 +85,7 @@ void SkeletonSolver::prepare(const std::vector<Vec2>& footprint) {
     }
     if (sum < 0.0) std::reverse(kept.begin(), kept.end());
     outline_ = std::move(kept);
-    node_cell_ = (std::isfinite(dist_tol_) && dist_tol_ > 0.0) ? dist_tol_ : 0.0;
+    node_cell_ = (std::isfinite(dist_tol_) && dist_tol_ > 0.0) ? 4.0 * dist_tol_ : 0.0;
 }
 
 void SkeletonSolver::bisector(WavefrontVertex& v) const {
@@ -848,10 +848,19 @@ std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
                std::fabs(double(n.z) - t) <= time_tol_;
     };
     if (node_cell_ > 0.0) {
-        const std::int64_t cx = cell_index(x, node_cell_), cy = cell_index(y, node_cell_);
+        // A node matches only within the distance tolerance of (x, y), and cell_index is
+        // monotone, so its cell lies between the cells of x - reach and x + reach (the same in
+        // y) for a reach a little over the tolerance: the margin covers the rounding of the
+        // differences tested and of x - reach itself. Cells are four tolerances wide, so this
+        // is mostly one or two cells a side; every matching node is still seen and the lowest
+        // id wins, whichever cells hold it.
+        const double rx = dist_tol_ + 1e-12 * (dist_tol_ + std::fabs(x));
+        const double ry = dist_tol_ + 1e-12 * (dist_tol_ + std::fabs(y));
+        const std::int64_t x0 = cell_index(x - rx, node_cell_), x1 = cell_index(x + rx, node_cell_);
+        const std::int64_t y0 = cell_index(y - ry, node_cell_), y1 = cell_index(y + ry, node_cell_);
         std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-        for (std::int64_t ax = cx - 1; ax <= cx + 1; ++ax) {
-            for (std::int64_t ay = cy - 1; ay <= cy + 1; ++ay) {
+        for (std::int64_t ax = x0; ax <= x1; ++ax) {
+            for (std::int64_t ay = y0; ay <= y1; ++ay) {
                 const auto found = node_cells_.find(cell_key(ax, ay));
                 if (found == node_cells_.end()) continue;
                 for (std::uint32_t id : found->second)
