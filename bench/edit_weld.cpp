@@ -2,7 +2,9 @@
 // vertices, so each inner grid point is held by four vertices and each inner side by two
 // naked edges): 500 x 500 quads give one million vertices, 1000 x 1000 four million. The
 // T-junction split runs on a 500 x 500 island grid whose odd rows are halved cells, so each
-// whole cell's top and bottom side has a corner of a halved cell on its middle.
+// whole cell's top and bottom side has a corner of a halved cell on its middle. The weld's
+// plan for a file of loose triangles (six million corners on a million points) is timed on
+// one thread and on several.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -143,6 +145,53 @@ BENCHMARK(BM_WeldSharedGrid)
     ->ArgNames({"search", "one_thread"})
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The corners of a 1000 x 1000 quad grid as a file of loose triangles lists them: two
+// triangles a quad, three vertices of its own each, six million vertices on 1,002,001
+// positions, and no face yet. What the STL reader hands the weld before it builds the faces.
+const Mesh& triangle_soup() {
+    static const Mesh m = [] {
+        const std::uint32_t side = bench::scene_size(1000u, 100u);
+        std::vector<Vec3> corners;
+        corners.reserve(std::uint64_t{6} * side * side);
+        for (std::uint32_t r = 0; r < side; ++r) {
+            for (std::uint32_t c = 0; c < side; ++c) {
+                const Vec3 a{float(c), float(r), 0.0f}, b{float(c + 1), float(r), 0.0f};
+                const Vec3 d{float(c + 1), float(r + 1), 0.0f}, e{float(c), float(r + 1), 0.0f};
+                corners.insert(corners.end(), {a, b, d, a, d, e});
+            }
+        }
+        Mesh g;
+        g.reserve_more(corners.size(), 0, 0, 0);
+        for (const Vec3& p : corners) g.add_vertex(p);
+        return g;
+    }();
+    return m;
+}
+
+// The weld's plan for the soup (which vertices join which, nothing written), as the import
+// asks for it. Arg: the threads it may use (0: all).
+void BM_PlanWeldTriangleSoup(benchmark::State& state) {
+    const Mesh& soup = triangle_soup();
+    std::optional<ParallelThreadLimit> limit;
+    if (state.range(0) > 0) limit.emplace(static_cast<std::size_t>(state.range(0)));
+    std::uint64_t joins = 0;
+    for (auto _ : state) {
+        const WeldPlan plan = plan_weld(soup, 1e-4f, 2 * soup.vertices().size());
+        joins = plan.joins;
+    }
+    state.counters["vertices"] = double(soup.vertices().size());
+    state.counters["joins"] = double(joins);
+}
+BENCHMARK(BM_PlanWeldTriangleSoup)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_StitchIslandGrid(benchmark::State& state) {
     run_on(state, grid_of(state.range(0)), "pairs",

@@ -1,10 +1,11 @@
 // Sharing of exactly equal float tuples (vertex keys of the glTF writer, UV pairs of the OBJ
-// writer, the positions a weld joins first): an open-addressing table of indices into the caller's own key list. Two keys match
-// when all their floats compare equal with ==, so +0 and -0 are one key and a key holding NaN
-// matches nothing; the hash treats both zeros alike. Cost: O(1) expected per lookup, the table
-// at most half full. number_by_first_appearance numbers a whole list of keys the way a loop of
-// lookups would, grouping large lists by hash on several threads.
+// writer, the positions a weld joins first): an open-addressing table of indices into the caller's
+// own key list. Two keys match when all their floats compare equal with ==, so +0 and -0 are one
+// key and a key holding NaN matches nothing; the hash treats both zeros alike. Cost: O(1) expected
+// per lookup, the table at most half full. number_by_first_appearance numbers a whole list of keys
+// the way a loop of lookups would, grouping large lists by hash on several threads.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
@@ -28,11 +29,17 @@ class ExactFloatKeyIndex {
     // the N floats of the key recorded under index i (used to compare and to grow).
     template <class KeyAt>
     std::uint32_t find_or_add(const float* key, std::uint32_t next, KeyAt&& key_at) {
+        return find_or_add(key, hash(key), next, key_at);
+    }
+    // The same, with KEY's hash H given.
+    template <class KeyAt>
+    std::uint32_t find_or_add(const float* key, std::uint64_t h, std::uint32_t next,
+                              KeyAt&& key_at) {
         for (int k = 0; k < N; ++k) {
             if (std::isnan(key[k])) return next;
         }
         if (2 * (used_ + 1) > slots_.size()) grow(key_at);
-        std::size_t s = hash(key) & mask_;
+        std::size_t s = h & mask_;
         for (;;) {
             const std::uint32_t held = slots_[s];
             if (held == kEmpty) {
@@ -44,6 +51,9 @@ class ExactFloatKeyIndex {
             s = (s + 1) & mask_;
         }
     }
+
+    // Fetches the slot where a key of hash H is first looked for (a hint only).
+    void prefetch(std::uint64_t h) const { __builtin_prefetch(slots_.data() + (h & mask_)); }
 
     // Equal keys (by the rule above) hash alike.
     static std::uint64_t hash(const float* key) {
@@ -120,35 +130,97 @@ inline void first_positions(const std::vector<std::uint32_t>& ids, std::uint64_t
         });
 }
 
-// Below this many keys the numbering runs as one loop of lookups on the calling thread.
+// Below this many keys, or with fewer threads to run on, the numbering runs as one loop of
+// lookups on the calling thread (on one thread the loop takes about two thirds of the
+// grouping's time). The loop keeps up to kRecentKeys of the keys it saw last in a table of 256 KiB.
 inline constexpr std::uint64_t kParallelNumberingKeys = std::uint64_t{1} << 18;
+inline constexpr std::size_t kParallelNumberingThreads = 2;
+inline constexpr std::uint64_t kRecentKeys = std::uint64_t{1} << 14;
 
 // Numbers the keys 0..N_KEYS-1 (KEY_OF(k) gives key k as std::array<float, N>) by first
 // appearance under ExactFloatKeyIndex's equality: INDEX[k] is the number of key k, numbers
 // counting the distinct keys in the order they first appear, and FIRSTS[i] is the position
 // where the key numbered i first appears. The result is exactly the one loop's over
-// find_or_add; from PARALLEL_FROM keys on it is found by grouping the keys by hash in
-// parallel, each group keeping its first occurrences, then numbering those in list order.
+// find_or_add; from PARALLEL_FROM keys on, with several threads, it is found by grouping the
+// keys by hash in parallel, each group keeping its first occurrences, then numbering those in
+// list order.
 template <int N, class KeyOf>
-void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of, std::vector<std::uint32_t>& index,
+void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
+                                std::vector<std::uint32_t>& index,
                                 std::vector<std::uint32_t>& firsts,
                                 std::uint64_t parallel_from = kParallelNumberingKeys) {
     index.clear();
     firsts.clear();
     reserve_large(index, n_keys);
-    if (n_keys < parallel_from || n_keys < 2) {
-        std::vector<std::array<float, N>> keys;
-        ExactFloatKeyIndex<N> shared(n_keys / 2);
-        auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
-        for (std::uint64_t k = 0; k < n_keys; ++k) {
-            const std::array<float, N> key = key_of(k);
-            const auto next = static_cast<std::uint32_t>(keys.size());
-            const std::uint32_t number = shared.find_or_add(key.data(), next, key_at);
-            if (number == next) {
-                keys.push_back(key);
-                firsts.push_back(static_cast<std::uint32_t>(k));
+    if (n_keys < parallel_from || n_keys < 2 ||
+        parallel_thread_count() < kParallelNumberingThreads) {
+        // A model's copies of a key mostly come close together in the list (the corners of
+        // neighbouring faces), so the keys seen lately are kept in a small table that stays
+        // in cache, each at one slot picked by its hash: a key found there has the number the
+        // full table would give, and only the others look in the full table, whose slots are
+        // fetched ahead for a batch of keys at a time so that the fetches overlap.
+        constexpr std::uint64_t kBatch = 64;
+        struct Recent {
+            std::array<float, N> key;
+            std::uint32_t number;
+        };
+        std::uint64_t recent_size = 64;
+        while (recent_size < kRecentKeys && recent_size < n_keys) recent_size *= 2;
+        const std::uint64_t recent_mask = recent_size - 1;
+        const std::unique_ptr<Recent[]> recent =
+            std::make_unique_for_overwrite<Recent[]>(recent_size);
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        for (std::uint64_t i = 0; i < recent_size; ++i) {
+            recent[i].key.fill(kNaN);  // matches no key
+            recent[i].number = 0;
+        }
+        const auto same = [](const std::array<float, N>& a, const std::array<float, N>& b) {
+            for (int k = 0; k < N; ++k) {
+                if (!(a[k] == b[k])) return false;
             }
-            index.push_back(number);
+            return true;
+        };
+        const auto recent_of = [&](std::uint64_t h) -> Recent& {
+            return recent[(h >> 32) & recent_mask];
+        };
+        std::vector<std::array<float, N>> keys;
+        ExactFloatKeyIndex<N> shared(n_keys / 8);
+        auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+        std::array<float, N> batch[kBatch];
+        std::uint64_t hashes[kBatch];
+        std::uint32_t known[kBatch];
+        constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+        for (std::uint64_t start = 0; start < n_keys; start += kBatch) {
+            const std::uint64_t count = std::min(kBatch, n_keys - start);
+            // A number found here is final (numbers never change), whatever the batch's
+            // earlier keys later write over the small table.
+            for (std::uint64_t i = 0; i < count; ++i) {
+                batch[i] = key_of(start + i);
+                hashes[i] = ExactFloatKeyIndex<N>::hash(batch[i].data());
+                const Recent& r = recent_of(hashes[i]);
+                known[i] = same(r.key, batch[i]) ? r.number : kUnknown;
+                if (known[i] == kUnknown) shared.prefetch(hashes[i]);
+            }
+            for (std::uint64_t i = 0; i < count; ++i) {
+                if (known[i] != kUnknown) {
+                    index.push_back(known[i]);
+                    continue;
+                }
+                Recent& r = recent_of(hashes[i]);
+                if (same(r.key, batch[i])) {
+                    index.push_back(r.number);
+                    continue;
+                }
+                const auto next = static_cast<std::uint32_t>(keys.size());
+                const std::uint32_t number =
+                    shared.find_or_add(batch[i].data(), hashes[i], next, key_at);
+                if (number == next) {
+                    keys.push_back(batch[i]);
+                    firsts.push_back(static_cast<std::uint32_t>(start + i));
+                }
+                r = {batch[i], number};
+                index.push_back(number);
+            }
         }
         return;
     }

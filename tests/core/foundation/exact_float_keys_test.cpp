@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace zelkor {
@@ -64,7 +65,37 @@ std::vector<Key> random_keys(std::size_t n, std::uint32_t pool, std::uint32_t se
         const std::uint32_t v = pick(rng);
         k = {static_cast<float>(v % 97) * 0.25f, static_cast<float>(v / 97), 1.0f};
         if (v % 11 == 0) k[0] = (v % 2 != 0) ? -0.0f : 0.0f;  // both zeros, one key
-        if (v % 101 == 7) k[2] = nan;                            // never shared
+        if (v % 101 == 7) k[2] = nan;                         // never shared
+    }
+    return keys;
+}
+
+// The corners of a SIDE x SIDE quad grid listed as loose triangles (six corners a quad, each
+// grid point on up to six of them, the copies of a point mostly close together and a row
+// apart at most; heights differ between neighbours, so that every coordinate tells points
+// apart), some copies with -0 for 0, and now and then a corner with a NaN coordinate, twice
+// in a row: copies near each other, as the loop's table of recent keys meets them, with the
+// zeros and NaNs its matches must treat as the rule says.
+std::vector<Key> grid_triangle_corners(std::uint32_t side) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Key> keys;
+    std::uint32_t corner = 0;
+    const auto add = [&](std::uint32_t c, std::uint32_t r) {
+        Key k{static_cast<float>(c), static_cast<float>(r), static_cast<float>((c + r) % 3)};
+        if (k[2] == 0.0f && corner % 3 == 1) k[2] = -0.0f;
+        if (c == 0 && corner % 2 == 1) k[0] = -0.0f;
+        if (corner % 997 == 5) k[1] = nan;
+        keys.push_back(k);
+        if (corner % 997 == 5) keys.push_back(k);
+        ++corner;
+    };
+    for (std::uint32_t r = 0; r < side; ++r) {
+        for (std::uint32_t c = 0; c < side; ++c) {
+            for (const auto& [dc, dr] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1},
+                                         std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 1}}) {
+                add(c + dc, r + dr);
+            }
+        }
     }
     return keys;
 }
@@ -76,15 +107,19 @@ TEST(NumberByFirstAppearance, BothWaysGiveTheLoopsNumbers) {
     };
     std::vector<Key> same(70'000, Key{1.0f, 2.0f, 3.0f});
     std::vector<Key> distinct(70'000);
-    for (std::size_t k = 0; k < distinct.size(); ++k) distinct[k] = {static_cast<float>(k), 0.0f, -1.0f};
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+        distinct[k] = {static_cast<float>(k), 0.0f, -1.0f};
     const Case cases[] = {
         {"empty", {}},
         {"one", {Key{0.0f, 0.0f, 0.0f}}},
-        {"zeros of both signs", {Key{0.0f, -0.0f, 0.0f}, Key{-0.0f, 0.0f, -0.0f}, Key{0.0f, 0.0f, 1.0f}}},
+        {"zeros of both signs",
+         {Key{0.0f, -0.0f, 0.0f}, Key{-0.0f, 0.0f, -0.0f}, Key{0.0f, 0.0f, 1.0f}}},
         {"all the same, across chunks", same},
         {"all different", distinct},
         {"few keys, many repeats", random_keys(200'000, 500, 1)},
         {"many keys, some repeats", random_keys(150'001, 120'000, 2)},
+        {"copies close together, more points than the recent keys", grid_triangle_corners(160)},
+        {"copies close together, few points", grid_triangle_corners(12)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,12 +134,14 @@ TEST(NumberByFirstAppearance, BothWaysGiveTheLoopsNumbers) {
 }
 
 TEST(NumberByFirstAppearance, OneThreadGivesTheSameNumbers) {
-    const std::vector<Key> keys = random_keys(140'000, 3'000, 3);
-    const Numbering many = number(keys, 0);
-    ParallelThreadLimit one(1);
-    const Numbering single = number(keys, 0);
-    EXPECT_EQ(single.index, many.index);
-    EXPECT_EQ(single.firsts, many.firsts);
+    for (const std::vector<Key>& keys :
+         {random_keys(140'000, 3'000, 3), grid_triangle_corners(150)}) {
+        const Numbering many = number(keys, 0);
+        ParallelThreadLimit one(1);
+        const Numbering single = number(keys, 0);
+        EXPECT_EQ(single.index, many.index);
+        EXPECT_EQ(single.firsts, many.firsts);
+    }
 }
 
 }  // namespace
