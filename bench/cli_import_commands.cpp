@@ -15,6 +15,7 @@
 #include "bench/support/quiet_command.h"
 #include "cli/commands/import_commands.h"
 #include "core/document/material.h"
+#include "core/persist/native_file.h"
 #include "exchange/gltf_export.h"
 #include "exchange/import_into_mesh.h"
 #include "exchange/obj_export.h"
@@ -126,6 +127,30 @@ void BM_PreviewOfTheField(benchmark::State& state) {
     }
 }
 
+// The model text alone, made and not written, of the field as the OBJ and STL commands import
+// it (STL's loose triangles keep every corner as a vertex line: three times OBJ's).
+void model_text(benchmark::State& state, ImportFormat format, const char* extension) {
+    Mesh mesh;
+    ImportReport report;
+    if (!import_format_into_mesh(format, input(extension).string(), mesh, nullptr, &report)) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    const MaterialLibrary materials = default_material_library();
+    Document doc;
+    for (auto _ : state) {
+        std::string text;
+        if (!make_native_model_text(doc, materials, &mesh, text)) state.SkipWithError("no text");
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+void BM_ModelTextOfTheObjField(benchmark::State& state) {
+    model_text(state, ImportFormat::kObj, ".obj");
+}
+void BM_ModelTextOfTheStlField(benchmark::State& state) {
+    model_text(state, ImportFormat::kStl, ".stl");
+}
+
 #define ZELKOR_ONE_RUN(bm) \
     BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->UseRealTime()
 ZELKOR_ONE_RUN(BM_LibraryObj);
@@ -137,6 +162,8 @@ ZELKOR_ONE_RUN(BM_ImportPly);
 ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ImportGltf);
 ZELKOR_ONE_RUN(BM_PreviewOfTheField);
+ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);
+ZELKOR_ONE_RUN(BM_ModelTextOfTheStlField);
 
 }  // namespace
 }  // namespace zelkor

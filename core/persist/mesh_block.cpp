@@ -122,6 +122,7 @@ void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
     format_lines_chunked(
         w, vertices.size(),
         [&vertices](NumberWriter& lw, std::size_t i) {
+            thread_local RealTextCache texts;
             const Vertex& v = vertices[i];
             // Each line is put together in place and appended whole.
             char line[kVertexLineBytes];
@@ -130,7 +131,7 @@ void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
             for (const float c : {v.x, v.y, v.z}) {
                 if (lw.non_finite != nullptr && !std::isfinite(c)) ++*lw.non_finite;
                 *p++ = ' ';
-                p = put_real(p, c);
+                p = texts.put(p, c);
             }
             *p++ = '\n';
             lw.output->append(line, p);

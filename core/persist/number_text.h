@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -49,6 +50,24 @@ char* put_real(char* p, float value);
 inline char* put_uint(char* p, std::uint32_t value) {
     return std::to_chars(p, p + kMaxNumberText, value).ptr;
 }
+
+// put_real for long runs of reals that repeat (a model's coordinates: the columns of a grid,
+// the corners that several faces or loose triangles share): the texts made last are kept by
+// the value's bits in a table of 4,096, so a value met again is copied rather than converted
+// again. The text is always put_real's. Not shared between threads; 96 KiB once first used.
+class RealTextCache {
+  public:
+    char* put(char* p, float value);
+
+  private:
+    struct Entry {
+        std::uint32_t bits = 0;
+        std::uint8_t size = 0;  // 0 while empty: no real's text is
+        char text[16] = {};
+    };
+    static constexpr int kBits = 12;
+    std::unique_ptr<Entry[]> entries_;
+};
 
 // 0.5, 12, 1e-05, 0.333333, -0: the "%g" form with six significant digits, no locale.
 // Console reports and the factors of exchange files use it.

@@ -106,6 +106,45 @@ TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
     EXPECT_EQ(mesh_text(m), parallel);
 }
 
+// Vertex lines whose reals repeat (a grid's columns and rows, a corner shared by loose
+// triangles, -0 beside 0) are the text put_real gives number by number, in every block of a
+// list long enough to be written in parallel.
+TEST(MeshBlock, VertexLinesOfRepeatedCoordinatesAreTheirNumbersText) {
+    Mesh m;
+    std::uint32_t seed = 5;
+    for (std::uint32_t k = 0; k < 70000; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const float z = k % 3 == 0 ? float(seed >> 8) / float(1u << 23) : (k % 2 ? -0.0f : 0.0f);
+        const std::uint32_t id = m.add_vertex({float(k % 301) * 0.1f, float(k / 301) * -0.37f, z});
+        if (k % 5 == 0) m.vertices().write(id).alive = 0;
+    }
+    std::string expected = "MESH\nVERTICES 70000\n";
+    for (const Vertex& v : m.vertices()) {
+        char line[80];
+        char* p = line;
+        *p++ = v.alive ? '1' : '0';
+        for (const float c : {v.x, v.y, v.z}) {
+            *p++ = ' ';
+            p = put_real(p, c);
+        }
+        *p++ = '\n';
+        expected.append(line, p);
+    }
+    expected += "FACES 0\n";
+    const std::string text = mesh_text(m);
+    // Line by line, so that a failure names the first wrong line rather than two long texts.
+    std::istringstream want(expected);
+    std::istringstream got(text);
+    std::string a;
+    std::string b;
+    for (std::size_t line = 1; std::getline(want, a); ++line) {
+        ASSERT_TRUE(std::getline(got, b)) << "line " << line;
+        ASSERT_EQ(b, a) << "line " << line;
+    }
+    ParallelThreadLimit one(1);
+    EXPECT_TRUE(mesh_text(m) == text);
+}
+
 // A face line makes a triangle, a quad, an n-gon, or a fan when the n-gon is
 // refused; a line that does not add up makes nothing but keeps its face index.
 TEST(MeshBlock, FaceLinesAndTheFanFallback) {

@@ -97,6 +97,60 @@ TEST(NumberWriter, EveryFloatRoundTripsBitForBit) {
     }
 }
 
+namespace {
+
+std::string cached_text(zelkor::RealTextCache& cache, float v) {
+    char buf[zelkor::kMaxNumberText];
+    return std::string(buf, cache.put(buf, v));
+}
+
+// The slot of the cache's table a value's bits fall in (its multiplicative hash, 12 bits).
+std::uint32_t cache_slot(float v) {
+    return (std::bit_cast<std::uint32_t>(v) * 0x9E3779B1u) >> 20;
+}
+
+}  // namespace
+
+// A repeated value is copied from the table, so what matters is that a copy is never another
+// value's text: values met again, values sharing one slot (a long text after a short one and
+// back), -0 beside 0, the widest texts and the words of non-finite values all come out as
+// put_real writes them.
+TEST(RealTextCache, EveryTextIsPutRealsWhateverCameBefore) {
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 2.5f,
+                                 0.1f,
+                                 123456.7f,
+                                 1e-05f,
+                                 -0.00012345678f,
+                                 -1.2345678e-38f,
+                                 std::numeric_limits<float>::denorm_min(),
+                                 std::numeric_limits<float>::max(),
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    // Pairs that share a slot, one short text and one long.
+    std::mt19937 rng(11);
+    std::vector<float> long_in_slot(1u << 12, 0.0f);
+    for (int i = 0; i < 100000; ++i) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+        if (std::isfinite(f)) long_in_slot[cache_slot(f)] = f;
+    }
+    std::size_t shared = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const float small = static_cast<float>(k);  // short texts: "0" to "1999"
+        const float wide = long_in_slot[cache_slot(small)];
+        if (wide == 0.0f || wide == small) continue;
+        for (const float v : {small, wide, small, wide}) values.push_back(v);
+        ++shared;
+    }
+    ASSERT_GT(shared, 1000u);
+    for (int i = 0; i < 50000; ++i) values.push_back(static_cast<float>(i % 700) * 0.01f);
+    zelkor::RealTextCache cache;
+    for (const float v : values) ASSERT_EQ(cached_text(cache, v), real_text(v)) << v;
+}
+
 TEST(NumberWriter, OutputDoesNotDependOnTheLocale) {
     const char* names[] = {"de_DE.UTF-8", "fr_FR.UTF-8"};
     for (const char* name : names) {
