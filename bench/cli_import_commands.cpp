@@ -21,7 +21,9 @@
 #include "exchange/obj_export.h"
 #include "exchange/ply.h"
 #include "exchange/stl.h"
+#include "render/cpu/frame_hierarchy.h"
 #include "render/cpu/raycast.h"
+#include "render/cpu/raycast_scene.h"
 
 namespace zelkor {
 namespace {
@@ -105,15 +107,19 @@ void BM_ImportGltf(benchmark::State& state) {
     quietly(state, [] { return cmd_import_gltf(input(".gltf"), out_folder()); });
 }
 
-// The preview alone: the imported field drawn at 1280 x 720 as the commands draw it.
-void BM_PreviewOfTheField(benchmark::State& state) {
+// The field as the library call of FORMAT imports it.
+Mesh imported(ImportFormat format, const char* extension) {
     Mesh mesh;
     ImportReport report;
-    if (!import_format_into_mesh(ImportFormat::kObj, input(".obj").string(), mesh, nullptr,
-                                 &report)) {
-        state.SkipWithError("import failed");
-        return;
+    if (!import_format_into_mesh(format, input(extension).string(), mesh, nullptr, &report)) {
+        std::abort();
     }
+    return mesh;
+}
+
+// The preview alone: the imported field drawn at 1280 x 720 as the commands draw it.
+void BM_PreviewOfTheField(benchmark::State& state) {
+    const Mesh mesh = imported(ImportFormat::kObj, ".obj");
     const MaterialLibrary materials = default_material_library();
     RaycastSettings settings;
     settings.camera = import_preview_camera(mesh);
@@ -127,15 +133,30 @@ void BM_PreviewOfTheField(benchmark::State& state) {
     }
 }
 
+// The preview's two set-up steps alone on the imported field: its triangle list, and the
+// frame hierarchy over that list.
+void BM_PreviewTrianglesOfTheField(benchmark::State& state) {
+    const Mesh mesh = imported(ImportFormat::kObj, ".obj");
+    for (auto _ : state) {
+        RenderTriangleList triangles;
+        mesh_render_triangles(triangles, mesh, -1, {}, false);
+        benchmark::DoNotOptimize(triangles.data());
+    }
+}
+void BM_PreviewHierarchyOfTheField(benchmark::State& state) {
+    RenderTriangleList triangles;
+    mesh_render_triangles(triangles, imported(ImportFormat::kObj, ".obj"), -1, {}, false);
+    for (auto _ : state) {
+        FrameHierarchy hierarchy;
+        hierarchy.build(triangles);
+        benchmark::DoNotOptimize(hierarchy.nodes().data());
+    }
+}
+
 // The model text alone, made and not written, of the field as the OBJ and STL commands import
 // it (STL's loose triangles keep every corner as a vertex line: three times OBJ's).
 void model_text(benchmark::State& state, ImportFormat format, const char* extension) {
-    Mesh mesh;
-    ImportReport report;
-    if (!import_format_into_mesh(format, input(extension).string(), mesh, nullptr, &report)) {
-        state.SkipWithError("import failed");
-        return;
-    }
+    const Mesh mesh = imported(format, extension);
     const MaterialLibrary materials = default_material_library();
     Document doc;
     for (auto _ : state) {
@@ -162,6 +183,8 @@ ZELKOR_ONE_RUN(BM_ImportPly);
 ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ImportGltf);
 ZELKOR_ONE_RUN(BM_PreviewOfTheField);
+ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheField);
+ZELKOR_ONE_RUN(BM_PreviewHierarchyOfTheField);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheStlField);
 

@@ -301,6 +301,53 @@ TEST(FrameHierarchy, SubtreesBuiltApartFormOneTreeOverEveryItem) {
     }
 }
 
+// Triangles in a row along x, all with one centre height and depth, so that their codes rise
+// with x alone: the items must come in the order of (x, index), whatever order the list has and
+// however the triangles crowd. The list spans several of the build's chunks; one case puts most
+// triangles on one spot (each a little raised, so none is a copy) and one adds later exact copies
+// far from their first, which are left out.
+TEST(FrameHierarchy, ItemsComeInTheOrderOfTheirCodesTiesByIndex) {
+    constexpr std::uint32_t kCount = 120000;
+    const auto at = [](float x, std::int32_t material) {
+        return RenderTriangle{{x, 0, 0}, {x + 1, 0, 0}, {x, 1, 0}, material, 0, 0};
+    };
+    struct Case {
+        const char* what;
+        RenderTriangleList tris;
+        std::size_t copies;
+    };
+    Case cases[3] = {
+        {"spread, shuffled", {}, 0}, {"crowded on one spot", {}, 0}, {"with far copies", {}, 0}};
+    for (std::uint32_t k = 0; k < kCount; ++k) {
+        cases[0].tris.push_back(at(float((k * 7919u) % kCount), 0));
+        // Raised by less than a code cell (about 0.06 here), so no two are copies.
+        RenderTriangle crowded = at(5.0f, 0);
+        crowded.p2.z = 1e-7f * float(k);
+        cases[1].tris.push_back(k % 8 == 0 ? at(float(k), 0) : crowded);
+        cases[2].tris.push_back(at(float(kCount - k), 0));
+    }
+    for (std::uint32_t k = 0; k < kCount; k += 997) {
+        cases[2].tris.push_back(cases[2].tris[k]);
+        ++cases[2].copies;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            const ParallelThreadLimit limit(threads);
+            FrameHierarchy hierarchy;
+            hierarchy.build(c.tris);
+            const auto items = hierarchy.items();
+            ASSERT_EQ(items.size(), c.tris.size() - c.copies);
+            for (std::size_t i = 1; i < items.size(); ++i) {
+                const float xa = c.tris[items[i - 1].id].p0.x;
+                const float xb = c.tris[items[i].id].p0.x;
+                ASSERT_TRUE(xa < xb || (xa == xb && items[i - 1].id < items[i].id))
+                    << "items " << i - 1 << " and " << i;
+            }
+        }
+    }
+}
+
 TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
     RenderTriangleList tris = soup_triangles();
     const RenderTriangle pile{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 0};
