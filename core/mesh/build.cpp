@@ -89,13 +89,31 @@ struct IslandIds {
     std::uint64_t face;
 };
 
-// The pairing of a linked build (on a mesh with no half-edge, edge or face before it): per
-// corner c, the corner running the other way between the same two vertices (kNoId when none)
-// and the first corner of its ring. Corner c's half-edge is c plus its ring's first corner,
-// its edge record is c.
+// One entry of the corner pairing's table: the corners (each + 1, 0 while none) of the first
+// two sides met between one pair of vertices.
+struct SidePair {
+    std::uint32_t first;
+    std::uint32_t second;
+};
+
+// The pairing of a linked build (on a mesh with no half-edge, edge or face before it). Per
+// corner c: its vertex, mapped through the weld (ids), the first corner of its ring (start)
+// and, when it has a side, the table entry of that side's pair of vertices (slot). Corner
+// c's half-edge is c plus its ring's first corner, its edge record is c.
 struct CornerLinks {
-    const std::uint32_t* partner;
+    const std::uint32_t* ids;
     const std::uint32_t* start;
+    const std::uint32_t* slot;
+    const SidePair* pairs;
+
+    // The corner running the other way between the same two vertices as corner C, which has
+    // a side: kNoId when none, or when both lie on one ring (linking leaves those apart).
+    // Read as the records are written, so that the pairs need no pass of their own.
+    std::uint32_t partner(std::uint32_t c) const {
+        const SidePair entry = pairs[slot[c]];
+        const std::uint32_t other = entry.first == c + 1 ? entry.second : entry.first;
+        return other == 0 || start[other - 1] == start[c] ? kNoId : other - 1;
+    }
 };
 
 // Writes every field of a half-edge record in place. The records are written field by field
@@ -139,9 +157,9 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
         std::uint32_t edge = e0 + k;
         std::uint8_t out_alive = 1;
         std::uint8_t edge_alive = plain_edge.alive;
-        if (links != nullptr) {
+        if (links != nullptr && r[k] != r[k1]) {
             const std::uint32_t c = e0 + k;
-            const std::uint32_t p = links->partner[c];
+            const std::uint32_t p = links->partner(c);
             if (p != kNoId) {
                 twin = p + links->start[p];
                 out_alive = 0;
@@ -483,6 +501,9 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         std::uint64_t at = 0;
         std::vector<std::uint32_t> mapped;
         const auto ring_at = [&](std::uint64_t from, std::uint32_t n) {
+            // A linked build has the mapped ids packed already: read in order, not through the
+            // weld's map again.
+            if (links != nullptr) return links->ids + plan.corner_base[p] + from;
             const std::uint32_t* r = part.ids.data() + from;
             if (vertex_of == nullptr) return r;
             mapped.resize(n);
@@ -524,15 +545,17 @@ void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const Ring
     mesh.touch(kDirtyAll);
 }
 
-// The partner of every corner of a build from parts on a mesh without half-edges: the corner
-// running the other way between the same two vertices (kNoId when none, or when both lie on
-// one ring, as linking leaves those apart). Pairs are found in a table keyed by the pair's
-// lower vertex, as the linking's pair table does. False when a direction is met twice (the
+// The pairs of sides of a build from parts on a mesh without half-edges (what CornerLinks
+// reads): the sides between two vertices are found in a table keyed by the pair's lower
+// vertex, as the linking's pair table does. False when a direction is met twice (the
 // linking's serial pass then decides) or the table runs full.
 struct CornerPartners {
-    RecordVector<std::uint32_t> ids;      // every ring's ids, packed in corner order
-    RecordVector<std::uint32_t> start;    // per corner: its ring's first corner
-    RecordVector<std::uint32_t> partner;  // per corner
+    RecordVector<std::uint32_t> ids;    // every ring's ids, packed in corner order
+    RecordVector<std::uint32_t> start;  // per corner: its ring's first corner
+    RecordVector<std::uint32_t> slot;   // per corner with a side: its entry in pairs
+    RecordVector<SidePair> pairs;
+
+    CornerLinks links() const { return {ids.data(), start.data(), slot.data(), pairs.data()}; }
 };
 
 constexpr std::uint64_t kCornerProbes = 64;
@@ -546,7 +569,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
         const OverwriteGrowth unwritten;
         out.ids.resize(n);
         out.start.resize(n);
-        out.partner.resize(n);
+        out.slot.resize(n);
     }
     std::uint32_t* ids = out.ids.data();
     std::uint32_t* start = out.start.data();
@@ -582,20 +605,16 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
     const auto next_of = [&](std::uint64_t c) {
         return c + 1 < n && start[c + 1] == start[c] ? c + 1 : start[c];
     };
-    struct Slot {
-        std::uint32_t first;   // corner + 1, 0 while free
-        std::uint32_t second;  // corner + 1 of the other direction, 0 while none
-    };
     // From the record blocks, as the corner lists are: a build after an earlier one takes
     // pages already committed instead of having tens of megabytes zeroed again.
-    RecordVector<Slot> table;
+    RecordVector<SidePair>& table = out.pairs;
     {
         const OverwriteGrowth unwritten;
         table.resize(homes + kCornerProbes);
     }
     parallel_chunks_yielding(homes + kCornerProbes, 65536,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                 std::fill(table.data() + a, table.data() + b, Slot{0, 0});
+                                 std::fill(table.data() + a, table.data() + b, SidePair{0, 0});
                              });
     std::atomic<bool> ok{true};
     constexpr std::uint64_t kChunk = 8192;
@@ -631,23 +650,10 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
                     ok.store(false, std::memory_order_relaxed);  // the table ran full here
                     return;
                 }
-                out.partner[c] = static_cast<std::uint32_t>(s);
+                out.slot[c] = static_cast<std::uint32_t>(s);
             }
         });
-    if (!ok.load()) return false;
-    parallel_chunks_yielding(
-        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-            for (std::uint64_t c = first; c < last; ++c) {
-                if (ids[c] == ids[next_of(c)]) {
-                    out.partner[c] = kNoId;
-                    continue;
-                }
-                const Slot slot = table[out.partner[c]];
-                const std::uint32_t other = slot.first == c + 1 ? slot.second : slot.first;
-                out.partner[c] = other == 0 || start[other - 1] == start[c] ? kNoId : other - 1;
-            }
-        });
-    return true;
+    return ok.load();
 }
 
 }  // namespace
@@ -680,7 +686,7 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     if (!find_corner_partners(parts, plan, vertex_of, corners)) return LinkedBuild::not_linked;
     // Each ring's records are written linked (what linking the islands would write), each
     // record once.
-    const CornerLinks links{corners.partner.data(), corners.start.data()};
+    const CornerLinks links = corners.links();
     build_ring_parts(mesh, parts, plan, vertex_of, &links);
     return LinkedBuild::linked;
 }
