@@ -54,7 +54,9 @@ inline bool chunks_run_alone() {
 // Compare-and-set of WORD for the tables the chunked loops fill together: as
 // std::atomic_ref's compare_exchange_strong (relaxed) does, or, when ALONE (chunks_run_alone()
 // at the loop's start), by a plain compare and store with the same outcome. On failure
-// EXPECTED takes the word's value.
+// EXPECTED takes the word's value. A word already seen to differ is not asked for again by
+// a locked instruction: most probes of a table meet taken words, and each locked attempt
+// takes the word's cache line away from the other threads.
 template <class T>
 bool claim_word(T& word, T& expected, T desired, bool alone) {
     if (alone) {
@@ -65,8 +67,13 @@ bool claim_word(T& word, T& expected, T desired, bool alone) {
         word = desired;
         return true;
     }
-    return std::atomic_ref<T>(word).compare_exchange_strong(expected, desired,
-                                                            std::memory_order_relaxed);
+    std::atomic_ref<T> ref(word);
+    const T seen = ref.load(std::memory_order_relaxed);
+    if (seen != expected) {
+        expected = seen;
+        return false;
+    }
+    return ref.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
 }
 
 // The starts 0, step, 2 step, ... below n.

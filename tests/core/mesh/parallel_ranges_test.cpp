@@ -1,11 +1,13 @@
-// Loop drivers: chunk ranges, serial order and safe points on a background worker, and
-// the two-pass ascending gather.
+// Loop drivers: chunk ranges, serial order and safe points on a background worker, the
+// two-pass ascending gather, and the word claims of the tables that chunks fill together.
 #include "core/mesh/parallel_ranges.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zelkor {
 namespace {
@@ -99,6 +101,66 @@ TEST(ParallelRangesTest, GatherIdsAscending) {
     std::vector<std::uint32_t> serial;
     on_worker([&] { gather_ids_parallel(n, serial, [](std::uint32_t i) { return i % 7 == 3; }); });
     EXPECT_EQ(serial, expect);
+}
+
+// claim_word sets the word only when it holds the expected value, and otherwise reports the
+// value it holds, in its plain form and its atomic form alike (for 32- and 64-bit words).
+TEST(ParallelRangesTest, ClaimWordSetsOnlyAnExpectedWordAndReportsTheOther) {
+    struct Case {
+        std::uint64_t word, expected, desired;
+        bool claimed;
+        std::uint64_t word_after, expected_after;
+    };
+    const Case cases[] = {
+        {0, 0, 7, true, 7, 0},   // a free word is taken
+        {5, 0, 7, false, 5, 5},  // a taken word stays and is reported
+        {5, 5, 9, true, 9, 5},   // an expected non-zero word is replaced
+        {0, 3, 7, false, 0, 0},  // a free word that was not expected stays free
+        {~0ull, 0, 1, false, ~0ull, ~0ull},
+    };
+    for (const Case& c : cases) {
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.word << " " << c.expected << " " << alone);
+            std::uint64_t word = c.word, expected = c.expected;
+            EXPECT_EQ(claim_word(word, expected, c.desired, alone), c.claimed);
+            EXPECT_EQ(word, c.word_after);
+            EXPECT_EQ(expected, c.expected_after);
+            auto narrow = static_cast<std::uint32_t>(c.word);
+            auto narrow_expected = static_cast<std::uint32_t>(c.expected);
+            EXPECT_EQ(
+                claim_word(narrow, narrow_expected, static_cast<std::uint32_t>(c.desired), alone),
+                c.claimed);
+            EXPECT_EQ(narrow, static_cast<std::uint32_t>(c.word_after));
+            EXPECT_EQ(narrow_expected, static_cast<std::uint32_t>(c.expected_after));
+        }
+    }
+}
+
+// Of threads claiming one free word, exactly one wins; every other one learns the winner.
+TEST(ParallelRangesTest, ClaimWordHasOneWinnerAmongThreads) {
+    for (int round = 0; round < 20; ++round) {
+        std::uint32_t word = 0;
+        std::vector<std::uint32_t> seen(8, 0);
+        std::vector<int> won(8, 0);
+        std::vector<std::thread> threads;
+        for (std::uint32_t t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                std::uint32_t expected = 0;
+                won[t] = claim_word(word, expected, t + 1, false) ? 1 : 0;
+                seen[t] = expected;
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        int winners = 0;
+        for (std::uint32_t t = 0; t < 8; ++t) {
+            winners += won[t];
+            if (!won[t]) {
+                EXPECT_EQ(seen[t], word);
+            }
+        }
+        EXPECT_EQ(winners, 1);
+        EXPECT_NE(word, 0u);
+    }
 }
 
 }  // namespace
