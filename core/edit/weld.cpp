@@ -10,8 +10,8 @@
 // every way and for any number of threads.
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,6 +22,7 @@
 #include "core/foundation/exact_float_keys.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 namespace {
@@ -185,8 +186,8 @@ class SurvivorCells {
 // survives.
 // ONLY, when given, lists in ascending order the vertices to search for; the others keep
 // themselves.
-void weld_targets_serially(Points vs, float limit_sq, double extent,
-                           std::uint32_t* target, const std::vector<std::uint32_t>* only) {
+void weld_targets_serially(Points vs, float limit_sq, double extent, std::uint32_t* target,
+                           const std::vector<std::uint32_t>* only) {
     const std::uint64_t n = only != nullptr ? only->size() : vs.size();
     SurvivorCells survivors(reach_for_squared_limit(limit_sq), extent, n);
     for (std::uint64_t j = 0; j < n; ++j) {
@@ -218,8 +219,8 @@ void weld_targets_serially(Points vs, float limit_sq, double extent,
 // whose file shares its corners) nothing is listed and the second pass is skipped. One table
 // of occupied cells, filled and then queried in parallel; a cell is known by a tag of its
 // stirred hash, and two cells sharing a tag only list more vertices than needed. Ascending ids.
-std::vector<std::uint32_t> vertices_near_others(Points vs,
-                                                std::uint64_t usable, double reach, double extent) {
+std::vector<std::uint32_t> vertices_near_others(Points vs, std::uint64_t usable, double reach,
+                                                double extent) {
     // Cells start half a cell off 0, so that points of a plane or lattice through 0 (a
     // floor at z = 0, round coordinates) lie inside cells rather than on their borders,
     // where each would be filed in two cells on that axis.
@@ -245,11 +246,16 @@ std::vector<std::uint32_t> vertices_near_others(Points vs,
         const auto slot_of = [bits](std::uint64_t h) { return h >> (64 - bits); };
         const std::unique_ptr<std::uint32_t[]> table =
             std::make_unique_for_overwrite<std::uint32_t[]>(size);
-        parallel_chunks_yielding(size, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-            std::fill(table.get() + a, table.get() + b, std::uint32_t{0});
-        });
+        platform::advise_huge_pages(table.get(), size * sizeof(std::uint32_t));
+        parallel_chunks_yielding(size, kChunk,
+                                 [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                     std::fill(table.get() + a, table.get() + b, std::uint32_t{0});
+                                 });
         std::atomic<bool> shared{false};
         std::atomic<bool> crowded{false};
+        // On one thread the slots are claimed and marked by plain compares and stores: a
+        // locked instruction a vertex held back the fetches the batches start.
+        const bool alone = chunks_run_alone();
         // The vertices a batch at a time: the hashes of their boxes first, with the slots they
         // land on fetched ahead, then the table work, so that the fetches overlap.
         parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
@@ -276,14 +282,19 @@ std::vector<std::uint32_t> vertices_near_others(Points vs,
                             crowded.store(true, std::memory_order_relaxed);
                             return;
                         }
-                        std::atomic_ref<std::uint32_t> slot(table[i]);
-                        std::uint32_t seen = slot.load(std::memory_order_relaxed);
-                        if (seen == 0 &&
-                            slot.compare_exchange_strong(seen, tag, std::memory_order_relaxed))
-                            break;
-                        // Taken (a failed exchange left its word in SEEN): this cell's, or another's.
+                        std::uint32_t seen = 0;
+                        if (claim_word(table[i], seen, tag, alone)) break;
+                        // Taken (a failed claim left its word in SEEN): this cell's, or
+                        // another's.
                         if ((seen & ~kShared) != tag) continue;
-                        if ((seen & kShared) == 0) slot.fetch_or(kShared, std::memory_order_relaxed);
+                        if ((seen & kShared) == 0) {
+                            if (alone) {
+                                table[i] |= kShared;
+                            } else {
+                                std::atomic_ref<std::uint32_t>(table[i]).fetch_or(
+                                    kShared, std::memory_order_relaxed);
+                            }
+                        }
                         any = true;
                         break;
                     }
@@ -543,8 +554,8 @@ class WeldCells {
 // survives; one whose lowest earlier vertex has none itself joins it, as that one surely
 // survives. The rest, in ascending id order, join their lowest earlier vertex if it
 // survived, else search again among the survivors, whose fate is settled by then.
-void weld_targets_in_parallel(Points vs, std::uint64_t usable, float limit_sq,
-                              double extent, std::uint32_t* target) {
+void weld_targets_in_parallel(Points vs, std::uint64_t usable, float limit_sq, double extent,
+                              std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     const WeldCells cells(vs, usable, reach_for_squared_limit(limit_sq), extent);
 
@@ -630,7 +641,8 @@ DistinctPositions distinct_positions(Points vs) {
     d.records = std::make_unique_for_overwrite<Vertex[]>(d.firsts.size());
     parallel_chunks_yielding(d.firsts.size(), kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                 for (std::uint64_t i = a; i < b; ++i) d.records[i] = vs[d.firsts[i]];
+                                 for (std::uint64_t i = a; i < b; ++i)
+                                     d.records[i] = vs[d.firsts[i]];
                              });
     return d;
 }
@@ -666,7 +678,8 @@ bool parallel_search_pays(std::uint64_t usable) {
 void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, float limit_sq,
                   std::uint32_t* target, bool distinct = false) {
     const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
-    const bool loose = usable >= kSieveVertices && half_edges < kSieveHalfEdgesPerVertex * vs.size();
+    const bool loose =
+        usable >= kSieveVertices && half_edges < kSieveHalfEdgesPerVertex * vs.size();
     if (!distinct && (search == WeldSearch::copies_first ||
                       (search == WeldSearch::by_size && loose && !background::is_worker()))) {
         const DistinctPositions d = distinct_positions(vs);
@@ -741,8 +754,8 @@ void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
 
 // target[k] for every vertex of VS under the squared reach LIMIT_SQ (not NaN), the search
 // picked as for a mesh of HALF_EDGES records; returns how many vertices join another.
-std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges,
-                              float limit_sq, std::uint32_t* target) {
+std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges, float limit_sq,
+                              std::uint32_t* target) {
     const std::uint64_t n = vs.size();
     std::atomic<std::uint64_t> usable{0};
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
