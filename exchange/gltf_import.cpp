@@ -395,6 +395,19 @@ void triangle_elements(const Primitive& prim, std::uint64_t t, std::uint32_t c[3
     }
 }
 
+// The corner elements of triangle T of a list whose indices of type INDEX follow each other.
+template <class Index>
+struct PackedListCorners {
+    const char* indices;
+    void operator()(std::uint64_t t, std::uint32_t c[3]) const {
+        Index v[3];
+        std::memcpy(v, indices + 3 * t * sizeof(Index), sizeof v);
+        c[0] = v[0];
+        c[1] = v[1];
+        c[2] = v[2];
+    }
+};
+
 // Adds one primitive placed by W; returns the number of faces added. Its vertices are added
 // first, then its triangles in order as island faces, as one-by-one adds would number them.
 // Notes why PRIM added nothing, when it is the first primitive that did.
@@ -472,58 +485,88 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     std::vector<std::uint8_t> non_finite(chunks, 0);
     const std::uint32_t* element_ids = ctx.ids.get();
     const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
-    parallel_chunks_passing_errors(
-        triangle_count, kPrimitiveChunk,
-        [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
-            RingPart& part = parts[k];
-            part.ids.reserve(3 * (last - first));
-            part.sizes.reserve(last - first);
-            if (prim.has_uvs) {
-                uvs[k].records.reserve(last - first);
-                uvs[k].uvs.reserve(3 * (last - first));
-            }
-            for (std::uint64_t t = first; t < last; ++t) {
-                std::uint32_t c[3];
-                triangle_elements(prim, t, c);
-                if (mirrored) std::swap(c[1], c[2]);
-                if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) {
-                    if (first_bad_index[k] == kNoId) {
-                        first_bad_index[k] = std::max({c[0], c[1], c[2]});
-                    }
-                    continue;
-                }
-                const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
-                                              element_ids[c[2]]};
-                if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
-                RingFault fault = RingFault::kNone;
-                for (const std::uint32_t id : ids) {
-                    if (id == kNonFiniteElement) fault = RingFault::kNonFinite;
-                    if (id == kOutOfRangeElement && fault == RingFault::kNone) {
-                        fault = RingFault::kOutOfRange;
-                    }
-                }
-                if (fault == RingFault::kNone) {
-                    fault = import_ring_fault(3, [&](std::uint32_t j) {
-                        return vertex_records[ids[j]].position();
-                    });
-                }
-                if (fault != RingFault::kNone) {
-                    drops[k].drop(fault);
-                    continue;
-                }
+    // One loop for every way of reading the corners; CORNERS_OF(t, c) gives triangle t's.
+    auto gather = [&](auto corners_of) {
+        parallel_chunks_passing_errors(
+            triangle_count, kPrimitiveChunk,
+            [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                RingPart& part = parts[k];
+                // Room for every triangle of the chunk, written through a pointer and cut to
+                // the kept ones at the end: a growth check per corner cost more than the fill.
+                part.ids.resize(3 * (last - first));
+                std::uint32_t* out = part.ids.data();
+                std::uint64_t kept_here = 0;
                 if (prim.has_uvs) {
-                    const GltfAccessorView& uv = prim.uvs;
-                    Uv pairs[3];
-                    for (int j = 0; j < 3; ++j) {
-                        const char* p = uv.data.data() + uv.offset + c[j] * uv.stride;
-                        pairs[j] = {read_f32(p), read_f32(p + 4)};
-                    }
-                    uvs[k].add(static_cast<std::uint32_t>(part.sizes.size()), pairs, 3);
+                    uvs[k].records.reserve(last - first);
+                    uvs[k].uvs.reserve(3 * (last - first));
                 }
-                part.ids.insert(part.ids.end(), ids, ids + 3);
-                part.sizes.push_back(3);
-            }
-        });
+                for (std::uint64_t t = first; t < last; ++t) {
+                    std::uint32_t c[3];
+                    corners_of(t, c);
+                    if (mirrored) std::swap(c[1], c[2]);
+                    if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) {
+                        if (first_bad_index[k] == kNoId) {
+                            first_bad_index[k] = std::max({c[0], c[1], c[2]});
+                        }
+                        continue;
+                    }
+                    const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
+                                                  element_ids[c[2]]};
+                    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+                    RingFault fault = RingFault::kNone;
+                    for (const std::uint32_t id : ids) {
+                        if (id == kNonFiniteElement) fault = RingFault::kNonFinite;
+                        if (id == kOutOfRangeElement && fault == RingFault::kNone) {
+                            fault = RingFault::kOutOfRange;
+                        }
+                    }
+                    // Every other id names a record add_primitive_vertices wrote from a
+                    // placed position it found finite and within range, so of
+                    // import_ring_fault's checks only the collapse one can fail here.
+                    if (fault == RingFault::kNone && import_ring_collapses(3, [&](std::uint32_t j) {
+                            return vertex_records[ids[j]].position();
+                        })) {
+                        fault = RingFault::kCollapsed;
+                    }
+                    if (fault != RingFault::kNone) {
+                        drops[k].drop(fault);
+                        continue;
+                    }
+                    if (prim.has_uvs) {
+                        const GltfAccessorView& uv = prim.uvs;
+                        Uv pairs[3];
+                        for (int j = 0; j < 3; ++j) {
+                            const char* p = uv.data.data() + uv.offset + c[j] * uv.stride;
+                            pairs[j] = {read_f32(p), read_f32(p + 4)};
+                        }
+                        uvs[k].add(static_cast<std::uint32_t>(kept_here), pairs, 3);
+                    }
+                    out[3 * kept_here] = ids[0];
+                    out[3 * kept_here + 1] = ids[1];
+                    out[3 * kept_here + 2] = ids[2];
+                    ++kept_here;
+                }
+                part.ids.resize(3 * kept_here);
+                part.sizes.assign(kept_here, 3);
+            });
+    };
+    // A list of unsigned indices packed one after another is the usual form: its three
+    // indices are read at once, without the per-index choice of type, mode and stride.
+    const GltfAccessorView& ix = prim.indices;
+    const char* packed = prim.has_index_accessor ? ix.data.data() + ix.offset : nullptr;
+    const auto packed_list = [&](int type, std::uint64_t size) {
+        return prim.mode == 4 && packed != nullptr && ix.component_type == type &&
+               ix.stride == size;
+    };
+    if (packed_list(5125, 4)) {
+        gather(PackedListCorners<std::uint32_t>{packed});
+    } else if (packed_list(5123, 2)) {
+        gather(PackedListCorners<std::uint16_t>{packed});
+    } else if (packed_list(5121, 1)) {
+        gather(PackedListCorners<std::uint8_t>{packed});
+    } else {
+        gather([&](std::uint64_t t, std::uint32_t c[3]) { triangle_elements(prim, t, c); });
+    }
     for (const ImportReport& d : drops) ctx.report.add_drops(d);
     std::uint64_t kept = 0;
     std::vector<std::uint64_t> faces_before(chunks, 0);

@@ -41,6 +41,11 @@ enum class RingFault : std::uint8_t { kNone, kNonFinite, kOutOfRange, kCollapsed
 template <class PointAt>
 RingFault import_ring_fault(std::uint32_t n, PointAt&& point);
 
+// The collapse check of import_ring_fault alone, for a ring whose corners are known to be
+// finite and within range: true when it has fewer than three distinct positions.
+template <class PointAt>
+bool import_ring_collapses(std::uint32_t n, PointAt&& point);
+
 // What an import dropped and, when it failed, why.
 struct ImportReport {
     std::string refusal;  // a sentence when the import was refused; else empty
@@ -63,7 +68,6 @@ std::string dropped_faces_text(const ImportReport& report);
 // ---------------------------------------------------------------------------------------
 template <class PointAt>
 RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
-    constexpr float kWeld = 0.0f;
     bool out_of_range = false;
     for (std::uint32_t i = 0; i < n; ++i) {
         const Vec3 p = point(i);
@@ -71,7 +75,13 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
         if (!is_model_point(p)) out_of_range = true;
     }
     if (out_of_range) return RingFault::kOutOfRange;
-    if (n < 3) return RingFault::kCollapsed;
+    return import_ring_collapses(n, point) ? RingFault::kCollapsed : RingFault::kNone;
+}
+
+template <class PointAt>
+bool import_ring_collapses(std::uint32_t n, PointAt&& point) {
+    constexpr float kWeld = 0.0f;
+    if (n < 3) return true;
     // Distinct positions along the ring: a corner within the weld of the last one kept, or of
     // the first, is no new position.
     auto same = [&](Vec3 a, Vec3 b) {
@@ -88,8 +98,7 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
             last = a;
         }
     }
-    if (distinct < 3) return RingFault::kCollapsed;
-    return RingFault::kNone;
+    return distinct < 3;
 }
 
 }  // namespace zelkor

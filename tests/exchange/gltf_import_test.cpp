@@ -372,6 +372,72 @@ TEST(GltfImportAccessors, IndexTypesGiveOneMeshAndOthersGiveNoTriangles) {
     EXPECT_EQ(s.mesh.count_alive_vertices(), 4u);  // the vertices stay
 }
 
+// Every way of storing a triangle list's indices (8, 16 or 32 bits, packed or with a stride
+// between them), placed as it is or mirrored, keeps and drops the same triangles: a collapsed
+// one (two elements at one position), one with a corner that is not finite, one with an index
+// past the positions and one that names an element twice.
+TEST(GltfImportAccessors, EveryIndexFormKeepsAndDropsTheSameTriangles) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> positions{0, 0, 0, 1, 0,   0, 1, 1, 0, 0, 1,
+                                       0, 1, 0, 0, nan, 0, 0, 2, 0, 0};
+    const std::vector<float> uvs{0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f, 0.25f, 0, 9, 9, 1, 0};
+    const std::vector<std::uint32_t> triangles{0, 1, 2, 0, 2, 3, 0, 1, 4, 1, 6,
+                                               5, 0, 9, 2, 2, 2, 3, 1, 6, 2};
+    struct Form {
+        int type;
+        int size;
+        int stride;  // 0: packed
+    };
+    auto asset = [&](const Form& form, bool mirrored) {
+        GltfBin bin;
+        const std::size_t p = bin.add(positions);
+        const std::size_t u = bin.add(uvs);
+        const std::size_t step =
+            form.stride > 0 ? std::size_t(form.stride) : std::size_t(form.size);
+        std::string index_bytes(triangles.size() * step, '\x7f');
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            std::memcpy(index_bytes.data() + k * step, &triangles[k], std::size_t(form.size));
+        }
+        const std::size_t i = bin.bytes.size();
+        bin.bytes += index_bytes;
+        while (bin.bytes.size() % 4 != 0) bin.bytes.push_back('\0');
+        const std::string json =
+            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+            std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
+            test::view_json(p, positions.size() * 4) + "," + test::view_json(u, uvs.size() * 4) +
+            "," + test::view_json(i, index_bytes.size(), form.stride) + "],\"accessors\":[" +
+            test::accessor_json(0, 5126, 7, "VEC3") + "," +
+            test::accessor_json(1, 5126, 7, "VEC2") + "," +
+            test::accessor_json(2, form.type, static_cast<int>(triangles.size()), "SCALAR") +
+            "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},"
+            "\"indices\":2}]}]" +
+            (mirrored ? ",\"nodes\":[{\"mesh\":0,\"scale\":[1,1,-1]}]" : "") + "}";
+        return test::glb(json, bin.bytes);
+    };
+    const Form forms[] = {{5125, 4, 0}, {5123, 2, 0}, {5121, 1, 0},
+                          {5125, 4, 8}, {5123, 2, 4}, {5121, 1, 2}};
+    for (const bool mirrored : {false, true}) {
+        GltfImport first;
+        ASSERT_TRUE(first.read_file("i.glb", asset(forms[0], mirrored)));
+        ASSERT_EQ(first.mesh.count_alive_faces(), 3u);
+        // The element at NaN adds no vertex: the last element's vertex is number 5.
+        const std::vector<std::uint32_t> last_face =
+            mirrored ? std::vector<std::uint32_t>{1, 2, 5} : std::vector<std::uint32_t>{1, 5, 2};
+        EXPECT_EQ(first.mesh.face_vertices(first.mesh.alive_faces().back()), last_face);
+        EXPECT_EQ(first.report.dropped_collapsed, 1u);
+        EXPECT_EQ(first.report.dropped_non_finite, 1u);
+        EXPECT_EQ(first.report.dropped_out_of_range, 0u);
+        for (const Form& form : forms) {
+            GltfImport g;
+            ASSERT_TRUE(g.read_file("i.glb", asset(form, mirrored)))
+                << form.type << " " << form.stride;
+            test::expect_same_mesh_and_uvs(g.mesh, first.mesh);
+            EXPECT_EQ(g.report.dropped_collapsed, 1u);
+            EXPECT_EQ(g.report.dropped_non_finite, 1u);
+        }
+    }
+}
+
 TEST(GltfImportAccessors, UnusableTextureCoordinatesOnlyDropTheUvs) {
     SquareAsset a;
     const std::string buffer = "{\"byteLength\":88}";
