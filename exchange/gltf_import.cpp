@@ -5,6 +5,7 @@
 #include "exchange/gltf_import.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -12,12 +13,15 @@
 #include <map>
 #include <memory>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
 #include "core/persist/node_records.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
 #include "exchange/import_paths.h"
 #include "exchange/import_report.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 
@@ -105,9 +109,14 @@ bool read_glb(const std::string& bytes, std::string_view& json, std::string_view
     return true;
 }
 
+// Buffer files from this size on are read in parallel blocks of kReadBlock bytes.
+constexpr std::uint64_t kParallelReadFrom = std::uint64_t(4) << 20;
+constexpr std::uint64_t kReadBlock = std::uint64_t(1) << 20;
+
 // Buffer storage of one import: every byte list the buffer views point into.
 struct BufferStore {
     std::deque<std::string> storage;
+    std::deque<std::unique_ptr<char[]>> blocks;  // the files read in parallel blocks
     std::map<fs::path, std::string_view> files;
     std::uint64_t file_bytes = 0;
     bool over_budget = false;
@@ -127,22 +136,60 @@ struct BufferStore {
             if (out.empty() && why != nullptr) *why = "it is empty";
             return !out.empty();
         }
-        std::string bytes;
-        std::string read_why;
-        if (!read_file_bytes(key, bytes, &read_why)) {
-            if (why != nullptr) *why = read_why.empty() ? "it could not be read" : read_why;
-        } else if (bytes.empty() && why != nullptr) {
-            *why = "it is empty";
-        }
-        if (bytes.size() > kMaxBufferFileBytes - file_bytes) {
-            over_budget = true;
-            return false;
+        std::string_view bytes;
+        if (!read_in_blocks(key, bytes)) {
+            std::string text;
+            std::string read_why;
+            if (!read_file_bytes(key, text, &read_why)) {
+                if (why != nullptr) *why = read_why.empty() ? "it could not be read" : read_why;
+            } else if (text.empty() && why != nullptr) {
+                *why = "it is empty";
+            }
+            if (text.size() > kMaxBufferFileBytes - file_bytes) {
+                over_budget = true;
+                return false;
+            }
+            storage.push_back(std::move(text));
+            bytes = storage.back();
         }
         file_bytes += bytes.size();
-        storage.push_back(std::move(bytes));
-        out = storage.back();
+        out = bytes;
         files.emplace(key, out);
         return !out.empty();
+    }
+
+    // A large file read straight into fresh storage, its blocks on several threads: one copy
+    // of the bytes instead of the plain reader's copy through a small buffer, and no serial
+    // pass. False, with nothing kept, for a small file, one past a bound, or any irregularity
+    // (it cannot be opened, a read fails, its size changes): the plain reader then reads it
+    // and says why it cannot.
+    bool read_in_blocks(const fs::path& key, std::string_view& out) {
+        // (A zero byte would end the name early: the plain reader refuses such a path.)
+        if (key.empty() || key.native().find('\0') != std::string::npos) return false;
+        platform::ReadableFile f;
+        if (!f.open(key)) return false;
+        const std::uint64_t size = f.size();
+        if (size < kParallelReadFrom || size > kMaxImportFileBytes ||
+            size > kMaxBufferFileBytes - file_bytes) {
+            return false;
+        }
+        auto bytes = std::make_unique_for_overwrite<char[]>(size);
+        // In huge pages the fresh storage costs a few faults instead of one per 4 KiB, and
+        // giving it back is as quick.
+        platform::advise_huge_pages(bytes.get(), size);
+        std::atomic<bool> failed{false};
+        parallel_chunks(size, kReadBlock, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            while (a < b && !failed.load(std::memory_order_relaxed)) {
+                const std::int64_t n = f.read_at(bytes.get() + a, b - a, a);
+                if (n <= 0) failed.store(true, std::memory_order_relaxed);
+                a += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+            }
+        });
+        char past_end;
+        if (failed.load() || f.read_at(&past_end, 1, size) != 0) return false;
+        out = std::string_view(bytes.get(), size);
+        blocks.push_back(std::move(bytes));
+        return true;
     }
 };
 

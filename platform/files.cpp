@@ -315,6 +315,14 @@ std::int64_t ReadableFile::read(char* buffer, std::size_t size, const fs::path& 
     }
 }
 
+std::int64_t ReadableFile::read_at(char* buffer, std::size_t size, std::uint64_t offset) const {
+    for (;;) {
+        const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+        if (n >= 0) return n;
+        if (errno != EINTR) return -1;
+    }
+}
+
 std::string temporary_prefix(const fs::path& target) {
     return "." + target.filename().string() + ".tmp-";
 }

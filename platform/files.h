@@ -78,6 +78,12 @@ public:
     // sentence.
     std::int64_t read(char* buffer, std::size_t size, const std::filesystem::path& path);
 
+    // Reads up to SIZE bytes from byte OFFSET into BUFFER, leaving the file's offset alone, so
+    // that several threads may read one file at once (an interrupted read is retried): the
+    // count read, 0 at or past the end, or -1 when the system refuses (nothing is recorded:
+    // a caller that wants the reason reads again with read()).
+    std::int64_t read_at(char* buffer, std::size_t size, std::uint64_t offset) const;
+
     int fd() const { return fd_; }
     std::uint64_t size() const { return size_; }  // at the time of the open
     ReadProblem problem() const { return failure_.problem; }

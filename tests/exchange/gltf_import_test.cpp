@@ -646,26 +646,34 @@ struct LargeAsset {
         indices[3 * 90000 + 2] = indices[3 * 90000];  // repeated corner
     }
 
-    std::string glb() const {
-        GltfBin bin;
+    // The JSON with BUFFER_MEMBERS (as "uri" and the like) added to its one buffer, and the
+    // buffer's bytes, TAIL bytes more than the views use.
+    std::string json(GltfBin& bin, const std::string& buffer_members = "",
+                     std::size_t tail = 0) const {
         const std::size_t p = bin.add(positions);
         const std::size_t u = bin.add(uvs);
         const std::size_t i = bin.add(indices);
+        bin.bytes.append(tail, '\0');
         const int n = static_cast<int>(kCount);
-        const std::string json =
-            "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
-            std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
-            test::view_json(p, positions.size() * 4) + "," + test::view_json(u, uvs.size() * 4) +
-            "," + test::view_json(i, indices.size() * 4) + "],\"accessors\":[" +
-            test::accessor_json(0, 5126, n, "VEC3") + "," + test::accessor_json(1, 5126, n, "VEC2") +
-            "," + test::accessor_json(2, 5125, static_cast<int>(indices.size()), "SCALAR") + "," +
-            test::accessor_json(0, 5126, static_cast<int>(kStrip), "VEC3") + "," +
-            test::accessor_json(1, 5126, static_cast<int>(kStrip), "VEC2") +
-            "],\"meshes\":[{\"primitives\":["
-            "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2},"
-            "{\"attributes\":{\"POSITION\":3,\"TEXCOORD_0\":4},\"mode\":5}]}],\"nodes\":" +
-            nodes + "}";
-        return test::glb(json, bin.bytes);
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+               std::to_string(bin.bytes.size()) + buffer_members + "}],\"bufferViews\":[" +
+               test::view_json(p, positions.size() * 4) + "," + test::view_json(u, uvs.size() * 4) +
+               "," + test::view_json(i, indices.size() * 4) + "],\"accessors\":[" +
+               test::accessor_json(0, 5126, n, "VEC3") + "," +
+               test::accessor_json(1, 5126, n, "VEC2") + "," +
+               test::accessor_json(2, 5125, static_cast<int>(indices.size()), "SCALAR") + "," +
+               test::accessor_json(0, 5126, static_cast<int>(kStrip), "VEC3") + "," +
+               test::accessor_json(1, 5126, static_cast<int>(kStrip), "VEC2") +
+               "],\"meshes\":[{\"primitives\":["
+               "{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1},\"indices\":2},"
+               "{\"attributes\":{\"POSITION\":3,\"TEXCOORD_0\":4},\"mode\":5}]}],\"nodes\":" +
+               nodes + "}";
+    }
+
+    std::string glb() const {
+        GltfBin bin;
+        const std::string text = json(bin);
+        return test::glb(text, bin.bytes);
     }
 
     // The one-by-one reading: per placement and primitive, a vertex per finite element, then
@@ -733,6 +741,25 @@ TEST(GltfImportLarge, PrimitivesOfManyChunksGiveTheOneByOneResult) {
         GltfImport g;
         ASSERT_TRUE(g.read_file("large.glb", bytes));
         test::expect_same_mesh_and_uvs(g.mesh, want);
+    }
+}
+
+// A buffer file of several megabytes is read in blocks on several threads (the last one
+// short): the result is the container's, whose bytes come in the one read of its file.
+TEST(GltfImportLarge, ABufferFileReadInBlocksGivesTheContainersResult) {
+    const LargeAsset asset;
+    GltfImport from_glb;
+    ASSERT_TRUE(from_glb.read_file("large.glb", asset.glb()));
+    GltfBin bin;
+    const std::string json = asset.json(bin, ",\"uri\":\"large.bin\"", std::size_t(1) << 20);
+    ASSERT_GT(bin.bytes.size(), std::size_t(4) << 20);
+    ASSERT_NE(bin.bytes.size() % (std::size_t(1) << 20), 0u);
+    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+        ParallelThreadLimit limit(threads);
+        GltfImport g;
+        write_bytes(g.dir.file("large.bin"), bin.bytes);
+        ASSERT_TRUE(g.read_file("large.gltf", json));
+        test::expect_same_mesh_and_uvs(g.mesh, from_glb.mesh);
     }
 }
 

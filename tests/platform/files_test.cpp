@@ -422,6 +422,36 @@ TEST(ReadFile, RefusesEveryKindButARegularFileWithoutBlocking) {
     if (sock >= 0) ::close(sock);
 }
 
+// Reads at an offset take the bytes from there, stop at the end of the file, and leave the
+// offset that read() goes on from where it was.
+TEST(ReadFile, ReadsAtAnOffsetLeaveTheFilesOffsetAlone) {
+    TempDir d;
+    const fs::path f = d.path / "data.bin";
+    ASSERT_TRUE(write_file_atomic(f, "0123456789"));
+    ReadableFile file;
+    ASSERT_TRUE(file.open(f));
+    char two[2];
+    ASSERT_EQ(file.read(two, 2, f), 2);
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+        const char* want;
+    } cases[] = {{0, 4, "0123"}, {6, 4, "6789"}, {8, 4, "89"}, {10, 4, ""}, {99, 4, ""}};
+    for (const auto& c : cases) {
+        char buffer[4] = {};
+        const std::int64_t n = file.read_at(buffer, c.size, c.offset);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))),
+                  c.want)
+            << c.offset;
+    }
+    char rest[16];
+    const std::int64_t n = file.read(rest, sizeof rest, f);
+    EXPECT_EQ(std::string(rest, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))),
+              "23456789");
+    ReadableFile closed;
+    EXPECT_EQ(closed.read_at(two, 2, 0), -1);
+}
+
 TEST(ReadFile, SaysWhyAFileCouldNotBeRead) {
     TempDir d;
     std::string out, err;
