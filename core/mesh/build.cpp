@@ -6,11 +6,14 @@
 // by element.
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/newell_normals.h"
 #include "core/mesh/parallel_ranges.h"
 #include "core/mesh/record_storage.h"
 #include "core/mesh/ring_rules.h"
@@ -116,23 +119,40 @@ struct CornerLinks {
     }
 };
 
-// Writes every field of a half-edge record in place. The records are written field by field
-// into the array rather than put together on the stack and copied: the copy's wide loads of
-// a record just written in narrow pieces wait on store forwarding, which made the record
-// writes the slowest part of a bulk build.
+// Writes every byte of a half-edge record in place, in four words put together in
+// registers: field by field it takes ten stores, and stores are what writing millions of
+// records waits on (a record put together on the stack and copied whole makes the copy's
+// wide loads wait on the narrow stores just made).
 inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin,
                           std::uint32_t next, std::uint32_t prev, std::uint32_t face,
                           std::uint32_t edge, std::uint8_t alive) {
-    d.vertex = vertex;
-    d.twin = twin;
-    d.next = next;
-    d.prev = prev;
-    d.face = face;
-    d.edge = edge;
-    d.alive = alive;
-    d.pad[0] = 0;
-    d.pad[1] = 0;
-    d.pad[2] = 0;
+    static_assert(sizeof(HalfEdge) == 28 && offsetof(HalfEdge, twin) == 4 &&
+                  offsetof(HalfEdge, next) == 8 && offsetof(HalfEdge, prev) == 12 &&
+                  offsetof(HalfEdge, face) == 16 && offsetof(HalfEdge, edge) == 20 &&
+                  offsetof(HalfEdge, alive) == 24 && offsetof(HalfEdge, pad) == 25);
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto put = [&d](std::size_t at, auto word) {
+            std::memcpy(reinterpret_cast<unsigned char*>(&d) + at, &word, sizeof(word));
+        };
+        const auto pair = [](std::uint32_t lo, std::uint32_t hi) {
+            return std::uint64_t(lo) | (std::uint64_t(hi) << 32);
+        };
+        put(0, pair(vertex, twin));
+        put(8, pair(next, prev));
+        put(16, pair(face, edge));
+        put(24, std::uint32_t(alive));  // the padding bytes after it zero
+    } else {
+        d.vertex = vertex;
+        d.twin = twin;
+        d.next = next;
+        d.prev = prev;
+        d.face = face;
+        d.edge = edge;
+        d.alive = alive;
+        d.pad[0] = 0;
+        d.pad[1] = 0;
+        d.pad[2] = 0;
+    }
 }
 
 // Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
@@ -493,7 +513,10 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     Face* fa = mesh.faces().raw_data();
     // The normals of a run of rings are worked out before their records are written: each is a
     // long chain (a square root, then divisions) that does not depend on the others, and
-    // computed back to back they overlap instead of each waiting out its own.
+    // computed back to back they overlap instead of each waiting out its own; two at a time
+    // share the chain's instructions.
+    const Vertex* vs = mesh.vertices().data();
+    const std::uint64_t vc = mesh.vertices().size();
     constexpr std::uint64_t kNormalRun = 64;
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
@@ -510,6 +533,7 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             for (std::uint32_t k = 0; k < n; ++k) mapped[k] = vertex_of[r[k]];
             return static_cast<const std::uint32_t*>(mapped.data());
         };
+        NewellSum sums[kNormalRun];
         Vec3 normals[kNormalRun];
         const std::uint64_t rings = part.sizes.size();
         for (std::uint64_t first = 0; first < rings; first += kNormalRun) {
@@ -517,9 +541,18 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             std::uint64_t from = at;
             for (std::uint64_t i = first; i < last; ++i) {
                 const std::uint32_t n = part.sizes[i];
-                normals[i - first] = mesh.ring_normal(ring_at(from, n), n);
+                const std::uint32_t* r = ring_at(from, n);
+                // As Mesh::ring_normal: no normal for a ring naming a missing vertex.
+                const bool named = std::all_of(r, r + n, [&](std::uint32_t v) { return v < vc; });
+                sums[i - first] = named ? newell_sum(vs, r, n) : NewellSum{};
                 from += n;
             }
+            std::uint64_t i = first;
+            for (; i + 1 < last; i += 2) {
+                unit_newell_pair(sums[i - first], sums[i + 1 - first], normals[i - first],
+                                 normals[i + 1 - first]);
+            }
+            if (i < last) normals[i - first] = unit_newell(sums[i - first]);
             for (std::uint64_t i = first; i < last; ++i) {
                 const std::uint32_t n = part.sizes[i];
                 fill_island_records(he, ed, fa,

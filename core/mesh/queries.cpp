@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "core/mesh/newell_normals.h"
 #include "core/mesh/pick_queries.h"
 #include "core/spatial/spatial_index.h"
 
@@ -137,20 +138,7 @@ Plane Mesh::face_normal(std::uint32_t face) const {
 }
 
 Vec3 Mesh::newell_normal_of(const std::uint32_t* ids, std::size_t n) const {
-    double nx = 0.0, ny = 0.0, nz = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vertex& a = vertices_[ids[i]];
-        const Vertex& b = vertices_[ids[i + 1 == n ? 0 : i + 1]];
-        const double xi = a.x, yi = a.y, zi = a.z;
-        const double xj = b.x, yj = b.y, zj = b.z;
-        nx += (yi - yj) * (zi + zj);
-        ny += (zi - zj) * (xi + xj);
-        nz += (xi - xj) * (yi + yj);
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(len > 0.0)) return {};
-    return {static_cast<float>(nx / len), static_cast<float>(ny / len),
-            static_cast<float>(nz / len)};
+    return unit_newell(newell_sum(vertices_.data(), ids, n));
 }
 
 Vec3 Mesh::ring_normal(const std::uint32_t* ids, std::size_t n) const {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "core/foundation/background.h"
@@ -343,10 +344,9 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
             for (std::uint32_t k = 0; k < n; ++k) part.ids.push_back((i * 7 + k * 13) % 300);
             part.sizes.push_back(n);
             if (with_attributes) {
-                part.attributes.push_back(FaceAttributes{static_cast<std::int32_t>(i % 9),
-                                                         static_cast<std::int32_t>(i % 11) - 1,
-                                                         static_cast<std::uint8_t>(i % 2),
-                                                         FaceExtras{3, 0, 1}});
+                part.attributes.push_back(FaceAttributes{
+                    static_cast<std::int32_t>(i % 9), static_cast<std::int32_t>(i % 11) - 1,
+                    static_cast<std::uint8_t>(i % 2), FaceExtras{3, 0, 1}});
             }
         }
         for (const RingPart& part : parts) {
@@ -356,8 +356,8 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
         }
         Mesh whole(start);
         std::vector<std::uint32_t> out;
-        ASSERT_TRUE(whole.add_faces_from_rings(ids, offsets, out,
-                                               with_attributes ? &attributes : nullptr));
+        ASSERT_TRUE(
+            whole.add_faces_from_rings(ids, offsets, out, with_attributes ? &attributes : nullptr));
         for (std::size_t threads : {std::size_t{8}, std::size_t{1}}) {
             ParallelThreadLimit limit(threads);
             Mesh in_parts(start);
@@ -366,6 +366,56 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
             EXPECT_EQ(first, 0u);
             EXPECT_TRUE(testing_fixtures::same_elements(whole, in_parts)) << threads;
             EXPECT_EQ(in_parts.layer_bits().size(), whole.layer_bits().size());
+        }
+    }
+}
+
+// The bulk builders turn the Newell sums of two rings into normals at once: every normal
+// (odd counts of rings, degenerate rings, signed zeros, tiny, huge and not-a-number
+// coordinates) has the bits that one ring at a time gives.
+TEST(BuildTest, RingPartsGiveTheNormalsOfRingsTakenOneByOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec3> points = {
+        {0, 0, 0},     {1, 0, 0},         {0, 1, 0},      {2, 0, 0},            // 3: on 0-1
+        {-0.0f, 0, 1}, {0, -0.0f, -0.0f}, {1e-30f, 0, 0}, {0, 1e-30f, 0},       // 4-7
+        {3e38f, 0, 0}, {0, 3e38f, 0},     {0, 0, 3e38f},  {1e-42f, 1e-42f, 0},  // 8-11
+        {nan, 0, 0},   {0.5f, 0.25f, 7},  {-3, 2, 1},     {4, -1, 0.125f}};     // 12-15
+    const std::vector<std::vector<std::uint32_t>> rings = {
+        {0, 1, 2},         {0, 1, 3}, {0, 3, 1, 2}, {4, 5, 1},    {6, 7, 0},
+        {8, 9, 10},        {8, 9, 0}, {11, 0, 1},   {12, 1, 2},   {13, 14, 15},
+        {0, 2, 14, 15, 1}, {5, 0, 1}, {0, 4, 5},    {13, 15, 14}, {1, 2, 12, 0}};
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{63},
+                                    std::size_t{64}, std::size_t{65}, std::size_t{131}}) {
+        SCOPED_TRACE(count);
+        Mesh start;
+        for (const Vec3& p : points) start.add_vertex(p);
+        std::vector<RingPart> parts(2);
+        std::vector<std::uint32_t> ids, offsets{0};
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<std::uint32_t>& ring = rings[(i * 7) % rings.size()];
+            RingPart& part = parts[i * 2 / count];
+            part.ids.insert(part.ids.end(), ring.begin(), ring.end());
+            part.sizes.push_back(static_cast<std::uint32_t>(ring.size()));
+        }
+        for (const RingPart& part : parts) {
+            ids.insert(ids.end(), part.ids.begin(), part.ids.end());
+            for (std::uint32_t n : part.sizes) offsets.push_back(offsets.back() + n);
+        }
+        Mesh one_by_one(start);
+        std::vector<std::uint32_t> made;
+        ASSERT_TRUE(one_by_one.add_faces_from_rings(ids, offsets, made));
+        for (std::uint32_t f = 0; f < one_by_one.faces().size(); ++f) {
+            const std::vector<std::uint32_t> ring = one_by_one.face_vertices(f);
+            const Vec3 n = one_by_one.ring_normal(ring);
+            const Vec3 stored = one_by_one.faces()[f].normal;
+            EXPECT_EQ(std::memcmp(&n, &stored, sizeof(Vec3)), 0) << f;
+        }
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            ParallelThreadLimit limit(threads);
+            Mesh bulk(start);
+            std::uint32_t first = kNoId;
+            ASSERT_TRUE(add_faces_from_ring_parts(bulk, parts, first));
+            EXPECT_TRUE(testing_fixtures::same_elements(bulk, one_by_one)) << threads;
         }
     }
 }
