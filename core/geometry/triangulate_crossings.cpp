@@ -67,20 +67,29 @@ void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
 // of its box (one over more than kLongCells cells goes to a list of long edges instead), and
 // two edges whose boxes meet are tested once, in the cell that holds the lower left corner of
 // the boxes' common part (a cell of both boxes, the cells rising with the coordinates); a
-// long edge is tested against every edge whose box meets its own.
+// long edge is tested against every edge whose box meets its own. The cells of a box are
+// found once: cx and cy never fall as the coordinate rises, so the cell of that corner is the
+// larger of the two boxes' first columns and first rows. A cell that many edges reach (the
+// points of a map cluster) reads its edges by the left ends of their boxes, so that each edge
+// meets only those that start within its span.
 void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
                             std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
     constexpr int kLongCells = 16;
     ScratchVector<TriBox> box;
     ScratchVector<uint32_t> id;
+    box.resize(edges.size());
+    id.resize(edges.size());
+    size_t kept = 0;
     for (size_t e = 0; e < edges.size(); ++e) {
         const TriPoint& a = edges[e].first;
         const TriPoint& b = edges[e].second;
         if (!finite_ends(edges[e])) continue;
-        box.push_back(
-            TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
-        id.push_back(static_cast<uint32_t>(e));
+        box[kept] =
+            TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        id[kept++] = static_cast<uint32_t>(e);
     }
+    box.resize(kept);
+    id.resize(kept);
     if (box.empty()) return;
     TriBox all = box[0];
     for (const TriBox& b : box) {
@@ -103,21 +112,26 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
             pairs.emplace_back(std::min(e, f), std::max(e, f));
         }
     };
+    struct Cells {
+        int gx0, gy0, gx1, gy1;
+    };
+    ScratchVector<Cells> cells;
+    cells.resize(n);
     // The edges cell by cell: those of cell c are filed[start[c] .. start[c + 1]).
     ScratchVector<uint32_t> start, filed, fill, longs;
     ScratchVector<uint8_t> is_long;
     start.assign(grid.cells() + 1, 0);
     is_long.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const int gx0 = grid.cx(box[i].x0), gx1 = grid.cx(box[i].x1);
-        const int gy0 = grid.cy(box[i].y0), gy1 = grid.cy(box[i].y1);
-        if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > kLongCells) {
+        Cells& k = cells[i];
+        k = Cells{grid.cx(box[i].x0), grid.cy(box[i].y0), grid.cx(box[i].x1), grid.cy(box[i].y1)};
+        if ((k.gx1 - k.gx0 + 1) * (k.gy1 - k.gy0 + 1) > kLongCells) {
             is_long[i] = 1;
             longs.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        for (int gy = gy0; gy <= gy1; ++gy) {
-            for (int gx = gx0; gx <= gx1; ++gx) ++start[grid.cell(gx, gy) + 1];
+        for (int gy = k.gy0; gy <= k.gy1; ++gy) {
+            for (int gx = k.gx0; gx <= k.gx1; ++gx) ++start[grid.cell(gx, gy) + 1];
         }
     }
     for (size_t c = 0; c < grid.cells(); ++c) start[c + 1] += start[c];
@@ -125,21 +139,30 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
     fill.assign(start.begin(), start.end() - 1);
     for (size_t i = 0; i < n; ++i) {
         if (is_long[i]) continue;
-        for (int gy = grid.cy(box[i].y0); gy <= grid.cy(box[i].y1); ++gy) {
-            for (int gx = grid.cx(box[i].x0); gx <= grid.cx(box[i].x1); ++gx) {
+        const Cells& k = cells[i];
+        for (int gy = k.gy0; gy <= k.gy1; ++gy) {
+            for (int gx = k.gx0; gx <= k.gx1; ++gx) {
                 filed[fill[grid.cell(gx, gy)]++] = static_cast<uint32_t>(i);
             }
         }
     }
+    constexpr uint32_t kSortedCell = 8;
     for (size_t c = 0; c < grid.cells(); ++c) {
-        for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+        const uint32_t first = start[c], end = start[c + 1];
+        const bool sorted = end - first > kSortedCell;
+        if (sorted) {
+            std::sort(filed.begin() + first, filed.begin() + end,
+                      [&](uint32_t i, uint32_t j) { return box[i].x0 < box[j].x0; });
+        }
+        for (uint32_t k = first; k < end; ++k) {
             const uint32_t i = filed[k];
-            for (uint32_t l = k + 1; l < start[c + 1]; ++l) {
+            for (uint32_t l = k + 1; l < end; ++l) {
                 const uint32_t j = filed[l];
+                if (sorted && box[j].x0 > box[i].x1) break;
                 if (!meet(i, j)) continue;
-                const double rx = std::max(box[i].x0, box[j].x0);
-                const double ry = std::max(box[i].y0, box[j].y0);
-                if (grid.cell(grid.cx(rx), grid.cy(ry)) != c) continue;
+                const int gx = std::max(cells[i].gx0, cells[j].gx0);
+                const int gy = std::max(cells[i].gy0, cells[j].gy0);
+                if (grid.cell(gx, gy) != c) continue;
                 test(i, j);
             }
         }
@@ -187,15 +210,36 @@ int winding_number(const std::vector<TriEdge>& edges, double px, double py) {
 }
 
 // The points that lie within 1e-9 of another (squared distance kSameSquared or less).
-// (The count does not depend on the order of points with the same abscissa.)
+// (The count does not depend on the order of points with the same abscissa.) The points are
+// sorted by abscissa in columns of 1/4096 of the unit square they are scaled to (points
+// outside it go to the end columns) and then within each column, which for points spread
+// over the square costs a counting sort.
 size_t points_with_a_close_point(const std::vector<TriPoint>& points) {
     struct XY {
         double x, y;
     };
+    constexpr int kColumns = 4096;
+    auto column = [](double x) {
+        const double c = x * kColumns;
+        if (!(c > 0.0)) return 0;
+        return c >= kColumns - 1 ? kColumns - 1 : static_cast<int>(c);
+    };
+    ScratchVector<uint32_t> start;
+    start.assign(kColumns + 1, 0);
+    for (const TriPoint& p : points) ++start[column(p.x) + 1];
+    for (int c = 0; c < kColumns; ++c) start[c + 1] += start[c];
     ScratchVector<XY> by_x;
     by_x.resize(points.size());
-    for (size_t k = 0; k < points.size(); ++k) by_x[k] = XY{points[k].x, points[k].y};
-    std::sort(by_x.begin(), by_x.end(), [](const XY& a, const XY& b) { return a.x < b.x; });
+    {
+        ScratchVector<uint32_t> fill;
+        fill.assign(start.begin(), start.end() - 1);
+        for (const TriPoint& p : points) by_x[fill[column(p.x)]++] = XY{p.x, p.y};
+    }
+    for (int c = 0; c < kColumns; ++c) {
+        if (start[c + 1] - start[c] < 2) continue;
+        std::sort(by_x.begin() + start[c], by_x.begin() + start[c + 1],
+                  [](const XY& a, const XY& b) { return a.x < b.x; });
+    }
     ScratchVector<uint8_t> close;
     close.assign(by_x.size(), 0);
     for (size_t i = 0; i < by_x.size(); ++i) {
