@@ -417,9 +417,9 @@ class EarClipper {
         // on to the full test).
         double near_ = 0.0;
         if constexpr (kTouching) {
-            const double side = std::max({std::fabs(abx) + std::fabs(aby),
-                                          std::fabs(bcx) + std::fabs(bcy),
-                                          std::fabs(cax) + std::fabs(cay)});
+            const double side =
+                std::max({std::fabs(abx) + std::fabs(aby), std::fabs(bcx) + std::fabs(bcy),
+                          std::fabs(cax) + std::fabs(cay)});
             near_ = side * (1.01e-9 + 1e-15 * span_);
         }
         auto scan = [&](size_t cell) {
@@ -880,8 +880,7 @@ bool join_and_clip(const std::vector<TriPoint>& outer,
 // touch each other are joined before the ones on their left reach them, so that a hole's
 // bridge mostly finds a joined neighbour close by instead of running far round the holes
 // not yet joined.
-std::vector<std::vector<TriPoint>> holes_from_the_right(
-    const std::vector<std::vector<TriPoint>>& holes) {
+std::vector<size_t> order_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
     std::vector<double> right(holes.size(), -std::numeric_limits<double>::infinity());
     for (size_t k = 0; k < holes.size(); ++k) {
         for (const TriPoint& p : holes[k]) right[k] = std::max(right[k], p.x);
@@ -890,10 +889,26 @@ std::vector<std::vector<TriPoint>> holes_from_the_right(
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return right[a] > right[b]; });
+    return order;
+}
+
+std::vector<std::vector<TriPoint>> holes_from_the_right(
+    const std::vector<std::vector<TriPoint>>& holes) {
     std::vector<std::vector<TriPoint>> sorted;
     sorted.reserve(holes.size());
-    for (size_t k : order) sorted.push_back(holes[k]);
+    for (size_t k : order_from_the_right(holes)) sorted.push_back(holes[k]);
     return sorted;
+}
+
+// Whether the holes already run from the right: then both joining orders are one, and so are
+// their joined rings and triangles (the joining and clipping depend on nothing else), so a
+// second attempt in the other order gives nothing new.
+bool holes_run_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
+    const std::vector<size_t> order = order_from_the_right(holes);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (order[k] != k) return false;
+    }
+    return true;
 }
 
 // The region cut apart where its rings touch, each piece joined and clipped by the touching
@@ -907,7 +922,7 @@ bool clip_pieces(const std::vector<TriPoint>& outer,
     std::vector<TriangleIndices> tris;
     for (const TouchingPiece& piece : pieces) {
         if (!join_and_clip(piece.outer, piece.holes, true, tris) &&
-            (piece.holes.empty() ||
+            (holes_run_from_the_right(piece.holes) ||
              !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris))) {
             return false;
         }
@@ -1357,23 +1372,35 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
 // face's area; else, in turn, the holes joined from the right (taken whole where it clears
 // the face), the pieces cut apart at touching points (where each clears), and the
 // outline less the holes, of which the one that misses least stands (empty where each is). Every
-// result taken is cut down to triangles inside the face, as miss leaves them.
+// result taken is cut down to triangles inside the face, as miss leaves them; `cut` tells
+// whether the one returned was (a result that clears the face is returned whole).
 constexpr double kCloseCover = 1e-3;
 
 std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>& outer,
                                                     const std::vector<std::vector<TriPoint>>& holes,
                                                     FaceCover& cover,
-                                                    std::vector<TriangleIndices> first) {
+                                                    std::vector<TriangleIndices> first, bool& cut) {
     double best = cover.miss(first);
+    cut = true;
     if (best <= kCloseCover) return first;
-    std::vector<TriangleIndices> other;
-    if (join_and_clip(outer, holes_from_the_right(holes), true, other)) return other;
-    if (const double m = cover.miss(other); m < best) {
-        best = m;
-        first = std::move(other);
+    // (Holes that already run from the right would give the first result again, which neither
+    // clears the face nor misses less.)
+    if (!holes_run_from_the_right(holes)) {
+        std::vector<TriangleIndices> other;
+        if (join_and_clip(outer, holes_from_the_right(holes), true, other)) {
+            cut = false;
+            return other;
+        }
+        if (const double m = cover.miss(other); m < best) {
+            best = m;
+            first = std::move(other);
+        }
+        if (best <= kCloseCover) return first;
     }
-    if (best <= kCloseCover) return first;
-    if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces)) return pieces;
+    if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces)) {
+        cut = false;
+        return pieces;
+    }
     std::vector<TriangleIndices> outline = outline_less_holes(outer, holes);
     if (const double m = cover.miss(outline); m < best) {
         best = m;
@@ -1503,11 +1530,16 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
             const bool cleared =
                 crossing ? join_and_clip(ring, kept, true, second)
                          : join_and_clip(ring, holes_from_the_right(kept), true, second);
+            // (A cover that miss has cut down holds no triangle across a crossing any more.)
+            bool cut = false;
             if (!cleared && crossing) {
-                second = cover_across_crossings(ring, kept, cover, std::move(second));
+                second = cover_across_crossings(ring, kept, cover, std::move(second), cut);
             } else if (!cleared) {
+                // Holes that run from the right were joined in their own order already.
                 std::vector<TriangleIndices> other;
-                if (join_and_clip(ring, kept, true, other)) {
+                const bool same_order = holes_run_from_the_right(kept);
+                if (same_order) other = second;
+                if (!same_order && join_and_clip(ring, kept, true, other)) {
                     second = std::move(other);
                 } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces)) {
                     second = std::move(pieces);
@@ -1515,7 +1547,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
                     second = closest_partial(cover, std::move(second), std::move(other));
                 }
             }
-            cover.drop_across(second);
+            if (!cut) cover.drop_across(second);
             out = std::move(second);
         }
     }
