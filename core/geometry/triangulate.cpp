@@ -1137,17 +1137,40 @@ class FaceCover {
         if (row_start_.empty()) build_rows(0);
         const uint32_t row = row_of(y);
         if (parity_.empty()) parity_.assign(ring_of_.empty() ? 1 : ring_of_.back() + 1, 0);
+        const uint32_t from = first_reaching(row, x);
+        const uint32_t end = row_start_[row + 1];
+        // A closed ring crosses the level line through the point an even number of times, so
+        // each ring's edges that cross it on the right are as many, to an even number, as those
+        // that do not: the side with fewer of the row's edges to read is read (every edge of
+        // every ring must be in the rows, so not where one is not a number). The edges a point
+        // lies on reach it from either side.
+        if (cut_rows_ && rings_finite_) {
+            const uint32_t to = last_reaching_left(row, x);
+            if (to - row_start_[row] < end - from) {
+                return outer_only_parity<true>(row_left_edges_.data(), row_start_[row], to, x, y);
+            }
+        }
+        return outer_only_parity<false>(row_edges_.data(), from, end, x, y);
+    }
+
+  private:
+    // inside_outer_only over the edges ids[begin .. end) of the point's row: with kLeft clear
+    // those that cross the level line on the point's right count for each ring, with it set
+    // those that cross it elsewhere.
+    template <bool kLeft>
+    bool outer_only_parity(const uint32_t* ids, uint32_t begin, uint32_t end, double x, double y) {
         touched_.clear();
         bool on_edge = false;
-        for (uint32_t k = first_reaching(row, x); k < row_start_[row + 1]; ++k) {
-            const uint32_t e = row_edges_[k];
+        for (uint32_t k = begin; k < end; ++k) {
+            const uint32_t e = ids[k];
             const auto& [p, q] = edges_[e];
             if (x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && y >= std::min(p.y, q.y) &&
                 y <= std::max(p.y, q.y) &&
                 std::fabs(cross2(q.x - p.x, q.y - p.y, x - p.x, y - p.y)) <= kTol) {
                 on_edge = true;
             }
-            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+            if ((p.y > y) != (q.y > y) &&
+                (x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) != kLeft) {
                 const uint32_t r = ring_of_[e];
                 if (parity_[r] == 0 && r != 0) touched_.push_back(r);
                 parity_[r] ^= 1;
@@ -1162,7 +1185,6 @@ class FaceCover {
         return in;
     }
 
-  private:
     struct Crossing {
         double x0, x1, y0, y1;
         uint32_t id;
@@ -1206,6 +1228,17 @@ class FaceCover {
         return static_cast<uint32_t>(at - row_right_.data());
     }
 
+    // One past the last of the row's edges (in the order of their left ends) whose left end is
+    // not plainly right of x: an edge wholly right of a point neither holds it nor meets the
+    // level line through it elsewhere than on its right.
+    uint32_t last_reaching_left(uint32_t row, double x) const {
+        const double* const begin = row_left_.data() + row_start_[row];
+        const double* const end = row_left_.data() + row_start_[row + 1];
+        const double* const at =
+            std::partition_point(begin, end, [&](double left) { return left <= x + kLeftPad; });
+        return static_cast<uint32_t>(at - row_left_.data());
+    }
+
     uint32_t row_of(double y) const {
         const double r = (y - row_y0_) * row_inv_;
         if (!(r > 0.0)) return 0;
@@ -1220,6 +1253,7 @@ class FaceCover {
         for (const auto& [p, q] : edges_) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
                 !std::isfinite(q.y)) {
+                rings_finite_ = false;
                 continue;
             }
             y0 = std::min({y0, p.y, q.y});
@@ -1270,24 +1304,32 @@ class FaceCover {
         }
         if (cut_rows_) {
             row_right_.resize(row_edges_.size());
+            row_left_.resize(row_edges_.size());
+            row_left_edges_.resize(row_edges_.size());
             row_sorted_.assign(rows_, 0);
         }
     }
 
     // Puts a row's edges in the order of their right ends (when the row is first read).
     void sort_row(uint32_t r) {
-        auto right_of = [&](uint32_t e) { return std::max(edges_[e].first.x, edges_[e].second.x); };
         const uint32_t begin = row_start_[r], end = row_start_[r + 1];
-        for (uint32_t k = begin; k < end; ++k) row_right_[k] = right_of(row_edges_[k]);
-        // By right end, then by edge (sorted as pairs, so the order is fixed).
-        sort_pairs_.clear();
-        for (uint32_t k = begin; k < end; ++k)
-            sort_pairs_.emplace_back(row_right_[k], row_edges_[k]);
-        std::sort(sort_pairs_.begin(), sort_pairs_.end());
-        for (uint32_t k = begin; k < end; ++k) {
-            row_right_[k] = sort_pairs_[k - begin].first;
-            row_edges_[k] = sort_pairs_[k - begin].second;
-        }
+        // The row's edges by an end, then by edge (sorted as pairs, so the order is fixed), into
+        // the ends and edges given.
+        auto sort_by = [&](auto&& end_of, ScratchVector<double>& ends,
+                           ScratchVector<uint32_t>& ids) {
+            sort_pairs_.clear();
+            for (uint32_t k = begin; k < end; ++k) {
+                const auto& [p, q] = edges_[row_edges_[k]];
+                sort_pairs_.emplace_back(end_of(p.x, q.x), row_edges_[k]);
+            }
+            std::sort(sort_pairs_.begin(), sort_pairs_.end());
+            for (uint32_t k = begin; k < end; ++k) {
+                ends[k] = sort_pairs_[k - begin].first;
+                ids[k] = sort_pairs_[k - begin].second;
+            }
+        };
+        sort_by([](double u, double v) { return std::max(u, v); }, row_right_, row_edges_);
+        sort_by([](double u, double v) { return std::min(u, v); }, row_left_, row_left_edges_);
         row_sorted_[r] = 1;
     }
 
@@ -1302,7 +1344,10 @@ class FaceCover {
     double row_y0_ = 0.0, row_inv_ = 0.0;
     ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
     ScratchVector<uint32_t> row_edges_;
-    ScratchVector<double> row_right_;  // the right end of each edge of row_edges_
+    ScratchVector<double> row_right_;         // the right end of each edge of row_edges_
+    ScratchVector<uint32_t> row_left_edges_;  // each row's edges by their left ends
+    ScratchVector<double> row_left_;          // the left end of each edge of row_left_edges_
+    bool rings_finite_ = true;                // whether every edge is in the rows
     static constexpr size_t kThinRowEdges = 512;
     bool cut_rows_ = false;              // whether tests skip the edges left of the point
     ScratchVector<uint8_t> row_sorted_;  // whether the row's edges are in that order yet
