@@ -3,7 +3,11 @@
 // starts again), found through box hierarchies over the vertices and edges. A split only
 // adds a vertex, so after one the only earlier edges that need a second look are those
 // passing near the new vertex; O((V + E) log(V + E)) plus the rebuilt rings for ordinary
-// models.
+// models. A call that goes on from the previous call's mark looks in full only at the edges
+// written since and the ones that found a split, and at the rest only with the vertices
+// written since: O(V + E) reads of stamps plus the looks at those.
+#include "core/edit/t_junctions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -128,10 +132,15 @@ class SegmentProbe {
     double grow_ = 0.0;
 };
 
+// Whether box, grown by `grow` on every side, meets the box [lo, hi] (a point when lo = hi).
+bool grown_box_meets(const Aabb& box, Vec3 lo, Vec3 hi, double grow) {
+    return double(hi.x) >= double(box.min.x) - grow && double(lo.x) <= double(box.max.x) + grow &&
+           double(hi.y) >= double(box.min.y) - grow && double(lo.y) <= double(box.max.y) + grow &&
+           double(hi.z) >= double(box.min.z) - grow && double(lo.z) <= double(box.max.z) + grow;
+}
+
 bool grown_box_holds(const Aabb& box, Vec3 p, double grow) {
-    return double(p.x) >= double(box.min.x) - grow && double(p.x) <= double(box.max.x) + grow &&
-           double(p.y) >= double(box.min.y) - grow && double(p.y) <= double(box.max.y) + grow &&
-           double(p.z) >= double(box.min.z) - grow && double(p.z) <= double(box.max.z) + grow;
+    return grown_box_meets(box, p, p, grow);
 }
 
 // A uniform grid over the scan's vertices and the start's edges. Cell indices rise with the
@@ -331,16 +340,37 @@ class ScanGrid {
     bool edges_filed_ = false;
 };
 
+// An edge's ends in order, as the mark keeps them.
+constexpr std::uint64_t kNoEnds = ~std::uint64_t(0);
+std::uint64_t end_pair(std::uint32_t a, std::uint32_t b) {
+    return (std::uint64_t(a) << 32) | b;
+}
+
 }  // namespace
 
-std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t budget) {
+std::uint64_t split_edges_at_t_junctions(Mesh& mesh, float tolerance, std::uint64_t budget,
+                                         TJunctionScanMark* mark) {
+    const auto& verts = mesh.vertices();
+    const auto& hes = mesh.half_edges();
+    const auto& edges = mesh.edges();
+    // The previous call's mark is taken whole here: it holds again only if this call runs to
+    // the end, and leaves its own.
+    const bool go_on = mark != nullptr && mark->epoch != 0 && mark->mesh_serial == mesh.serial() &&
+                       mark->tolerance == tolerance;
+    const std::uint32_t since = go_on ? mark->epoch : 0;
+    std::vector<std::uint64_t> clean_before;
+    if (mark != nullptr) {
+        if (go_on) clean_before = std::move(mark->clean_ends);
+        mark->epoch = 0;
+        mark->clean_ends.clear();
+    }
     if (!(tolerance > 0.0f)) return 0;
     const float t2 = tolerance * tolerance;
     // With an infinite squared tolerance no foot point can lie beyond it from both ends.
-    if (std::isinf(t2) || budget == 0 || edges_.empty()) return 0;
+    if (std::isinf(t2) || budget == 0 || edges.empty()) return 0;
 
     double extent = 0.0;
-    for (const Vertex& v : vertices_) {
+    for (const Vertex& v : verts) {
         if (v.alive) extent = finite_extent(extent, v.position());
     }
     // Every vertex that can be a candidate lies within this distance of the edge: the reach
@@ -350,11 +380,35 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     // The vertices in a grid, and for long edges' looks the start's in a hierarchy (built at
     // the first look that needs it) and the ones the splits make in a growing index.
     std::vector<ScanGrid::Point> start_points;
-    for (std::uint64_t k = 0; k < vertices_.size(); ++k) {
-        const Vertex& v = vertices_[k];
+    for (std::uint64_t k = 0; k < verts.size(); ++k) {
+        const Vertex& v = verts[k];
         if (v.alive && is_finite(v.position())) {
             start_points.push_back({v.position(), static_cast<std::uint32_t>(k)});
         }
+    }
+    // Going on from a mark: the alive, finite vertices written since it, ascending. When
+    // they are many, every edge is looked at in full (the same splits, found sooner).
+    auto written = [&](const auto& array, std::uint32_t i) {
+        return array.block_stamps()[i / kBlockSize] >= since;
+    };
+    std::vector<ScanGrid::Point> fresh;
+    bool incremental = go_on;
+    if (incremental) {
+        const auto& stamps = verts.block_stamps();
+        verts.for_each_run_stamped_since(since, [&](std::uint64_t run) {
+            const std::uint64_t end = std::min<std::uint64_t>((run + 1) << kRunBits, stamps.size());
+            for (std::uint64_t block = run << kRunBits; block < end; ++block) {
+                if (stamps[block] < since) continue;
+                const std::uint64_t last = std::min(verts.size(), (block + 1) * kBlockSize);
+                for (std::uint64_t k = block * kBlockSize; k < last; ++k) {
+                    const Vertex& v = verts[k];
+                    if (v.alive && is_finite(v.position())) {
+                        fresh.push_back({v.position(), static_cast<std::uint32_t>(k)});
+                    }
+                }
+            }
+        });
+        incremental = 2 * fresh.size() <= start_points.size();
     }
     ScanGrid grid;
     Bvh start_bvh;
@@ -363,33 +417,71 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
 
     // The end vertices of an edge that the scan looks at, or false.
     auto edge_ends = [&](std::uint32_t e, std::uint32_t& a, std::uint32_t& b) {
-        if (e >= edges_.size() || !edges_[e].alive) return false;
-        const std::uint32_t h = edges_[e].half_edge;
-        if (h >= half_edges_.size()) return false;
-        const std::uint32_t tw = half_edges_[h].twin;
-        if (tw >= half_edges_.size()) return false;
-        a = half_edges_[h].vertex;
-        b = half_edges_[tw].vertex;
-        const std::uint64_t vc = vertices_.size();
-        return a < vc && b < vc && vertices_[a].alive && vertices_[b].alive;
+        if (e >= edges.size() || !edges[e].alive) return false;
+        const std::uint32_t h = edges[e].half_edge;
+        if (h >= hes.size()) return false;
+        const std::uint32_t tw = hes[h].twin;
+        if (tw >= hes.size()) return false;
+        a = hes[h].vertex;
+        b = hes[tw].vertex;
+        const std::uint64_t vc = verts.size();
+        return a < vc && b < vc && verts[a].alive && verts[b].alive;
+    };
+    const auto& faces = mesh.faces();
+    auto face_live = [&](std::uint32_t f) { return f < faces.size() && faces[f].alive; };
+    // Whether split_edge refuses edge e whatever the vertex: it has usable ends and no live
+    // face on either side (as every edge the scan split is left). Nothing in the scan gives
+    // such an edge a face again.
+    auto surely_refused = [&](std::uint32_t e) {
+        std::uint32_t a = 0, b = 0;
+        if (!edge_ends(e, a, b)) return false;
+        const HalfEdge& h = hes[edges[e].half_edge];
+        return !face_live(h.face) && !face_live(hes[h.twin].face);
     };
     // The edges that exist at the start, in the grid (filed at the first split, as only a split
     // asks), and the edges the splits make, in a growing index, each under its own segment's
     // box.
-    const std::uint64_t first_new_edge = edges_.size();
+    const std::uint64_t first_new_edge = edges.size();
     std::vector<Aabb> edge_boxes;
     std::vector<std::uint32_t> edge_ids;
+    // Going on from a mark: the start's edges that need no look of their own (set): their
+    // ends are those of an edge that had no split at the mark, and the ends' records were
+    // not written since; or they never have a split (no usable, finite ends). Empty
+    // otherwise: every edge is looked at.
+    std::vector<std::uint8_t> settled;
+    std::vector<std::uint32_t> renamed;  // usable edges whose ends the mark has under another id
+    if (incremental) settled.assign(first_new_edge, 1);
     double total_length = 0.0;
     for (std::uint64_t i = 0; i < first_new_edge; ++i) {
         const auto e = static_cast<std::uint32_t>(i);
         std::uint32_t a = 0, b = 0;
         if (!edge_ends(e, a, b)) continue;
-        const Vec3 pa = vertices_[a].position();
-        const Vec3 pb = vertices_[b].position();
+        const Vec3 pa = verts[a].position();
+        const Vec3 pb = verts[b].position();
         if (!is_finite(pa) || !is_finite(pb)) continue;
         edge_boxes.push_back(segment_box(pa, pb));
         edge_ids.push_back(e);
         total_length += std::sqrt(double(length_squared(pb - pa)));
+        if (incremental) {
+            if (written(verts, a) || written(verts, b)) {
+                settled[e] = 0;
+            } else if (e >= clean_before.size() || clean_before[e] != end_pair(a, b)) {
+                settled[e] = 0;
+                renamed.push_back(e);
+            }
+        }
+    }
+    // Whether a look at an edge has a split depends only on its ends and the vertices, so an
+    // edge renumbered since (a rebuild of the faces) is as settled as the edge it was. The
+    // ends are sorted only when that spares many looks.
+    if (renamed.size() >= 1024) {
+        std::sort(clean_before.begin(), clean_before.end());
+        for (std::uint32_t e : renamed) {
+            std::uint32_t a = 0, b = 0;
+            edge_ends(e, a, b);
+            settled[e] =
+                std::binary_search(clean_before.begin(), clean_before.end(), end_pair(a, b));
+        }
     }
     // Cells about as wide as the mean edge is long: an edge's box touches a few cells, each
     // holding a few points.
@@ -408,12 +500,12 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     // the next one, so that look takes it in beside the vertices that came since.
     std::unordered_map<std::uint32_t, std::uint32_t> refused_at;
     auto file_new_edges = [&]() {
-        for (; filed_edges < edges_.size(); ++filed_edges) {
+        for (; filed_edges < edges.size(); ++filed_edges) {
             const auto e = static_cast<std::uint32_t>(filed_edges);
             std::uint32_t a = 0, b = 0;
             if (edge_ends(e, a, b)) {
-                const Vec3 pa = vertices_[a].position();
-                const Vec3 pb = vertices_[b].position();
+                const Vec3 pa = verts[a].position();
+                const Vec3 pb = verts[b].position();
                 // An edge with an end off the finite range never has a split.
                 if (is_finite(pa) && is_finite(pb)) new_edge_index.add(e, segment_box(pa, pb));
             } else {
@@ -431,8 +523,8 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
                          const std::vector<std::uint32_t>* among = nullptr) {
         std::uint32_t a = 0, b = 0;
         if (!edge_ends(e, a, b)) return false;
-        const Vec3 pa = vertices_[a].position();
-        const Vec3 pb = vertices_[b].position();
+        const Vec3 pa = verts[a].position();
+        const Vec3 pb = verts[b].position();
         const Vec3 ab = pb - pa;
         const float len2 = dot(ab, ab);
         if (!(len2 > t2) || !is_finite(pa) || !is_finite(pb)) return false;
@@ -451,7 +543,7 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
             best_k = k;
             best_s = s;
         };
-        auto consider = [&](std::uint32_t k) { consider_at(k, vertices_[k].position()); };
+        auto consider = [&](std::uint32_t k) { consider_at(k, verts[k].position()); };
         if (among != nullptr) {
             for (std::uint32_t k : *among) consider(k);
         } else {
@@ -499,10 +591,36 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
     // that sends it.
     using Recheck = std::pair<std::uint32_t, std::uint32_t>;  // edge, new vertex
     std::priority_queue<Recheck, std::vector<Recheck>, std::greater<>> recheck;
+    // A settled edge had no split with the vertices there were at the last look, and its
+    // ends have not changed: only the vertices written since can give it one, and they
+    // send it as a new vertex does.
+    if (!fresh.empty() && incremental) {
+        std::vector<Aabb> boxes;
+        boxes.reserve(fresh.size());
+        for (const ScanGrid::Point& q : fresh) boxes.push_back(point_box(q.p));
+        Bvh fresh_bvh;
+        bvh_build(fresh_bvh, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+        for (std::size_t i = 0; i < edge_ids.size(); ++i) {
+            if (!settled[edge_ids[i]]) continue;
+            const Aabb& box = edge_boxes[i];
+            bvh_walk(
+                fresh_bvh,
+                [&](const Aabb& node) { return grown_box_meets(box, node.min, node.max, grow); },
+                [&](std::uint32_t j) {
+                    if (grown_box_holds(box, fresh[j].p, grow)) {
+                        recheck.push({edge_ids[i], fresh[j].id});
+                    }
+                });
+        }
+    }
+    // Edges whose look found a vertex to split at, for the mark.
+    std::vector<std::uint32_t> found;
     std::vector<std::uint32_t> senders;
     std::uint64_t cursor = 0;
     std::uint64_t count = 0;
     while (count < budget) {
+        // The cursor passes over the settled edges: they are looked at only when sent.
+        while (cursor < settled.size() && settled[cursor]) ++cursor;
         std::uint32_t e = 0;
         bool full = true;
         if (!recheck.empty() && recheck.top().first < cursor) {
@@ -517,28 +635,34 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
             full = needs_full_look(e);
             const auto refused = refused_at.find(e);
             if (refused != refused_at.end()) senders.push_back(refused->second);
-        } else if (cursor < edges_.size()) {
+        } else if (cursor < edges.size()) {
             e = static_cast<std::uint32_t>(cursor++);
         } else {
             break;
         }
         float s = 0.0f;
         std::uint32_t k = kNoId;
+        // Its look would change nothing: it may find a vertex, so the mark counts it as found.
+        if (surely_refused(e)) {
+            found.push_back(e);
+            continue;
+        }
         if (!candidate(e, s, k, full ? nullptr : &senders)) continue;
-        const SplitResult r = split_edge(e, s);
+        found.push_back(e);
+        const Mesh::SplitResult r = mesh.split_edge(e, s);
         if (!r.ok) {
             refused_at[e] = k;
             continue;
         }
         ++count;
         file_new_edges();
-        const Vec3 p = vertices_[r.id].position();
+        const Vec3 p = verts[r.id].position();
         if (!is_finite(p)) continue;
         grid.add_point(r.id, p);
         added_vertex_index.add(r.id, point_box(p));
         if (!grid.edges_filed()) grid.file_edges(edge_boxes, grow);
         auto near = [&](std::uint32_t x) {
-            if (x < cursor) recheck.push({x, r.id});
+            if (x < cursor || (x < settled.size() && settled[x])) recheck.push({x, r.id});
         };
         auto holds = [&](const Aabb& box) { return grown_box_holds(box, p, grow); };
         grid.visit_edges_at(p, holds, [&](std::uint32_t i) {
@@ -547,8 +671,24 @@ std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t bu
         new_edge_index.walk(holds, near);
         for (std::uint32_t u : unfiled) near(u);
     }
-    if (count > 0) touch(kDirtyAll);
+    if (count > 0) mesh.touch(kDirtyAll);
+    if (mark != nullptr && count < budget) {
+        mark->mesh_serial = mesh.serial();
+        mark->tolerance = tolerance;
+        mark->clean_ends.assign(edges.size(), kNoEnds);
+        for (std::uint64_t i = 0; i < edges.size(); ++i) {
+            std::uint32_t a = 0, b = 0;
+            if (edge_ends(static_cast<std::uint32_t>(i), a, b))
+                mark->clean_ends[i] = end_pair(a, b);
+        }
+        for (std::uint32_t e : found) mark->clean_ends[e] = kNoEnds;
+        mark->epoch = open_block_epoch();
+    }
     return count;
+}
+
+std::uint64_t Mesh::split_edges_at_t_junctions(float tolerance, std::uint64_t budget) {
+    return zelkor::split_edges_at_t_junctions(*this, tolerance, budget, nullptr);
 }
 
 }  // namespace zelkor

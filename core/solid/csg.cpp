@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/commands/undo_state.h"
+#include "core/edit/t_junctions.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/solid/solid_healing.h"
@@ -159,11 +160,13 @@ std::uint64_t split_pinched_faces(Mesh& mesh) {
 }
 
 // Weld, T-junction split, pinched-ring split, linking and stitching, at most eight passes,
-// another only while the weld, the split or the stitch changed something.
-void repair_passes(Mesh& mesh) {
+// another only while the weld, the split or the stitch changed something. The split goes on
+// from the previous split's mark: each after the first looks again only where the steps
+// between wrote.
+void repair_passes(Mesh& mesh, TJunctionScanMark& mark) {
     for (int pass = 0; pass < 8; ++pass) {
         const std::uint64_t welded = mesh.weld_vertices(1e-4f);
-        const std::uint64_t split = mesh.split_edges_at_t_junctions(1e-4f, 100000);
+        const std::uint64_t split = split_edges_at_t_junctions(mesh, 1e-4f, 100000, &mark);
         split_pinched_faces(mesh);
         mesh.link_shared_edges();
         const std::uint64_t stitched = mesh.stitch_naked_edges(1e-4f);
@@ -224,7 +227,8 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
                               first + static_cast<std::uint32_t>(k + 1));
         }
     }
-    repair_passes(mesh);
+    TJunctionScanMark mark;
+    repair_passes(mesh, mark);
     // A piece taken as coplanar with a plane it only nears (within the 1e-5 band) stands for
     // a crossing point that may lie along its surface farther than the weld tolerance, when
     // the surfaces meet at a shallow angle. Where that leaves the result open, the gap is a
@@ -233,7 +237,7 @@ Mesh polygons_to_mesh(const std::vector<CsgPolygon>& polygons) {
     // A result that is closed after the passes is left as they made it.
     for (int round = 0; round < 3 && !closed_by_vertex_pairs(mesh); ++round) {
         if (close_hairline_gaps(mesh, 0.001f) == 0) break;
-        repair_passes(mesh);
+        repair_passes(mesh, mark);
     }
     // The T-junction split re-creates the faces on a split edge and leaves the old edge with
     // no face on either side: such edges are no part of the solid.

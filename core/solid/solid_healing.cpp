@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "core/edit/local_topology.h"
+#include "core/edit/t_junctions.h"
 #include "core/geometry/polygon2d.h"
 #include "core/math/ocs_frame.h"
 #include "core/mesh/face_records.h"
@@ -53,10 +54,13 @@ std::uint64_t erase_degenerate_faces(Mesh& mesh) {
 
 int heal_rounds(Mesh& mesh, float weld_tolerance, int max_rounds) {
     int changed = 0;
+    // Each split after the first goes on from the one before: it looks again only where the
+    // weld, the erasing, the linking and the stitching wrote.
+    TJunctionScanMark mark;
     for (int round = 0; round < max_rounds; ++round) {
         const std::uint64_t welded = mesh.weld_vertices(weld_tolerance);
         const std::uint64_t erased = erase_degenerate_faces(mesh);
-        const std::uint64_t split = mesh.split_edges_at_t_junctions(0.0001f, 100000);
+        const std::uint64_t split = split_edges_at_t_junctions(mesh, 0.0001f, 100000, &mark);
         mesh.link_shared_edges();
         const std::uint64_t stitched = mesh.stitch_naked_edges(0.0001f);
         if (welded == 0 && erased == 0 && split == 0 && stitched == 0) break;

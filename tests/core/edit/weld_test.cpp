@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <unordered_map>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "core/edit/reach_grid.h"
@@ -20,6 +20,7 @@
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/core/edit/repeated_corners.h"
+#include "tests/core/edit/t_junction_lattice.h"
 #include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
@@ -27,6 +28,7 @@ namespace {
 
 using testing::add_face;
 using testing::square;
+using testing::t_junction_lattice;
 
 // Applies a weld's outcome: each vertex k with target[k] != k dies, alive half-edges on it
 // move to its target and the faces they bound get their normals again. Returns the count.
@@ -96,7 +98,8 @@ std::uint64_t weld_by_cube_map(Mesh& m, float tolerance) {
     const float t2 = tolerance * tolerance;
     const double side = 4.0 * double(tolerance);
     const auto& vs = m.vertices();
-    std::unordered_map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>, WeldCubeHash> survivors;
+    std::unordered_map<std::array<std::int64_t, 3>, std::vector<std::uint32_t>, WeldCubeHash>
+        survivors;
     survivors.reserve(vs.size());
     std::vector<std::uint32_t> target(vs.size());
     for (std::uint64_t k = 0; k < vs.size(); ++k) {
@@ -575,7 +578,8 @@ TEST(WeldVertices, SieveFindsPairsWhereverTheyLieAgainstTheCells) {
         Mesh source;
         for (const Vec3& p : firsts) source.add_vertex(p);
         for (int i = 0; i < 300; ++i) {
-            for (int j = 0; j < 300; ++j) source.add_vertex({1.0f + 0.25f * i, 1.0f + 0.25f * j, 0});
+            for (int j = 0; j < 300; ++j)
+                source.add_vertex({1.0f + 0.25f * i, 1.0f + 0.25f * j, 0});
         }
         for (const Vec3& p : firsts) source.add_vertex(p + c.apart);
         Mesh reference = source;
@@ -583,8 +587,9 @@ TEST(WeldVertices, SieveFindsPairsWhereverTheyLieAgainstTheCells) {
             const WeldSearchOverride hold(WeldSearch::serial);
             EXPECT_EQ(reference.weld_vertices(1e-4f), c.joins);
         }
-        expect_every_search_gives(source, 1e-4f, c.joins, reference,
-                                  std::vector<WeldSearch>(std::begin(kSearches), std::end(kSearches)));
+        expect_every_search_gives(
+            source, 1e-4f, c.joins, reference,
+            std::vector<WeldSearch>(std::begin(kSearches), std::end(kSearches)));
     }
 }
 
@@ -1013,7 +1018,9 @@ TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
             for (int r = 0; r < 30; ++r) {
                 for (int c = 0; c < 30; ++c) {
                     const float x = 0.05f * float(c), y = 0.05f * float(r);
-                    add_face(m, {{x, y, 5}, {x + 0.05f, y, 5}, {x + 0.05f, y + 0.05f, 5},
+                    add_face(m, {{x, y, 5},
+                                 {x + 0.05f, y, 5},
+                                 {x + 0.05f, y + 0.05f, 5},
                                  {x, y + 0.05f, 5}});
                 }
             }
@@ -1062,33 +1069,6 @@ TEST(SplitTJunctions, NonPositiveToleranceAndZeroBudgetChangeNothing) {
     EXPECT_EQ(m.revision(), revision);
     EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 1u);
     EXPECT_NE(m.revision(), revision);
-}
-
-// Island quads on a lattice where some cells are halved, so their halves' corners stand on
-// the whole neighbours' sides; corners are jittered across the tolerance.
-Mesh t_junction_lattice(std::uint32_t seed, int side) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> coin(0, 2);
-    std::uniform_real_distribution<float> noise(-8e-5f, 8e-5f);
-    Mesh m;
-    for (int r = 0; r < side; ++r) {
-        for (int c = 0; c < side; ++c) {
-            const float x = float(c), y = float(r);
-            const int kind = coin(rng);
-            if (kind == 0) {
-                add_face(m, square(x, y, 1.0f));
-            } else if (kind == 1) {
-                const float mx = x + 0.5f + noise(rng);
-                add_face(m, {{x, y, 0}, {mx, y + noise(rng), 0}, {mx, y + 1, 0}, {x, y + 1, 0}});
-                add_face(m, {{mx, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {mx, y + 1, 0}});
-            } else {
-                const float my = y + 0.25f + noise(rng);
-                add_face(m, {{x, y, 0}, {x + 1, y, 0}, {x + 1 + noise(rng), my, 0}, {x, my, 0}});
-                add_face(m, {{x, my, 0}, {x + 1, my, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
-            }
-        }
-    }
-    return m;
 }
 
 TEST(SplitTJunctions, SameResultAsTheRestartingScan) {
@@ -1162,9 +1142,21 @@ TEST(RepairOperations, JournalUndoesAndRedoesEachOperation) {
 // on both sides of zero and at whole numbers.
 TEST(ReachCells, CellCoordinatesRoundDownAsFloorDoes) {
     const double big = std::ldexp(1.0, 36);
-    const double values[] = {0.0,  -0.0,        0.5,         -0.5,        1.0,  -1.0,
-                             2.5,  -2.5,        1e-300,      -1e-300,     big,  -big,
-                             big + 0.5, -big - 0.5, std::nextafter(-3.0, 0.0),
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             1.0,
+                             -1.0,
+                             2.5,
+                             -2.5,
+                             1e-300,
+                             -1e-300,
+                             big,
+                             -big,
+                             big + 0.5,
+                             -big - 0.5,
+                             std::nextafter(-3.0, 0.0),
                              std::nextafter(3.0, 0.0)};
     for (const double x : values) {
         EXPECT_EQ(ReachCells::floor_of(x), static_cast<std::int64_t>(std::floor(x))) << x;
