@@ -3,8 +3,8 @@
 // pushed into its top, the cut step of an imprint push-pull (a rectangle's prism out of a
 // plate of 10,000 faces) and the whole push on plates of 5,000 to 20,000 faces. Each is timed
 // on the path every caller takes (corefinement) and, where it finishes in reasonable time, on
-// the BSP reference path; CGAL's corefinement of the same operands runs in the same binary as
-// the peer.
+// the BSP reference path (the spheres of 760 and 3,120 triangles by all three operations);
+// CGAL's corefinement of the same operands runs in the same binary as the peer.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -85,31 +85,36 @@ void run_ours(benchmark::State& state, const Mesh& a, const Mesh& b, CsgOp op, b
     state.counters["bsp_fallback"] = fell_back ? 1 : 0;
 }
 
-void BM_SphereUnion(benchmark::State& state) {
+// The two spheres of s stacks and s slices, by op on either path.
+void run_spheres(benchmark::State& state, CsgOp op, bool bsp) {
     const int s = int(state.range(0));
-    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite,
-             false);
+    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), op, bsp);
+}
+void BM_SphereUnion(benchmark::State& state) {
+    run_spheres(state, CsgOp::unite, false);
 }
 void BM_SphereSubtract(benchmark::State& state) {
-    const int s = int(state.range(0));
-    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
-             CsgOp::subtract, false);
+    run_spheres(state, CsgOp::subtract, false);
 }
 void BM_SphereIntersect(benchmark::State& state) {
-    const int s = int(state.range(0));
-    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s),
-             CsgOp::intersect, false);
+    run_spheres(state, CsgOp::intersect, false);
 }
 void BM_SphereUnionBsp(benchmark::State& state) {
-    const int s = int(state.range(0));
-    run_ours(state, uv_sphere({0, 0, 0}, 1, s, s), uv_sphere(kOtherCentre, 1, s, s), CsgOp::unite,
-             true);
+    run_spheres(state, CsgOp::unite, true);
+}
+void BM_SphereSubtractBsp(benchmark::State& state) {
+    run_spheres(state, CsgOp::subtract, true);
+}
+void BM_SphereIntersectBsp(benchmark::State& state) {
+    run_spheres(state, CsgOp::intersect, true);
 }
 // 708 stacks and slices give 1,001,112 triangles a sphere: operands of a million faces.
 BENCHMARK(BM_SphereUnion)->Arg(20)->Arg(40)->Arg(100)->Arg(200)->Arg(708)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereSubtract)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereIntersect)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SphereUnionBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereSubtractBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SphereIntersectBsp)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_TwoBoxes(benchmark::State& state) {
     run_ours(state, test::box_mesh({0, 0, 0}, {1, 1, 1}),
