@@ -377,9 +377,47 @@ RingFault placed_position(const GltfAccessorView& pos, const Mat4& w, std::uint6
     return is_model_point(q) ? RingFault::kNone : RingFault::kOutOfRange;
 }
 
+// True when every element of POS placed by W is surely finite and within the model's range,
+// found from the largest coordinate magnitude B of the elements (all finite and within range):
+// a placed coordinate is m0 x + m4 y + m8 z + m12, at most (|m0| + |m4| + |m8|) B + |m12|
+// before rounding, and the rounding of its five float operations adds less than a millionth
+// of that, well inside the margin kept. One pass of compares over the elements.
+bool placements_surely_usable(const GltfAccessorView& pos, const Mat4& w) {
+    const std::uint64_t chunks = (pos.count + kPrimitiveChunk - 1) / kPrimitiveChunk;
+    if (chunks == 0) return true;
+    std::vector<float> largest(chunks, 0.0f);
+    std::vector<std::uint8_t> beyond(chunks, 0);
+    parallel_chunks(pos.count, kPrimitiveChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                        float most = 0.0f;
+                        bool out = false;
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            const char* p = pos.data.data() + pos.offset + i * pos.stride;
+                            for (int c = 0; c < 3; ++c) {
+                                const float a = std::fabs(read_f32(p + 4 * c));
+                                out |= !is_model_coordinate(a);  // NaN included
+                                most = a > most ? a : most;
+                            }
+                        }
+                        largest[k] = most;
+                        beyond[k] = out;
+                    });
+    if (std::find(beyond.begin(), beyond.end(), 1) != beyond.end()) return false;
+    const double b = *std::max_element(largest.begin(), largest.end());
+    for (int r = 0; r < 3; ++r) {
+        const double bound = (std::fabs(double(w.m[r])) + std::fabs(double(w.m[4 + r])) +
+                              std::fabs(double(w.m[8 + r]))) *
+                                 b +
+                             std::fabs(double(w.m[12 + r]));
+        if (!(bound * 1.001 <= double(kMaxModelCoordinate))) return false;  // NaN included
+    }
+    return true;
+}
+
 // Adds a vertex for every element whose placed position is finite, in element order, as
 // add_vertex one by one would; ctx.ids receives each element's id or kNoId. A first pass
-// counts the finite ones per chunk, the second writes each vertex record in place.
+// counts the finite ones per chunk (unless every one surely is), the second writes each
+// vertex record in place.
 void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos, const Mat4& w) {
     Mesh& mesh = *ctx.target;
     const std::uint64_t n = pos.count;
@@ -389,16 +427,22 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
         ctx.ids = std::make_unique_for_overwrite<std::uint32_t[]>(n);
         ctx.id_room = n;
     }
-    parallel_chunks_passing_errors(n, kPrimitiveChunk,
-                                   [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
-                                       std::uint64_t finite = 0;
-                                       Vec3 q;
-                                       for (std::uint64_t i = first; i < last; ++i) {
-                                           if (placed_position(pos, w, i, q) == RingFault::kNone) ++finite;
-                                       }
-                                       before[k + 1] = finite;
-                                   });
-    for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
+    if (placements_surely_usable(pos, w)) {
+        for (std::uint64_t k = 0; k < chunks; ++k) {
+            before[k + 1] = std::min(n, (k + 1) * kPrimitiveChunk);
+        }
+    } else {
+        parallel_chunks_passing_errors(
+            n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                std::uint64_t finite = 0;
+                Vec3 q;
+                for (std::uint64_t i = first; i < last; ++i) {
+                    if (placed_position(pos, w, i, q) == RingFault::kNone) ++finite;
+                }
+                before[k + 1] = finite;
+            });
+        for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
+    }
     const std::uint32_t first_id = append_fresh_vertices(mesh, before[chunks]);
     Vertex* records = mesh.vertices().raw_data() + first_id;
     std::uint32_t* ids = ctx.ids.get();

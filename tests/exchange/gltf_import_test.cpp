@@ -613,6 +613,28 @@ TEST(GltfImportNodes, NonFiniteCornersSkipTheirTriangles) {
     }
 }
 
+// A node's scale may carry corners to the edge of the model's range or past it: those within
+// it are kept, those past it drop their triangles, counted, however close to the edge.
+TEST(GltfImportNodes, CornersPlacedPastTheModelsRangeDropTheirTriangles) {
+    SquareAsset a;
+    const struct {
+        const char* scale;
+        std::uint64_t faces;
+        std::uint64_t dropped;
+    } cases[] = {{"9.99e11", 4, 0}, {"1e12", 4, 0}, {"1.0001e12", 2, 2}, {"3e38", 2, 2}};
+    for (const auto& c : cases) {
+        GltfImport g;
+        ASSERT_TRUE(g.read_file(
+            "r.glb", test::glb(with_nodes(a, std::string("[{\"mesh\":0},{\"mesh\":0,\"scale\":[") +
+                                                 c.scale + ",1,1]}]"),
+                               a.bin.bytes)))
+            << c.scale;
+        EXPECT_EQ(g.mesh.count_alive_faces(), c.faces) << c.scale;
+        EXPECT_EQ(g.report.dropped_out_of_range, c.dropped) << c.scale;
+        for (const Vertex& v : g.mesh.vertices()) EXPECT_TRUE(is_model_point(v.position()));
+    }
+}
+
 // ---------------- large primitives ----------------
 
 // A grid of W x H elements with UVs, some of them not finite, as an indexed triangle list
