@@ -245,7 +245,7 @@ std::uint64_t erase_collapsed_faces(Mesh& mesh) {
     const std::uint64_t chunks = (fc + kCornersPerChunk - 1) / kCornersPerChunk;
     std::vector<std::vector<std::uint32_t>> found(chunks);
     parallel_chunks(fc, kCornersPerChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
-        std::vector<std::uint32_t> ring;
+        std::vector<std::uint32_t> ring, scratch;
         for (std::uint64_t f = a; f < b; ++f) {
             if (!faces[f].alive) continue;
             ring.clear();
@@ -255,14 +255,9 @@ std::uint64_t erase_collapsed_faces(Mesh& mesh) {
                 h = halves[h].next;
                 if (h == faces[f].first_half_edge) break;
             }
-            bool repeated = false;
-            if (ring.size() == 3) {
-                repeated = ring[0] == ring[1] || ring[1] == ring[2] || ring[0] == ring[2];
-            } else {
-                std::sort(ring.begin(), ring.end());
-                repeated = std::adjacent_find(ring.begin(), ring.end()) != ring.end();
+            if (ring_names_a_vertex_twice(ring.data(), ring.size(), scratch)) {
+                found[k].push_back(static_cast<std::uint32_t>(f));
             }
-            if (repeated) found[k].push_back(static_cast<std::uint32_t>(f));
         }
     });
     std::vector<std::uint32_t> collapsed;
@@ -285,18 +280,11 @@ std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, st
 
 namespace {
 
-// True when ring R of N corners names one vertex twice (as erase_collapsed_faces tests it).
-bool names_a_vertex_twice(std::vector<std::uint32_t>& r) {
-    if (r.size() == 3) return r[0] == r[1] || r[1] == r[2] || r[0] == r[2];
-    std::sort(r.begin(), r.end());
-    return std::adjacent_find(r.begin(), r.end()) != r.end();
-}
-
 // True when some ring of RINGS, read through VERTEX_OF, names one vertex twice.
 bool some_ring_collapses(const std::vector<RingPart>& rings, const std::uint32_t* vertex_of) {
     std::atomic<bool> found{false};
     parallel_chunks(rings.size(), 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-        std::vector<std::uint32_t> ring;
+        std::vector<std::uint32_t> ring, scratch;
         for (std::uint64_t p = a; p < b && !found.load(std::memory_order_relaxed); ++p) {
             const RingPart& part = rings[p];
             std::uint64_t at = 0;
@@ -305,7 +293,7 @@ bool some_ring_collapses(const std::vector<RingPart>& rings, const std::uint32_t
                 ring.resize(n);
                 for (std::uint32_t k = 0; k < n; ++k) ring[k] = vertex_of[part.ids[at + k]];
                 at += n;
-                if (names_a_vertex_twice(ring)) {
+                if (ring_names_a_vertex_twice(ring.data(), n, scratch)) {
                     found.store(true, std::memory_order_relaxed);
                     return;
                 }
@@ -325,21 +313,28 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
     // On a mesh that holds only vertices the weld is planned before any face exists and the
     // faces are built on the survivors, already linked: the records the faces, the weld of
     // their corners and the link would leave, each written once. A ring the weld would leave
-    // naming one vertex twice is built and then erased by the plain steps, which run then.
+    // naming one vertex twice is built and then erased by the plain steps, which run then
+    // (the linked build finds such a ring as it copies the rings; its plain fallback asks).
     if (mesh.half_edges().size() == 0 && mesh.edges().size() == 0 && mesh.faces().size() == 0) {
         const WeldPlan weld = plan_weld(mesh, ring_weld_tolerance(mesh, rings), 2 * corners);
         const std::uint32_t* vertex_of = weld.joins > 0 ? weld.target.get() : nullptr;
-        if (vertex_of == nullptr || !some_ring_collapses(rings, vertex_of)) {
-            switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {
-                case LinkedBuild::refused:
-                    return false;
-                case LinkedBuild::linked:
-                    break;
-                case LinkedBuild::not_linked:
-                    if (!add_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) return false;
-                    mesh.link_shared_edges();
-                    break;
-            }
+        bool built = false;
+        switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {
+            case LinkedBuild::refused:
+                return false;
+            case LinkedBuild::linked:
+                built = true;
+                break;
+            case LinkedBuild::collapsed:
+                break;
+            case LinkedBuild::not_linked:
+                if (vertex_of != nullptr && some_ring_collapses(rings, vertex_of)) break;
+                if (!add_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) return false;
+                mesh.link_shared_edges();
+                built = true;
+                break;
+        }
+        if (built) {
             retire_joined_vertices(mesh, weld);
             // No ring names a vertex twice, so no face is erased.
             store_face_uvs(mesh, parts);

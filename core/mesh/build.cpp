@@ -580,8 +580,9 @@ void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const Ring
 
 // The pairs of sides of a build from parts on a mesh without half-edges (what CornerLinks
 // reads): the sides between two vertices are found in a table keyed by the pair's lower
-// vertex, as the linking's pair table does. False when a direction is met twice (the
-// linking's serial pass then decides) or the table runs full.
+// vertex, as the linking's pair table does. not_linked when a direction is met twice (the
+// linking's serial pass then decides) or the table runs full; collapsed when a ring read
+// through VERTEX_OF names one vertex twice (found as the ids are copied).
 struct CornerPartners {
     RecordVector<std::uint32_t> ids;    // every ring's ids, packed in corner order
     RecordVector<std::uint32_t> start;  // per corner: its ring's first corner
@@ -593,11 +594,13 @@ struct CornerPartners {
 
 constexpr std::uint64_t kCornerProbes = 64;
 
-bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                          const std::uint32_t* vertex_of, CornerPartners& out) {
+LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                                 const std::uint32_t* vertex_of, CornerPartners& out) {
     const std::uint64_t n = plan.corners();
     const std::uint64_t homes = n + n / 4;
-    if (n == 0 || homes + kCornerProbes >= (std::uint64_t(1) << 32)) return false;
+    if (n == 0 || homes + kCornerProbes >= (std::uint64_t(1) << 32)) {
+        return LinkedBuild::not_linked;
+    }
     {
         const OverwriteGrowth unwritten;
         out.ids.resize(n);
@@ -607,6 +610,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
     std::uint32_t* ids = out.ids.data();
     std::uint32_t* start = out.start.data();
     std::vector<std::uint32_t> lows(parts.size(), kNoId), highs(parts.size(), 0);
+    std::atomic<bool> collapsed{false};
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
         const std::uint64_t base = plan.corner_base[p];
@@ -618,7 +622,13 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
         }
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
+        std::vector<std::uint32_t> scratch;
         for (const std::uint32_t size : part.sizes) {
+            // A ring the weld leaves naming one vertex twice is built the plain way, which
+            // erases its face; rings of the caller's own ids are built as they are.
+            if (vertex_of != nullptr && ring_names_a_vertex_twice(own + at, size, scratch)) {
+                collapsed.store(true, std::memory_order_relaxed);
+            }
             for (std::uint32_t k = 0; k < size; ++k) {
                 start[base + at + k] = static_cast<std::uint32_t>(base + at);
                 const std::uint32_t a = own[at + k];
@@ -631,6 +641,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
         lows[p] = lo;
         highs[p] = hi;
     });
+    if (collapsed.load()) return LinkedBuild::collapsed;
     const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
     const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
     const std::uint64_t scale = (homes << 32) / range;
@@ -686,7 +697,7 @@ bool find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan
                 out.slot[c] = static_cast<std::uint32_t>(s);
             }
         });
-    return ok.load();
+    return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
 }
 
 }  // namespace
@@ -716,7 +727,8 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     first_face = 0;
     if (plan.faces() == 0) return LinkedBuild::linked;
     CornerPartners corners;
-    if (!find_corner_partners(parts, plan, vertex_of, corners)) return LinkedBuild::not_linked;
+    const LinkedBuild found = find_corner_partners(parts, plan, vertex_of, corners);
+    if (found != LinkedBuild::linked) return found;
     // Each ring's records are written linked (what linking the islands would write), each
     // record once.
     const CornerLinks links = corners.links();
@@ -812,6 +824,14 @@ void Mesh::copy_face_extras(std::uint32_t source, std::uint32_t target) {
     if (source >= faces_.size() || target >= faces_.size()) return;
     const FaceExtras extras = faces_[source].extras;
     faces_.write(target).extras = extras;
+}
+
+bool ring_names_a_vertex_twice(const std::uint32_t* r, std::uint64_t n,
+                               std::vector<std::uint32_t>& scratch) {
+    if (n == 3) return r[0] == r[1] || r[1] == r[2] || r[0] == r[2];
+    scratch.assign(r, r + n);
+    std::sort(scratch.begin(), scratch.end());
+    return std::adjacent_find(scratch.begin(), scratch.end()) != scratch.end();
 }
 
 bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {

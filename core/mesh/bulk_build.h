@@ -52,18 +52,24 @@ bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
                                std::uint32_t& first_face,
                                const std::uint32_t* vertex_of = nullptr);
 
+// True when ring R of N ids names one vertex twice (SCRATCH: room the check may use).
+bool ring_names_a_vertex_twice(const std::uint32_t* r, std::uint64_t n,
+                               std::vector<std::uint32_t>& scratch);
+
 // How add_linked_faces_from_ring_parts ended.
 enum class LinkedBuild {
     linked,      // built and linked
     not_linked,  // nothing changed: build and link the plain way
     refused,     // nothing changed: a ring is not buildable (add_faces_from_ring_parts refuses)
+    collapsed,   // nothing changed: a ring read through VERTEX_OF names one vertex twice
 };
 
 // add_faces_from_ring_parts followed by Mesh::link_shared_edges, with the same records, in
 // one pass that links each ring's records as it writes them. Only on a mesh with no half-edge,
 // edge or face yet, none of them logged or snapshotted, whose rings run each direction between
-// two vertices at most once (anything else: not_linked). Finding the pairs costs one table of
-// the corners, linear in them.
+// two vertices at most once (anything else: not_linked), and, with VERTEX_OF, none of whose
+// rings names one vertex twice once mapped (else collapsed; not_linked leaves that unchecked).
+// Finding the pairs costs one table of the corners, linear in them.
 LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
                                              std::uint32_t& first_face,
                                              const std::uint32_t* vertex_of = nullptr);

@@ -42,8 +42,8 @@ Mesh grid_and_triangle(std::uint32_t w, std::uint32_t h) {
 }
 
 // Records for FACES in order, COUNT pairs each, split into PART_COUNT parts (face ids final).
-std::vector<PendingUvList> records_for(const std::vector<std::uint32_t>& faces,
-                                       std::uint32_t count, std::size_t part_count) {
+std::vector<PendingUvList> records_for(const std::vector<std::uint32_t>& faces, std::uint32_t count,
+                                       std::size_t part_count) {
     std::vector<PendingUvList> parts(part_count);
     for (std::size_t i = 0; i < faces.size(); ++i) {
         Uv pairs[4];
@@ -72,14 +72,14 @@ void store_one_by_one(Mesh& m, const std::vector<PendingUvList>& parts) {
         for (const PendingFaceUvs& r : part.records) {
             if (r.first > part.uvs.size() || r.count > part.uvs.size() - r.first) continue;
             m.set_face_uvs(r.face, std::vector<Uv>(part.uvs.begin() + r.first,
-                                                    part.uvs.begin() + r.first + r.count));
+                                                   part.uvs.begin() + r.first + r.count));
         }
     }
 }
 
 struct UvCase {
     const char* name;
-    std::function<void(Mesh&)> prepare;                    // before either store
+    std::function<void(Mesh&)> prepare;                   // before either store
     std::function<std::vector<PendingUvList>()> records;  // grid of 160 x 120 quads
 };
 
@@ -366,7 +366,7 @@ TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
 // building (a side met twice the same way), welded first (corners within reach of others,
 // corners listed once per triangle, with or without a side met twice) or built and welded
 // the plain way (a ring whose corners the weld joins, a ring naming one vertex twice), with
-// the corner UVs of every face stored.
+// the corner UVs of every face stored; on a mesh whose edits are journaled as well.
 TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
     struct Listed {
         std::vector<Vec3> points;
@@ -409,7 +409,8 @@ TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
     const std::vector<std::pair<const char*, Listed>> cases = {
         {"shared", listed(clean)},
         {"a side twice", listed(doubled)},
-        {"repeats within reach", listed(testing_fixtures::shared_and_repeated_triangles(40, 0.25f, false))},
+        {"repeats within reach",
+         listed(testing_fixtures::shared_and_repeated_triangles(40, 0.25f, false))},
         {"unindexed", listed(loose)},
         {"unindexed, a side twice", loose_doubled},
         {"a ring the weld bends", bent},
@@ -440,14 +441,22 @@ TEST(FinishImport, BuildingAndFinishingInOneCallLeavesWhatBothStepsLeave) {
         for (const WeldSearch search : {WeldSearch::by_size, WeldSearch::copies_first}) {
             const WeldSearchOverride hold(search);
             for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-                SCOPED_TRACE(threads);
-                ParallelThreadLimit limit(threads);
-                Mesh got(start);
-                std::uint32_t first = kNoId;
-                ASSERT_TRUE(build_and_finish_import(got, rings, uvs, first));
-                EXPECT_EQ(first, want_first);
-                EXPECT_TRUE(testing_fixtures::same_elements(got, want));
-                test::expect_same_mesh_and_uvs(got, want);
+                // Journaled: the arrays are logged, so the faces are never built linked and
+                // the plain fallback decides alone whether a ring collapses.
+                for (const bool journaled : {false, true}) {
+                    SCOPED_TRACE(threads);
+                    SCOPED_TRACE(journaled ? "journaled" : "not journaled");
+                    ParallelThreadLimit limit(threads);
+                    Mesh got(start);
+                    MeshEditJournal journal;
+                    if (journaled) journal.begin(got);
+                    std::uint32_t first = kNoId;
+                    ASSERT_TRUE(build_and_finish_import(got, rings, uvs, first));
+                    if (journaled) journal.finish(got);
+                    EXPECT_EQ(first, want_first);
+                    EXPECT_TRUE(testing_fixtures::same_elements(got, want));
+                    test::expect_same_mesh_and_uvs(got, want);
+                }
             }
         }
     }
