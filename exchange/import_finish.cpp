@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/edit/weld_search.h"
 #include "core/mesh/bulk_build.h"
@@ -180,13 +181,19 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
 
 namespace {
 
-// The squared length of the side from vertex U to vertex W when it is shorter than BEST and
-// not zero, else BEST (ids past the vertices are no side).
-float shorter_side(const StampedArray<Vertex>& vs, std::uint32_t u, std::uint32_t w, float best) {
-    if (u >= vs.size() || w >= vs.size()) return best;
+// The squared length of the side from vertex U to vertex W, or infinity when it is zero or
+// not a number (ids past the vertices are no side).
+float side_or_none(const StampedArray<Vertex>& vs, std::uint32_t u, std::uint32_t w) {
+    if (u >= vs.size() || w >= vs.size()) return std::numeric_limits<float>::infinity();
     const Vec3 d = vs[u].position() - vs[w].position();
     const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
-    return len_sq > 0.0f && len_sq < best ? len_sq : best;
+    return len_sq > 0.0f ? len_sq : std::numeric_limits<float>::infinity();
+}
+
+// The squared length of the side from vertex U to vertex W when it is shorter than BEST and
+// not zero, else BEST.
+float shorter_side(const StampedArray<Vertex>& vs, std::uint32_t u, std::uint32_t w, float best) {
+    return std::min(best, side_or_none(vs, u, w));
 }
 
 // The weld reach for the shortest squared side found in each of SHORTEST.
@@ -205,10 +212,18 @@ float ring_weld_tolerance(const Mesh& mesh, const std::vector<RingPart>& rings) 
             float best = shortest[p];
             std::uint64_t at = 0;
             for (const std::uint32_t n : part.sizes) {
-                for (std::uint32_t k = 0; k < n; ++k) {
-                    best = shorter_side(mesh.vertices(), part.ids[at + k],
-                                        part.ids[at + (k + 1 == n ? 0 : k + 1)], best);
+                // A part whose sizes pass its ids is refused by the builder: its rings are
+                // not read.
+                if (n > part.ids.size() - at) break;
+                if (n == 0) continue;
+                // The sides of a ring are measured apart and only then compared, so that
+                // they do not wait on one another.
+                const std::uint32_t* r = part.ids.data() + at;
+                float ring_best = side_or_none(mesh.vertices(), r[n - 1], r[0]);
+                for (std::uint32_t k = 0; k + 1 < n; ++k) {
+                    ring_best = std::min(ring_best, side_or_none(mesh.vertices(), r[k], r[k + 1]));
                 }
+                best = std::min(best, ring_best);
                 at += n;
             }
             shortest[p] = best;

@@ -361,6 +361,28 @@ TEST(FinishImport, TheSievedWeldLeavesEveryReadersMeshAsTheWholeWeld) {
     }
 }
 
+// Rings the builder refuses (sizes passing their part's ids, a ring of no corners, a corner
+// past the vertices) are refused before anything changes, and the weld's reach is measured
+// without reading past a part's ids.
+TEST(FinishImport, BuildingAndFinishingRefusesBadPartsAndChangesNothing) {
+    Mesh start;
+    for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{1e-5f, 0, 0}}) {
+        start.add_vertex(p);
+    }
+    const std::vector<std::pair<const char*, std::vector<RingPart>>> cases = {
+        {"sizes pass the ids", {RingPart{{0, 1, 2}, {3}, {}}, RingPart{{0, 2, 3, 1}, {3, 3}, {}}}},
+        {"a ring of no corners", {RingPart{{0, 1, 2}, {0, 3}, {}}}},
+        {"a corner past the vertices", {RingPart{{0, 1, 9}, {3}, {}}}},
+    };
+    for (const auto& [what, rings] : cases) {
+        SCOPED_TRACE(what);
+        Mesh got(start);
+        std::uint32_t first = kNoId;
+        EXPECT_FALSE(build_and_finish_import(got, rings, {}, first));
+        EXPECT_TRUE(testing_fixtures::same_elements(got, start));
+    }
+}
+
 // Building and finishing in one call leaves what building and then finishing leaves, whether
 // the faces are built already linked (shared corners that no weld changes), linked after
 // building (a side met twice the same way), welded first (corners within reach of others,
