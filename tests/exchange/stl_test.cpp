@@ -250,12 +250,14 @@ TEST(StlImport, NonFiniteCornersSkipTheirTriangle) {
 
 TEST(StlImport, LongBinaryFileGivesTheOneByOneMeshOnAnyThreadCount) {
     // 150,000 records (several reading chunks of 65,536), every 37th with a non-finite corner
-    // (some at chunk ends), either in every chunk or only outside the second one (a chunk that
-    // dropped nothing is copied without a second check): the mesh must be the one add_vertex
-    // and add_triangle build record by record.
+    // (some at chunk ends), either in every chunk, only outside the second one (a chunk that
+    // dropped nothing is copied without a second check) or in none (every chunk copied so):
+    // the mesh must be the one add_vertex and add_triangle build record by record.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const bool second_chunk_clean : {false, true}) {
-        SCOPED_TRACE(second_chunk_clean);
+    enum class Drops { everywhere, outside_the_second_chunk, none };
+    for (const Drops drops : {Drops::everywhere, Drops::outside_the_second_chunk, Drops::none}) {
+        SCOPED_TRACE(static_cast<int>(drops));
+        const bool second_chunk_clean = drops == Drops::outside_the_second_chunk;
         std::vector<std::array<Vec3, 3>> triangles;
         Mesh expected;
         for (std::uint32_t k = 0; k < 150000; ++k) {
@@ -263,7 +265,7 @@ TEST(StlImport, LongBinaryFileGivesTheOneByOneMeshOnAnyThreadCount) {
             std::array<Vec3, 3> t = {Vec3{x, y, 0.5f}, Vec3{x + 1, y, 0}, Vec3{x, y + 1, -0.25f}};
             const bool in_second = k >= 65536 && k < 131072;
             if ((k % 37 == 5 || k == 65535 || k == 65536 || k == 131072) &&
-                !(second_chunk_clean && in_second)) {
+                !(second_chunk_clean && in_second) && drops != Drops::none) {
                 t[k % 3].y = nan;
             }
             triangles.push_back(t);
