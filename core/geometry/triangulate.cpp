@@ -973,20 +973,11 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             split.push_back(a);
             const double len2 = dist2(a, b);
             on_edge.clear();
-            // A corner that the edge takes lies within kTol / |ab| of its line (the cross product
-            // is |ab| times that distance) and projects inside it, so inside the edge's box
-            // widened by that much; the margin covers the rounding of both tests (a few units
-            // in the last place of products of at most 2 in the unit square) many times over.
-            // Where it is not a number nothing is passed over.
-            const double margin = (kTol + 1e-13) / std::sqrt(len2);
-            const double x0 = std::min(a.x, b.x) - margin, x1 = std::max(a.x, b.x) + margin;
-            const double y0 = std::min(a.y, b.y) - margin, y1 = std::max(a.y, b.y) + margin;
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
             auto visit = [&](size_t first, size_t last) {
                 for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
                     const uint32_t k = in_cell[i];
                     const TriPoint& q = all[k];
-                    if (q.x < x0 || q.x > x1 || q.y < y0 || q.y > y1) continue;
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
                     if (std::fabs(orient(a, b, q)) > kTol) continue;
                     const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
