@@ -228,6 +228,86 @@ TEST(TriangulateSameResults, FixtureTrianglesStayRecordForRecord) {
     }
 }
 
+// The fixture moved, turned and taken apart in ways that send it down other paths of the
+// joining and clipping: mirrored, turned a quarter, holes in the other order, every ring run
+// backwards, only the first few holes, rings started at other corners, scaled and shifted.
+std::vector<PolygonRings> fixture_variants(const PolygonRings& rings) {
+    std::vector<PolygonRings> out{rings};
+    PolygonRings mirrored = rings;
+    for (auto& ring : mirrored) {
+        for (Vec2& p : ring) p.x = -p.x;
+    }
+    out.push_back(mirrored);
+    PolygonRings turned = rings;
+    for (auto& ring : turned) {
+        for (Vec2& p : ring) p = Vec2{-p.y, p.x};
+    }
+    out.push_back(turned);
+    PolygonRings holes_back = rings;
+    std::reverse(holes_back.begin() + 1, holes_back.end());
+    out.push_back(holes_back);
+    PolygonRings backwards = rings;
+    for (auto& ring : backwards) std::reverse(ring.begin(), ring.end());
+    out.push_back(backwards);
+    for (const size_t k : {1, 2, 5, 20, 60}) {
+        if (k + 1 < rings.size()) out.emplace_back(rings.begin(), rings.begin() + 1 + k);
+    }
+    for (size_t s = 1; s <= 3; ++s) {
+        PolygonRings started = rings;
+        for (auto& ring : started) {
+            if (ring.size() > 3)
+                std::rotate(ring.begin(), ring.begin() + (s * 7) % ring.size(), ring.end());
+        }
+        out.push_back(started);
+    }
+    PolygonRings scaled = rings;
+    for (auto& ring : scaled) {
+        for (Vec2& p : ring) p = Vec2{p.x * 0.37f + 11.0f, p.y * 0.37f - 3.0f};
+    }
+    out.push_back(scaled);
+    return out;
+}
+
+// The same for each fixture's variants, as one count and one hash over them all: they take the
+// second attempt's other joining order, the covers across crossings and the cut pieces in
+// other combinations than the fixtures themselves (holes that already run from the right, a
+// first cover that misses too much), so a shortcut that gives another result on any of those
+// paths shows here.
+TEST(TriangulateSameResults, FixtureVariantsStayRecordForRecord) {
+    struct Case {
+        const char* file;
+        size_t triangles;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"water.json", 29102, 0xa8e39d2888d2b675ull},
+        {"touching-holes3.json", 838, 0x2d77855aee31f177ull},
+        {"touching-holes5.json", 1540, 0x58806980d675089full},
+        {"touching-holes6.json", 35201, 0xcf35b9f2b9b64b44ull},
+        {"issue147.json", 318, 0xbdc2da8819903f5dull},
+        {"self-tangent-4.json", 33922, 0x00e4694fe39f4bcdull},
+        {"water-huge.json", 67050, 0x044886e452d30e2cull},
+        {"water-huge2.json", 52769, 0x35cec214fd0df44aull},
+        {"bad-hole.json", 333, 0x57cf84ecfe69a204ull},
+        {"touching-holes.json", 584, 0xcbe3d1afa48b1c56ull},
+        {"hole-touching-outer.json", 693, 0xdeeb49204002684cull},
+        {"touching4.json", 199, 0x2ec412b472940b22ull},
+        {"shared-points.json", 36, 0x3060239b24585db2ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        size_t triangles = 0;
+        uint64_t hash = 14695981039346656037ull;
+        for (const PolygonRings& variant : fixture_variants(load_polygon_fixture(c.file))) {
+            const std::vector<TriangleIndices> tris = triangulate(variant);
+            triangles += tris.size();
+            hash = (hash ^ triangles_hash(tris)) * 1099511628211ull;
+        }
+        EXPECT_EQ(triangles, c.triangles);
+        EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+}
+
 // The working arrays keep their memory from one call to the next on a thread: faces of other
 // sizes and kinds in between (the touching rules, no holes, many holes) leave no trace in the
 // next result.
