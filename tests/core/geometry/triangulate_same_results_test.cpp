@@ -173,6 +173,13 @@ TEST(TriangulateSameResults, LargeFacesWithManyHolesAreCovered) {
     }
 }
 
+// A fixture's triangles as pinned: their count and their hash.
+struct PinnedFixture {
+    const char* file;
+    size_t triangles;
+    uint64_t hash;
+};
+
 // FNV-1a over the triangles' corner indices in their order.
 uint64_t triangles_hash(const std::vector<TriangleIndices>& tris) {
     uint64_t h = 14695981039346656037ull;
@@ -192,12 +199,7 @@ uint64_t triangles_hash(const std::vector<TriangleIndices>& tris) {
 // the same ears in the same order, on faces the written rules clear and on those that need
 // the second attempt (touching, overlapping and crossing rings) alike.
 TEST(TriangulateSameResults, FixtureTrianglesStayRecordForRecord) {
-    struct Case {
-        const char* file;
-        size_t triangles;
-        uint64_t hash;
-    };
-    const Case cases[] = {
+    const PinnedFixture cases[] = {
         {"water.json", 2471, 0x32fca78b05992547ull},
         {"touching-holes3.json", 82, 0x0125817e8a8e6db0ull},
         {"touching-holes5.json", 160, 0x743e2e2006d6bfeaull},
@@ -212,7 +214,7 @@ TEST(TriangulateSameResults, FixtureTrianglesStayRecordForRecord) {
         {"touching4.json", 20, 0x8706bd1686c457ebull},
         {"shared-points.json", 4, 0x638c380ebf26149full},
     };
-    for (const Case& c : cases) {
+    for (const PinnedFixture& c : cases) {
         SCOPED_TRACE(c.file);
         const std::vector<TriangleIndices> tris = triangulate(load_polygon_fixture(c.file));
         EXPECT_EQ(tris.size(), c.triangles);
@@ -274,12 +276,7 @@ std::vector<PolygonRings> fixture_variants(const PolygonRings& rings) {
 // first cover that misses too much), so a shortcut that gives another result on any of those
 // paths shows here.
 TEST(TriangulateSameResults, FixtureVariantsStayRecordForRecord) {
-    struct Case {
-        const char* file;
-        size_t triangles;
-        uint64_t hash;
-    };
-    const Case cases[] = {
+    const PinnedFixture cases[] = {
         {"water.json", 29102, 0xa8e39d2888d2b675ull},
         {"touching-holes3.json", 838, 0x2d77855aee31f177ull},
         {"touching-holes5.json", 1540, 0x58806980d675089full},
@@ -294,7 +291,7 @@ TEST(TriangulateSameResults, FixtureVariantsStayRecordForRecord) {
         {"touching4.json", 199, 0x2ec412b472940b22ull},
         {"shared-points.json", 36, 0x3060239b24585db2ull},
     };
-    for (const Case& c : cases) {
+    for (const PinnedFixture& c : cases) {
         SCOPED_TRACE(c.file);
         size_t triangles = 0;
         uint64_t hash = 14695981039346656037ull;
