@@ -275,6 +275,39 @@ class ScanGrid {
     }
     bool edges_filed() const { return edges_filed_; }
 
+    // Files an edge the scan made under the cells its box (grown by `grow`) touches, for
+    // visit_added_edges_at; false (nothing filed) when that is more than kMaxEdgeCells cells
+    // or nothing was built.
+    bool add_edge(std::uint32_t id, const Aabb& box, double grow) {
+        if (cells_ == 0) return false;
+        const double lo[3] = {double(box.min.x) - grow, double(box.min.y) - grow,
+                              double(box.min.z) - grow};
+        const double hi[3] = {double(box.max.x) + grow, double(box.max.y) + grow,
+                              double(box.max.z) + grow};
+        Range r;
+        if (range_of(lo, hi, r) > kMaxEdgeCells) return false;
+        if (added_edge_head_.empty()) added_edge_head_.assign(cells_, kNone);
+        const auto slot = static_cast<std::uint32_t>(added_edges_.size());
+        added_edges_.push_back({box, id});
+        for_cells(r, [&](std::uint64_t c) {
+            added_edge_links_.push_back({slot, added_edge_head_[c]});
+            added_edge_head_[c] = static_cast<std::uint32_t>(added_edge_links_.size() - 1);
+        });
+        return true;
+    }
+
+    // visit(id, box) for every edge add_edge filed under p's cell: each edge whose grown box
+    // holds p, once, beside others.
+    template <class Visit>
+    void visit_added_edges_at(Vec3 p, Visit&& visit) const {
+        if (added_edge_head_.empty()) return;
+        for (std::uint32_t i = added_edge_head_[cell_at(p)]; i != kNone;
+             i = added_edge_links_[i].next) {
+            const AddedEdge& a = added_edges_[added_edge_links_[i].slot];
+            visit(a.id, a.box);
+        }
+    }
+
     // visit(i) for the filed boxes of p's cell and the long boxes that `test` passes (each
     // box at most once; boxes of the cell are handed over untested).
     template <class Test, class Visit>
@@ -338,6 +371,17 @@ class ScanGrid {
     std::vector<std::uint32_t> long_ids_;
     Bvh long_bvh_;
     bool edges_filed_ = false;
+    struct AddedEdge {
+        Aabb box;
+        std::uint32_t id;
+    };
+    struct Link {
+        std::uint32_t slot;
+        std::uint32_t next;
+    };
+    std::vector<AddedEdge> added_edges_;
+    std::vector<std::uint32_t> added_edge_head_;
+    std::vector<Link> added_edge_links_;
 };
 
 // An edge's ends in order, as the mark keeps them.
@@ -439,8 +483,8 @@ std::uint64_t split_edges_at_t_junctions(Mesh& mesh, float tolerance, std::uint6
         return !face_live(h.face) && !face_live(hes[h.twin].face);
     };
     // The edges that exist at the start, in the grid (filed at the first split, as only a split
-    // asks), and the edges the splits make, in a growing index, each under its own segment's
-    // box.
+    // asks), and the edges the splits make, in the grid's cells when short and in a growing
+    // index when long, each under its own segment's box.
     const std::uint64_t first_new_edge = edges.size();
     std::vector<Aabb> edge_boxes;
     std::vector<std::uint32_t> edge_ids;
@@ -506,8 +550,12 @@ std::uint64_t split_edges_at_t_junctions(Mesh& mesh, float tolerance, std::uint6
             if (edge_ends(e, a, b)) {
                 const Vec3 pa = verts[a].position();
                 const Vec3 pb = verts[b].position();
-                // An edge with an end off the finite range never has a split.
-                if (is_finite(pa) && is_finite(pb)) new_edge_index.add(e, segment_box(pa, pb));
+                // An edge with an end off the finite range never has a split. The short ones go
+                // to the grid's cells, the others to the growing index.
+                if (is_finite(pa) && is_finite(pb)) {
+                    const Aabb box = segment_box(pa, pb);
+                    if (!grid.add_edge(e, box, grow)) new_edge_index.add(e, box);
+                }
             } else {
                 unfiled.push_back(e);
                 mark_full_look(e);
@@ -667,6 +715,9 @@ std::uint64_t split_edges_at_t_junctions(Mesh& mesh, float tolerance, std::uint6
         auto holds = [&](const Aabb& box) { return grown_box_holds(box, p, grow); };
         grid.visit_edges_at(p, holds, [&](std::uint32_t i) {
             if (holds(edge_boxes[i])) near(edge_ids[i]);
+        });
+        grid.visit_added_edges_at(p, [&](std::uint32_t x, const Aabb& box) {
+            if (holds(box)) near(x);
         });
         new_edge_index.walk(holds, near);
         for (std::uint32_t u : unfiled) near(u);

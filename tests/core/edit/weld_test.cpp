@@ -1037,6 +1037,25 @@ TEST(SplitTJunctions, NewVertexGivesAnEarlierEdgeASplit) {
     }
 }
 
+// The edges a split makes are looked at again when a later split's vertex lands on them: the
+// first triangle's split (at (1, 1)) copies its bottom side C, the second's (at the middle of
+// its first side) copies its side X, and X's copy, split at the foot of (2.5, -1.5e-4), puts
+// its vertex within the tolerance of C's copy, which the scan had passed with nothing on it.
+// X crosses C, its ends and (2.5, -1.5e-4) lie beyond the tolerance of C.
+TEST(SplitTJunctions, SplitVertexGivesAnEdgeOfAnEarlierSplitASplit) {
+    Mesh m;
+    add_face(m, {{2, 2, 0}, {0, 0, 0}, {4, 0, 0}});
+    const Vec3 first_side_end{1, 0.00015f, 0};
+    add_face(m, {{2, -1, 0}, first_side_end, {3, -0.00015f, 0}});
+    m.add_vertex({1, 1, 0});
+    m.add_vertex(Vec3{2, -1, 0} + 0.5f * (first_side_end - Vec3{2, -1, 0}));
+    m.add_vertex({2.5f, -0.00015f, 0});
+    Mesh reference = m;
+    EXPECT_EQ(m.split_edges_at_t_junctions(1e-4f, 100000), 4u);
+    EXPECT_EQ(split_t_junctions_by_scan(reference, 1e-4f, 100000), 4u);
+    EXPECT_TRUE(testing_fixtures::same_elements(m, reference));
+}
+
 // A stale edge (its twin names a corner its face does not have next) with a vertex on its
 // interior: the split is refused, so the scan moves on instead of making a vertex on no
 // face beside the last one until the budget runs out.
