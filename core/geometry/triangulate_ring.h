@@ -88,15 +88,14 @@ inline double dist2(const TriPoint& a, const TriPoint& b) {
 
 inline bool segments_cross_strictly(const TriPoint& p1, const TriPoint& p2, const TriPoint& q1,
                                     const TriPoint& q2) {
+    // Both ends of p on one side of q's line (or either on it) decide without q's ends.
     const double o1 = orient(q1, q2, p1);
     const double o2 = orient(q1, q2, p2);
+    if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol || (o1 > 0.0) == (o2 > 0.0)) return false;
     const double o3 = orient(p1, p2, q1);
     const double o4 = orient(p1, p2, q2);
-    if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol || std::fabs(o3) <= kTol ||
-        std::fabs(o4) <= kTol) {
-        return false;
-    }
-    return ((o1 > 0.0) != (o2 > 0.0)) && ((o3 > 0.0) != (o4 > 0.0));
+    if (std::fabs(o3) <= kTol || std::fabs(o4) <= kTol) return false;
+    return (o3 > 0.0) != (o4 > 0.0);
 }
 
 // Twice the signed area of a ring (positive counter-clockwise).
