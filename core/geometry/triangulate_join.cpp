@@ -125,7 +125,8 @@ class HoleJoiner {
             }
         }
         build_grids();
-        last_blocker_.assign(pt_.size(), EdgeEntry{kNone, kNone, kNone});
+        first_hole_point_ = static_cast<uint32_t>(n);
+        last_blockers_.assign((pt_.size() - n) * kPointBlockers, Blocker{});
     }
 
     std::vector<TriPoint> run() {
@@ -154,6 +155,12 @@ class HoleJoiner {
         uint32_t from;
         uint32_t to;
         uint32_t next;  // next entry of the same cell
+    };
+
+    // An edge that blocked a bridge, with its ends.
+    struct Blocker {
+        TriPoint q1{}, q2{};
+        uint32_t from = kNone, to = kNone;
     };
 
     static bool pair_less(const Pair& a, const Pair& b) {
@@ -276,42 +283,68 @@ class HoleJoiner {
         return true;
     }
 
+    // Whether the edge from f to t (at q1, q2) crosses the segment from u to h strictly,
+    // touching neither.
+    bool crosses_bridge(uint32_t u, uint32_t h, uint32_t f, uint32_t t, const TriPoint& q1,
+                        const TriPoint& q2) const {
+        if (f == u || t == u || f == h || t == h) return false;
+        const TriPoint& a = pt_[u];
+        const TriPoint& b = pt_[h];
+        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+        // Disjoint boxes cannot give opposite orientations on both sides.
+        if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+            std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
+            return false;
+        }
+        return segments_cross_strictly(a, b, q1, q2);
+    }
+
+    // The edges that blocked hole point h's last few bridges, latest first. The lists are
+    // made while the hole is searched, and no edge changes before it is joined, so the edges
+    // they hold are live.
+    Blocker* blockers_of(uint32_t h) {
+        return &last_blockers_[static_cast<size_t>(h - first_hole_point_) * kPointBlockers];
+    }
+
     // The segment from ring point u to hole point h crosses an edge of the ring, the hole or
     // a hole not yet joined, other than the edges that touch u or h.
     bool bridge_is_clear(uint32_t u, uint32_t h) {
         const TriPoint& a = pt_[u];
         const TriPoint& b = pt_[h];
-        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
-        auto crosses = [&](const EdgeEntry& e) {
-            const uint32_t f = e.from, t = e.to;
-            if (f == u || t == u || f == h || t == h) return false;
-            const TriPoint& q1 = pt_[f];
-            const TriPoint& q2 = pt_[t];
-            // Disjoint boxes cannot give opposite orientations on both sides.
-            if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
-                std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
+        auto crosses_at = [&](uint32_t f, uint32_t t, const TriPoint& q1, const TriPoint& q2) {
+            return crosses_bridge(u, h, f, t, q1, q2);
+        };
+        auto crosses = [&](const Blocker& e) { return crosses_at(e.from, e.to, e.q1, e.q2); };
+        // The edges that blocked the hole point's last few bridges often block this one too
+        // (the last of them first), and one of the last few edges that blocked the hole's
+        // bridges often does (both lists hold live edges only).
+        Blocker* const mine = blockers_of(h);
+        // e becomes the hole point's latest blocker, the others keeping their order.
+        auto keep = [&](const Blocker& e, size_t at) {
+            for (size_t k = at; k > 0; --k) mine[k] = mine[k - 1];
+            mine[0] = e;
+        };
+        for (size_t k = 0; k < kPointBlockers && mine[k].from != kNone; ++k) {
+            if (crosses(mine[k])) {
+                if (k > 0) keep(Blocker(mine[k]), k);
                 return false;
             }
-            return segments_cross_strictly(a, b, q1, q2);
-        };
-        // The edge that blocked the hole point's last bridge often blocks this one too, and
-        // one of the last few edges that blocked the hole's bridges often does.
-        auto live = [&](const EdgeEntry& e) {
-            return e.from != kNone && state_[e.from] != kDead && next_[e.from] == e.to;
-        };
-        EdgeEntry& cached = last_blocker_[h];
-        if (live(cached) && crosses(cached)) return false;
-        for (const EdgeEntry& e : recent_blockers_) {
-            if (live(e) && crosses(e)) {
-                cached = e;
+        }
+        for (const Blocker& e : recent_blockers_) {
+            if (e.from != kNone && crosses(e)) {
+                keep(e, kPointBlockers - 1);
                 return false;
             }
         }
         auto blocks = [&](const EdgeEntry& e) {
-            if (!fresh_edge(e) || !crosses(e)) return false;
-            cached = e;
-            recent_blockers_[next_recent_++ % kRecentBlockers] = e;
+            if (!fresh_edge(e)) return false;
+            const TriPoint& q1 = pt_[e.from];
+            const TriPoint& q2 = pt_[e.to];
+            if (!crosses_at(e.from, e.to, q1, q2)) return false;
+            const Blocker found{q1, q2, e.from, e.to};
+            keep(found, kPointBlockers - 1);
+            recent_blockers_[next_recent_++ % kRecentBlockers] = found;
             return true;
         };
         new_query();
@@ -369,6 +402,12 @@ class HoleJoiner {
     // pair that passes is the least passing pair of the first band that has one. A band's
     // least pairs are put in order and tried first (the search usually stops among them);
     // past those, the least passing pair of the band's rest is taken without sorting it.
+    // Where a hole's search has gone through many pairs in vain (a hole that sits among holes
+    // not yet joined, whose edges block nearly every bridge), the next bands hold only the
+    // pairs whose bridge is clear: the others pass neither test of clearance, the tests of
+    // the corners and of clearance need not be put to them again, and the nearest pair lies
+    // in an earlier band. Finding the edge a bridge crosses costs about as much as sorting
+    // and testing its pair later, so this waits until most pairs are found blocked.
 
     struct Band {
         size_t start, end, sorted_end;  // [start, sorted_end) is in order
@@ -378,6 +417,7 @@ class HoleJoiner {
     static constexpr uint32_t kFewHolePoints = 16;  // holes whose points are measured at once
     static constexpr double kCellPad = 1e-9;
     static constexpr size_t kManyPairs = 4 * kOrderedPerBand;
+    static constexpr size_t kClearOnlyAfter = 16 * kOrderedPerBand;  // pairs in earlier bands
 
     void start_pairs() {
         pairs_.clear();
@@ -437,6 +477,7 @@ class HoleJoiner {
         const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
         const double hi2 = last ? std::numeric_limits<double>::infinity() : reach * reach;
         const size_t start = pairs_.size();
+        clear_only_ = start >= kClearOnlyAfter;
         if (m <= kFewHolePoints) {
             band_pairs_by_cell(base, m, reach, last, lo2, hi2);
         } else {
@@ -472,6 +513,14 @@ class HoleJoiner {
         complete_ = last;
     }
 
+    // A pair of the band being made, unless the band takes pairs with clear bridges only and
+    // this one's is not.
+    void add_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
+        if (!clear_only_ || bridge_is_clear(p, base + j)) {
+            pairs_.push_back(Pair{d2, label_[p], j, p});
+        }
+    }
+
     // The band's pairs of hole point j: the ring points at a squared distance in (lo2, hi2].
     // Only the cells of the box that the radius reaches are looked at (one cell more on every
     // side, against rounding), less those that lie wholly within the band's inner radius or
@@ -490,7 +539,7 @@ class HoleJoiner {
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
                     const double d2 = dist2(pt_[p], h);
-                    if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
+                    if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, base, j);
                 }
             }
         }
@@ -527,7 +576,7 @@ class HoleJoiner {
                     const TriPoint q = pt_[p];
                     for (uint32_t j = 0; j < m; ++j) {
                         const double d2 = dist2(q, pt_[base + j]);
-                        if (d2 > lo2 && d2 <= hi2) pairs_.push_back(Pair{d2, label_[p], j, p});
+                        if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, base, j);
                     }
                 }
             }
@@ -565,7 +614,7 @@ class HoleJoiner {
         }
         auto hole_at = [&](uint32_t j) -> const TriPoint& { return pt_[base + j]; };
         start_pairs();
-        recent_blockers_.fill(EdgeEntry{kNone, kNone, kNone});
+        recent_blockers_.fill(Blocker{});
         auto clear = [&](uint32_t u, uint32_t j) {
             return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
         };
@@ -696,9 +745,11 @@ class HoleJoiner {
     ScratchVector<uint32_t> edge_head_;
     ScratchVector<EdgeEntry> edges_, long_edges_;
     ScratchVector<uint32_t> seen_;
-    ScratchVector<EdgeEntry> last_blocker_;  // by hole point
+    static constexpr size_t kPointBlockers = 4;
+    ScratchVector<Blocker> last_blockers_;  // kPointBlockers by hole point, latest first
+    uint32_t first_hole_point_ = 0;         // the hole points' nodes follow the outer ring's
     static constexpr size_t kRecentBlockers = 16;
-    std::array<EdgeEntry, kRecentBlockers> recent_blockers_{};  // of the hole being joined
+    std::array<Blocker, kRecentBlockers> recent_blockers_{};  // of the hole being joined
     size_t next_recent_ = 0;
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
@@ -709,6 +760,7 @@ class HoleJoiner {
     bool tested_all_ = false;  // the last walk that found nothing tested every pair
     bool widening_ = false;    // a band of the hole was cut; later bands grow by width_
     double width_ = 0.0;
+    bool clear_only_ = false;  // the band being made holds pairs with clear bridges only
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -512,6 +513,64 @@ TEST(TriangulateReference, SkylineRingsGiveTheSameTriangles) {
         const std::vector<TriangleIndices> expected = reference(outer, {}, cleared);
         ASSERT_TRUE(cleared) << "round " << round;
         EXPECT_EQ(triangulate_with_holes(outer, {}), expected) << "round " << round;
+    }
+}
+
+// A small square hole in the pocket of a C-shaped hole that comes after it (so not yet
+// joined when it is): from the square, nearly all of the ring lies behind the pocket's walls,
+// and its bridge goes out through the pocket's mouth to the far side of the ring, past
+// thousands of nearer pairs whose bridges the walls block. With the mouth open the written
+// rules clear the face; with a plug (a further hole) before the mouth no bridge is clear, and
+// their clip stalls. Either way the joining must pick the same bridges.
+TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
+    // The C about (cx, cy), its mouth turned by `turn` from +x, with the square inside; and
+    // the plug, a square beyond the mouth.
+    auto pocket = [](double cx, double cy, double turn, std::vector<std::vector<Vec2>>& holes,
+                     bool plugged) {
+        const double c = std::cos(turn), s = std::sin(turn);
+        auto at = [&](double x, double y) {
+            return Vec2{static_cast<float>(cx + c * x - s * y),
+                        static_cast<float>(cy + s * x + c * y)};
+        };
+        holes.push_back({at(-0.2, -0.2), at(0.2, -0.2), at(0.2, 0.2), at(-0.2, 0.2)});
+        holes.push_back({at(1.0, 0.3), at(1.0, 1.0), at(-1.0, 1.0), at(-1.0, -1.0), at(1.0, -1.0),
+                         at(1.0, -0.3), at(0.6, -0.3), at(0.6, -0.6), at(-0.6, -0.6), at(-0.6, 0.6),
+                         at(0.6, 0.6), at(0.6, 0.3)});
+        if (plugged) holes.push_back({at(1.2, -0.8), at(1.6, -0.8), at(1.6, 0.8), at(1.2, 0.8)});
+    };
+    struct Case {
+        const char* name;
+        int corners;                                 // of the outer circle
+        std::vector<std::array<double, 3>> pockets;  // centre and turn of the mouth
+        bool plugged;
+    };
+    const Case cases[] = {
+        {"mouth to the far side", 1200, {{-6.0, 0.0, 0.0}}, false},
+        {"mouths every way",
+         1000,
+         {{-6.0, 0.0, 0.0}, {0.0, 6.0, M_PI / 2}, {0.0, -6.0, M_PI}},
+         false},
+        {"mouth to the near side", 800, {{6.5, 1.0, 0.3}}, false},
+        {"plugged mouth", 900, {{-6.0, 0.0, 0.0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vec2> outer;
+        for (int i = 0; i < c.corners; ++i) {
+            const double a = 2.0 * M_PI * i / c.corners;
+            outer.push_back(
+                {static_cast<float>(10.0 * std::cos(a)), static_cast<float>(10.0 * std::sin(a))});
+        }
+        std::vector<std::vector<Vec2>> holes;
+        for (const auto& [x, y, turn] : c.pockets) pocket(x, y, turn, holes, c.plugged);
+        bool expected_cleared = true, cleared = true;
+        const std::vector<TriangleIndices> expected = reference(outer, holes, expected_cleared);
+        EXPECT_EQ(expected_cleared, !c.plugged);
+        EXPECT_EQ(written_attempt(outer, holes, cleared), expected);
+        EXPECT_EQ(cleared, expected_cleared);
+        if (expected_cleared) {
+            EXPECT_EQ(triangulate_with_holes(outer, holes), expected);
+        }
     }
 }
 
