@@ -86,8 +86,10 @@ void BM_Rodorad3DuplicateNames(benchmark::State& state) {
         scope.whole_model = true;
         Rodorad3Command command(&doc, &doc.model_mesh(), &library, std::move(scope), options, 0);
         command.redo();
-        if (command.counters.duplicate_component_names_fixed + 1 != n)
+        if (command.counters.duplicate_component_names_fixed + 1 != n) {
             state.SkipWithError("not every repeat was renamed");
+            break;
+        }
         state.PauseTiming();
         command.undo();
         state.ResumeTiming();

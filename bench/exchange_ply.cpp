@@ -61,7 +61,10 @@ void BM_ImportPlyMillionTriangles(benchmark::State& state) {
     std::uint64_t faces = 0;
     for (auto _ : state) {
         Mesh m;
-        if (!import_ply(path, m)) state.SkipWithError("import failed");
+        if (!import_ply(path, m)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         faces = m.count_alive_faces();
         // Freeing the mesh is not part of the import (the peers free outside their clock).
         state.PauseTiming();

@@ -149,7 +149,10 @@ void import_file(benchmark::State& state, const std::string& path) {
         MaterialLibrary library;
         Mesh mesh;
         io::SkpImportReport report;
-        if (!io::import_skp(path, doc, library, mesh, &report)) state.SkipWithError("import failed");
+        if (!io::import_skp(path, doc, library, mesh, &report)) {
+            state.SkipWithError("import failed");
+            break;
+        }
         read = report.read_seconds;
         state.counters["faces"] = double(report.faces);
         state.counters["placements"] = double(report.placements);

@@ -69,7 +69,10 @@ void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     for (auto _ : state) {
         Mesh m;
         const bool ok = state.range(0) == 1 ? import_stl_binary(path, m) : import_stl(path, m);
-        if (!ok) state.SkipWithError("import failed");
+        if (!ok) {
+            state.SkipWithError("import failed");
+            break;
+        }
         faces = m.count_alive_faces();
         // Freeing the mesh is not part of the import (the peers free outside their clock).
         state.PauseTiming();

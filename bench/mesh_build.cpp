@@ -96,6 +96,7 @@ void BM_LinkedBuildMillionTriangles(benchmark::State& state) {
                                              state.range(0) == 1 ? identity.data() : nullptr) !=
             LinkedBuild::linked) {
             state.SkipWithError("not built linked");
+            break;
         }
         state.PauseTiming();
         m = Mesh();

@@ -138,6 +138,7 @@ void time_loads(benchmark::State& state, const std::string& text, bool fresh_mem
         if (!parse_native_model(std::move(copy), kNativeReadWindow, document, materials, mesh,
                                 false)) {
             state.SkipWithError("load failed");
+            break;
         }
         state.PauseTiming();
         { Mesh gone = std::move(mesh); }
@@ -229,7 +230,10 @@ void BM_PlainObjLineParserIntoMesh(benchmark::State& state) {
         for (std::size_t v = 0; v + 2 < xyz.size(); v += 3)
             mesh.add_vertex({xyz[v], xyz[v + 1], xyz[v + 2]});
         std::vector<std::uint32_t> faces;
-        if (!mesh.add_faces_from_rings(indices, offsets, faces)) state.SkipWithError("build");
+        if (!mesh.add_faces_from_rings(indices, offsets, faces)) {
+            state.SkipWithError("build");
+            break;
+        }
         mesh.link_shared_edges();
         state.PauseTiming();
         { Mesh gone = std::move(mesh); }
