@@ -78,8 +78,10 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
     return import_ring_collapses(n, point) ? RingFault::kCollapsed : RingFault::kNone;
 }
 
+// Always inlined: the readers call it on every triangle with N known, and a copy of their
+// own with the loop unrolled costs a quarter of a call to the shared one.
 template <class PointAt>
-bool import_ring_collapses(std::uint32_t n, PointAt&& point) {
+[[gnu::always_inline]] inline bool import_ring_collapses(std::uint32_t n, PointAt&& point) {
     constexpr float kWeld = 0.0f;
     if (n < 3) return true;
     // Distinct positions along the ring: a corner within the weld of the last one kept, or of
