@@ -144,17 +144,28 @@ bool ChannelServer::open(const std::filesystem::path& folder, const std::string&
     sockaddr_un addr{};
     const auto path = folder / name;
     if (!make_address(path, addr, error)) return false;
+    // The socket is bound and made to listen under a hidden name first and then given its
+    // own: a client that finds the name can always connect. Bound under its own name, a
+    // socket exists a moment before it listens, and a client that connects then is refused.
+    // (Only a name too long for the hidden form is bound where it stays.)
+    const auto bound = folder / ("." + name);
+    sockaddr_un bound_addr{};
+    const bool hidden = make_address(bound, bound_addr, nullptr);
+    if (!hidden) bound_addr = addr;
+    const std::filesystem::path& first = hidden ? bound : path;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         set_error(error, std::string("socket failed: ") + std::strerror(errno));
         return false;
     }
     ::unlink(path.c_str());  // a socket left by a process with our pid that died
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
-        ::listen(fd, 8) != 0) {
+    if (hidden) ::unlink(bound.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&bound_addr), sizeof bound_addr) != 0 ||
+        ::chmod(first.c_str(), 0600) != 0 || ::listen(fd, 8) != 0 ||
+        (hidden && ::rename(bound.c_str(), path.c_str()) != 0)) {
         set_error(error, std::string("the channel could not listen: ") + std::strerror(errno));
         ::close(fd);
-        ::unlink(path.c_str());
+        ::unlink(first.c_str());
         return false;
     }
     fd_ = fd;
@@ -258,7 +269,10 @@ std::vector<std::filesystem::path> list_channel_sockets() {
     if (!dir) return out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(*dir, ec)) {
-        if (e.path().extension() == ".sock" && e.is_socket(ec)) out.push_back(e.path());
+        // A hidden name is a socket not yet listening (see ChannelServer::open).
+        const std::string file = e.path().filename().string();
+        if (file.front() != '.' && e.path().extension() == ".sock" && e.is_socket(ec))
+            out.push_back(e.path());
     }
     std::sort(out.begin(), out.end());
     return out;

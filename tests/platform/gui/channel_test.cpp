@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <thread>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/gui/channel.h"
 
@@ -167,5 +173,72 @@ TEST(ChannelFolder, IsMadePrivateUnderTheRuntimeFolder) {
     const auto list = list_channel_sockets();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].filename(), "window-1.sock");
+    fs::remove_all(root);
+}
+
+// A window's socket takes its name only once it listens: a client that sees the name
+// appear and connects at once is never refused (bound under its own name, the socket would
+// exist a moment before listening). The hidden name it is bound under is never listed and
+// never left behind; a name too long for the hidden form is bound where it stays.
+TEST(ChannelServer, TheNameAppearsOnlyOnceTheSocketListens) {
+    const fs::path root = private_dir();
+    ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    const auto dir = channel_folder(true);
+    ASSERT_TRUE(dir);
+    const fs::path name = *dir / "window-7.sock";
+    for (int round = 0; round < 1000; ++round) {
+        std::atomic<bool> refused{false};
+        std::atomic<bool> stop{false};
+        std::thread watcher([&] {
+            for (;;) {
+                std::error_code ec;
+                if (!fs::exists(name, ec)) {
+                    if (stop) return;
+                    continue;
+                }
+                sockaddr_un addr{};
+                addr.sun_family = AF_UNIX;
+                std::memcpy(addr.sun_path, name.c_str(), name.string().size() + 1);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+                    errno == ECONNREFUSED && fs::exists(name, ec)) {
+                    refused = true;
+                }
+                ::close(fd);
+                return;
+            }
+        });
+        ChannelServer server;
+        const bool opened = server.open(*dir, "window-7.sock", nullptr);
+        stop = true;
+        watcher.join();
+        ASSERT_TRUE(opened) << round;
+        EXPECT_FALSE(refused) << round;
+        EXPECT_FALSE(fs::exists(*dir / ".window-7.sock")) << round;
+        server.close();
+    }
+    {
+        // A hidden socket in the folder (one being opened) is not a window's.
+        ChannelServer shown;
+        ASSERT_TRUE(shown.open(*dir, "window-1.sock", nullptr));
+        ChannelServer hidden;
+        ASSERT_TRUE(hidden.open(*dir, ".window-2.sock", nullptr));
+        const auto list = list_channel_sockets();
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].filename(), "window-1.sock");
+    }
+    // The longest name that fits, with no room for the hidden form, still opens and answers.
+    const std::size_t room = sizeof(sockaddr_un{}.sun_path) - 1 - (dir->string().size() + 1);
+    const std::string longest(room, 'w');
+    ChannelServer server;
+    std::string error;
+    ASSERT_TRUE(server.open(*dir, longest, &error)) << error;
+    EXPECT_EQ(server.path(), *dir / longest);
+    const auto reply = round_trip(
+        server, [&] { return channel_send(server.path(), {0xC000, 0, 0, "x"}, 2000); },
+        [](const ChannelRequest&) { return std::optional<LRESULT>(7); });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, 7);
+    server.close();
     fs::remove_all(root);
 }
