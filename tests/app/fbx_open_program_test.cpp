@@ -128,7 +128,9 @@ TEST_F(FbxOpenProgram, CompressedArraysComeInAndACutFileIsRefused) {
         // The box waits for the user; Escape closes it as its button would.
         const std::string box = window_titled(c.box);
         ASSERT_FALSE(box.empty()) << c.name << ": no box titled " << c.box;
-        if (c.while_the_box_waits) EXPECT_EQ(status_line(sock, c.status), c.status) << c.name;
+        if (c.while_the_box_waits) {
+            EXPECT_EQ(status_line(sock, c.status), c.status) << c.name;
+        }
         testing::run_output("xdotool windowfocus --sync " + box + " key --clearmodifiers Escape 2>/dev/null");
         if (c.while_the_box_waits) {
             // The model now holds the file: the main window is named after it, and the whole

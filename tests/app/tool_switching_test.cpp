@@ -356,7 +356,9 @@ TEST_F(ToolSwitching, TheStatusLineAndTheBoxLabelFollowTheToolOnEveryRoad) {
         EXPECT_NE(state_.status_text, "stale") << r.kind;
         EXPECT_FALSE(state_.status_text.empty()) << r.kind;
         // The tool's own prompt, before the pointer has moved over the view.
-        if (r.kind == kToolMeasure) EXPECT_EQ(state_.status_text, state_.active_tool->prompt());
+        if (r.kind == kToolMeasure) {
+            EXPECT_EQ(state_.status_text, state_.active_tool->prompt());
+        }
     }
     // The box's label is the new tool's: Line shows a length, Select shows none of Line's.
     activate_tool(kToolLine);

@@ -182,7 +182,9 @@ TEST(SplitTJunctionsFromAMark, EveryEditGivesTheSplitsOfAFullScan) {
             EXPECT_NE(mark.epoch, 0u);
             EXPECT_EQ(full.split_edges_at_t_junctions(1e-4f, 100000), splits);
             EXPECT_TRUE(testing_fixtures::same_elements(marked, full));
-            if (round == 1 && c.edit_gives_splits) EXPECT_GT(splits, 0u);
+            if (round == 1 && c.edit_gives_splits) {
+                EXPECT_GT(splits, 0u);
+            }
         }
     }
 }
@@ -218,7 +220,9 @@ TEST(SplitTJunctionsFromAMark, MarkThatDoesNotFitIsNotUsed) {
         {"a budget that ran out",
          [](Mesh& m, TJunctionScanMark* mark) {
              EXPECT_EQ(split_edges_at_t_junctions(m, 1e-4f, 2, mark), 2u);
-             if (mark != nullptr) EXPECT_EQ(mark->epoch, 0u);
+             if (mark != nullptr) {
+                 EXPECT_EQ(mark->epoch, 0u);
+             }
          }},
     };
     for (const MismatchCase& c : cases) {

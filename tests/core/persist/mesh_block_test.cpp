@@ -667,7 +667,9 @@ TEST(MeshBlock, FaceUvLinesOfManyBlocksFollowTheFaces) {
         if (f % 5 == 4) continue;  // no coordinates
         const float s = float(f) * 1e-3f;
         ASSERT_TRUE(m.set_face_uvs(f, {{s, -s}, {0.5f, s}, {1e-7f, 2.5f}, {-0.0f, float(f)}}));
-        if (f % 7 == 3) ASSERT_TRUE(m.clear_corner_uv(m.face_half_edges(f)[2]));
+        if (f % 7 == 3) {
+            ASSERT_TRUE(m.clear_corner_uv(m.face_half_edges(f)[2]));
+        }
     }
     for (std::uint32_t f = 11; f < faces; f += 4000) ASSERT_TRUE(m.erase_face(f));
 

@@ -75,7 +75,9 @@ TEST(CsgRepair, SplitsFromMarksGiveTheRecordsOfFullScans) {
             EXPECT_EQ(marked.weld_vertices(1e-4f), full.weld_vertices(1e-4f));
             const std::uint64_t splits = split_edges_at_t_junctions(marked, 1e-4f, 100000, &mark);
             EXPECT_EQ(full.split_edges_at_t_junctions(1e-4f, 100000), splits);
-            if (pass == 0) EXPECT_GT(splits, 100u);
+            if (pass == 0) {
+                EXPECT_GT(splits, 100u);
+            }
             if (pass > 0) later_splits += splits;
             marked.link_shared_edges();
             full.link_shared_edges();
