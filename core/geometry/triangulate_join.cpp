@@ -157,9 +157,8 @@ class HoleJoiner {
         uint32_t next;  // next entry of the same cell
     };
 
-    // An edge that blocked a bridge, with its ends.
+    // An edge that blocked a bridge.
     struct Blocker {
-        TriPoint q1{}, q2{};
         uint32_t from = kNone, to = kNone;
     };
 
@@ -315,7 +314,9 @@ class HoleJoiner {
         auto crosses_at = [&](uint32_t f, uint32_t t, const TriPoint& q1, const TriPoint& q2) {
             return crosses_bridge(u, h, f, t, q1, q2);
         };
-        auto crosses = [&](const Blocker& e) { return crosses_at(e.from, e.to, e.q1, e.q2); };
+        auto crosses = [&](const Blocker& e) {
+            return crosses_at(e.from, e.to, pt_[e.from], pt_[e.to]);
+        };
         // The edges that blocked the hole point's last few bridges often block this one too
         // (the last of them first), and one of the last few edges that blocked the hole's
         // bridges often does (both lists hold live edges only).
@@ -342,7 +343,7 @@ class HoleJoiner {
             const TriPoint& q1 = pt_[e.from];
             const TriPoint& q2 = pt_[e.to];
             if (!crosses_at(e.from, e.to, q1, q2)) return false;
-            const Blocker found{q1, q2, e.from, e.to};
+            const Blocker found{e.from, e.to};
             keep(found, kPointBlockers - 1);
             recent_blockers_[next_recent_++ % kRecentBlockers] = found;
             return true;
@@ -477,11 +478,10 @@ class HoleJoiner {
         const double lo2 = radius_ == 0.0 ? -1.0 : radius_ * radius_;
         const double hi2 = last ? std::numeric_limits<double>::infinity() : reach * reach;
         const size_t start = pairs_.size();
-        clear_only_ = start >= kClearOnlyAfter;
-        if (m <= kFewHolePoints) {
-            band_pairs_by_cell(base, m, reach, last, lo2, hi2);
+        if (start >= kClearOnlyAfter) {
+            band_pairs<true>(base, m, reach, last, lo2, hi2);
         } else {
-            for (uint32_t j = 0; j < m; ++j) band_pairs_of(base, j, reach, last, lo2, hi2);
+            band_pairs<false>(base, m, reach, last, lo2, hi2);
         }
         bool cut = false;
         if (!widening_ && pairs_.size() - start > kManyPairs) {
@@ -513,10 +513,21 @@ class HoleJoiner {
         complete_ = last;
     }
 
-    // A pair of the band being made, unless the band takes pairs with clear bridges only and
-    // this one's is not.
+    // The band's pairs (those with clear bridges only where kClearOnly is set).
+    template <bool kClearOnly>
+    void band_pairs(uint32_t base, uint32_t m, double reach, bool last, double lo2, double hi2) {
+        if (m <= kFewHolePoints) {
+            band_pairs_by_cell<kClearOnly>(base, m, reach, last, lo2, hi2);
+        } else {
+            for (uint32_t j = 0; j < m; ++j) {
+                band_pairs_of<kClearOnly>(base, j, reach, last, lo2, hi2);
+            }
+        }
+    }
+
+    template <bool kClearOnly>
     void add_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
-        if (!clear_only_ || bridge_is_clear(p, base + j)) {
+        if (!kClearOnly || bridge_is_clear(p, base + j)) {
             pairs_.push_back(Pair{d2, label_[p], j, p});
         }
     }
@@ -525,6 +536,7 @@ class HoleJoiner {
     // Only the cells of the box that the radius reaches are looked at (one cell more on every
     // side, against rounding), less those that lie wholly within the band's inner radius or
     // beyond its outer one.
+    template <bool kClearOnly>
     void band_pairs_of(uint32_t base, uint32_t j, double reach, bool last, double lo2, double hi2) {
         const TriPoint& h = pt_[base + j];
         const int cx0 = last ? 0 : std::max(0, cell_of(h.x - reach, min_x_) - 1);
@@ -539,7 +551,7 @@ class HoleJoiner {
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
                     const double d2 = dist2(pt_[p], h);
-                    if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, base, j);
+                    if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
                 }
             }
         }
@@ -548,6 +560,7 @@ class HoleJoiner {
     // The same pairs for every point of a small hole at once: each ring point of a cell that
     // the band may reach from the hole's box is measured against all of the hole's points.
     // Hole points that are not numbers make no pairs.
+    template <bool kClearOnly>
     void band_pairs_by_cell(uint32_t base, uint32_t m, double reach, bool last, double lo2,
                             double hi2) {
         const double inf = std::numeric_limits<double>::infinity();
@@ -576,7 +589,7 @@ class HoleJoiner {
                     const TriPoint q = pt_[p];
                     for (uint32_t j = 0; j < m; ++j) {
                         const double d2 = dist2(q, pt_[base + j]);
-                        if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, base, j);
+                        if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
                     }
                 }
             }
@@ -760,7 +773,6 @@ class HoleJoiner {
     bool tested_all_ = false;  // the last walk that found nothing tested every pair
     bool widening_ = false;    // a band of the hole was cut; later bands grow by width_
     double width_ = 0.0;
-    bool clear_only_ = false;  // the band being made holds pairs with clear bridges only
 };
 
 }  // namespace
