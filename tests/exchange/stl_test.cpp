@@ -10,7 +10,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <cstdint>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
@@ -55,6 +58,20 @@ std::string binary_stl(const std::vector<std::array<Vec3, 3>>& triangles) {
         b += std::string(2, '\0');
     }
     return b;
+}
+
+// An ASCII STL of the given triangles, named NAME, each number as TEXT writes it.
+template <class Text>
+std::string ascii_stl(const std::vector<std::array<Vec3, 3>>& triangles, const char* name,
+                      Text&& text) {
+    std::string s = std::string("solid ") + name + "\n";
+    for (const auto& t : triangles) {
+        s += "facet normal 0 0 0\nouter loop\n";
+        for (const Vec3& p : t)
+            s += "vertex " + text(p.x) + " " + text(p.y) + " " + text(p.z) + "\n";
+        s += "endloop\nendfacet\n";
+    }
+    return s + "endsolid " + name + "\n";
 }
 
 // ---------------- export ----------------
@@ -303,16 +320,8 @@ TEST(StlImport, WeldingBeforeTheFacesLeavesWhatWeldingTheLooseTrianglesLeaves) {
         triangles.push_back({listed.points[t[0]], listed.points[t[1]], listed.points[t[2]]});
     }
     triangles.push_back({triangles[0][0], triangles[0][1], Vec3{0.1f, -9, 2}});
-    std::string ascii = "solid twice\n";
-    for (const auto& t : triangles) {
-        ascii += "facet normal 0 0 0\nouter loop\n";
-        for (const Vec3& p : t) {
-            ascii += "vertex " + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
-                     std::to_string(p.z) + "\n";
-        }
-        ascii += "endloop\nendfacet\n";
-    }
-    ascii += "endsolid twice\n";
+    const std::string ascii =
+        ascii_stl(triangles, "twice", [](float v) { return std::to_string(v); });
     ScratchDir dir;
     const std::string binary_path = dir.file("shared.stl");
     const std::string ascii_path = dir.file("shared_ascii.stl");
@@ -440,6 +449,203 @@ TEST(StlRoundTrip, ExportThenImportKeepsEveryCoordinateBit) {
     std::sort(a.begin(), a.end(), less);
     std::sort(b.begin(), b.end(), less);
     EXPECT_EQ(a, b);
+}
+
+// ---------------- pinned records ----------------
+// Every record array an import leaves, its drop counts and its refusal, fingerprinted and
+// compared with the fingerprints the import gave when they were taken, on one thread and on
+// eight: files of loose triangles with shared corners, corners a hair apart, -0 for +0,
+// non-finite, far and collapsed corners, a side met twice the same way, of one and of several
+// reading chunks, binary and ASCII, truncated or miscounted.
+using Triangle = std::array<Vec3, 3>;
+
+// FNV-1a over the bytes of an array of records (records are padded with zeros).
+template <class T>
+std::uint64_t fingerprint(const StampedArray<T>& a) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a.data());
+    for (std::uint64_t i = 0; i < a.size() * sizeof(T); ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
+std::string hex(std::uint64_t v) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) s[i] = kHex[v & 15];
+    return s;
+}
+
+// What an import left: success, drop counts, refusal, then each array's size and fingerprint.
+std::string import_fingerprint(const std::string& path) {
+    Mesh m;
+    ImportReport report;
+    const bool ok = import_stl(path, m, &report);
+    std::string s = ok ? "ok" : "refused";
+    s += " drops " + std::to_string(report.dropped_non_finite) + "/" +
+         std::to_string(report.dropped_out_of_range) + "/" +
+         std::to_string(report.dropped_collapsed);
+    if (!report.refusal.empty()) s += " (" + report.refusal + ")";
+    s += " v" + std::to_string(m.vertices().size()) + ":" + hex(fingerprint(m.vertices()));
+    s += " h" + std::to_string(m.half_edges().size()) + ":" + hex(fingerprint(m.half_edges()));
+    s += " e" + std::to_string(m.edges().size()) + ":" + hex(fingerprint(m.edges()));
+    s += " f" + std::to_string(m.faces().size()) + ":" + hex(fingerprint(m.faces()));
+    s += " u" + std::to_string(m.corner_uvs().size()) + ":" + hex(fingerprint(m.corner_uvs()));
+    return s;
+}
+
+enum Twists : unsigned {
+    kPlain = 0,
+    kNearCopies = 1,    // some copies of a point a hair off it, within the weld's reach
+    kNegativeZero = 2,  // some copies of a zero coordinate written as -0
+    kFaults = 4,        // NaN, infinite, far and collapsed corners
+    kRepeatedSide = 8,  // one triangle listed twice (its sides met twice the same way)
+    kTinySide = 16,     // one side far shorter than the rest (the weld's reach shrinks)
+};
+
+// SIDE x SIDE quads of a height field as two loose triangles each, row by row.
+std::vector<Triangle> grid_soup(std::uint32_t side, unsigned twists) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto point = [](std::uint32_t i, std::uint32_t j) {
+        return Vec3{float(i) * 0.5f, float(j) * 0.5f, float((i * 7 + j * 13) % 11) * 0.125f};
+    };
+    std::vector<Triangle> out;
+    std::uint32_t corner = 0;
+    for (std::uint32_t j = 0; j < side; ++j) {
+        for (std::uint32_t i = 0; i < side; ++i) {
+            const Vec3 a = point(i, j), b = point(i + 1, j), d = point(i + 1, j + 1),
+                       e = point(i, j + 1);
+            for (Triangle t : {Triangle{a, b, d}, Triangle{a, d, e}}) {
+                for (Vec3& p : t) {
+                    ++corner;
+                    if ((twists & kNearCopies) != 0 && corner % 9 == 4) p.x += 3e-5f;
+                    if ((twists & kNegativeZero) != 0 && corner % 5 == 1 && p.z == 0.0f) {
+                        p.z = -0.0f;
+                    }
+                }
+                const std::size_t k = out.size();
+                if ((twists & kFaults) != 0) {
+                    if (k % 50 == 3) t[1].y = nan;
+                    if (k % 77 == 5) t[2].x = -inf;
+                    if (k % 91 == 7) t[0].z = 2e12f;
+                    if (k % 63 == 9) t[2] = t[0];
+                }
+                if ((twists & kTinySide) != 0 && k == 71)
+                    t[1] = Vec3{t[0].x + 2e-5f, t[0].y, t[0].z};
+                out.push_back(t);
+                if ((twists & kRepeatedSide) != 0 && k == 40) out.push_back(t);
+            }
+        }
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::uint32_t side;
+    unsigned twists;
+    bool ascii;
+    const char* pinned;
+};
+
+// Sides of 12 (one chunk, below the sizes at which the weld sets aside or numbers copies
+// first), 110 (those searches) and 190 (three chunks of the parallel reader).
+const Case kCases[] = {
+    {"small", 12, kPlain, false,
+     "ok drops 0/0/0 v864:565cddcc5bc198a3 h1728:615793914cdaa59c e864:e53e2c96b0c245f1 "
+     "f288:9773c01ef35e2e9b u0:cbf29ce484222325"},
+    {"small twisted", 12, kNearCopies | kNegativeZero | kFaults | kRepeatedSide, false,
+     "ok drops 10/4/5 v810:4849c8eb7c22722a h1620:967e912e7433ab7f e810:5d36b7c9dde6f56a "
+     "f270:397680fc24e7efab u0:cbf29ce484222325"},
+    {"small tiny side", 12, kNearCopies | kTinySide, false,
+     "ok drops 0/0/0 v864:89bbe07d57a2cb7f h1728:4e5a0c2e55d847c1 e864:798c268538cbe2e1 "
+     "f288:c2136562d91f73fb u0:cbf29ce484222325"},
+    {"small ascii", 12, kNearCopies | kNegativeZero | kFaults, true,
+     "ok drops 0/4/5 v837:db36664cba84a53f h1674:14bef01d3cf5cadb e837:e09371b6e423da01 "
+     "f279:6adca6e96226b664 u0:cbf29ce484222325"},
+    {"copies first", 110, kPlain, false,
+     "ok drops 0/0/0 v72600:137d888ceab94b14 h145200:f080b7d7dd5511ef e72600:902add58b29bc729 "
+     "f24200:684822b99fd9ac97 u0:cbf29ce484222325"},
+    {"copies first twisted", 110, kNearCopies | kNegativeZero | kFaults, false,
+     "ok drops 793/260/377 v68310:21bfc849a5767fa9 h136620:ee9eac0a489dafcd "
+     "e68310:e185f5d1090a5d51 f22770:2e17f892c441988b u0:cbf29ce484222325"},
+    {"copies first repeated side", 110, kRepeatedSide | kNegativeZero, false,
+     "ok drops 0/0/0 v72603:5d4d4cc9c87d3c93 h145206:9474a38f7c360a3c e72603:9f2de3b908b5476f "
+     "f24201:6293cafe053e76e5 u0:cbf29ce484222325"},
+    {"ascii at size", 110, kNearCopies | kFaults, true,
+     "ok drops 0/266/384 v70650:1882d6c703e56944 h141300:72a92de465d82154 e70650:eac50b501014492d "
+     "f23550:80cfb88efd9182cb u0:cbf29ce484222325"},
+    {"three chunks", 190, kPlain, false,
+     "ok drops 0/0/0 v216600:10dc4c0d6d63f793 h433200:3f32e25c855328ab e216600:c10b85c510fae349 "
+     "f72200:76cd73359f28057b u0:cbf29ce484222325"},
+    {"three chunks twisted", 190, kNearCopies | kNegativeZero | kFaults, false,
+     "ok drops 2363/778/1123 v203808:d9f0560bba0f3079 h407616:1fb191b0d7f2ef80 "
+     "e203808:a49dabdaff2b62fe f67936:8a895887724f9249 u0:cbf29ce484222325"},
+};
+
+TEST(StlImportRecords, EveryArrayMatchesItsPinnedFingerprintOnAnyThreadCount) {
+    test::ScratchDir dir;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Triangle> soup = grid_soup(c.side, c.twists);
+        const std::string path = dir.file("pinned.stl");
+        test::write_bytes(path,
+                          c.ascii ? ascii_stl(soup, "pinned", test::real_text) : binary_stl(soup));
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            EXPECT_EQ(import_fingerprint(path), c.pinned);
+        }
+    }
+}
+
+// Files the binary reader refuses (cut short, one byte long, a count the size does not
+// match, a header cut short) and an ASCII file with no facet: the refusals and the emptied
+// mesh stay as they were.
+TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
+    const std::string whole = binary_stl(grid_soup(12, kPlain));
+    std::string miscounted = whole;
+    miscounted[80] = 7;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* pinned;
+    } cases[] = {
+        {"cut in a record", whole.substr(0, whole.size() - 17),
+         "refused drops 0/0/0 (binary STL: its header counts 288 triangles, which take 14484 "
+         "bytes, but the file has 14467) v0:cbf29ce484222325 h0:cbf29ce484222325 "
+         "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
+        {"one byte long", whole + "x",
+         "refused drops 0/0/0 (binary STL: its header counts 288 triangles, which take 14484 "
+         "bytes, but the file has 14485) v0:cbf29ce484222325 h0:cbf29ce484222325 "
+         "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
+        {"miscounted", miscounted,
+         "refused drops 0/0/0 (binary STL: its header counts 263 triangles, which take 13234 "
+         "bytes, but the file has 14484) v0:cbf29ce484222325 h0:cbf29ce484222325 "
+         "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
+        {"header cut short", whole.substr(0, 60),
+         "refused drops 0/0/0 (binary STL: the file has 60 bytes, fewer than the 84 of a binary "
+         "STL header) v0:cbf29ce484222325 h0:cbf29ce484222325 e0:cbf29ce484222325 "
+         "f0:cbf29ce484222325 u0:cbf29ce484222325"},
+        {"empty", "",
+         "refused drops 0/0/0 (binary STL: the file has 0 bytes, fewer than the 84 of a binary STL "
+         "header) v0:cbf29ce484222325 h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 "
+         "u0:cbf29ce484222325"},
+        {"ascii without facets", "solid nothing\nendsolid nothing\n",
+         "refused drops 0/0/0 (ASCII STL: it has no \"facet\" block) v0:cbf29ce484222325 "
+         "h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
+    };
+    test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("refused.stl");
+        test::write_bytes(path, c.bytes);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            EXPECT_EQ(import_fingerprint(path), c.pinned);
+        }
+    }
 }
 
 }  // namespace
