@@ -39,15 +39,18 @@ class ExactFloatKeyIndex {
             if (std::isnan(key[k])) return next;
         }
         if (2 * (used_ + 1) > slots_.size()) grow(key_at);
+        const std::uint64_t tag = tag_of(h);
         std::size_t s = h & mask_;
         for (;;) {
-            const std::uint32_t held = slots_[s];
-            if (held == kEmpty) {
-                slots_[s] = next;
+            const std::uint64_t held = slots_[s];
+            if (held == kEmptySlot) {
+                slots_[s] = tag | next;
                 ++used_;
                 return next;
             }
-            if (equal(key, key_at(held))) return held;
+            // Only a key whose hash shares the tag is read back: most probes end in the slot.
+            const auto id = static_cast<std::uint32_t>(held);
+            if ((held & kTagMask) == tag && equal(key, key_at(id))) return id;
             s = (s + 1) & mask_;
         }
     }
@@ -67,7 +70,12 @@ class ExactFloatKeyIndex {
     }
 
   private:
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    // A slot holds a key's index in its low half and the high half of its hash in its high
+    // half (the slot's place comes from the low bits), so that telling keys apart rarely
+    // reads the caller's list, which lies elsewhere in memory. No index is 0xFFFFFFFF.
+    static constexpr std::uint64_t kEmptySlot = ~std::uint64_t{0};
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0} << 32;
+    static std::uint64_t tag_of(std::uint64_t h) { return h & kTagMask; }
 
     static std::size_t capacity_for(std::size_t expected) {
         std::size_t c = 16;
@@ -84,26 +92,26 @@ class ExactFloatKeyIndex {
 
     void rebuild_empty(std::size_t capacity) {
         reserve_large(slots_, capacity);
-        slots_.assign(capacity, kEmpty);
+        slots_.assign(capacity, kEmptySlot);
         mask_ = capacity - 1;
         used_ = 0;
     }
 
     template <class KeyAt>
     void grow(KeyAt& key_at) {
-        std::vector<std::uint32_t> old;
+        std::vector<std::uint64_t> old;
         old.swap(slots_);
         rebuild_empty(old.size() * 2);
-        for (const std::uint32_t held : old) {
-            if (held == kEmpty) continue;
-            std::size_t s = hash(key_at(held)) & mask_;
-            while (slots_[s] != kEmpty) s = (s + 1) & mask_;
+        for (const std::uint64_t held : old) {
+            if (held == kEmptySlot) continue;
+            std::size_t s = hash(key_at(static_cast<std::uint32_t>(held))) & mask_;
+            while (slots_[s] != kEmptySlot) s = (s + 1) & mask_;
             slots_[s] = held;
             ++used_;
         }
     }
 
-    std::vector<std::uint32_t> slots_;
+    std::vector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
     std::size_t used_ = 0;
 };
