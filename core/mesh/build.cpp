@@ -100,23 +100,19 @@ struct SidePair {
 };
 
 // The pairing of a linked build (on a mesh with no half-edge, edge or face before it). Per
-// corner c: its vertex, mapped through the weld (ids), the first corner of its ring (start)
-// and, when it has a side, the table entry of that side's pair of vertices (slot). Corner
-// c's half-edge is c plus its ring's first corner, its edge record is c.
+// corner c: its vertex, mapped through the weld (ids), and its mate: the corner running the
+// other way between the same two vertices, with that corner's half-edge (a corner's half-edge
+// is the corner plus its ring's first corner; its edge record is the corner itself).
+struct CornerMate {
+    std::uint32_t corner;     // kNoId when none, or when both lie on one ring (linking
+                              // leaves those apart)
+    std::uint32_t half_edge;  // the mate's; while unpaired, the corner's own ring's first
+                              // corner (what the pairing reads)
+};
+
 struct CornerLinks {
     const std::uint32_t* ids;
-    const std::uint32_t* start;
-    const std::uint32_t* slot;
-    const SidePair* pairs;
-
-    // The corner running the other way between the same two vertices as corner C, which has
-    // a side: kNoId when none, or when both lie on one ring (linking leaves those apart).
-    // Read as the records are written, so that the pairs need no pass of their own.
-    std::uint32_t partner(std::uint32_t c) const {
-        const SidePair entry = pairs[slot[c]];
-        const std::uint32_t other = entry.first == c + 1 ? entry.second : entry.first;
-        return other == 0 || start[other - 1] == start[c] ? kNoId : other - 1;
-    }
+    const CornerMate* mates;
 };
 
 // Writes every byte of a half-edge record in place, in four words put together in
@@ -179,9 +175,10 @@ void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const s
         std::uint8_t edge_alive = plain_edge.alive;
         if (links != nullptr && r[k] != r[k1]) {
             const std::uint32_t c = e0 + k;
-            const std::uint32_t p = links->partner(c);
+            const CornerMate mate = links->mates[c];
+            const std::uint32_t p = mate.corner;
             if (p != kNoId) {
-                twin = p + links->start[p];
+                twin = mate.half_edge;
                 out_alive = 0;
                 if (p < c) {
                     edge = p;
@@ -580,16 +577,18 @@ void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const Ring
 
 // The pairs of sides of a build from parts on a mesh without half-edges (what CornerLinks
 // reads): the sides between two vertices are found in a table keyed by the pair's lower
-// vertex, as the linking's pair table does. not_linked when a direction is met twice (the
+// vertex, as the linking's pair table does, and the corner that completes a pair writes the
+// mates of both, so that writing the records reads each corner's mate in order instead of
+// chasing the table and the other corner's ring. not_linked when a direction is met twice (the
 // linking's serial pass then decides) or the table runs full; collapsed when a ring read
 // through VERTEX_OF names one vertex twice (found as the ids are copied).
 struct CornerPartners {
     RecordVector<std::uint32_t> ids;    // every ring's ids, packed in corner order
-    RecordVector<std::uint32_t> start;  // per corner: its ring's first corner
-    RecordVector<std::uint32_t> slot;   // per corner with a side: its entry in pairs
+    RecordVector<CornerMate> mates;     // per corner: its mate, none until paired
+    RecordVector<std::uint64_t> sides;  // per corner: its vertex, then the next corner's
     RecordVector<SidePair> pairs;
 
-    CornerLinks links() const { return {ids.data(), start.data(), slot.data(), pairs.data()}; }
+    CornerLinks links() const { return {ids.data(), mates.data()}; }
 };
 
 constexpr std::uint64_t kCornerProbes = 64;
@@ -604,11 +603,12 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     {
         const OverwriteGrowth unwritten;
         out.ids.resize(n);
-        out.start.resize(n);
-        out.slot.resize(n);
+        out.mates.resize(n);
+        out.sides.resize(n);
     }
     std::uint32_t* ids = out.ids.data();
-    std::uint32_t* start = out.start.data();
+    CornerMate* mates = out.mates.data();
+    std::uint64_t* sides = out.sides.data();
     std::vector<std::uint32_t> lows(parts.size(), kNoId), highs(parts.size(), 0);
     std::atomic<bool> collapsed{false};
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
@@ -630,9 +630,11 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 collapsed.store(true, std::memory_order_relaxed);
             }
             for (std::uint32_t k = 0; k < size; ++k) {
-                start[base + at + k] = static_cast<std::uint32_t>(base + at);
+                // Unpaired, with its ring's first corner where the mate's half-edge goes.
+                mates[base + at + k] = CornerMate{kNoId, static_cast<std::uint32_t>(base + at)};
                 const std::uint32_t a = own[at + k];
                 const std::uint32_t b = own[at + (k + 1 == size ? 0 : k + 1)];
+                sides[base + at + k] = std::uint64_t(a) | (std::uint64_t(b) << 32);
                 lo = std::min(lo, std::min(a, b));
                 hi = std::max(hi, std::min(a, b));
             }
@@ -645,10 +647,6 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
     const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
     const std::uint64_t scale = (homes << 32) / range;
-    // The corner after C in its ring.
-    const auto next_of = [&](std::uint64_t c) {
-        return c + 1 < n && start[c + 1] == start[c] ? c + 1 : start[c];
-    };
     // From the record blocks, as the corner lists are: a build after an earlier one takes
     // pages already committed instead of having tens of megabytes zeroed again.
     RecordVector<SidePair>& table = out.pairs;
@@ -663,30 +661,46 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     std::atomic<bool> ok{true};
     constexpr std::uint64_t kChunk = 8192;
     const bool alone = chunks_run_alone();
+    // Copied into the loop, so that the compiler keeps them in registers instead of reading
+    // them through the closure at every corner.
+    SidePair* const slots = table.data();
     parallel_chunks_yielding(
-        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        n, kChunk,
+        [sides, slots, mates, lowest, scale, alone, &ok](std::uint64_t first, std::uint64_t last,
+                                                         std::uint64_t) {
             for (std::uint64_t c = first; c < last; ++c) {
                 if (!ok.load(std::memory_order_relaxed)) return;
-                const std::uint32_t from = ids[c];
-                const std::uint32_t to = ids[next_of(c)];
+                const std::uint64_t side = sides[c];
+                const auto from = static_cast<std::uint32_t>(side);
+                const auto to = static_cast<std::uint32_t>(side >> 32);
                 if (from == to) continue;  // no side: never linked
+                const std::uint64_t reverse = (side >> 32) | (side << 32);
                 const auto self = static_cast<std::uint32_t>(c + 1);
                 std::uint64_t s = (std::uint64_t(std::min(from, to) - lowest) * scale) >> 32;
                 const std::uint64_t end = s + kCornerProbes;
                 for (; s < end; ++s) {
                     std::uint32_t f = 0;
-                    if (claim_word(table[s].first, f, self, alone)) break;
-                    const std::uint32_t of = ids[f - 1];
-                    const std::uint32_t ot = ids[next_of(f - 1)];
-                    if (of == from && ot == to) {
+                    if (claim_word(slots[s].first, f, self, alone)) break;
+                    const std::uint64_t met = sides[f - 1];
+                    if (met == side) {
                         ok.store(false, std::memory_order_relaxed);  // the direction repeats
                         return;
                     }
-                    if (of != to || ot != from) continue;
+                    if (met != reverse) continue;
                     std::uint32_t none = 0;
-                    if (!claim_word(table[s].second, none, self, alone)) {
+                    if (!claim_word(slots[s].second, none, self, alone)) {
                         ok.store(false, std::memory_order_relaxed);
                         return;
+                    }
+                    // The one corner to complete this pair: no other writes either mate, and
+                    // until then each holds its ring's first corner.
+                    const std::uint32_t p = f - 1;
+                    const std::uint32_t ring_p = mates[p].half_edge;
+                    const std::uint32_t ring_c = mates[c].half_edge;
+                    if (ring_p != ring_c) {
+                        mates[c] = CornerMate{p, p + ring_p};
+                        mates[p] = CornerMate{static_cast<std::uint32_t>(c),
+                                              static_cast<std::uint32_t>(c + ring_c)};
                     }
                     break;
                 }
@@ -694,7 +708,6 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                     ok.store(false, std::memory_order_relaxed);  // the table ran full here
                     return;
                 }
-                out.slot[c] = static_cast<std::uint32_t>(s);
             }
         });
     return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;

@@ -481,6 +481,14 @@ TEST(BuildTest, LinkedRingPartsBuildWhatBuildingThenLinkingBuilds) {
              parts.front().sizes.push_back(3);
          },
          LinkedBuild::not_linked},
+        {"a side met a third time, the way of the second",
+         [](std::vector<RingPart>& parts) {
+             // The grid's first ring runs 0 to 1; two more rings run back from 1 to 0.
+             const std::uint32_t u = (kSide + 1) * (kSide + 1) + kSide + 20;
+             parts.back().ids.insert(parts.back().ids.end(), {1, 0, u, 1, 0, u + 1});
+             parts.back().sizes.insert(parts.back().sizes.end(), {3, 3});
+         },
+         LinkedBuild::not_linked},
         {"an empty part and a part of one lone triangle",
          [](std::vector<RingPart>& parts) {
              parts.insert(parts.begin() + 1, RingPart{});
