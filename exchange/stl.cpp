@@ -1,6 +1,9 @@
-// Binary STL export and binary or ASCII STL import.
+// Binary STL export and binary or ASCII STL import. The binary reader reads the file once, in
+// blocks that stay in cache, writing the kept corners straight into the vertex records.
 #include "exchange/stl.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -199,10 +202,100 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
 
 namespace {
 
+// The corners of the binary record at REC.
+void record_corners(const char* rec, Vec3 (&p)[3]) {
+    for (int c = 0; c < 3; ++c) {
+        const char* at = rec + 12 + 12 * c;
+        p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
+    }
+}
+
+// Records fetched per read: a block that stays in the core's own cache between the read
+// and the pass over it.
+constexpr std::uint64_t kRecordsPerRead = 4096;
+
 // The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
-// triangles (see import_stl_binary).
-bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
-                     std::vector<RingPart>& rings) {
+// triangles, from the COUNT records that RECORDS(k, n, room) gives (a pointer to records k to
+// k + n, read into ROOM of kRecordsPerRead records when it must, or null when they cannot be
+// had). Each chunk of records is read once, and the corners of its kept triangles are written
+// straight into the vertex records from the chunk's first place on; chunks that dropped
+// triangles are then moved down to close the gaps, in file order. False with READ_FAILED
+// when RECORDS failed (MESH and RINGS left empty).
+template <class Records>
+bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, ImportReport* report,
+                         std::string* why, std::vector<RingPart>& rings, bool& read_failed) {
+    read_failed = false;
+    const std::uint64_t chunks = (count + kTriangleChunk - 1) / kTriangleChunk;
+    std::vector<std::uint64_t> kept(chunks + 1, 0);
+    std::vector<ImportReport> drops(chunks);
+    std::atomic<bool> failed{false};
+    std::uint64_t triangles = 0;
+    const bool some = read_corners(mesh, rings, [&] {
+        if (3 * count >= kNoId / 2) return false;
+        mesh.reserve_more(3 * count, 6 * count, 3 * count, count);
+        const std::uint32_t first = append_fresh_vertices(mesh, 3 * count);
+        Vertex* vertices = mesh.vertices().raw_data() + first;
+        parallel_chunks(
+            count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+                const std::unique_ptr<char[]> room =
+                    std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kRecordBytes);
+                Vertex* v = vertices + 3 * a;
+                Vec3 p[3];
+                for (std::uint64_t k = a; k < b; k += kRecordsPerRead) {
+                    if (failed.load(std::memory_order_relaxed)) return;
+                    const std::uint64_t n = std::min(kRecordsPerRead, b - k);
+                    const char* rec = records(k, n, room.get());
+                    if (rec == nullptr) {
+                        failed.store(true, std::memory_order_relaxed);
+                        return;
+                    }
+                    for (const char* end = rec + kRecordBytes * n; rec != end;
+                         rec += kRecordBytes) {
+                        record_corners(rec, p);
+                        // A NaN, infinite or out-of-range corner would poison the weld and every
+                        // later measurement, and collapsed corners make no face.
+                        const RingFault fault =
+                            import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
+                        if (fault != RingFault::kNone) {
+                            drops[c].drop(fault);
+                            continue;
+                        }
+                        // The records come unconstructed: each is written whole.
+                        for (const Vec3& corner : p) put_vertex_record(*v++, corner);
+                    }
+                }
+                kept[c + 1] = static_cast<std::uint64_t>(v - vertices - 3 * a) / 3;
+            });
+        if (failed.load()) return false;
+        for (std::uint64_t c = 0; c < chunks; ++c) kept[c + 1] += kept[c];
+        triangles = kept[chunks];
+        if (triangles < count) {
+            for (std::uint64_t c = 1; c < chunks; ++c) {
+                std::memmove(vertices + 3 * kept[c], vertices + 3 * c * kTriangleChunk,
+                             3 * (kept[c + 1] - kept[c]) * sizeof(Vertex));
+            }
+            mesh.vertices().resize(first + 3 * triangles);
+        }
+        // Nothing kept leaves the mesh as a reader that added nothing leaves it.
+        if (triangles == 0) mesh = Mesh{};
+        rings = triangles_on(first, triangles);
+        return true;
+    });
+    read_failed = failed.load();
+    if (read_failed) return false;
+    if (report != nullptr) {
+        *report = ImportReport{};
+        for (const ImportReport& d : drops) report->add_drops(d);
+    }
+    // Dropped triangles are counted in the report, which names them when none is left.
+    if (count == 0) note_refusal(why, "its header counts no triangle");
+    return some;
+}
+
+// The binary reader as read_binary_records gives it, the whole file read first: the reader
+// that names what is wrong with a file that cannot be read in blocks.
+bool read_stl_binary_whole(const std::string& path, Mesh& mesh, ImportReport* report,
+                           std::vector<RingPart>& rings) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
     if (!read_file_bytes(path, bytes, why)) return false;
@@ -218,71 +311,48 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
                               " bytes, but the file has " + std::to_string(bytes.size()));
         return false;
     }
-    const auto corners_of = [&](std::uint64_t k, Vec3(&p)[3]) {
-        const char* rec = bytes.data() + kStlHeaderBytes + kRecordBytes * k;
-        for (int c = 0; c < 3; ++c) {
-            const char* at = rec + 12 + 12 * c;
-            p[c] = {get_f32(at), get_f32(at + 4), get_f32(at + 8)};
-        }
+    const auto in_memory = [&](std::uint64_t k, std::uint64_t, char*) -> const char* {
+        return bytes.data() + kStlHeaderBytes + kRecordBytes * k;
     };
-    const auto record = [&](std::uint64_t k, Vec3(&p)[3]) {
-        corners_of(k, p);
-        // A NaN, infinite or out-of-range corner would poison the weld and every later
-        // measurement, and collapsed corners make no face.
-        return import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
-    };
-    // The records are read in chunks, twice: once to count the kept triangles of each chunk,
-    // then to write their corners straight into the vertex records, in file order.
-    const std::uint64_t chunks = (count + kTriangleChunk - 1) / kTriangleChunk;
-    std::vector<std::uint64_t> kept(chunks + 1, 0);
-    std::vector<ImportReport> drops(chunks);
-    parallel_chunks(count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-        Vec3 p[3];
-        std::uint64_t n = 0;
-        for (std::uint64_t k = a; k < b; ++k) {
-            const RingFault fault = record(k, p);
-            if (fault == RingFault::kNone) {
-                ++n;
-            } else {
-                drops[c].drop(fault);
+    bool read_failed = false;
+    return read_binary_records(count, in_memory, mesh, report, why, rings, read_failed);
+}
+
+// The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
+// triangles (see import_stl_binary). The records are read in blocks straight from the file,
+// with no copy of the whole file; a file that is not a whole binary STL, or that changes
+// while it is read, goes to the whole-file reader, which says why it is refused.
+bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
+                     std::vector<RingPart>& rings) {
+    platform::ReadableFile file;
+    char head[kStlHeaderBytes];
+    // (A zero byte would end the name early: the whole-file reader refuses such a path.)
+    const bool headed = !path.empty() && path.find('\0') == std::string::npos && file.open(path) &&
+                        file.size() >= kStlHeaderBytes && file.size() <= kMaxImportFileBytes &&
+                        file.read_at(head, kStlHeaderBytes, 0) == std::int64_t(kStlHeaderBytes);
+    const std::uint64_t count = headed ? get_u32(head + 80) : 0;
+    if (headed && file.size() == kStlHeaderBytes + kRecordBytes * count) {
+        const auto from_file = [&](std::uint64_t k, std::uint64_t n, char* room) -> const char* {
+            const std::uint64_t size = kRecordBytes * n;
+            for (std::uint64_t got = 0; got < size;) {
+                const std::int64_t r =
+                    file.read_at(room + got, size - got, kStlHeaderBytes + kRecordBytes * k + got);
+                if (r <= 0) return nullptr;
+                got += static_cast<std::uint64_t>(r);
             }
-        }
-        kept[c + 1] = n;
-    });
-    for (std::uint64_t c = 0; c < chunks; ++c) kept[c + 1] += kept[c];
-    if (report != nullptr) {
-        *report = ImportReport{};
-        for (const ImportReport& d : drops) report->add_drops(d);
+            return room;
+        };
+        std::string* why = report != nullptr ? &report->refusal : nullptr;
+        bool read_failed = false;
+        const bool ok =
+            read_binary_records(count, from_file, mesh, report, why, rings, read_failed);
+        char past_end;
+        if (!read_failed && file.read_at(&past_end, 1, file.size()) == 0) return ok;
+        mesh = Mesh{};
+        rings.clear();
+        if (report != nullptr) *report = ImportReport{};
     }
-    const std::uint64_t triangles = kept[chunks];
-    // Dropped triangles are counted in the report, which names them when none is left.
-    if (count == 0) note_refusal(why, "its header counts no triangle");
-    return read_corners(mesh, rings, [&] {
-        if (3 * triangles >= kNoId / 2) return false;
-        mesh.reserve_more(3 * triangles, 6 * triangles, 3 * triangles, triangles);
-        const std::uint32_t first = append_fresh_vertices(mesh, 3 * triangles);
-        Vertex* vertices = mesh.vertices().raw_data() + first;
-        parallel_chunks(count, kTriangleChunk,
-                        [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
-                            Vertex* v = vertices + 3 * kept[c];
-                            // A chunk that dropped nothing is copied without checking again.
-                            const bool all_kept = kept[c + 1] - kept[c] == b - a;
-                            Vec3 p[3];
-                            for (std::uint64_t k = a; k < b; ++k) {
-                                if (all_kept) {
-                                    corners_of(k, p);
-                                } else if (record(k, p) != RingFault::kNone) {
-                                    continue;
-                                }
-                                // The records come unconstructed: each is written whole.
-                                for (const Vec3& corner : p) put_vertex_record(*v++, corner);
-                            }
-                        });
-        // The file goes before the faces grow the mesh further.
-        std::string().swap(bytes);
-        rings = triangles_on(first, triangles);
-        return true;
-    });
+    return read_stl_binary_whole(path, mesh, report, rings);
 }
 
 // The ASCII reader's corners and triangles, as read_stl_binary gives them.

@@ -600,12 +600,24 @@ TEST(StlImportRecords, EveryArrayMatchesItsPinnedFingerprintOnAnyThreadCount) {
 }
 
 // Files the binary reader refuses (cut short, one byte long, a count the size does not
-// match, a header cut short) and an ASCII file with no facet: the refusals and the emptied
-// mesh stay as they were.
+// match, a header cut short, every triangle dropped) and an ASCII file with no facet: the
+// refusals, the drop counts and the emptied mesh stay as they were.
 TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
     const std::string whole = binary_stl(grid_soup(12, kPlain));
     std::string miscounted = whole;
     miscounted[80] = 7;
+    // Two reading chunks of triangles, every one dropped (NaN or collapsed corners).
+    std::vector<std::array<Vec3, 3>> dropped;
+    for (std::uint32_t k = 0; k < 70000; ++k) {
+        const float x = float(k % 500), y = float(k / 500);
+        std::array<Vec3, 3> t = {Vec3{x, y, 0}, Vec3{x + 1, y, 0}, Vec3{x, y + 1, 0}};
+        if (k % 2 != 0) {
+            t[1].y = std::numeric_limits<float>::quiet_NaN();
+        } else {
+            t[2] = t[0];
+        }
+        dropped.push_back(t);
+    }
     const struct {
         const char* name;
         std::string bytes;
@@ -631,6 +643,9 @@ TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
          "refused drops 0/0/0 (binary STL: the file has 0 bytes, fewer than the 84 of a binary STL "
          "header) v0:cbf29ce484222325 h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 "
          "u0:cbf29ce484222325"},
+        {"every triangle dropped", binary_stl(dropped),
+         "refused drops 35000/0/35000 v0:cbf29ce484222325 h0:cbf29ce484222325 "
+         "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
         {"ascii without facets", "solid nothing\nendsolid nothing\n",
          "refused drops 0/0/0 (ASCII STL: it has no \"facet\" block) v0:cbf29ce484222325 "
          "h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
