@@ -307,8 +307,9 @@ class HoleJoiner {
     }
 
     // The segment from ring point u to hole point h crosses an edge of the ring, the hole or
-    // a hole not yet joined, other than the edges that touch u or h.
-    bool bridge_is_clear(uint32_t u, uint32_t h) {
+    // a hole not yet joined, other than the edges that touch u or h. Built as one piece (the
+    // crossing test inlined): it runs once for nearly every pair of a hole in a closed bay.
+    [[gnu::flatten]] bool bridge_is_clear(uint32_t u, uint32_t h) {
         const TriPoint& a = pt_[u];
         const TriPoint& b = pt_[h];
         auto crosses_at = [&](uint32_t f, uint32_t t, const TriPoint& q1, const TriPoint& q2) {
@@ -544,9 +545,10 @@ class HoleJoiner {
         const int cy0 = last ? 0 : std::max(0, cell_of(h.y - reach, min_y_) - 1);
         const int cy1 = last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
         const TriBox at{h.x, h.y, h.x, h.y};
+        measure_cells(cx0, cx1, cy0, cy1, at);
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
-                if (!cell_meets_band(cx, cy, at, lo2, hi2)) continue;
+                if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
@@ -580,9 +582,10 @@ class HoleJoiner {
         const int cy0 = last ? 0 : std::max(0, cell_of(hole.y0 - reach, min_y_) - 1);
         const int cy1 =
             last ? side_ - 1 : std::min(side_ - 1, cell_of(hole.y1 + reach, min_y_) + 1);
+        measure_cells(cx0, cx1, cy0, cy1, hole);
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
-                if (!cell_meets_band(cx, cy, hole, lo2, hi2)) continue;
+                if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
@@ -596,19 +599,36 @@ class HoleJoiner {
         }
     }
 
+    // The squared gaps, along one axis, between the box and the columns (or rows) of cells
+    // from c0 to c1, each cell widened by kCellPad against rounding: the least and the most
+    // that a point of the box lies from a point of the cell. Measured once per band and axis,
+    // so that the cells of a band cost an addition and a comparison or two each.
+    void measure_axis(int c0, int c1, double origin, double box_lo, double box_hi,
+                      ScratchVector<double>& near2, ScratchVector<double>& far2) {
+        near2.resize(static_cast<size_t>(side_));
+        far2.resize(static_cast<size_t>(side_));
+        for (int c = c0; c <= c1; ++c) {
+            const double lo = origin + c * cell_ - kCellPad, hi = lo + cell_ + 2.0 * kCellPad;
+            const double gap_near = std::max({0.0, lo - box_hi, box_lo - hi});
+            const double gap_far = std::max(hi - box_lo, box_hi - lo);
+            near2[static_cast<size_t>(c)] = gap_near * gap_near;
+            far2[static_cast<size_t>(c)] = gap_far * gap_far;
+        }
+    }
+
+    void measure_cells(int cx0, int cx1, int cy0, int cy1, const TriBox& box) {
+        measure_axis(cx0, cx1, min_x_, box.x0, box.x1, col_near2_, col_far2_);
+        measure_axis(cy0, cy1, min_y_, box.y0, box.y1, row_near2_, row_far2_);
+    }
+
     // Whether some point of cell (cx, cy) may lie at a squared distance in (lo2, hi2] from
-    // some point of the box: false only where the cell, widened by kCellPad against rounding,
-    // lies wholly within the inner radius of every point of the box or wholly beyond the outer
-    // radius of every one.
-    bool cell_meets_band(int cx, int cy, const TriBox& box, double lo2, double hi2) const {
-        const double x0 = min_x_ + cx * cell_ - kCellPad, x1 = x0 + cell_ + 2.0 * kCellPad;
-        const double y0 = min_y_ + cy * cell_ - kCellPad, y1 = y0 + cell_ + 2.0 * kCellPad;
-        const double dx_near = std::max({0.0, x0 - box.x1, box.x0 - x1});
-        const double dy_near = std::max({0.0, y0 - box.y1, box.y0 - y1});
-        if (dx_near * dx_near + dy_near * dy_near > hi2) return false;
-        const double dx_far = std::max(x1 - box.x0, box.x1 - x0);
-        const double dy_far = std::max(y1 - box.y0, box.y1 - y0);
-        return dx_far * dx_far + dy_far * dy_far > lo2;
+    // some point of the box last measured: false only where the cell, widened by kCellPad
+    // against rounding, lies wholly within the inner radius of every point of the box or
+    // wholly beyond the outer radius of every one.
+    bool cell_meets_band(int cx, int cy, double lo2, double hi2) const {
+        const size_t x = static_cast<size_t>(cx), y = static_cast<size_t>(cy);
+        if (col_near2_[x] + row_near2_[y] > hi2) return false;
+        return col_far2_[x] + row_far2_[y] > lo2;
     }
 
     // ---- joining ----
@@ -767,6 +787,7 @@ class HoleJoiner {
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
     ScratchVector<Pair> pairs_;
+    ScratchVector<double> col_near2_, col_far2_, row_near2_, row_far2_;  // of the band's box
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
