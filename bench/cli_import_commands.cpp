@@ -24,6 +24,8 @@
 #include "render/cpu/frame_hierarchy.h"
 #include "render/cpu/raycast.h"
 #include "render/cpu/raycast_scene.h"
+#include "render/cpu/raycast_shade.h"
+#include "render/cpu/render_bands.h"
 
 namespace zelkor {
 namespace {
@@ -153,6 +155,48 @@ void BM_PreviewHierarchyOfTheField(benchmark::State& state) {
     }
 }
 
+// The preview's rays alone: every band of the 1280 x 720 frame shaded over the field's
+// hierarchy, built once. Argument: the band count (1 is one thread's whole cost, 0 the
+// machine's count).
+void BM_PreviewRaysOfTheField(benchmark::State& state) {
+    RenderTriangleList triangles;
+    mesh_render_triangles(triangles, imported(ImportFormat::kObj, ".obj"), -1, {}, false);
+    FrameHierarchy hierarchy;
+    hierarchy.build(triangles);
+    const MaterialLibrary materials = default_material_library();
+    RaycastSettings settings;
+    settings.camera = import_preview_camera(imported(ImportFormat::kObj, ".obj"));
+    settings.materials = &materials;
+    settings.beauty = true;
+    const ShadeOptions options(settings);
+    constexpr std::int32_t kWidth = 1280;
+    constexpr std::int32_t kHeight = 720;
+    Image image;
+    image.reset(kWidth, kHeight);
+    std::vector<float> depth(std::size_t{kWidth} * kHeight);
+    ShadeFrame frame;
+    frame.triangles = &triangles;
+    frame.hierarchy = &hierarchy;
+    frame.materials = &materials;
+    frame.settings = &settings;
+    frame.options = &options;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    frame.beauty = true;
+    frame.image = &image;
+    frame.depth = depth.data();
+    frame.prepare(nullptr);
+    set_render_thread_override(static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        std::fill(depth.begin(), depth.end(), 1e30f);
+        run_row_bands(kHeight, true, [&frame](std::int32_t first, std::int32_t end) {
+            shade_rows(frame, first, end);
+        });
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    set_render_thread_override(0);
+}
+
 // The model text alone, made and not written, of the field as the OBJ and STL commands import
 // it (STL's loose triangles keep every corner as a vertex line: three times OBJ's).
 void model_text(benchmark::State& state, ImportFormat format, const char* extension) {
@@ -185,6 +229,7 @@ ZELKOR_ONE_RUN(BM_ImportGltf);
 ZELKOR_ONE_RUN(BM_PreviewOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewHierarchyOfTheField);
+ZELKOR_ONE_RUN(BM_PreviewRaysOfTheField)->Arg(1)->Arg(0);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheStlField);
 

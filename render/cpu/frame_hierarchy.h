@@ -9,6 +9,7 @@
 // candidate. Cost of the build: one sort of (code, index) pairs plus linear passes.
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -19,7 +20,32 @@
 #include "core/spatial/ray_nearest.h"
 #include "render/cpu/raycast_scene.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkor {
+
+// One ray's slab test against the many boxes of a walk, the ray loaded once: exactly
+// ray_hits_box's answer and entry, bit for bit (the same subtractions and divisions, the same
+// min and max in the same order), with the three axes' divisions made as one. The divisions
+// are most of a walk's time, and one ray meets hundreds of boxes.
+class RaySlabs {
+  public:
+    RaySlabs(Vec3 o, Vec3 d);
+    bool hits(const Aabb& box, float t_max, float& t0) const;
+
+  private:
+#if defined(__SSE2__)
+    __m128 origin_;
+    __m128 divisor_;  // the direction, 1 on an axis it barely moves along (never divided by)
+    __m128 flat_;     // all bits set on those axes
+    bool any_flat_ = false;
+#else
+    Vec3 o_;
+    Vec3 d_;
+#endif
+};
 
 // The box of a triangle as Aabb::include_point grows the empty box by its three corners.
 inline Aabb render_triangle_box(const RenderTriangle& t) {
@@ -68,6 +94,16 @@ class FrameHierarchy {
     static constexpr int kStackSize = 128;
 
   private:
+    // Asks for the children's boxes of an inner node, or the first items of a leaf.
+    void prefetch_below(const Node& node) const {
+        if (node.count == 0) {
+            __builtin_prefetch(&nodes_[node.first]);
+        } else {
+            __builtin_prefetch(&items_[node.first]);
+            __builtin_prefetch(&items_[node.first + node.count - 1]);
+        }
+    }
+
     // Storage that is written once, on all threads, and never zeroed first: the arrays are
     // as large as the triangle list, and zeroing them on one thread would cost the build
     // about as much again.
@@ -77,14 +113,68 @@ class FrameHierarchy {
     std::size_t item_count_ = 0;
 };
 
+#if defined(__SSE2__)
+inline RaySlabs::RaySlabs(Vec3 o, Vec3 d) {
+    // The axes ray_slab_axis does not divide on: |d| < 1e-12.
+    const bool fx = std::fabs(d.x) < 1e-12f;
+    const bool fy = std::fabs(d.y) < 1e-12f;
+    const bool fz = std::fabs(d.z) < 1e-12f;
+    any_flat_ = fx || fy || fz;
+    origin_ = _mm_setr_ps(o.x, o.y, o.z, 0.0f);
+    divisor_ = _mm_setr_ps(fx ? 1.0f : d.x, fy ? 1.0f : d.y, fz ? 1.0f : d.z, 1.0f);
+    const __m128i flat = _mm_setr_epi32(fx ? -1 : 0, fy ? -1 : 0, fz ? -1 : 0, 0);
+    flat_ = _mm_castsi128_ps(flat);
+}
+
+inline bool RaySlabs::hits(const Aabb& box, float t_max, float& t0) const {
+    // (min.x, min.y, min.z, max.x) and (max.x, max.y, max.z, min.z): lane 3 is never read.
+    const __m128 lo = _mm_loadu_ps(&box.min.x);
+    const __m128 hi_raw = _mm_loadu_ps(&box.min.z);
+    const __m128 hi = _mm_shuffle_ps(hi_raw, hi_raw, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128 ta = _mm_div_ps(_mm_sub_ps(lo, origin_), divisor_);
+    const __m128 tb = _mm_div_ps(_mm_sub_ps(hi, origin_), divisor_);
+    // ray_slab_axis's swap: near = ta > tb ? tb : ta, far = ta > tb ? ta : tb.
+    __m128 near = _mm_min_ps(tb, ta);
+    __m128 far = _mm_max_ps(ta, tb);
+    if (any_flat_) {
+        // A flat axis needs min <= o <= max and leaves the interval as it is (-1e30 and 1e30
+        // change neither end of it).
+        const __m128 inside = _mm_and_ps(_mm_cmple_ps(lo, origin_), _mm_cmple_ps(origin_, hi));
+        if ((_mm_movemask_ps(_mm_andnot_ps(inside, flat_)) & 7) != 0) return false;
+        near = _mm_or_ps(_mm_and_ps(flat_, _mm_set1_ps(-1e30f)), _mm_andnot_ps(flat_, near));
+        far = _mm_or_ps(_mm_and_ps(flat_, _mm_set1_ps(1e30f)), _mm_andnot_ps(flat_, far));
+    }
+    // t0 = max(t0, near) and t1 = min(t1, far) axis by axis, as std::max and std::min take
+    // them (the first argument kept on ties and on a value that is not a number). Neither end
+    // ever becomes such a value, and t0 only grows while t1 only shrinks, so one check of
+    // t0 <= t1 at the end answers as the check after every axis does.
+    __m128 lo_end = _mm_max_ss(near, _mm_set_ss(-1e30f));
+    lo_end = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(1, 1, 1, 1)), lo_end);
+    lo_end = _mm_max_ss(_mm_shuffle_ps(near, near, _MM_SHUFFLE(2, 2, 2, 2)), lo_end);
+    __m128 hi_end = _mm_min_ss(far, _mm_set_ss(1e30f));
+    hi_end = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(1, 1, 1, 1)), hi_end);
+    hi_end = _mm_min_ss(_mm_shuffle_ps(far, far, _MM_SHUFFLE(2, 2, 2, 2)), hi_end);
+    t0 = _mm_cvtss_f32(lo_end);
+    const float t1 = _mm_cvtss_f32(hi_end);
+    return t0 <= t1 && t1 >= 0.0f && t0 <= t_max;
+}
+#else
+inline RaySlabs::RaySlabs(Vec3 o, Vec3 d) : o_(o), d_(d) {}
+
+inline bool RaySlabs::hits(const Aabb& box, float t_max, float& t0) const {
+    return ray_hits_box(o_, d_, box, t_max, t0);
+}
+#endif
+
 template <class Accept>
 void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
                                         std::vector<RayCandidate>& out) const {
     out.clear();
     if (node_count_ == 0) return;
     constexpr float kFar = 1e30f;
+    const RaySlabs slabs(o, d);
     float entry = 0.0f;
-    if (!ray_hits_box(o, d, nodes_[0].box, kFar, entry)) return;
+    if (!slabs.hits(nodes_[0].box, kFar, entry)) return;
     float bound = kFar;
     struct Pending {
         std::uint32_t node;
@@ -101,8 +191,14 @@ void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
         if (node.count == 0) {
             float el = 0.0f;
             float er = 0.0f;
-            const bool hl = ray_hits_box(o, d, nodes_[node.first].box, bound, el);
-            const bool hr = ray_hits_box(o, d, nodes_[node.first + 1].box, bound, er);
+            const Node& left = nodes_[node.first];
+            const Node& right = nodes_[node.first + 1];
+            const bool hl = slabs.hits(left.box, bound, el);
+            const bool hr = slabs.hits(right.box, bound, er);
+            // What an entered child opens next is fetched now, while the walk goes on: the
+            // walk waits on memory more than it computes.
+            if (hl) prefetch_below(left);
+            if (hr) prefetch_below(right);
             if (hl && hr) {
                 if (el <= er) {
                     stack[top++] = {node.first + 1, er};
@@ -118,8 +214,15 @@ void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
             }
             continue;
         }
-        for (std::uint32_t i = node.first; i < node.first + node.count; ++i)
-            offer_ray_candidate(o, d, items_[i].box, items_[i].id, accept, bound, out);
+        // offer_ray_candidate through the ray's slabs.
+        for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+            float t0 = 0.0f;
+            if (!slabs.hits(items_[i].box, bound, t0)) continue;
+            RayCandidate c{t0, items_[i].id, 0.0f, false};
+            c.hit = accept(c.id, c.t);
+            if (c.hit) bound = std::min(bound, std::max(t0, c.t));
+            out.push_back(c);
+        }
     }
     sort_ray_candidates(out);
 }

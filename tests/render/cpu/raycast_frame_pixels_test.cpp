@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "core/document/material.h"
 #include "core/foundation/parallel.h"
@@ -251,6 +255,72 @@ TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(hits, 100);
     }
+}
+
+// The walk's slab test answers as ray_hits_box does, entry bit for bit: random rays and boxes,
+// then rays along an axis or barely off it (the axes not divided on), rays from inside a box or
+// on its faces, flat and huge boxes, signed zeros and values that are not numbers.
+TEST(RaySlabs, AnswerAsTheSlabTestOfOneBox) {
+    std::uint32_t seed = 4242;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24) * 2.0f - 1.0f;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vec3 o;
+        Vec3 d;
+        Aabb box;
+    };
+    std::vector<Case> cases;
+    const Aabb unit{{-1, -1, -1}, {1, 1, 1}};
+    const float odd[] = {0.0f, -0.0f, 1e-13f, -1e-13f, 1e-12f, 9.99e-13f, 1e-30f, nan, 1.0f, -0.5f};
+    for (const float a : odd)
+        for (const float b : odd)
+            for (const Vec3 o : {Vec3{0, 0, -5}, Vec3{1, 0, -5}, Vec3{1.5f, 0, -5}, Vec3{0, 0, 0},
+                                 Vec3{-1, 1, 1}, Vec3{0, -0.0f, 1}})
+                cases.push_back({o, {a, b, 1.0f}, unit});
+    for (const float a : odd) cases.push_back({{0.5f, 0.5f, 0.5f}, {a, 1.0f, a}, unit});
+    const Aabb flat{{-1, -1, 0}, {1, 1, 0}};
+    const Aabb point{{2, 3, 4}, {2, 3, 4}};
+    const Aabb huge{{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}};
+    const Aabb endless{{-inf, -1, -1}, {inf, 1, 1}};
+    const Aabb holey{{nan, -1, -1}, {1, 1, 1}};
+    const Aabb zeros{{-0.0f, -0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const Aabb& box : {flat, point, huge, endless, holey, zeros, Aabb{}}) {
+        cases.push_back({{0, 0, -3}, {0, 0, 1}, box});
+        cases.push_back({{2, 3, 0}, {0, 0, 1}, box});
+        cases.push_back({{-5, -5, -5}, {1, 1, 1}, box});
+        cases.push_back({{1e-30f, 0, -1}, {1e-20f, 1e-25f, 1}, box});
+        cases.push_back({{0, 0, 0}, {-0.0f, 0.0f, -1e-3f}, box});
+    }
+    for (int i = 0; i < 20000; ++i) {
+        Vec3 lo{next() * 10, next() * 10, next() * 10};
+        const Vec3 size{std::fabs(next()) * 4, std::fabs(next()) * 4, std::fabs(next()) * 4};
+        if (i % 7 == 0) lo.z = -size.z * 0.5f;
+        cases.push_back({{next() * 20, next() * 20, next() * 20},
+                         {next(), next(), i % 5 == 0 ? 0.0f : next()},
+                         {lo, lo + size}});
+    }
+    int checked = 0;
+    int hits = 0;
+    for (const Case& c : cases) {
+        const RaySlabs slabs(c.o, c.d);
+        for (const float t_max : {1e30f, 10.0f, 0.0f, -1.0f, inf, nan}) {
+            float want_t0 = 0.0f;
+            float got_t0 = 0.0f;
+            const bool want = ray_hits_box(c.o, c.d, c.box, t_max, want_t0);
+            const bool got = slabs.hits(c.box, t_max, got_t0);
+            ++checked;
+            ASSERT_EQ(got, want) << "case " << checked;
+            if (!want) continue;
+            ++hits;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(got_t0), std::bit_cast<std::uint32_t>(want_t0))
+                << "case " << checked;
+        }
+    }
+    EXPECT_GT(hits, 1000);
 }
 
 // Whether OUTER holds INNER.
