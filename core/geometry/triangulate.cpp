@@ -101,6 +101,14 @@ class PositionSet {
         words_.assign((n + 63) / 64, 0);
         summary_.assign((words_.size() + 63) / 64, 0);
     }
+    // Every position 0 .. n-1 a member.
+    void reset_full(size_t n) {
+        size_ = n;
+        words_.assign((n + 63) / 64, ~uint64_t{0});
+        if (n % 64 != 0) words_.back() = (uint64_t{1} << (n % 64)) - 1;
+        summary_.assign((words_.size() + 63) / 64, ~uint64_t{0});
+        if (words_.size() % 64 != 0) summary_.back() = (uint64_t{1} << (words_.size() % 64)) - 1;
+    }
     void insert(uint32_t p) {
         words_[p >> 6] |= uint64_t{1} << (p & 63);
         summary_[p >> 12] |= uint64_t{1} << ((p >> 6) & 63);
@@ -170,8 +178,8 @@ class EarClipper {
         dep_head_.assign(n, kNone);
         dep_prev_.resize(n);
         dep_next_.resize(n);
-        candidate_.reset(n);
-        for (size_t i = 0; i < n; ++i) mark_candidate(static_cast<uint32_t>(i));
+        // Every corner starts a candidate, with no witness yet.
+        candidate_.reset_full(n);
         for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
         if (touching_) {
             whole_area_ = remaining_area();
@@ -187,7 +195,12 @@ class EarClipper {
         uint64_t budget = 4ull * n * n + 64ull;
         // Loops at crossings go first (a bounded number of scans; the rest, if any, go as
         // the clipping stalls).
-        for (int k = 0; touching_ && k < 64 && cure_local_crossing(); ++k) {
+        {
+            uint32_t from = head_;
+            size_t first_step = 0;
+            for (int k = 0; touching_ && k < 64 && cure_local_crossing_from(from, first_step);
+                 ++k) {
+            }
         }
         while (count_ >= 3 && budget > 0) {
             --budget;
@@ -708,8 +721,19 @@ class EarClipper {
     // the region exactly: p and q leave the ring, which then runs a-b. Cuts the first such
     // loop from the head; false when there is none.
     bool cure_local_crossing() {
-        uint32_t p = head_;
-        for (size_t step = 0; step < count_ && count_ >= 4; ++step, p = next_[p]) {
+        uint32_t from = head_;
+        size_t first_step = 0;
+        return cure_local_crossing_from(from, first_step);
+    }
+
+    // The same scan begun at the corner `from`, first_step steps from the head, where every
+    // corner before it is known to have no such loop; on a cure, sets both to where the next
+    // scan may begin. A corner's test reads the ring from two corners before it to three after
+    // it, so the cure at a-p, q-b changes only the tests of the two corners before a and those
+    // from a on: the corners ahead of those keep their result (unless the head moved).
+    bool cure_local_crossing_from(uint32_t& from, size_t& first_step) {
+        uint32_t p = from;
+        for (size_t step = first_step; step < count_ && count_ >= 4; ++step, p = next_[p]) {
             const uint32_t a = prev_[p];
             const uint32_t q = next_[p];
             const uint32_t b = next_[q];
@@ -728,8 +752,16 @@ class EarClipper {
             if (dist2(pa, pb) <= kSameSquared) continue;
             if (!segments_cross_strictly(pa, pp, pq, pb)) continue;
             if (!locally_inside(a, b) || !locally_inside(b, a)) continue;
+            const uint32_t head = head_;
             remove(p);
             remove(q);
+            if (head_ != head || step < 3) {
+                from = head_;
+                first_step = 0;
+            } else {
+                from = prev_[prev_[a]];
+                first_step = step - 3;
+            }
             return true;
         }
         return false;

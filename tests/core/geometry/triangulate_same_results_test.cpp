@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/polygon2d.h"
 #include "tests/core/geometry/polygon_fixtures.h"
@@ -302,6 +304,61 @@ TEST(TriangulateSameResults, FixtureVariantsStayRecordForRecord) {
         }
         EXPECT_EQ(triangles, c.triangles);
         EXPECT_EQ(hash, c.hash) << std::hex << hash;
+    }
+}
+
+// A wavy ring of integer points with two neighbouring corners swapped at each of the given
+// places (a small loop where the outline crosses itself) and a square hole in its middle: the
+// written rules cannot clear it, and the touching rules cut the loops out one after another
+// before clipping, loops near the ring's start and loops a few corners apart alike.
+PolygonRings looped_face(int n, const std::vector<int>& swaps) {
+    std::vector<Vec2> outer;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = 1000.0 + 60.0 * std::sin(a * 5.0);
+        outer.push_back(Vec2{static_cast<float>(std::round(r * std::cos(a))),
+                             static_cast<float>(std::round(r * std::sin(a)))});
+    }
+    for (const int i : swaps) std::swap(outer[i], outer[i + 1]);
+    const std::vector<Vec2> hole{
+        {-50.0f, -50.0f}, {-50.0f, 50.0f}, {50.0f, 50.0f}, {50.0f, -50.0f}};
+    return {outer, hole};
+}
+
+// The triangles of such faces, record for record, as the clipper gave them when it looked for
+// each loop from the ring's start again: a cure must leave the loops ahead of it to be found in
+// the same order.
+TEST(TriangulateSameResults, OutlinesWithManyLoopsStayRecordForRecord) {
+    struct Case {
+        int corners;
+        std::vector<int> swaps;  // in order; swaps that overlap shuffle a run of corners
+        size_t triangles;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {200, {0, 2, 4, 9}, 196, 0xce881ea3a80ae6e5ull},
+        {200,
+         {3, 10, 17, 24, 31, 38, 45, 52, 59, 66, 73, 80, 87, 94, 101, 108, 115, 122, 129},
+         176,
+         0x821d86bebf00f752ull},
+        {200, {20, 23, 26, 29, 60, 62, 64, 150, 153, 190, 196}, 195, 0x81c3d2bc47142256ull},
+        // Cutting one loop out here makes another just behind it.
+        {68,
+         {24, 25, 50, 46, 46, 50, 46, 48, 7, 8, 5, 9, 8, 13, 14, 10, 11, 12, 10, 10, 17, 17},
+         60,
+         0x62310497a8682475ull},
+        {43,
+         {32, 32, 32, 28, 31, 30, 29, 32, 33, 9,  12, 10, 13, 25, 22, 24, 24, 28, 20, 20, 22,
+          8,  4,  4,  8,  4,  8,  7,  33, 29, 31, 31, 5,  1,  16, 14, 24, 25, 23, 23, 22, 20},
+         38,
+         0x521819849e4e0bd9ull},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const std::vector<TriangleIndices> tris =
+            triangulate(looped_face(cases[k].corners, cases[k].swaps));
+        EXPECT_EQ(tris.size(), cases[k].triangles) << "case " << k;
+        EXPECT_EQ(triangles_hash(tris), cases[k].hash)
+            << "case " << k << ": " << std::hex << triangles_hash(tris);
     }
 }
 
