@@ -158,10 +158,17 @@ inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin,
 // records' own initialisers give). With LINKS (the ring's first corner at.edge), each paired
 // corner is written linked, as linking the islands would leave it: its half-edge's twin is
 // its partner's half-edge, its own face-less twin is dead, and of the two corners of a pair
-// the lower one's edge record serves both, the other's being dead.
-void fill_island_records(HalfEdge* he, Edge* ed, Face* fa, IslandIds at, const std::uint32_t* r,
-                         std::uint32_t n, Vec3 normal, const FaceAttributes* attributes,
-                         const EdgeFlagTriple* flags, const CornerLinks* links = nullptr) {
+// the lower one's edge record serves both, the other's being dead. N is KCORNERS when that is
+// not 0, a count known ahead (triangles, most rings of a bulk build) so that the loop is laid
+// out flat, and COUNT otherwise.
+template <std::uint32_t kCorners = 0>
+[[gnu::always_inline]] inline void fill_island_records(HalfEdge* he, Edge* ed, Face* fa,
+                                                       IslandIds at, const std::uint32_t* r,
+                                                       std::uint32_t count, Vec3 normal,
+                                                       const FaceAttributes* attributes,
+                                                       const EdgeFlagTriple* flags,
+                                                       const CornerLinks* links = nullptr) {
+    const std::uint32_t n = kCorners != 0 ? kCorners : count;
     const auto b = static_cast<std::uint32_t>(at.half_edge);
     const auto e0 = static_cast<std::uint32_t>(at.edge);
     const auto face = static_cast<std::uint32_t>(at.face);
@@ -540,8 +547,12 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 const std::uint32_t n = part.sizes[i];
                 const std::uint32_t* r = ring_at(from, n);
                 // As Mesh::ring_normal: no normal for a ring naming a missing vertex.
-                const bool named = std::all_of(r, r + n, [&](std::uint32_t v) { return v < vc; });
-                sums[i - first] = named ? newell_sum(vs, r, n) : NewellSum{};
+                const auto sum = [&](std::uint32_t corners) {
+                    const bool named =
+                        std::all_of(r, r + corners, [&](std::uint32_t v) { return v < vc; });
+                    return named ? newell_sum(vs, r, corners) : NewellSum{};
+                };
+                sums[i - first] = n == 3 ? sum(3) : sum(n);
                 from += n;
             }
             std::uint64_t i = first;
@@ -552,11 +563,16 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             if (i < last) normals[i - first] = unit_newell(sums[i - first]);
             for (std::uint64_t i = first; i < last; ++i) {
                 const std::uint32_t n = part.sizes[i];
-                fill_island_records(he, ed, fa,
-                                    IslandIds{H + 2 * d, E + d, M + plan.ring_base[p] + i},
-                                    ring_at(at, n), n, normals[i - first],
-                                    part.attributes.empty() ? nullptr : &part.attributes[i],
-                                    nullptr, links);
+                const IslandIds ids{H + 2 * d, E + d, M + plan.ring_base[p] + i};
+                const FaceAttributes* attributes =
+                    part.attributes.empty() ? nullptr : &part.attributes[i];
+                if (n == 3) {
+                    fill_island_records<3>(he, ed, fa, ids, ring_at(at, n), n, normals[i - first],
+                                           attributes, nullptr, links);
+                } else {
+                    fill_island_records(he, ed, fa, ids, ring_at(at, n), n, normals[i - first],
+                                        attributes, nullptr, links);
+                }
                 at += n;
                 d += n;
             }
