@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 #include <utility>
 
@@ -21,9 +22,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Pieces of at least this many bytes go to the file as they are, not through the buffer: a
+// large file made in blocks would otherwise be copied once more on its way.
+constexpr std::size_t kDirectWrite = 64 << 10;
 // A long write hands its dirty pages to the disk every this many bytes, so that the fsync at
 // its end waits for the last of them rather than for the whole file.
 constexpr off_t kWritebackStep = off_t{8} << 20;
+// A replaced file of at least this many bytes on disk is closed on a thread of its own: the
+// last close gives its blocks back, which takes about half a millisecond a megabyte on a
+// disk that discards what is freed.
+constexpr std::int64_t kReleaseAside = std::int64_t{4} << 20;
 
 // Starts the disk write of what FD's last write of N bytes (ending at the file's offset)
 // finished of a whole writeback step, without waiting. Only a start: an error shows at the
@@ -467,6 +475,7 @@ std::string take_write_failure() {
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    if (releaser_.joinable()) releaser_.join();
     if (!committed_ && !error_.empty()) t_write_failure = error_;
     if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
@@ -500,9 +509,9 @@ bool AtomicFileWriter::flush_buffer() {
 bool AtomicFileWriter::write(const void* data, std::size_t size) {
     if (!good() || committed_) return false;
     const char* p = static_cast<const char*>(data);
-    if (buffer_.size() + size > kBufferSize) {
+    if (buffer_.size() + size > kBufferSize || size >= kDirectWrite) {
         if (!flush_buffer()) return false;
-        if (size >= kBufferSize) {
+        if (size >= kDirectWrite) {
             int err = 0;
             if (!write_all(fd_, p, size, err)) {
                 fail("cannot write '" + name_ + "'", err);
@@ -524,15 +533,47 @@ bool AtomicFileWriter::sync() {
     return good();
 }
 
+bool AtomicFileWriter::start_sync() {
+    if (committed_ || !flush_buffer()) return false;
+    static_cast<void>(::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE));
+    return true;
+}
+
+void AtomicFileWriter::let_go_of_replaced(int fd) {
+    if (fd < 0) return;
+    struct stat st{};
+    const bool large = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       static_cast<std::int64_t>(st.st_blocks) * 512 >= kReleaseAside;
+    if (large && !releaser_.joinable()) {
+        try {
+            releaser_ = std::thread([fd] { ::close(fd); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: the freeing is done here.
+        }
+    }
+    ::close(fd);
+}
+
 WriteResult AtomicFileWriter::commit() {
     if (committed_) return {false, "file already committed"};
     if (good() && flush_buffer()) {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
+    // The file being replaced is held open across the rename, so that the rename only takes
+    // its name and its blocks are given back when it is let go (see let_go_of_replaced).
+    const int replaced =
+        good() ? ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+               : -1;
     // Renamed while still open, so its lock keeps it from being taken for a stale file.
     if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
         fail("cannot replace '" + name_ + "'", errno);
     const bool renamed = good();
+    if (renamed) {
+        let_go_of_replaced(replaced);
+    } else if (replaced >= 0) {
+        ::close(replaced);  // still under its name: nothing is freed
+    }
     if (fd_ >= 0) {
         if (::close(fd_) != 0 && good()) fail("cannot close '" + name_ + "'", errno);
         fd_ = -1;

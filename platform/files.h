@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zelkor::platform {
 
@@ -146,12 +147,20 @@ public:
     // work. False once any step has failed (error() says why, and commit() fails with it).
     bool sync();
 
-    // Flushes, fsyncs, renames over the target and fsyncs the folder.
+    // Flushes what was written so far and starts its disk write without waiting for it: the
+    // fsync of commit() then waits only for what is still on its way. False once any step
+    // has failed, as sync().
+    bool start_sync();
+
+    // Flushes, fsyncs, renames over the target and fsyncs the folder. A large file that is
+    // replaced gives its blocks back to the filesystem on a thread of its own, which the
+    // writer's destruction waits for, so that the freeing is not inside the rename.
     WriteResult commit();
 
 private:
     void fail(const std::string& what, int err);
     bool flush_buffer();
+    void let_go_of_replaced(int fd);
 
     std::filesystem::path target_;  // the file that is replaced (links resolved)
     std::string name_;              // the target as given, for messages
@@ -160,6 +169,7 @@ private:
     bool committed_ = false;
     std::string error_;
     std::string buffer_;
+    std::thread releaser_;  // closes the replaced file; joined on destruction
 };
 
 // The sentence of the last AtomicFileWriter of the calling thread that failed (a failed

@@ -223,6 +223,111 @@ TEST(AtomicWrite, SyncAheadOfTheCommit) {
     EXPECT_TRUE(fs::is_directory(d.path / "adir"));
 }
 
+// A writer whose disk write was only started commits the same bytes, later ones included
+// (the commit waits for the disk); one started and then given up leaves the old file and no
+// temporary file; one refused fails the start as it fails the commit.
+TEST(AtomicWrite, StartedSyncAheadOfTheCommit) {
+    TempDir d;
+    const fs::path f = d.path / "a.bmp";
+    ASSERT_TRUE(write_file_atomic(f, "old"));
+    {
+        AtomicFileWriter w(f);
+        ASSERT_TRUE(w.write(std::string(3 << 20, 'p')));
+        EXPECT_TRUE(w.start_sync());
+        EXPECT_EQ(file_text(f), "old");
+        EXPECT_TRUE(w.write("tail"));
+        EXPECT_TRUE(w.commit());
+        EXPECT_FALSE(w.start_sync());  // nothing left to start once committed
+    }
+    EXPECT_EQ(file_text(f), std::string(3 << 20, 'p') + "tail");
+    {
+        AtomicFileWriter given_up(f);
+        given_up.write("never committed");
+        EXPECT_TRUE(given_up.start_sync());
+    }
+    EXPECT_EQ(file_text(f), std::string(3 << 20, 'p') + "tail");
+    EXPECT_EQ(entries(d.path), 1u);
+    fs::create_directory(d.path / "adir");
+    AtomicFileWriter refused(d.path / "adir");
+    refused.write("x");
+    EXPECT_FALSE(refused.start_sync());
+    EXPECT_FALSE(refused.commit().ok);
+    EXPECT_TRUE(fs::is_directory(d.path / "adir"));
+}
+
+// Small pieces gather in the writer's buffer and large ones go to the file as they are: in
+// any mix the file is the pieces in the order written.
+TEST(AtomicWrite, PiecesOfAnySizeKeepTheirOrder) {
+    const std::vector<std::vector<std::size_t>> mixes = {
+        {10, 70000, 5},
+        {65535, 65536, 1, 65537},
+        {(1u << 20) - 1, 2, (1u << 20) + 3, 7, 3u << 20},
+        {1, 1, 1},
+        {200000},
+    };
+    TempDir d;
+    const fs::path f = d.path / "pieces.bin";
+    for (const auto& mix : mixes) {
+        std::string expected;
+        AtomicFileWriter w(f);
+        for (std::size_t k = 0; k < mix.size(); ++k) {
+            std::string piece(mix[k], static_cast<char>('a' + k));
+            for (std::size_t i = 0; i < piece.size(); i += 4093) {
+                piece[i] = static_cast<char>('0' + i % 10);
+            }
+            ASSERT_TRUE(w.write(piece));
+            expected += piece;
+        }
+        ASSERT_TRUE(w.commit());
+        EXPECT_EQ(file_text(f), expected) << mix.size() << " pieces, the first of " << mix[0];
+    }
+    EXPECT_EQ(entries(d.path), 1u);
+}
+
+// A commit over no file, a small one, a large one (whose blocks are given back on a thread of
+// the writer's) or one that became a folder after the writer was made (the commit fails and
+// the folder stays): no temporary file is left, and once the writer is gone it holds no
+// descriptor, of the replaced file or any other.
+TEST(AtomicWrite, TheReplacedFileIsLetGoOfWhateverItsSize) {
+    struct Case {
+        const char* what;
+        std::size_t old_bytes;  // 0: no old file
+        bool becomes_folder;
+    };
+    const Case cases[] = {
+        {"no old file", 0, false},
+        {"a small old file", 100, false},
+        {"a large old file", 6u << 20, false},
+        {"a large old file that became a folder", 6u << 20, true},
+    };
+    const auto open_descriptors = [] { return entries("/proc/self/fd"); };
+    for (const Case& c : cases) {
+        TempDir d;
+        const fs::path f = d.path / "model.zelk";
+        if (c.old_bytes > 0) {
+            ASSERT_TRUE(write_file_atomic(f, std::string(c.old_bytes, 'o')));
+        }
+        const std::size_t before = open_descriptors();
+        {
+            AtomicFileWriter w(f);
+            ASSERT_TRUE(w.write("the new model"));
+            if (c.becomes_folder) {
+                fs::remove(f);
+                fs::create_directory(f);
+                std::ofstream(f / "inside") << "x";
+            }
+            EXPECT_EQ(w.commit().ok, !c.becomes_folder) << c.what;
+        }
+        EXPECT_EQ(open_descriptors(), before) << c.what;
+        if (c.becomes_folder) {
+            EXPECT_TRUE(fs::is_directory(f)) << c.what;
+        } else {
+            EXPECT_EQ(file_text(f), "the new model") << c.what;
+        }
+        EXPECT_EQ(entries(d.path), 1u) << c.what;
+    }
+}
+
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     TempDir d;
     fs::path f = d.path / "a.txt";
