@@ -216,6 +216,30 @@ void BM_ModelTextOfTheStlField(benchmark::State& state) {
     model_text(state, ImportFormat::kStl, ".stl");
 }
 
+// The model file as the commands write it, over the one the last round wrote: its text made
+// and staged block by block into the temporary file, committed to disk and given its name.
+void model_file(benchmark::State& state, ImportFormat format, const char* extension) {
+    const Mesh mesh = imported(format, extension);
+    const MaterialLibrary materials = default_material_library();
+    Document doc;
+    std::filesystem::create_directories(out_folder());
+    const std::string path = (out_folder() / "model_file.zelk").string();
+    for (auto _ : state) {
+        StagedFileWrite write;
+        std::string why;
+        if (!stage_native_model(write, path, doc, materials, &mesh, &why) || !write.commit(&why)) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+    }
+}
+void BM_ModelFileOfTheObjField(benchmark::State& state) {
+    model_file(state, ImportFormat::kObj, ".obj");
+}
+void BM_ModelFileOfTheStlField(benchmark::State& state) {
+    model_file(state, ImportFormat::kStl, ".stl");
+}
+
 #define ZELKOR_ONE_RUN(bm) \
     BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->UseRealTime()
 ZELKOR_ONE_RUN(BM_LibraryObj);
@@ -232,6 +256,8 @@ ZELKOR_ONE_RUN(BM_PreviewHierarchyOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewRaysOfTheField)->Arg(1)->Arg(0);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheStlField);
+ZELKOR_ONE_RUN(BM_ModelFileOfTheObjField);
+ZELKOR_ONE_RUN(BM_ModelFileOfTheStlField);
 
 }  // namespace
 }  // namespace zelkor
