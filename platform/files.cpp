@@ -560,11 +560,11 @@ WriteResult AtomicFileWriter::commit() {
     if (good() && flush_buffer()) {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
-    // The file being replaced is held open across the rename, so that the rename only takes
-    // its name and its blocks are given back when it is let go (see let_go_of_replaced).
-    const int replaced =
-        good() ? ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
-               : -1;
+    // The file being replaced is held across the rename, so that the rename only takes its
+    // name and its blocks are given back when it is let go (see let_go_of_replaced). A path
+    // handle holds it without opening it: nothing is read, and whatever may have taken its
+    // place is not opened either.
+    const int replaced = good() ? ::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
     // Renamed while still open, so its lock keeps it from being taken for a stale file.
     if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
         fail("cannot replace '" + name_ + "'", errno);
