@@ -185,9 +185,7 @@ namespace {
 // not a number (ids past the vertices are no side).
 float side_or_none(const StampedArray<Vertex>& vs, std::uint32_t u, std::uint32_t w) {
     if (u >= vs.size() || w >= vs.size()) return std::numeric_limits<float>::infinity();
-    const Vec3 d = vs[u].position() - vs[w].position();
-    const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
-    return len_sq > 0.0f ? len_sq : std::numeric_limits<float>::infinity();
+    return side_squared_or_none(vs[u].position(), vs[w].position());
 }
 
 // The squared length of the side from vertex U to vertex W when it is shorter than BEST and
@@ -322,7 +320,7 @@ bool some_ring_collapses(const std::vector<RingPart>& rings, const std::uint32_t
 
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
-                             std::string* why) {
+                             std::string* why, const float* shortest_side_sq) {
     std::uint64_t corners = 0;
     for (const RingPart& part : rings) corners += part.ids.size();
     // On a mesh that holds only vertices the weld is planned before any face exists and the
@@ -331,7 +329,10 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
     // naming one vertex twice is built and then erased by the plain steps, which run then
     // (the linked build finds such a ring as it copies the rings; its plain fallback asks).
     if (mesh.half_edges().size() == 0 && mesh.edges().size() == 0 && mesh.faces().size() == 0) {
-        const WeldPlan weld = plan_weld(mesh, ring_weld_tolerance(mesh, rings), 2 * corners);
+        const float tolerance = shortest_side_sq != nullptr
+                                    ? tolerance_for_sides({*shortest_side_sq})
+                                    : ring_weld_tolerance(mesh, rings);
+        const WeldPlan weld = plan_weld(mesh, tolerance, 2 * corners);
         const std::uint32_t* vertex_of = weld.joins > 0 ? weld.target.get() : nullptr;
         bool built = false;
         switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,14 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts);
 // The weld reach of an import, in metres, at most.
 inline constexpr float kImportWeldTolerance = 1e-4f;
 
+// The squared length of the side from A to B, or infinity when it is zero or not a number:
+// what the weld reach below takes the shortest of.
+inline float side_squared_or_none(Vec3 a, Vec3 b) {
+    const Vec3 d = a - b;
+    const float len_sq = d.x * d.x + d.y * d.y + d.z * d.z;
+    return len_sq > 0.0f ? len_sq : std::numeric_limits<float>::infinity();
+}
+
 // The weld reach for MESH: kImportWeldTolerance, or a quarter of the shortest non-zero side
 // of a face when that is less, so that no two corners joined by a side can meet (a small part
 // modelled in metres keeps its faces). One parallel pass over the half-edges.
@@ -73,9 +82,12 @@ inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
 // refuses the rings. On a mesh that holds only vertices, the weld's search runs before the
 // faces exist and the faces are built on the surviving vertices, already linked, each record
 // written once (unless the weld would leave a ring naming one vertex twice: then the two steps).
+// SHORTEST_SIDE_SQ, when given, is the least side_squared_or_none over the sides of the rings
+// (the reader measured them as it wrote the corners), so they are not measured again.
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
-                             std::string* why = nullptr);
+                             std::string* why = nullptr,
+                             const float* shortest_side_sq = nullptr);
 
 // True when MESH holds an alive face (what an import's result says): the faces are read
 // only up to the first alive one.

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -219,14 +220,19 @@ constexpr std::uint64_t kRecordsPerRead = 4096;
 // k + n, read into ROOM of kRecordsPerRead records when it must, or null when they cannot be
 // had). Each chunk of records is read once, and the corners of its kept triangles are written
 // straight into the vertex records from the chunk's first place on; chunks that dropped
-// triangles are then moved down to close the gaps, in file order. False with READ_FAILED
-// when RECORDS failed (MESH and RINGS left empty).
+// triangles are then moved down to close the gaps, in file order. SHORTEST_SIDE_SQ receives
+// the least side_squared_or_none over the kept triangles' sides (infinity for none), measured
+// while their corners are at hand. False with READ_FAILED when RECORDS failed (MESH and RINGS
+// left empty).
 template <class Records>
 bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, ImportReport* report,
-                         std::string* why, std::vector<RingPart>& rings, bool& read_failed) {
+                         std::string* why, std::vector<RingPart>& rings, float& shortest_side_sq,
+                         bool& read_failed) {
     read_failed = false;
     const std::uint64_t chunks = (count + kTriangleChunk - 1) / kTriangleChunk;
     std::vector<std::uint64_t> kept(chunks + 1, 0);
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    std::vector<float> shortest(chunks, kNone);
     std::vector<ImportReport> drops(chunks);
     std::atomic<bool> failed{false};
     std::uint64_t triangles = 0;
@@ -240,6 +246,7 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
                 const std::unique_ptr<char[]> room =
                     std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kRecordBytes);
                 Vertex* v = vertices + 3 * a;
+                float best = kNone;
                 Vec3 p[3];
                 for (std::uint64_t k = a; k < b; k += kRecordsPerRead) {
                     if (failed.load(std::memory_order_relaxed)) return;
@@ -262,8 +269,12 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
                         }
                         // The records come unconstructed: each is written whole.
                         for (const Vec3& corner : p) put_vertex_record(*v++, corner);
+                        best = std::min(best, std::min(side_squared_or_none(p[2], p[0]),
+                                                       std::min(side_squared_or_none(p[0], p[1]),
+                                                                side_squared_or_none(p[1], p[2]))));
                     }
                 }
+                shortest[c] = best;
                 kept[c + 1] = static_cast<std::uint64_t>(v - vertices - 3 * a) / 3;
             });
         if (failed.load()) return false;
@@ -283,6 +294,8 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
     });
     read_failed = failed.load();
     if (read_failed) return false;
+    shortest_side_sq = kNone;
+    for (const float s : shortest) shortest_side_sq = std::min(shortest_side_sq, s);
     if (report != nullptr) {
         *report = ImportReport{};
         for (const ImportReport& d : drops) report->add_drops(d);
@@ -295,7 +308,7 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
 // The binary reader as read_binary_records gives it, the whole file read first: the reader
 // that names what is wrong with a file that cannot be read in blocks.
 bool read_stl_binary_whole(const std::string& path, Mesh& mesh, ImportReport* report,
-                           std::vector<RingPart>& rings) {
+                           std::vector<RingPart>& rings, float& shortest_side_sq) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
     if (!read_file_bytes(path, bytes, why)) return false;
@@ -315,15 +328,17 @@ bool read_stl_binary_whole(const std::string& path, Mesh& mesh, ImportReport* re
         return bytes.data() + kStlHeaderBytes + kRecordBytes * k;
     };
     bool read_failed = false;
-    return read_binary_records(count, in_memory, mesh, report, why, rings, read_failed);
+    return read_binary_records(count, in_memory, mesh, report, why, rings, shortest_side_sq,
+                               read_failed);
 }
 
 // The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
-// triangles (see import_stl_binary). The records are read in blocks straight from the file,
+// triangles (see import_stl_binary), SHORTEST_SIDE_SQ their shortest side as
+// read_binary_records measures it. The records are read in blocks straight from the file,
 // with no copy of the whole file; a file that is not a whole binary STL, or that changes
 // while it is read, goes to the whole-file reader, which says why it is refused.
 bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
-                     std::vector<RingPart>& rings) {
+                     std::vector<RingPart>& rings, float& shortest_side_sq) {
     platform::ReadableFile file;
     char head[kStlHeaderBytes];
     // (A zero byte would end the name early: the whole-file reader refuses such a path.)
@@ -344,15 +359,15 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
         };
         std::string* why = report != nullptr ? &report->refusal : nullptr;
         bool read_failed = false;
-        const bool ok =
-            read_binary_records(count, from_file, mesh, report, why, rings, read_failed);
+        const bool ok = read_binary_records(count, from_file, mesh, report, why, rings,
+                                            shortest_side_sq, read_failed);
         char past_end;
         if (!read_failed && file.read_at(&past_end, 1, file.size()) == 0) return ok;
         mesh = Mesh{};
         rings.clear();
         if (report != nullptr) *report = ImportReport{};
     }
-    return read_stl_binary_whole(path, mesh, report, rings);
+    return read_stl_binary_whole(path, mesh, report, rings, shortest_side_sq);
 }
 
 // The ASCII reader's corners and triangles, as read_stl_binary gives them.
@@ -419,7 +434,9 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
 
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
     std::vector<RingPart> rings;
-    return read_stl_binary(path, mesh, report, rings) && build_islands(mesh, rings);
+    float shortest_side_sq = 0.0f;
+    return read_stl_binary(path, mesh, report, rings, shortest_side_sq) &&
+           build_islands(mesh, rings);
 }
 
 bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
@@ -431,7 +448,8 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
     ImportReport binary;
     ImportReport ascii;
     std::vector<RingPart> rings;
-    const bool binary_ok = read_stl_binary(path, mesh, &binary, rings);
+    float shortest_side_sq = 0.0f;
+    const bool binary_ok = read_stl_binary(path, mesh, &binary, rings, shortest_side_sq);
     if (!binary_ok && !read_stl_ascii(path, mesh, &ascii, rings)) {
         // Triangles dropped for their corners are named by the counts of the reader that
         // found them.
@@ -456,8 +474,11 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
     if (report != nullptr) *report = binary_ok ? binary : ascii;
     // The corners are welded before the faces exist, which are then built on the survivors.
     std::uint32_t first_face = 0;
+    // The binary reader measured the sides as it read them; the ASCII reader's are measured
+    // by the weld.
     if (!build_and_finish_import(mesh, rings, {}, first_face,
-                                 report != nullptr ? &report->refusal : nullptr)) {
+                                 report != nullptr ? &report->refusal : nullptr,
+                                 binary_ok ? &shortest_side_sq : nullptr)) {
         mesh = Mesh{};
         return false;
     }

@@ -599,6 +599,33 @@ TEST(StlImportRecords, EveryArrayMatchesItsPinnedFingerprintOnAnyThreadCount) {
     }
 }
 
+// The weld's reach shrinks to a quarter of the shortest side, which the binary reader
+// measures as it reads: a side of 2e-4, in each place of a triangle, and a corner 8e-5 off
+// its copies (joined at the full reach of 1e-4, not at 5e-5) must give what the weld of the
+// reader's loose triangles gives, whose reach is measured on the built faces.
+TEST(StlImportRecords, TheShortestSideInAnyPlaceSetsTheWeldReach) {
+    test::ScratchDir dir;
+    for (const int place : {0, 1, 2}) {
+        SCOPED_TRACE(place);
+        std::vector<Triangle> soup = grid_soup(110, kPlain);
+        Triangle& t = soup[5000];
+        t[(place + 1) % 3] = Vec3{t[place].x, t[place].y + 2e-4f, t[place].z};
+        soup[6000][0].x += 8e-5f;
+        const std::string path = dir.file("tiny.stl");
+        test::write_bytes(path, binary_stl(soup));
+        Mesh want;
+        ASSERT_TRUE(import_stl_binary(path, want));
+        finish_import(want, PendingUvList{});
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh got;
+            ASSERT_TRUE(import_stl(path, got));
+            EXPECT_TRUE(testing_fixtures::same_elements(got, want));
+        }
+    }
+}
+
 // Files the binary reader refuses (cut short, one byte long, a count the size does not
 // match, a header cut short, every triangle dropped) and an ASCII file with no facet: the
 // refusals, the drop counts and the emptied mesh stay as they were.
