@@ -526,9 +526,19 @@ class HoleJoiner {
         }
     }
 
+    // Whether the edge that last blocked a bridge of hole point h crosses the bridge from u:
+    // the first thing bridge_is_clear looks at, asked here without a call, since in a band of
+    // clear bridges only it settles nearly every pair (the edge is live, so a crossing means
+    // the same as there).
+    bool latest_blocker_crosses(uint32_t u, uint32_t h) {
+        const Blocker& e = blockers_of(h)[0];
+        return e.from != kNone && crosses_bridge(u, h, e.from, e.to, pt_[e.from], pt_[e.to]);
+    }
+
     template <bool kClearOnly>
     void add_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
-        if (!kClearOnly || bridge_is_clear(p, base + j)) {
+        if (!kClearOnly ||
+            (!latest_blocker_crosses(p, base + j) && bridge_is_clear(p, base + j))) {
             pairs_.push_back(Pair{d2, label_[p], j, p});
         }
     }
