@@ -168,7 +168,9 @@ class HoleJoiner {
         return a.j < b.j;
     }
 
-    uint32_t add_node(const TriPoint& p, State state) {
+    // Built as one piece: the arrays' appends stay inline however the rest of the file grows
+    // (the constructor adds every corner through here).
+    [[gnu::flatten]] uint32_t add_node(const TriPoint& p, State state) {
         const uint32_t id = static_cast<uint32_t>(pt_.size());
         pt_.push_back(p);
         next_.push_back(id);
