@@ -204,6 +204,7 @@ float tolerance_for_sides(const std::vector<float>& shortest) {
 // import_weld_tolerance of MESH once RINGS are its faces (MESH holding no face before).
 float ring_weld_tolerance(const Mesh& mesh, const std::vector<RingPart>& rings) {
     std::vector<float> shortest(rings.size(), kImportWeldTolerance * kImportWeldTolerance * 16.0f);
+    const StampedArray<Vertex>& vs = mesh.vertices();
     parallel_chunks(rings.size(), 1, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
         for (std::uint64_t p = a; p < b; ++p) {
             const RingPart& part = rings[p];
@@ -215,13 +216,16 @@ float ring_weld_tolerance(const Mesh& mesh, const std::vector<RingPart>& rings) 
                 if (n > part.ids.size() - at) break;
                 if (n == 0) continue;
                 // The sides of a ring are measured apart and only then compared, so that
-                // they do not wait on one another.
+                // they do not wait on one another; a triangle's with its count fixed.
                 const std::uint32_t* r = part.ids.data() + at;
-                float ring_best = side_or_none(mesh.vertices(), r[n - 1], r[0]);
-                for (std::uint32_t k = 0; k + 1 < n; ++k) {
-                    ring_best = std::min(ring_best, side_or_none(mesh.vertices(), r[k], r[k + 1]));
-                }
-                best = std::min(best, ring_best);
+                const auto shortest_side = [&](std::uint32_t corners) {
+                    float ring_best = side_or_none(vs, r[corners - 1], r[0]);
+                    for (std::uint32_t k = 0; k + 1 < corners; ++k) {
+                        ring_best = std::min(ring_best, side_or_none(vs, r[k], r[k + 1]));
+                    }
+                    return ring_best;
+                };
+                best = std::min(best, n == 3 ? shortest_side(3) : shortest_side(n));
                 at += n;
             }
             shortest[p] = best;

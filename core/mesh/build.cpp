@@ -476,8 +476,11 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         std::int32_t top = kInvalidLayer;
         for (std::uint64_t i = 0; i < rings; ++i) {
             const std::uint64_t n = part.sizes[i];
+            // Triangles, most rings of a bulk build, are checked with their count fixed.
+            const std::uint32_t* r = part.ids.data() + at;
             if (n > part.ids.size() - at ||
-                !ring_is_buildable(part.ids.data() + at, n, vertex_count)) {
+                !(n == 3 ? ring_is_buildable(r, 3, vertex_count)
+                         : ring_is_buildable(r, n, vertex_count))) {
                 ok.store(false, std::memory_order_relaxed);
                 return;
             }
