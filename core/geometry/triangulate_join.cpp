@@ -247,8 +247,9 @@ class HoleJoiner {
     }
 
     // Records the edge from p to its current successor in the cells of its box. An entry
-    // goes stale when p dies or its successor changes; queries skip stale entries.
-    void register_edge(uint32_t p) {
+    // goes stale when p dies or its successor changes; queries skip stale entries. Built as
+    // one piece, like add_node: it runs for every edge and every splice.
+    [[gnu::flatten]] void register_edge(uint32_t p) {
         const uint32_t q = next_[p];
         const TriPoint& a = pt_[p];
         const TriPoint& b = pt_[q];
