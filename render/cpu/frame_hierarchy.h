@@ -28,8 +28,8 @@ namespace zelkor {
 
 // One ray's slab test against the many boxes of a walk, the ray loaded once: exactly
 // ray_hits_box's answer and entry, bit for bit (the same subtractions and divisions, the same
-// min and max in the same order), with the three axes' divisions made as one. The divisions
-// are most of a walk's time, and one ray meets hundreds of boxes.
+// min and max in the same order), with the three axes' divisions made as one: six divisions
+// a box are the slab test's longest wait, and one ray meets dozens of boxes.
 class RaySlabs {
   public:
     RaySlabs(Vec3 o, Vec3 d);
