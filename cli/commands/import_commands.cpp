@@ -89,10 +89,8 @@ void print_preview_skipped() {
               << " ray tests (open import.zelk in the app)\n";
 }
 
-// Writes the picture's file for the drawn preview to the temporary file beside PATH and starts
-// its disk write; WRITE's commit() then waits for it and gives it its name (or fails with the
-// reason). Its commit to disk waits until then, when the model's own is done, since it would
-// wait for the model's data on its way too.
+// Writes the picture's file for the drawn preview to the temporary file beside PATH and commits
+// it to disk; WRITE's commit() then gives it its name (or fails with the reason).
 void stage_preview(StagedFileWrite& write, const std::filesystem::path& path, const Image& image) {
     std::string bytes;
     std::string why;
@@ -100,7 +98,7 @@ void stage_preview(StagedFileWrite& write, const std::filesystem::path& path, co
         write.abandon(why);
         return;
     }
-    write.start(path.string(), bytes);
+    write.stage(path.string(), bytes);
 }
 
 // Gives the staged picture its name; false after "Failed to write <path>".
