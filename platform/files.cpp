@@ -533,12 +533,6 @@ bool AtomicFileWriter::sync() {
     return good();
 }
 
-bool AtomicFileWriter::start_sync() {
-    if (committed_ || !flush_buffer()) return false;
-    static_cast<void>(::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE));
-    return true;
-}
-
 void AtomicFileWriter::let_go_of_replaced(int fd) {
     if (fd < 0) return;
     struct stat st{};

@@ -147,11 +147,6 @@ public:
     // work. False once any step has failed (error() says why, and commit() fails with it).
     bool sync();
 
-    // Flushes what was written so far and starts its disk write without waiting for it: the
-    // fsync of commit() then waits only for what is still on its way. False once any step
-    // has failed, as sync().
-    bool start_sync();
-
     // Flushes, fsyncs, renames over the target and fsyncs the folder. A large file that is
     // replaced gives its blocks back to the filesystem on a thread of its own, which the
     // writer's destruction waits for, so that the freeing is not inside the rename.

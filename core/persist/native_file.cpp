@@ -151,12 +151,6 @@ bool StagedFileWrite::stage(std::string_view path, std::string_view bytes) {
     return finish();
 }
 
-bool StagedFileWrite::start(std::string_view path, std::string_view bytes) {
-    if (!begin(path)) return false;
-    write(bytes);
-    return writer_->start_sync();
-}
-
 bool StagedFileWrite::begin(std::string_view path) {
     writer_.reset();
     error_.clear();

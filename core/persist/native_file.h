@@ -77,10 +77,6 @@ class StagedFileWrite {
   public:
     // False when a step failed; commit() then gives the reason.
     bool stage(std::string_view path, std::string_view bytes);
-    // stage() that only starts the disk write of the bytes: commit() waits for it before the
-    // rename. For a small file staged beside a large one, whose commit to disk would wait
-    // for the large one's data as well.
-    bool start(std::string_view path, std::string_view bytes);
     // stage() piece by piece, for bytes that are made while they are written: begin() opens
     // the temporary file, write() appends to it, finish() commits what was written to disk
     // (false when any step failed). abandon() discards the temporary file; commit() then

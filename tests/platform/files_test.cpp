@@ -223,38 +223,6 @@ TEST(AtomicWrite, SyncAheadOfTheCommit) {
     EXPECT_TRUE(fs::is_directory(d.path / "adir"));
 }
 
-// A writer whose disk write was only started commits the same bytes, later ones included
-// (the commit waits for the disk); one started and then given up leaves the old file and no
-// temporary file; one refused fails the start as it fails the commit.
-TEST(AtomicWrite, StartedSyncAheadOfTheCommit) {
-    TempDir d;
-    const fs::path f = d.path / "a.bmp";
-    ASSERT_TRUE(write_file_atomic(f, "old"));
-    {
-        AtomicFileWriter w(f);
-        ASSERT_TRUE(w.write(std::string(3 << 20, 'p')));
-        EXPECT_TRUE(w.start_sync());
-        EXPECT_EQ(file_text(f), "old");
-        EXPECT_TRUE(w.write("tail"));
-        EXPECT_TRUE(w.commit());
-        EXPECT_FALSE(w.start_sync());  // nothing left to start once committed
-    }
-    EXPECT_EQ(file_text(f), std::string(3 << 20, 'p') + "tail");
-    {
-        AtomicFileWriter given_up(f);
-        given_up.write("never committed");
-        EXPECT_TRUE(given_up.start_sync());
-    }
-    EXPECT_EQ(file_text(f), std::string(3 << 20, 'p') + "tail");
-    EXPECT_EQ(entries(d.path), 1u);
-    fs::create_directory(d.path / "adir");
-    AtomicFileWriter refused(d.path / "adir");
-    refused.write("x");
-    EXPECT_FALSE(refused.start_sync());
-    EXPECT_FALSE(refused.commit().ok);
-    EXPECT_TRUE(fs::is_directory(d.path / "adir"));
-}
-
 // Small pieces gather in the writer's buffer and large ones go to the file as they are: in
 // any mix the file is the pieces in the order written.
 TEST(AtomicWrite, PiecesOfAnySizeKeepTheirOrder) {

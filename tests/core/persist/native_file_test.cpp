@@ -456,38 +456,6 @@ TEST(NativeFile, AStagedModelIsTheSavedTextAndFailuresLeaveTheOldFile) {
     }
 }
 
-// A file staged with only its disk write started is the bytes once committed; one never
-// committed leaves the old file and no temporary file; a target that cannot be written fails
-// the start and the commit with one sentence.
-TEST(NativeFile, AStartedStagingCommitsTheBytesOrLeavesTheOldFile) {
-    TempDir dir;
-    const std::string path = dir.file("import_beauty.bmp");
-    const std::string bytes(3u << 20, 'b');
-    put(path, "old");
-    {
-        StagedFileWrite write;
-        ASSERT_TRUE(write.start(path, bytes));
-        EXPECT_EQ(slurp(path), "old");
-        std::string error;
-        ASSERT_TRUE(write.commit(&error)) << error;
-    }
-    EXPECT_EQ(slurp(path), bytes);
-    put(path, "old");
-    {
-        StagedFileWrite write;
-        ASSERT_TRUE(write.start(path, bytes));
-    }
-    EXPECT_EQ(slurp(path), "old");
-    EXPECT_EQ(entries(dir.path), 1u) << "temporary file left behind";
-    fs::create_directory(dir.path / "folder.bmp");
-    StagedFileWrite refused;
-    EXPECT_FALSE(refused.start(dir.file("folder.bmp"), bytes));
-    std::string error;
-    EXPECT_FALSE(refused.commit(&error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(fs::is_directory(dir.path / "folder.bmp"));
-}
-
 // The model record's save copies its working mesh into the root node first,
 // and takes the new path and the unmodified state only after a good write.
 TEST(NativeFile, ModelRecordSaveTakesThePathOnlyOnSuccess) {
