@@ -188,12 +188,17 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
             }
             return true;
         };
+        Recent* const recent_slots = recent.get();
         const auto recent_of = [&](std::uint64_t h) -> Recent& {
-            return recent[(h >> 32) & recent_mask];
+            return recent_slots[(h >> 32) & recent_mask];
         };
         std::vector<std::array<float, N>> keys;
         ExactFloatKeyIndex<N> shared(n_keys / 8);
         auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
+        // Numbers are stored straight into the list, filled first: a push a key was a fifth
+        // of the loop's instructions.
+        index.resize(n_keys);
+        std::uint32_t* const out = index.data();
         std::array<float, N> batch[kBatch];
         std::uint64_t hashes[kBatch];
         std::uint32_t known[kBatch];
@@ -211,12 +216,12 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
             }
             for (std::uint64_t i = 0; i < count; ++i) {
                 if (known[i] != kUnknown) {
-                    index.push_back(known[i]);
+                    out[start + i] = known[i];
                     continue;
                 }
                 Recent& r = recent_of(hashes[i]);
                 if (same(r.key, batch[i])) {
-                    index.push_back(r.number);
+                    out[start + i] = r.number;
                     continue;
                 }
                 const auto next = static_cast<std::uint32_t>(keys.size());
@@ -227,7 +232,7 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
                     firsts.push_back(static_cast<std::uint32_t>(start + i));
                 }
                 r = {batch[i], number};
-                index.push_back(number);
+                out[start + i] = number;
             }
         }
         return;
