@@ -977,8 +977,11 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     const SquareGrid grid(
         bounds(all),
         std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(all.size()))), 1, 1024));
-    // The points cell by cell: those of cell c are in_cell[start[c] .. start[c + 1]).
-    ScratchVector<uint32_t> start, in_cell, cell_of;
+    // The points cell by cell, each with its place in `all` as its index: those of cell c are
+    // in_cell[start[c] .. start[c + 1]) (a copy, so that an edge reads its cells' points in
+    // one run of memory).
+    ScratchVector<uint32_t> start, cell_of;
+    ScratchVector<TriPoint> in_cell;
     start.assign(grid.cells() + 1, 0);
     cell_of.resize(all.size());
     for (size_t k = 0; k < all.size(); ++k) {
@@ -991,7 +994,7 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         ScratchVector<uint32_t> fill;
         fill.assign(start.begin(), start.end() - 1);
         for (size_t k = 0; k < all.size(); ++k) {
-            in_cell[fill[cell_of[k]]++] = static_cast<uint32_t>(k);
+            in_cell[fill[cell_of[k]]++] = TriPoint{all[k].x, all[k].y, static_cast<uint32_t>(k)};
         }
     }
     std::vector<std::pair<double, uint32_t>> on_edge;
@@ -1008,8 +1011,8 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
             auto visit = [&](size_t first, size_t last) {
                 for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
-                    const uint32_t k = in_cell[i];
-                    const TriPoint& q = all[k];
+                    const TriPoint& q = in_cell[i];
+                    const uint32_t k = q.index;
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
                     if (std::fabs(orient(a, b, q)) > kTol) continue;
                     const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
