@@ -530,9 +530,9 @@ class HoleJoiner {
     }
 
     // Whether the edge that last blocked a bridge of hole point h crosses the bridge from u:
-    // the first thing bridge_is_clear looks at, asked here without a call, since in a band of
-    // clear bridges only it settles nearly every pair (the edge is live, so a crossing means
-    // the same as there).
+    // the first thing bridge_is_clear looks at, asked before calling it, since in a band of
+    // clear bridges only (and in the levels' tests) it settles most pairs (the edge is live,
+    // so a crossing means the same as there).
     bool latest_blocker_crosses(uint32_t u, uint32_t h) {
         const Blocker& e = blockers_of(h)[0];
         return e.from != kNone && crosses_bridge(u, h, e.from, e.to, pt_[e.from], pt_[e.to]);
@@ -662,6 +662,7 @@ class HoleJoiner {
         start_pairs();
         recent_blockers_.fill(Blocker{});
         auto clear = [&](uint32_t u, uint32_t j) {
+            if (latest_blocker_crosses(u, base + j)) return false;
             return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
         };
         // Level 0: the hole touches the ring.
