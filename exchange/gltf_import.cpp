@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -305,6 +306,9 @@ struct GltfImportContext {
     std::vector<PendingUvList> pending;  // face ids final, rising
     // The kept triangles of every primitive, in order: built as faces once all are read.
     std::vector<RingPart> rings;
+    // The least side_squared_or_none over the sides of those triangles (infinity while none),
+    // measured as they are kept, so that the weld reach needs no pass of its own.
+    float shortest_side_sq = std::numeric_limits<float>::infinity();
     std::uint64_t queued_faces = 0;
     std::uint64_t visits = 0;
     std::uint64_t vertices = 0;
@@ -574,6 +578,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // was not finite: what is named when the primitive keeps no triangle.
     std::vector<std::uint32_t> first_bad_index(chunks, kNoId);
     std::vector<std::uint8_t> non_finite(chunks, 0);
+    std::vector<float> shortest(chunks, std::numeric_limits<float>::infinity());
     const std::uint32_t* element_ids = ctx.ids.get();
     const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
     // One loop for every way of reading the corners; CORNERS_OF(t, c) gives triangle t's.
@@ -587,6 +592,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 part.ids.resize(3 * (last - first));
                 std::uint32_t* out = part.ids.data();
                 std::uint64_t kept_here = 0;
+                float shortest_here = std::numeric_limits<float>::infinity();
                 if (prim.has_uvs) {
                     uvs[k].records.reserve(last - first);
                     uvs[k].uvs.reserve(3 * (last - first));
@@ -614,15 +620,20 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                     // Every other id names a record add_primitive_vertices wrote from a
                     // placed position it found finite and within range, so of
                     // import_ring_fault's checks only the collapse one can fail here.
-                    if (fault == RingFault::kNone && import_ring_collapses(3, [&](std::uint32_t j) {
-                            return vertex_records[ids[j]].position();
-                        })) {
-                        fault = RingFault::kCollapsed;
-                    }
                     if (fault != RingFault::kNone) {
                         drops[k].drop(fault);
                         continue;
                     }
+                    const Vec3 q[3] = {vertex_records[ids[0]].position(),
+                                       vertex_records[ids[1]].position(),
+                                       vertex_records[ids[2]].position()};
+                    if (import_ring_collapses(3, [&](std::uint32_t j) { return q[j]; })) {
+                        drops[k].drop(RingFault::kCollapsed);
+                        continue;
+                    }
+                    shortest_here = std::min({shortest_here, side_squared_or_none(q[0], q[1]),
+                                              side_squared_or_none(q[1], q[2]),
+                                              side_squared_or_none(q[2], q[0])});
                     if (prim.has_uvs) {
                         const GltfAccessorView& uv = prim.uvs;
                         Uv pairs[3];
@@ -639,6 +650,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 }
                 part.ids.resize(3 * kept_here);
                 part.sizes.assign(kept_here, 3);
+                shortest[k] = shortest_here;
             });
     };
     // A list of unsigned indices packed one after another is the usual form: its three
@@ -689,6 +701,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // The faces are numbered in the order the primitives are read, after any the mesh holds.
     const std::uint64_t first_face = ctx.target->faces().size() + ctx.queued_faces;
     ctx.queued_faces += kept;
+    for (const float side : shortest) ctx.shortest_side_sq = std::min(ctx.shortest_side_sq, side);
     for (RingPart& part : parts) {
         if (!part.sizes.empty()) ctx.rings.push_back(std::move(part));
     }
@@ -1023,7 +1036,8 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     std::string().swap(bytes);
     const bool placed = ctx.queued_faces > 0;
     std::uint32_t first_face = 0;
-    if (!build_and_finish_import(target, ctx.rings, ctx.pending, first_face, why)) {
+    if (!build_and_finish_import(target, ctx.rings, ctx.pending, first_face, why,
+                                 &ctx.shortest_side_sq)) {
         target = Mesh{};  // ids beyond the 32-bit range
         note_refusal(why, "the asset has more vertices or faces than the model can hold");
         return false;

@@ -635,6 +635,50 @@ TEST(GltfImportNodes, CornersPlacedPastTheModelsRangeDropTheirTriangles) {
     }
 }
 
+// ---------------- weld ----------------
+
+// The weld's reach is a quarter of the shortest side of any primitive's kept triangles (at most
+// 0.1 mm), whichever primitive holds it: two triangles whose shared corners lie 0.08 mm apart
+// weld into one edge alone, and stay apart beside a triangle of 0.2 mm sides (which no reach
+// up to 0.1 mm collapses), before or after them.
+TEST(GltfImportWeld, TheReachFollowsTheShortestSideOfEveryPrimitive) {
+    GltfBin bin;
+    constexpr float kGap = 8e-5f;
+    constexpr float kTiny = 2e-4f;
+    const std::size_t pair_at = bin.add(std::vector<float>{
+        0, 0, 0, 1, 0, 0, 0, 1, 0,              // the first triangle
+        1 + kGap, 0, 0, 1, 1, 0, kGap, 1, 0});  // the second, its shared corners moved
+    const std::size_t tiny_at =
+        bin.add(std::vector<float>{5, 5, 0, 5 + kTiny, 5, 0, 5, 5 + kTiny, 0});
+    const auto asset = [&](const std::vector<int>& accessors) {
+        std::string primitives;
+        for (const int a : accessors) {
+            if (!primitives.empty()) primitives += ",";
+            primitives += "{\"attributes\":{\"POSITION\":" + std::to_string(a) + "}}";
+        }
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+               std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" +
+               test::view_json(pair_at, 72) + "," + test::view_json(tiny_at, 36) +
+               "],\"accessors\":[" + test::accessor_json(0, 5126, 6, "VEC3") + "," +
+               test::accessor_json(1, 5126, 3, "VEC3") + "],\"meshes\":[{\"primitives\":[" +
+               primitives + "]}]}";
+    };
+    struct Case {
+        std::vector<int> accessors;  // 0 the pair, 1 the small triangle
+        std::uint64_t vertices;      // alive after the weld
+        std::uint64_t naked_edges;
+    };
+    const Case cases[] = {{{0}, 4, 4}, {{0, 1}, 9, 9}, {{1, 0}, 9, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.accessors.front());
+        GltfImport g;
+        ASSERT_TRUE(g.read_file("w.glb", test::glb(asset(c.accessors), bin.bytes)));
+        EXPECT_EQ(g.mesh.count_alive_faces(), c.accessors.size() == 1 ? 2u : 3u);
+        EXPECT_EQ(g.mesh.count_alive_vertices(), c.vertices);
+        EXPECT_EQ(g.mesh.count_naked_edges(), c.naked_edges);
+    }
+}
+
 // ---------------- large primitives ----------------
 
 // A grid of W x H elements with UVs, some of them not finite, as an indexed triangle list
