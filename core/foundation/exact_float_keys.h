@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/foundation/group_places.h"
 #include "core/foundation/parallel.h"
 #include "core/foundation/reserve_large.h"
 
@@ -253,16 +254,7 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
         for (std::uint64_t k = first; k < last; ++k) ++counts[group_of(k)];
     });
     std::vector<std::uint64_t> group_start(kGroups + 1);
-    std::uint64_t at = 0;
-    for (std::uint64_t g = 0; g < kGroups; ++g) {
-        group_start[g] = at;
-        for (std::uint64_t c = 0; c < chunks; ++c) {
-            const std::uint64_t count = slot[c * kGroups + g];
-            slot[c * kGroups + g] = at;
-            at += count;
-        }
-    }
-    group_start[kGroups] = at;
+    group_places_from_counts(slot, chunks, kGroups, group_start.data());
     // Each key is listed with its position, so the groups read their keys in order rather
     // than gathering them from all over the caller's list.
     struct Listed {

@@ -11,6 +11,7 @@
 #include <new>
 #include <utility>
 
+#include "core/foundation/group_places.h"
 #include "core/foundation/parallel.h"
 #include "core/geometry/morton_code.h"
 #include "platform/memory.h"
@@ -58,6 +59,59 @@ T* uninitialised(std::size_t count) {
 
 template <class T>
 using RawArray = std::unique_ptr<T[], FreeStorage>;
+
+// Sorts the N pairs of KEYED (all different) into one order on any threads, possibly into fresh
+// storage that then replaces KEYED's: the pairs are dealt into buckets between splitters taken
+// from an even sample, each chunk's deal counted first so that every chunk writes its share of
+// each bucket straight into its place, and the buckets are then sorted each on one thread. One
+// pass through memory and sorts that stay in a core's cache, where a merge sort of the whole
+// array passes through it at every level.
+void sort_distinct_pairs(RawArray<Keyed>& keyed, std::uint64_t n) {
+    constexpr std::uint64_t kBuckets = 256;
+    constexpr std::uint64_t kSamplesPerBucket = 16;
+    constexpr std::uint64_t kSmall = std::uint64_t{1} << 16;
+    Keyed* const src = keyed.get();
+    if (n < kSmall) {
+        std::sort(src, src + n, std::less<>());
+        return;
+    }
+    std::vector<Keyed> sample(kBuckets * kSamplesPerBucket);
+    for (std::uint64_t k = 0; k < sample.size(); ++k) sample[k] = src[k * n / sample.size()];
+    std::sort(sample.begin(), sample.end(), std::less<>());
+    // Bucket b holds the pairs from starts[b] up to starts[b + 1]; starts[0] is never compared.
+    std::array<Keyed, kBuckets> starts{};
+    for (std::uint64_t b = 1; b < kBuckets; ++b) starts[b] = sample[b * kSamplesPerBucket];
+    const auto bucket_of = [&starts](const Keyed& x) {
+        std::uint64_t b = 0;
+        for (std::uint64_t step = kBuckets / 2; step > 0; step /= 2)
+            b += x < starts[b + step] ? 0 : step;
+        return b;
+    };
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 15;
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    RawArray<std::uint8_t> bucket(uninitialised<std::uint8_t>(n));
+    std::vector<std::uint64_t> at(chunks * kBuckets, 0);  // chunk c's count, then place, in b
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t* count = &at[c * kBuckets];
+        for (std::uint64_t i = first; i < last; ++i) {
+            const std::uint64_t b = bucket_of(src[i]);
+            bucket[i] = static_cast<std::uint8_t>(b);
+            ++count[b];
+        }
+    });
+    std::array<std::uint64_t, kBuckets + 1> bucket_first{};
+    group_places_from_counts(at, chunks, kBuckets, bucket_first.data());
+    RawArray<Keyed> dealt(uninitialised<Keyed>(n));
+    Keyed* const dst = dealt.get();
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+        std::uint64_t* next = &at[c * kBuckets];
+        for (std::uint64_t i = first; i < last; ++i) dst[next[bucket[i]]++] = src[i];
+    });
+    parallel_chunks(kBuckets, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
+        std::sort(dst + bucket_first[b], dst + bucket_first[b + 1], std::less<>());
+    });
+    keyed.swap(dealt);
+}
 
 // Where [b, e) of the sorted codes splits: at the first code with the highest differing bit
 // set, or in the middle when all codes are equal. Both sides are never empty.
@@ -162,7 +216,7 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
         }
     });
     // The pairs are all different (the index breaks every tie): one order, on any threads.
-    parallel_sort(keyed.get(), keyed.get() + n, std::less<>());
+    sort_distinct_pairs(keyed, n);
 
     // Equal triangles have equal boxes and so equal codes: within each run of one code (by
     // index ascending) a triangle is held against the first few kept ones. A run of many

@@ -418,6 +418,63 @@ TEST(FrameHierarchy, ItemsComeInTheOrderOfTheirCodesTiesByIndex) {
     }
 }
 
+// Every field of the tree, node by node and item by item, coordinates as bit patterns.
+std::uint64_t fnv_of_tree(const FrameHierarchy& hierarchy) {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xffu)) * 1099511628211ull;
+    };
+    const auto mix_box = [&mix](const Aabb& b) {
+        for (const float f : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+            mix(std::bit_cast<std::uint32_t>(f));
+    };
+    for (const FrameHierarchy::Node& node : hierarchy.nodes()) {
+        mix_box(node.box);
+        mix(node.first);
+        mix(node.count);
+    }
+    for (const FrameHierarchy::Item& item : hierarchy.items()) {
+        mix_box(item.box);
+        mix(item.id);
+    }
+    return h;
+}
+
+// Frames large enough for the build's sort to deal its pairs out among threads: the whole tree
+// is the one the build made before its sort was parallel, on one thread and on many. The field
+// again with its list reversed and with every face three times over puts the pairs in other
+// orders and crowds the codes.
+TEST(FrameHierarchy, TreesOfLargeFramesArePinned) {
+    RenderTriangleList field;
+    mesh_render_triangles(field, pinned_field(300, 150), -1, {}, false);
+    RenderTriangleList reversed(field.rbegin(), field.rend());
+    RenderTriangleList tripled;
+    for (int k = 0; k < 3; ++k) {
+        for (RenderTriangle t : field) {
+            t.material = k;  // not copies: each loses its ties to the first
+            tripled.push_back(t);
+        }
+    }
+    const struct {
+        const char* what;
+        const RenderTriangleList& tris;
+        std::uint64_t hash;
+    } cases[] = {
+        {"field", field, 5025673236057825153ull},
+        {"field reversed", reversed, 3531756924565156759ull},
+        {"field three times", tripled, 17235711614419905655ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            const ParallelThreadLimit limit(threads);
+            FrameHierarchy hierarchy;
+            hierarchy.build(c.tris);
+            EXPECT_EQ(fnv_of_tree(hierarchy), c.hash) << threads << " threads";
+        }
+    }
+}
+
 TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
     RenderTriangleList tris = soup_triangles();
     const RenderTriangle pile{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0, 0, 0};
