@@ -672,11 +672,16 @@ bool parallel_search_pays(std::uint64_t usable) {
            parallel_thread_count() >= kParallelSearchThreads;
 }
 
+// What weld_targets returns when it did not count the vertices that join another.
+constexpr std::uint64_t kJoinsUncounted = ~std::uint64_t{0};
+
 // target[k] for every vertex, by the search the override or the mesh's size (its vertices
-// and its HALF_EDGES records) picks.
+// and its HALF_EDGES records) picks; TARGET holds each vertex's own id on entry. Returns how
+// many vertices join another where that is known without a pass of its own (nothing was
+// within reach, or the last pass wrote every target), else kJoinsUncounted.
 // DISTINCT: VS holds no two usable vertices at one position.
-void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, float limit_sq,
-                  std::uint32_t* target, bool distinct = false) {
+std::uint64_t weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable,
+                           float limit_sq, std::uint32_t* target, bool distinct = false) {
     const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
     const bool loose =
         usable >= kSieveVertices && half_edges < kSieveHalfEdgesPerVertex * vs.size();
@@ -694,12 +699,18 @@ void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, flo
             const Points firsts(d.records.get(), count);
             weld_targets(firsts, half_edges, count - (vs.size() - usable), limit_sq, joins.get(),
                          true);
+            std::atomic<std::uint64_t> joined{0};
             parallel_chunks_yielding(vs.size(), kChunk,
                                      [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                         for (std::uint64_t k = a; k < b; ++k)
-                                             target[k] = d.firsts[joins[d.number[k]]];
+                                         std::uint64_t j = 0;
+                                         for (std::uint64_t k = a; k < b; ++k) {
+                                             const std::uint32_t t = d.firsts[joins[d.number[k]]];
+                                             target[k] = t;
+                                             j += t != k ? 1 : 0;
+                                         }
+                                         joined.fetch_add(j, std::memory_order_relaxed);
                                      });
-            return;
+            return joined.load();
         }
     }
     const double extent = alive_extent(vs);
@@ -709,12 +720,12 @@ void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, flo
     if (sieve) {
         const std::vector<std::uint32_t> near =
             vertices_near_others(vs, usable, reach_for_squared_limit(limit_sq), extent);
-        if (near.size() < 2) return;
+        if (near.size() < 2) return 0;
         // Models welded from loose pieces keep nearly every vertex: the parallel search
         // of them all then beats the serial one of the listed ones.
         if (search == WeldSearch::sieved || !parallel_search_pays(near.size())) {
             weld_targets_serially(vs, limit_sq, extent, target, &near);
-            return;
+            return kJoinsUncounted;
         }
     }
     if (search == WeldSearch::parallel ||
@@ -723,6 +734,7 @@ void weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable, flo
     } else {
         weld_targets_serially(vs, limit_sq, extent, target, nullptr);
     }
+    return kJoinsUncounted;
 }
 
 // For every record i below the array's size for which wants(i) holds: the record's block
@@ -766,11 +778,14 @@ std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges, float limit_s
         }
         usable.fetch_add(u, std::memory_order_relaxed);
     });
+    std::uint64_t counted = 0;
     if (std::isinf(limit_sq)) {
         weld_targets_by_scan(vs, limit_sq, target);
+        counted = kJoinsUncounted;
     } else if (usable.load() > 1) {
-        weld_targets(vs, half_edges, usable.load(), limit_sq, target);
+        counted = weld_targets(vs, half_edges, usable.load(), limit_sq, target);
     }
+    if (counted != kJoinsUncounted) return counted;
     std::atomic<std::uint64_t> joined{0};
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
         std::uint64_t j = 0;
