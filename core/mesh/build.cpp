@@ -115,28 +115,39 @@ struct CornerLinks {
     const CornerMate* mates;
 };
 
-// Writes every byte of a half-edge record in place, in four words put together in
-// registers: field by field it takes ten stores, and stores are what writing millions of
-// records waits on (a record put together on the stack and copied whole makes the copy's
-// wide loads wait on the narrow stores just made).
-inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin,
-                          std::uint32_t next, std::uint32_t prev, std::uint32_t face,
-                          std::uint32_t edge, std::uint8_t alive) {
+// Writes a record in whole words put together in registers: field by field takes a store
+// per field, and stores are what writing millions of records waits on (a record put together
+// on the stack and copied whole makes the copy's wide loads wait on the narrow stores just
+// made). On little-endian machines only; others write field by field.
+template <class Record, class Word>
+inline void put_word(Record& d, std::size_t at, Word word) {
+    std::memcpy(reinterpret_cast<unsigned char*>(&d) + at, &word, sizeof(word));
+}
+
+// LO in the low half of a word, HI in the high half.
+inline std::uint64_t word_of(std::uint32_t lo, std::uint32_t hi) {
+    return std::uint64_t(lo) | (std::uint64_t(hi) << 32);
+}
+
+// Four bytes as one word, A the lowest.
+inline std::uint32_t word_of(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+    return std::uint32_t(a) | (std::uint32_t(b) << 8) | (std::uint32_t(c) << 16) |
+           (std::uint32_t(d) << 24);
+}
+
+// Every byte of a half-edge record, in four words (ten stores field by field).
+inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin, std::uint32_t next,
+                          std::uint32_t prev, std::uint32_t face, std::uint32_t edge,
+                          std::uint8_t alive) {
     static_assert(sizeof(HalfEdge) == 28 && offsetof(HalfEdge, twin) == 4 &&
                   offsetof(HalfEdge, next) == 8 && offsetof(HalfEdge, prev) == 12 &&
                   offsetof(HalfEdge, face) == 16 && offsetof(HalfEdge, edge) == 20 &&
                   offsetof(HalfEdge, alive) == 24 && offsetof(HalfEdge, pad) == 25);
     if constexpr (std::endian::native == std::endian::little) {
-        const auto put = [&d](std::size_t at, auto word) {
-            std::memcpy(reinterpret_cast<unsigned char*>(&d) + at, &word, sizeof(word));
-        };
-        const auto pair = [](std::uint32_t lo, std::uint32_t hi) {
-            return std::uint64_t(lo) | (std::uint64_t(hi) << 32);
-        };
-        put(0, pair(vertex, twin));
-        put(8, pair(next, prev));
-        put(16, pair(face, edge));
-        put(24, std::uint32_t(alive));  // the padding bytes after it zero
+        put_word(d, 0, word_of(vertex, twin));
+        put_word(d, 8, word_of(next, prev));
+        put_word(d, 16, word_of(face, edge));
+        put_word(d, 24, word_of(alive, 0, 0, 0));  // the padding bytes after it zero
     } else {
         d.vertex = vertex;
         d.twin = twin;
@@ -148,6 +159,59 @@ inline void put_half_edge(HalfEdge& d, std::uint32_t vertex, std::uint32_t twin,
         d.pad[0] = 0;
         d.pad[1] = 0;
         d.pad[2] = 0;
+    }
+}
+
+// Every byte of an edge record, in one word (five stores field by field).
+inline void put_edge(Edge& d, std::uint32_t half_edge, std::uint8_t soft, std::uint8_t visible,
+                     std::uint8_t alive, std::uint8_t seam) {
+    static_assert(sizeof(Edge) == 8 && offsetof(Edge, soft) == 4 && offsetof(Edge, visible) == 5 &&
+                  offsetof(Edge, alive) == 6 && offsetof(Edge, seam) == 7);
+    if constexpr (std::endian::native == std::endian::little) {
+        put_word(d, 0, word_of(half_edge, word_of(soft, visible, alive, seam)));
+    } else {
+        d.half_edge = half_edge;
+        d.soft = soft;
+        d.visible = visible;
+        d.alive = alive;
+        d.seam = seam;
+    }
+}
+
+// Every byte of a face record, in five words (thirteen stores field by field); its own
+// padding bytes zero.
+inline void put_face(Face& d, std::uint32_t first_half_edge, Vec3 normal, std::int32_t material,
+                     std::int32_t layer, std::uint8_t visible, std::uint8_t alive,
+                     const FaceExtras& extras) {
+    static_assert(sizeof(Face) == 36 && offsetof(Face, normal) == 4 && sizeof(Vec3) == 12 &&
+                  offsetof(Face, material) == 16 && offsetof(Face, layer) == 20 &&
+                  offsetof(Face, visible) == 24 && offsetof(Face, alive) == 25 &&
+                  offsetof(Face, pad) == 26 && offsetof(Face, extras) == 28 &&
+                  sizeof(FaceExtras) == 8 && offsetof(FaceExtras, casts_shadows) == 4 &&
+                  offsetof(FaceExtras, receives_shadows) == 5 && offsetof(FaceExtras, pad) == 6);
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto bits = [](auto v) { return std::bit_cast<std::uint32_t>(v); };
+        put_word(d, 0, word_of(first_half_edge, bits(normal.x)));
+        put_word(d, 8, word_of(bits(normal.y), bits(normal.z)));
+        put_word(d, 16, word_of(bits(material), bits(layer)));
+        put_word(d, 24, word_of(word_of(visible, alive, 0, 0), bits(extras.back_material)));
+        put_word(
+            d, 32,
+            word_of(extras.casts_shadows, extras.receives_shadows, extras.pad[0], extras.pad[1]));
+    } else {
+        d.first_half_edge = first_half_edge;
+        d.normal = normal;
+        d.material = material;
+        d.layer = layer;
+        d.visible = visible;
+        d.alive = alive;
+        d.pad[0] = 0;
+        d.pad[1] = 0;
+        d.extras.back_material = extras.back_material;
+        d.extras.casts_shadows = extras.casts_shadows;
+        d.extras.receives_shadows = extras.receives_shadows;
+        d.extras.pad[0] = extras.pad[0];
+        d.extras.pad[1] = extras.pad[1];
     }
 }
 
@@ -196,30 +260,17 @@ template <std::uint32_t kCorners = 0>
         put_half_edge(he[b + k], r[k], twin, b + k1, b + kp, face, edge, 1);
         put_half_edge(he[b + n + k], r[k1], b + k, b + n + kp, b + n + k1, kNoId, e0 + k,
                       out_alive);
-        Edge& e = ed[e0 + k];
-        e.half_edge = b + k;
-        e.soft = flags != nullptr ? flags[k].soft : plain_edge.soft;
-        e.visible = flags != nullptr ? flags[k].visible : plain_edge.visible;
-        e.alive = edge_alive;
-        e.seam = flags != nullptr ? flags[k].seam : plain_edge.seam;
+        put_edge(ed[e0 + k], b + k, flags != nullptr ? flags[k].soft : plain_edge.soft,
+                 flags != nullptr ? flags[k].visible : plain_edge.visible, edge_alive,
+                 flags != nullptr ? flags[k].seam : plain_edge.seam);
     }
     const Face plain_face{};
-    Face& f = fa[face];
-    f.first_half_edge = b;
-    f.normal = normal;
-    f.material = attributes != nullptr ? attributes->material : plain_face.material;
-    f.layer = attributes != nullptr && attributes->layer != kInvalidLayer ? attributes->layer
-                                                                          : plain_face.layer;
-    f.visible = attributes != nullptr ? attributes->visible : plain_face.visible;
-    f.alive = plain_face.alive;
-    f.pad[0] = 0;
-    f.pad[1] = 0;
-    const FaceExtras& extras = attributes != nullptr ? attributes->extras : plain_face.extras;
-    f.extras.back_material = extras.back_material;
-    f.extras.casts_shadows = extras.casts_shadows;
-    f.extras.receives_shadows = extras.receives_shadows;
-    f.extras.pad[0] = extras.pad[0];
-    f.extras.pad[1] = extras.pad[1];
+    put_face(fa[face], b, normal,
+             attributes != nullptr ? attributes->material : plain_face.material,
+             attributes != nullptr && attributes->layer != kInvalidLayer ? attributes->layer
+                                                                         : plain_face.layer,
+             attributes != nullptr ? attributes->visible : plain_face.visible, plain_face.alive,
+             attributes != nullptr ? attributes->extras : plain_face.extras);
 }
 
 }  // namespace
