@@ -675,44 +675,38 @@ bool parallel_search_pays(std::uint64_t usable) {
 // What weld_targets returns when it did not count the vertices that join another.
 constexpr std::uint64_t kJoinsUncounted = ~std::uint64_t{0};
 
+// True when the exact copies of each position are joined first under SEARCH, for a mesh of
+// HALF_EDGES records on VS with USABLE usable vertices (USABLE_AT_LEAST: only known to be at
+// least that many, which is all the choice asks).
+bool copies_first_chosen(WeldSearch search, Points vs, std::uint64_t half_edges,
+                         std::uint64_t usable_at_least) {
+    return search == WeldSearch::copies_first ||
+           (search == WeldSearch::by_size && usable_at_least >= kSieveVertices &&
+            half_edges < kSieveHalfEdgesPerVertex * vs.size() && !background::is_worker());
+}
+
+// Whether VS holds at least kSieveVertices usable vertices, or how many it holds when fewer:
+// a look at the first vertices of a large mesh, enough to make the copies-first choice.
+std::uint64_t usable_up_to_sieve_size(Points vs) {
+    std::uint64_t u = 0;
+    for (std::uint64_t k = 0; k < vs.size() && u < kSieveVertices; ++k) u += is_usable(vs[k]);
+    return u;
+}
+
+// The weld with the exact copies of each position joined first: target[k] for every vertex,
+// every one written, and how many join another; kJoinsUncounted, with nothing written, when
+// no two usable vertices share a position.
+std::uint64_t weld_targets_by_copies(Points vs, std::uint64_t half_edges, float limit_sq,
+                                     std::uint32_t* target);
+
 // target[k] for every vertex, by the search the override or the mesh's size (its vertices
 // and its HALF_EDGES records) picks; TARGET holds each vertex's own id on entry. Returns how
 // many vertices join another where that is known without a pass of its own (nothing was
-// within reach, or the last pass wrote every target), else kJoinsUncounted.
-// DISTINCT: VS holds no two usable vertices at one position.
+// within reach), else kJoinsUncounted. The exact copies of a position are not looked for
+// here (weld_targets_by_copies does that first where it is chosen).
 std::uint64_t weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t usable,
-                           float limit_sq, std::uint32_t* target, bool distinct = false) {
+                           float limit_sq, std::uint32_t* target) {
     const WeldSearch search = g_weld_search.load(std::memory_order_relaxed);
-    const bool loose =
-        usable >= kSieveVertices && half_edges < kSieveHalfEdgesPerVertex * vs.size();
-    if (!distinct && (search == WeldSearch::copies_first ||
-                      (search == WeldSearch::by_size && loose && !background::is_worker()))) {
-        const DistinctPositions d = distinct_positions(vs);
-        const std::uint64_t count = d.firsts.size();
-        if (count < vs.size()) {
-            const IdList joins = id_list(count);
-            parallel_chunks_yielding(count, kChunk,
-                                     [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                         for (std::uint64_t j = a; j < b; ++j)
-                                             joins[j] = static_cast<std::uint32_t>(j);
-                                     });
-            const Points firsts(d.records.get(), count);
-            weld_targets(firsts, half_edges, count - (vs.size() - usable), limit_sq, joins.get(),
-                         true);
-            std::atomic<std::uint64_t> joined{0};
-            parallel_chunks_yielding(vs.size(), kChunk,
-                                     [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                         std::uint64_t j = 0;
-                                         for (std::uint64_t k = a; k < b; ++k) {
-                                             const std::uint32_t t = d.firsts[joins[d.number[k]]];
-                                             target[k] = t;
-                                             j += t != k ? 1 : 0;
-                                         }
-                                         joined.fetch_add(j, std::memory_order_relaxed);
-                                     });
-            return joined.load();
-        }
-    }
     const double extent = alive_extent(vs);
     const bool sieve = search == WeldSearch::sieved ||
                        (search == WeldSearch::by_size && usable >= kSieveVertices &&
@@ -735,6 +729,39 @@ std::uint64_t weld_targets(Points vs, std::uint64_t half_edges, std::uint64_t us
         weld_targets_serially(vs, limit_sq, extent, target, nullptr);
     }
     return kJoinsUncounted;
+}
+
+std::uint64_t weld_targets_by_copies(Points vs, std::uint64_t half_edges, float limit_sq,
+                                     std::uint32_t* target) {
+    const DistinctPositions d = distinct_positions(vs);
+    const std::uint64_t count = d.firsts.size();
+    if (count == vs.size()) return kJoinsUncounted;
+    const IdList joins = id_list(count);
+    // Each unusable vertex is a number of its own, with its own record: the usable distinct
+    // positions are the rest.
+    std::atomic<std::uint64_t> usable{0};
+    parallel_chunks_yielding(count, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        std::uint64_t u = 0;
+        for (std::uint64_t j = a; j < b; ++j) {
+            joins[j] = static_cast<std::uint32_t>(j);
+            u += is_usable(d.records[j]) ? 1 : 0;
+        }
+        usable.fetch_add(u, std::memory_order_relaxed);
+    });
+    const Points firsts(d.records.get(), count);
+    if (usable.load() > 1) weld_targets(firsts, half_edges, usable.load(), limit_sq, joins.get());
+    std::atomic<std::uint64_t> joined{0};
+    parallel_chunks_yielding(vs.size(), kChunk,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 std::uint64_t j = 0;
+                                 for (std::uint64_t k = a; k < b; ++k) {
+                                     const std::uint32_t t = d.firsts[joins[d.number[k]]];
+                                     target[k] = t;
+                                     j += t != k ? 1 : 0;
+                                 }
+                                 joined.fetch_add(j, std::memory_order_relaxed);
+                             });
+    return joined.load();
 }
 
 // For every record i below the array's size for which wants(i) holds: the record's block
@@ -769,6 +796,14 @@ void write_where(StampedArray<T>& array, Wants&& wants, Change&& change) {
 std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges, float limit_sq,
                               std::uint32_t* target) {
     const std::uint64_t n = vs.size();
+    // A mesh of loose pieces is welded through its exact copies, which write every target
+    // and count the usable vertices themselves: the pass below would be one more over every
+    // vertex record.
+    if (!std::isinf(limit_sq) && copies_first_chosen(g_weld_search.load(std::memory_order_relaxed),
+                                                     vs, half_edges, usable_up_to_sieve_size(vs))) {
+        const std::uint64_t joined = weld_targets_by_copies(vs, half_edges, limit_sq, target);
+        if (joined != kJoinsUncounted) return joined;
+    }
     std::atomic<std::uint64_t> usable{0};
     parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
         std::uint64_t u = 0;
