@@ -630,14 +630,19 @@ struct DistinctPositions {
 DistinctPositions distinct_positions(Points vs) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     DistinctPositions d;
+    // A dead vertex's key is NaN; a live one's is its position, which matches only when
+    // finite. Most vertices meet a copy seen shortly before, and then need no finiteness test.
     number_by_first_appearance<3>(
         vs.size(),
         [&](std::uint64_t k) {
             const Vertex& v = vs[k];
-            return is_usable(v) ? std::array<float, 3>{v.x, v.y, v.z}
-                                : std::array<float, 3>{kNaN, kNaN, kNaN};
+            return v.alive ? std::array<float, 3>{v.x, v.y, v.z}
+                           : std::array<float, 3>{kNaN, kNaN, kNaN};
         },
-        d.number, d.firsts);
+        d.number, d.firsts, kParallelNumberingKeys,
+        [](const std::array<float, 3>& p) {
+            return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+        });
     d.records = std::make_unique_for_overwrite<Vertex[]>(d.firsts.size());
     parallel_chunks_yielding(d.firsts.size(), kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {

@@ -63,7 +63,9 @@ class ExactFloatKeyIndex {
     static std::uint64_t hash(const float* key) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
         for (int k = 0; k < N; ++k) {
-            const std::uint32_t bits = key[k] == 0.0f ? 0u : std::bit_cast<std::uint32_t>(key[k]);
+            // Adding +0 turns -0 into +0 and leaves every other float as it is: one addition
+            // where a compare and a select were.
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(key[k] + 0.0f);
             h = (h ^ bits) * 0xFF51AFD7ED558CCDull;
             h ^= h >> 32;
         }
@@ -146,18 +148,30 @@ inline constexpr std::uint64_t kParallelNumberingKeys = std::uint64_t{1} << 18;
 inline constexpr std::size_t kParallelNumberingThreads = 2;
 inline constexpr std::uint64_t kRecentKeys = std::uint64_t{1} << 14;
 
+// Every key may match its equals (a key holding NaN matches nothing all the same).
+struct AnyKeyMatches {
+    template <class Key>
+    bool operator()(const Key&) const {
+        return true;
+    }
+};
+
 // Numbers the keys 0..N_KEYS-1 (KEY_OF(k) gives key k as std::array<float, N>) by first
-// appearance under ExactFloatKeyIndex's equality: INDEX[k] is the number of key k, numbers
+// appearance under ExactFloatKeyIndex's equality, a key for which MATCHABLE(key) is false
+// matching nothing (a key equal to a matchable one must be matchable, so that a key found
+// equal to one seen before needs no test of its own): INDEX[k] is the number of key k, numbers
 // counting the distinct keys in the order they first appear, and FIRSTS[i] is the position
 // where the key numbered i first appears. The result is exactly the one loop's over
 // find_or_add; from PARALLEL_FROM keys on, with several threads, it is found by grouping the
 // keys by hash in parallel, each group keeping its first occurrences, then numbering those in
 // list order.
-template <int N, class KeyOf>
+template <int N, class KeyOf, class Matchable = AnyKeyMatches>
 void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
                                 std::vector<std::uint32_t>& index,
                                 std::vector<std::uint32_t>& firsts,
-                                std::uint64_t parallel_from = kParallelNumberingKeys) {
+                                std::uint64_t parallel_from = kParallelNumberingKeys,
+                                Matchable&& matchable = {}) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     index.clear();
     firsts.clear();
     reserve_large(index, n_keys);
@@ -167,7 +181,8 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
         // neighbouring faces), so the keys seen lately are kept in a small table that stays
         // in cache, each at one slot picked by its hash: a key found there has the number the
         // full table would give, and only the others look in the full table, whose slots are
-        // fetched ahead for a batch of keys at a time so that the fetches overlap.
+        // fetched ahead for a batch of keys at a time so that the fetches overlap. The small
+        // table holds matchable keys only, so a key found there is matchable too.
         constexpr std::uint64_t kBatch = 64;
         struct Recent {
             std::array<float, N> key;
@@ -178,7 +193,6 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
         const std::uint64_t recent_mask = recent_size - 1;
         const std::unique_ptr<Recent[]> recent =
             std::make_unique_for_overwrite<Recent[]>(recent_size);
-        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
         for (std::uint64_t i = 0; i < recent_size; ++i) {
             recent[i].key.fill(kNaN);  // matches no key
             recent[i].number = 0;
@@ -226,26 +240,33 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
                     continue;
                 }
                 const auto next = static_cast<std::uint32_t>(keys.size());
+                const bool may_match = matchable(batch[i]);
                 const std::uint32_t number =
-                    shared.find_or_add(batch[i].data(), hashes[i], next, key_at);
+                    may_match ? shared.find_or_add(batch[i].data(), hashes[i], next, key_at) : next;
                 if (number == next) {
                     keys.push_back(batch[i]);
                     firsts.push_back(static_cast<std::uint32_t>(start + i));
                 }
-                r = {batch[i], number};
+                if (may_match) r = {batch[i], number};
                 out[start + i] = number;
             }
         }
         return;
     }
     // 1. Keys go to one of 1024 groups by the top bits of their hash (equal keys share a
-    //    group), listed group by group in increasing position.
+    //    group), listed group by group in increasing position. A key that matches nothing
+    //    is listed as NaN, which matches nothing in the groups' tables.
+    const auto matchable_key = [&](std::uint64_t k) {
+        std::array<float, N> key = key_of(k);
+        if (!matchable(key)) key.fill(kNaN);
+        return key;
+    };
     constexpr unsigned kGroupBits = 10;
     constexpr std::uint64_t kGroups = std::uint64_t{1} << kGroupBits;
     constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
     const std::uint64_t chunks = (n_keys + kChunk - 1) / kChunk;
     auto group_of = [&](std::uint64_t k) {
-        const std::array<float, N> key = key_of(k);
+        const std::array<float, N> key = matchable_key(k);
         return ExactFloatKeyIndex<N>::hash(key.data()) >> (64 - kGroupBits);
     };
     std::vector<std::uint64_t> slot(chunks * kGroups, 0);
@@ -269,7 +290,7 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
     parallel_chunks(n_keys, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t* cursor = slot.data() + c * kGroups;
         for (std::uint64_t k = first; k < last; ++k) {
-            const std::array<float, N> key = key_of(k);
+            const std::array<float, N> key = matchable_key(k);
             const std::uint64_t g = ExactFloatKeyIndex<N>::hash(key.data()) >> (64 - kGroupBits);
             listed[cursor[g]++] = {key, static_cast<std::uint32_t>(k)};
         }

@@ -25,19 +25,27 @@ struct Numbering {
     std::vector<std::uint32_t> firsts;
 };
 
-Numbering number(const std::vector<Key>& keys, std::uint64_t parallel_from) {
+template <class Matchable = AnyKeyMatches>
+Numbering number(const std::vector<Key>& keys, std::uint64_t parallel_from,
+                 Matchable matchable = {}) {
     Numbering n;
     number_by_first_appearance<3>(
-        keys.size(), [&](std::uint64_t k) { return keys[k]; }, n.index, n.firsts, parallel_from);
+        keys.size(), [&](std::uint64_t k) { return keys[k]; }, n.index, n.firsts, parallel_from,
+        matchable);
     return n;
 }
 
-// The rule spelled out with an ordered map of the keys' bits, -0 read as +0.
-Numbering reference(const std::vector<Key>& keys) {
+bool all_finite(const Key& key) {
+    return std::isfinite(key[0]) && std::isfinite(key[1]) && std::isfinite(key[2]);
+}
+
+// The rule spelled out with an ordered map of the keys' bits, -0 read as +0 (with FINITE_ONLY,
+// a key holding an infinity matches nothing either).
+Numbering reference(const std::vector<Key>& keys, bool finite_only = false) {
     Numbering n;
     std::map<std::array<std::uint32_t, 3>, std::uint32_t> seen;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-        bool nan = false;
+        bool nan = finite_only && !all_finite(keys[k]);
         std::array<std::uint32_t, 3> bits{};
         for (int i = 0; i < 3; ++i) {
             nan = nan || std::isnan(keys[k][i]);
@@ -141,6 +149,30 @@ TEST(NumberByFirstAppearance, OneThreadGivesTheSameNumbers) {
         const Numbering single = number(keys, 0);
         EXPECT_EQ(single.index, many.index);
         EXPECT_EQ(single.firsts, many.firsts);
+    }
+}
+
+// A key the caller marks unmatchable (here: one holding an infinity) is a number of its own
+// even when an equal key comes right before it (where the loop's table of recent keys would
+// find it) or far away (where only the full table would).
+TEST(NumberByFirstAppearance, UnmatchableKeysMatchNothing) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<Key> spread = random_keys(150'000, 4'000, 4);
+    for (std::size_t k = 0; k < spread.size(); k += 13) spread[k][1] = (k % 2 == 0) ? inf : -inf;
+    std::vector<Key> grid = grid_triangle_corners(140);
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+        if (grid[k][0] == 7.0f) grid[k][2] = inf;  // a whole column, its copies side by side
+    }
+    std::vector<Key> repeated(300, Key{inf, 1.0f, 2.0f});
+    for (const std::vector<Key>* keys : {&spread, &grid, &repeated}) {
+        const Numbering want = reference(*keys, true);
+        ASSERT_NE(want.firsts.size(), reference(*keys).firsts.size());  // the rule is in play
+        EXPECT_EQ(number(*keys, std::numeric_limits<std::uint64_t>::max(), all_finite).index,
+                  want.index);
+        EXPECT_EQ(number(*keys, std::numeric_limits<std::uint64_t>::max(), all_finite).firsts,
+                  want.firsts);
+        EXPECT_EQ(number(*keys, 0, all_finite).index, want.index);
+        EXPECT_EQ(number(*keys, 0, all_finite).firsts, want.firsts);
     }
 }
 
