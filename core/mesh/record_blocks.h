@@ -9,10 +9,7 @@
 
 namespace zelkor {
 
-// Enough for the arrays and temporaries of importing a model of a few million triangles
-// (about 600 MB at two million): with less, each import of such a model evicts blocks the
-// next one needs and commits their pages again, a quarter of its time spent in the system.
-inline constexpr std::uint64_t kDefaultRecordBlockBudget = std::uint64_t(1024) << 20;
+inline constexpr std::uint64_t kDefaultRecordBlockBudget = std::uint64_t(512) << 20;
 // A block cached longer than this goes back to the system at the next release into the cache.
 inline constexpr std::uint32_t kRecordBlockIdleMs = 300000;
 
