@@ -136,14 +136,21 @@ void BM_PreviewOfTheField(benchmark::State& state) {
 }
 
 // The preview's two set-up steps alone on the imported field: its triangle list, and the
-// frame hierarchy over that list.
-void BM_PreviewTrianglesOfTheField(benchmark::State& state) {
-    const Mesh mesh = imported(ImportFormat::kObj, ".obj");
+// frame hierarchy over that list. The triangle list also of the STL import, whose faces are
+// all loose triangles.
+void preview_triangles(benchmark::State& state, ImportFormat format, const char* extension) {
+    const Mesh mesh = imported(format, extension);
     for (auto _ : state) {
         RenderTriangleList triangles;
         mesh_render_triangles(triangles, mesh, -1, {}, false);
         benchmark::DoNotOptimize(triangles.data());
     }
+}
+void BM_PreviewTrianglesOfTheField(benchmark::State& state) {
+    preview_triangles(state, ImportFormat::kObj, ".obj");
+}
+void BM_PreviewTrianglesOfTheStlField(benchmark::State& state) {
+    preview_triangles(state, ImportFormat::kStl, ".stl");
 }
 void BM_PreviewHierarchyOfTheField(benchmark::State& state) {
     RenderTriangleList triangles;
@@ -252,6 +259,7 @@ ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ImportGltf);
 ZELKOR_ONE_RUN(BM_PreviewOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheField);
+ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheStlField);
 ZELKOR_ONE_RUN(BM_PreviewHierarchyOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewRaysOfTheField)->Arg(1)->Arg(0);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);

@@ -87,28 +87,43 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
     if (highlight_face != -1) marked.insert(static_cast<std::uint32_t>(highlight_face));
     const auto& faces = mesh.faces();
     const auto& vertices = mesh.vertices();
-    // Scratch of one thread's walk over its faces.
+    const HalfEdge* const half_edges = mesh.half_edges().data();
+    const std::uint64_t half_edge_count = mesh.half_edges().size();
+    // Scratch of one thread's walk over its faces; the ring's ids are kept in RING's first
+    // SIZE places (RING only ever grows, so a face allocates nothing once it is large enough).
     struct FaceWalk {
         std::vector<std::uint32_t> ring;
+        std::size_t size = 0;
         std::vector<Vec3> corners;
         std::vector<TriangleIndices> tris;
     };
-    // The ring of face I into WALK; false when the face is not drawn or its ring is not one.
+    // The ring of face I into WALK, read as Mesh::face_vertices_into reads it (a walk that
+    // leaves the half-edges or runs past their count is no ring); false when the face is not
+    // drawn or its ring is not one: under three corners, or a corner that is no vertex.
     const auto face_ring = [&](std::uint64_t i, FaceWalk& walk) {
         const Face& f = faces[i];
         if (!face_shown_layer(mesh, f)) return false;
         if (!f.visible && !include_hidden) return false;
-        mesh.face_vertices_into(static_cast<std::uint32_t>(i), walk.ring);
-        if (walk.ring.size() < 3) return false;
-        for (const std::uint32_t v : walk.ring) {
-            if (v >= vertices.size()) return false;
+        const std::uint32_t first = f.first_half_edge;
+        if (first >= half_edge_count || !half_edges[first].alive) return false;
+        std::size_t n = 0;
+        for (std::uint32_t h = first;;) {
+            const HalfEdge& he = half_edges[h];
+            if (he.vertex >= vertices.size()) return false;
+            if (n == walk.ring.size()) walk.ring.resize(std::max<std::size_t>(8, 2 * n));
+            walk.ring[n++] = he.vertex;
+            if (n > half_edge_count + 1) return false;
+            h = he.next;
+            if (h == first || h >= half_edge_count) break;
         }
-        return true;
+        walk.size = n;
+        return n >= 3;
     };
     // The corners of the ring in WALK.
     const auto ring_corners = [&](FaceWalk& walk) {
-        walk.corners.clear();
-        for (const std::uint32_t v : walk.ring) walk.corners.push_back(vertices[v].position());
+        walk.corners.resize(walk.size);
+        for (std::size_t k = 0; k < walk.size; ++k)
+            walk.corners[k] = vertices[walk.ring[k]].position();
     };
     // The triangles of the corners in WALK.
     const auto ring_triangles = [&](FaceWalk& walk) {
@@ -131,7 +146,7 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                         std::size_t count = 0;
                         for (std::uint64_t i = first; i < last; ++i) {
                             if (!face_ring(i, walk)) continue;
-                            if (walk.ring.size() == 3) {  // always one triangle, so not made here
+                            if (walk.size == 3) {  // always one triangle, so not made here
                                 ++count;
                                 continue;
                             }
@@ -167,7 +182,9 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                             }
                             const Face& f = faces[i];
                             const std::uint8_t highlight =
-                                marked.count(static_cast<std::uint32_t>(i)) != 0 ? 1 : 0;
+                                !marked.empty() && marked.count(static_cast<std::uint32_t>(i)) != 0
+                                    ? 1
+                                    : 0;
                             const std::uint8_t ghost = f.visible ? 0 : 1;
                             const std::vector<Vec3>& c = walk.corners;
                             for (const TriangleIndices& t : walk.tris)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/foundation/parallel.h"
@@ -92,6 +93,26 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
     }
 }
 
+// The list of M's shown faces after HELD, on one thread and on eight, is WANT triangle for
+// triangle (corners and material; none marked, none a ghost).
+void expect_listed_on_1_and_8_threads(const Mesh& m, const RenderTriangle& held,
+                                      const RenderTriangleList& want) {
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        RenderTriangleList out{held};
+        mesh_render_triangles(out, m, -1, kNone, false);
+        ASSERT_EQ(out.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_EQ(out[k].material, want[k].material) << "triangle " << k;
+            ASSERT_TRUE(out[k].p0 == want[k].p0 && out[k].p1 == want[k].p1 &&
+                        out[k].p2 == want[k].p2)
+                << "triangle " << k;
+            ASSERT_EQ(out[k].ghost, 0);
+            ASSERT_EQ(out[k].highlight, 0);
+        }
+    }
+}
+
 // Faces that give fewer triangles than their corners suggest (quads crossing themselves),
 // faces with fewer than three corners' worth of ring, concave and convex rings of four to six
 // corners, across several chunks:
@@ -147,20 +168,96 @@ TEST(SceneTriangles, FacesOfFewerTrianglesKeepTheListDense) {
                 {corners[t.a], corners[t.b], corners[t.c], static_cast<std::int32_t>(i), 0, 0});
     }
     ASSERT_GT(fewer, 1000u) << want.size();
-    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
-        const ParallelThreadLimit limit(threads);
-        RenderTriangleList out{held};
-        mesh_render_triangles(out, m, -1, kNone, false);
-        ASSERT_EQ(out.size(), want.size());
-        for (std::size_t k = 0; k < want.size(); ++k) {
-            ASSERT_EQ(out[k].material, want[k].material) << "triangle " << k;
-            ASSERT_TRUE(out[k].p0 == want[k].p0 && out[k].p1 == want[k].p1 &&
-                        out[k].p2 == want[k].p2)
-                << "triangle " << k;
-            ASSERT_EQ(out[k].ghost, 0);
-            ASSERT_EQ(out[k].highlight, 0);
+    expect_listed_on_1_and_8_threads(m, held, want);
+}
+
+// The list a plain loop gives: every shown face's ring as Mesh::face_vertices reads it (a ring
+// of under three corners, or naming a vertex that is not there, draws nothing), triangulated
+// by triangulate_ring or fanned, after HELD.
+RenderTriangleList listed_face_by_face(const Mesh& m, const RenderTriangle& held) {
+    RenderTriangleList want{held};
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    for (std::uint32_t i = 0; i < m.faces().size(); ++i) {
+        const Face& f = m.faces()[i];
+        if (!f.alive || !f.visible || !m.is_layer_visible(f.layer)) continue;
+        const std::vector<std::uint32_t> ring = m.face_vertices(i);
+        if (ring.size() < 3) continue;
+        if (std::any_of(ring.begin(), ring.end(),
+                        [&](std::uint32_t v) { return v >= m.vertices().size(); })) {
+            continue;
+        }
+        corners.clear();
+        for (const std::uint32_t v : ring) corners.push_back(m.vertices()[v].position());
+        triangulate_ring(corners, tris);
+        if (tris.empty()) tris = fan_triangles(corners.size());
+        for (const TriangleIndices& t : tris)
+            want.push_back({corners[t.a], corners[t.b], corners[t.c], f.material, 0, 0});
+    }
+    return want;
+}
+
+// Rings damaged in every way a walk can meet, between whole faces, across several chunks:
+// each face gives what its ring read by the mesh gives, so a damaged face draws only what is
+// left of its ring, or nothing, and never makes the list longer or shorter.
+TEST(SceneTriangles, DamagedRingsDrawWhatTheMeshReadsOfThem) {
+    Mesh m;
+    constexpr std::uint32_t kFaces = 36000;
+    for (std::uint32_t i = 0; i < kFaces; ++i) {
+        const float x = static_cast<float>(i);
+        std::vector<std::uint32_t> ids;
+        for (const Vec3& p : std::vector<Vec3>{{x, 0, 0},
+                                               {x + 0.5f, 0, 0},
+                                               {x + 0.6f, 0, 0.4f},
+                                               {x + 0.3f, 0, 0.7f},
+                                               {x - 0.1f, 0, 0.4f}}) {
+            ids.push_back(m.add_vertex(p));
+        }
+        ids.resize(3 + i % 3);
+        const std::uint32_t f = *m.add_ngon(ids);
+        m.faces().write(f).material = static_cast<std::int32_t>(i);
+    }
+    const std::uint64_t hc = m.half_edges().size();
+    // The half-edge K steps along face F's ring.
+    const auto step = [&](std::uint32_t f, int k) {
+        std::uint32_t h = m.faces()[f].first_half_edge;
+        while (k-- > 0) h = m.half_edges()[h].next;
+        return h;
+    };
+    // Every seventh face damaged; a ring that never closes is walked for the whole half-edge
+    // count, so only a few of those (in the first and the last chunk).
+    std::size_t damaged = 0;
+    for (std::uint32_t f = 0; f < kFaces; f += 7, ++damaged) {
+        const std::uint32_t n = 3 + f % 3;
+        const bool few = damaged < 14 || f + 100 > kFaces;
+        switch (damaged % (few ? 7 : 5)) {
+            case 0:  // the ring ends after three corners (of a quad or pentagon: a triangle)
+                m.half_edges().write(step(f, 2)).next = static_cast<std::uint32_t>(hc + 5);
+                break;
+            case 1:  // the ring ends after two corners: no face
+                m.half_edges().write(step(f, 1)).next = kNoId;
+                break;
+            case 2:  // a corner names a vertex that is not there
+                m.half_edges().write(step(f, n - 1)).vertex =
+                    static_cast<std::uint32_t>(m.vertices().size() + f);
+                break;
+            case 3:  // the first half-edge is dead
+                m.half_edges().write(step(f, 0)).alive = 0;
+                break;
+            case 4:  // the first half-edge is not there
+                m.faces().write(f).first_half_edge = static_cast<std::uint32_t>(hc + f);
+                break;
+            case 5:  // the ring turns back before its start and never closes
+                m.half_edges().write(step(f, 2)).next = step(f, 1);
+                break;
+            default:  // the ring runs on into the next face's ring and never closes
+                m.half_edges().write(step(f, n - 1)).next = step(f + 1, 0);
         }
     }
+    const RenderTriangle held{{-1, -1, -1}, {-2, -1, -1}, {-1, -2, -1}, -7, 0, 0};
+    const RenderTriangleList want = listed_face_by_face(m, held);
+    ASSERT_GT(want.size(), std::size_t{kFaces});
+    expect_listed_on_1_and_8_threads(m, held, want);
 }
 
 TEST(SceneTriangles, MirroredPlacementKeepsTheFrontSide) {
