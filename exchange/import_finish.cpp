@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "core/edit/weld_search.h"
+#include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
+#include "core/mesh/parallel_ranges.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
 
@@ -18,6 +20,9 @@ namespace {
 constexpr std::uint64_t kRecordsPerChunk = 16384;
 
 constexpr std::uint64_t kCornersPerChunk = std::uint64_t(1) << 18;
+
+// Corners a vertex from which a build's rings are taken to share their corners.
+constexpr std::uint64_t kSharedCornersPerVertex = 2;
 
 // True when the walk Mesh::face_half_edges makes around FACE reads a ring of exactly COUNT
 // half-edges (set_face_uvs stores nothing otherwise); never walks more than COUNT + 1 steps.
@@ -336,7 +341,15 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
         const float tolerance = shortest_side_sq != nullptr
                                     ? tolerance_for_sides({*shortest_side_sq})
                                     : ring_weld_tolerance(mesh, rings);
-        const WeldPlan weld = plan_weld(mesh, tolerance, 2 * corners);
+        // Where the rings share their corners (two or more a vertex, as an indexed file
+        // gives), nearly every vertex stands apart from the others, and on one or two threads
+        // showing that none is within reach of another (one pass) is quicker than the weld's
+        // search, whose passes pay on more.
+        const bool shared = corners >= kSharedCornersPerVertex * mesh.vertices().size();
+        const bool few_threads = chunks_run_alone() || parallel_thread_count() <= 2;
+        const WeldPlan weld = shared && few_threads && weld_joins_nothing(mesh, tolerance)
+                                  ? WeldPlan{}
+                                  : plan_weld(mesh, tolerance, 2 * corners);
         const std::uint32_t* vertex_of = weld.joins > 0 ? weld.target.get() : nullptr;
         bool built = false;
         switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {

@@ -9,9 +9,11 @@
 // the distinct positions are searched. O(V + H) for ordinary models, and the same result on
 // every way and for any number of threads.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -835,6 +837,157 @@ std::uint64_t weld_targets_of(Points vs, std::uint64_t half_edges, float limit_s
     return joined.load();
 }
 
+// The proof that no two usable vertices lie within reach of each other, which an import whose
+// file shares its corners asks for before it plans a weld. The vertices are filed in id order
+// into a dense grid of cells many reaches wide, each cell holding up to kProofSlots of them,
+// and each is tested with the weld's own test against those filed before it in its cell and
+// in the neighbouring cells whose sides it lies within reach of. A pair within reach in two
+// cells has each of them within reach of the side between, so the later one meets the
+// earlier. Vertices near each other in id order lie near each other in the grid, so the
+// passes read memory nearly in order where the weld's hashed cells would not.
+constexpr double kProofCellReaches = 32.0;
+constexpr std::uint32_t kProofSlots = 4;
+
+// The dense cells of the proof over a box: a point's cell on each axis is
+// floor((p - low) / size + 1/2).
+struct ProofCells {
+    double low[3] = {0, 0, 0};
+    double inverse = 1.0;
+    std::uint64_t dims[3] = {1, 1, 1};
+    double near = 0.0;  // within this many cells of a side, a point may reach across it
+
+    std::uint64_t count() const { return dims[0] * dims[1] * dims[2]; }
+};
+
+// The cells for USABLE points in the box LOW-HIGH under REACH: about one a point, at least
+// kProofCellReaches reaches wide; false when they cannot be had (then the proof is not tried).
+bool proof_cells(const double low[3], const double high[3], double reach, std::uint64_t usable,
+                 ProofCells& cells) {
+    const double target = double(std::max<std::uint64_t>(1024, usable));
+    double extent[3];
+    for (int a = 0; a < 3; ++a) extent[a] = high[a] - low[a];
+    const auto cells_at = [&](double size) {
+        double total = 1.0;
+        for (int a = 0; a < 3; ++a) total *= std::floor(extent[a] / size) + 2.0;
+        return total;
+    };
+    double size = reach * kProofCellReaches;
+    if (!(size > 0.0) || !std::isfinite(size)) return false;
+    if (!(cells_at(size) <= target)) {
+        // Close to the least size that gives at most TARGET cells.
+        double small = size;
+        double large = std::max({extent[0], extent[1], extent[2]}) + size;
+        if (!std::isfinite(large)) return false;
+        for (int i = 0; i < 64 && large > small * (1.0 + 1e-9); ++i) {
+            const double middle = 0.5 * (small + large);
+            (cells_at(middle) <= target ? large : small) = middle;
+        }
+        size = large;
+    }
+    for (int a = 0; a < 3; ++a) {
+        cells.low[a] = low[a];
+        cells.dims[a] = static_cast<std::uint64_t>(std::floor(extent[a] / size)) + 2;
+    }
+    cells.inverse = 1.0 / size;
+    // With room for the rounding of cell units (far below a millionth of a cell while cells
+    // number in the millions).
+    cells.near = 2.0 * reach * cells.inverse + 1e-6;
+    return cells.count() <= 2 * std::uint64_t(target) + 64;
+}
+
+// True when no two usable vertices of VS lie within LIMIT_SQ (finite) of each other by the
+// weld's test; false when two do, or when more than kProofSlots share a cell.
+bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
+    const std::uint64_t n = vs.size();
+    const double reach = reach_for_squared_limit(limit_sq);
+    // The box of the usable vertices.
+    const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<std::array<float, 6>> boxes(chunks);
+    std::vector<std::uint64_t> usable_in(chunks, 0);
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t k) {
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        float lo[3] = {kInf, kInf, kInf};
+        float hi[3] = {-kInf, -kInf, -kInf};
+        std::uint64_t u = 0;
+        for (std::uint64_t i = a; i < b; ++i) {
+            const Vertex& v = vs[i];
+            if (!is_usable(v)) continue;
+            ++u;
+            const float c[3] = {v.x, v.y, v.z};
+            for (int d = 0; d < 3; ++d) {
+                lo[d] = std::min(lo[d], c[d]);
+                hi[d] = std::max(hi[d], c[d]);
+            }
+        }
+        boxes[k] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
+        usable_in[k] = u;
+    });
+    std::uint64_t usable = 0;
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double low[3] = {kInf, kInf, kInf};
+    double high[3] = {-kInf, -kInf, -kInf};
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        usable += usable_in[k];
+        for (int d = 0; d < 3; ++d) {
+            low[d] = std::min(low[d], double(boxes[k][d]));
+            high[d] = std::max(high[d], double(boxes[k][3 + d]));
+        }
+    }
+    if (usable < 2) return true;
+    ProofCells cells;
+    if (!proof_cells(low, high, reach, usable, cells)) return false;
+    const std::uint64_t cell_count = cells.count();
+    const IdList slots = id_list(cell_count * kProofSlots);
+    platform::advise_huge_pages(slots.get(), cell_count * kProofSlots * sizeof(std::uint32_t));
+    parallel_chunks_yielding(cell_count * kProofSlots, kChunk,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 std::fill(slots.get() + a, slots.get() + b, kNoId);
+                             });
+    // True when a vertex filed in cell C is within reach of V.
+    const auto meets = [&](std::uint64_t c, const Vertex& v) {
+        const std::uint32_t* s = slots.get() + c * kProofSlots;
+        for (std::uint32_t j = 0; j < kProofSlots && s[j] != kNoId; ++j) {
+            if (within_weld_reach(v, vs[s[j]], limit_sq)) return true;
+        }
+        return false;
+    };
+    for (std::uint64_t k = 0; k < n; ++k) {
+        const Vertex& v = vs[k];
+        if (!is_usable(v)) continue;
+        const float p[3] = {v.x, v.y, v.z};
+        std::uint64_t axis[3];
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            const double t = (double(p[a]) - cells.low[a]) * cells.inverse + 0.5;
+            axis[a] = std::min(static_cast<std::uint64_t>(t), cells.dims[a] - 1);
+            const double part = t - double(axis[a]);
+            from[a] = axis[a] > 0 && part < cells.near ? -1 : 0;
+            to[a] = axis[a] + 1 < cells.dims[a] && part > 1.0 - cells.near ? 1 : 0;
+        }
+        const std::uint64_t c = axis[0] + cells.dims[0] * (axis[1] + cells.dims[1] * axis[2]);
+        std::uint32_t* own = slots.get() + c * kProofSlots;
+        std::uint32_t j = 0;
+        for (; j < kProofSlots && own[j] != kNoId; ++j) {
+            if (within_weld_reach(v, vs[own[j]], limit_sq)) return false;
+        }
+        if (j == kProofSlots) return false;  // crowded
+        own[j] = static_cast<std::uint32_t>(k);
+        if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) continue;
+        for (int dz = from[2]; dz <= to[2]; ++dz) {
+            for (int dy = from[1]; dy <= to[1]; ++dy) {
+                for (int dx = from[0]; dx <= to[0]; ++dx) {
+                    if (dx == 0 && dy == 0 && dz == 0) continue;
+                    const std::uint64_t o =
+                        (axis[0] + dx) +
+                        cells.dims[0] * ((axis[1] + dy) + cells.dims[1] * (axis[2] + dz));
+                    if (meets(o, v)) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 WeldSearchOverride::WeldSearchOverride(WeldSearch search)
@@ -866,6 +1019,13 @@ void retire_joined_vertices(Mesh& mesh, const WeldPlan& plan) {
     write_where(
         mesh.vertices(), [&](std::uint64_t k) { return target[k] != k; },
         [](std::uint64_t, Vertex& v) { v.alive = 0; });
+}
+
+bool weld_joins_nothing(const Mesh& mesh, float tolerance) {
+    const float limit_sq = tolerance * tolerance;
+    if (!std::isfinite(limit_sq)) return false;
+    return no_vertex_within_reach_of_another(Points(mesh.vertices().data(), mesh.vertices().size()),
+                                             limit_sq);
 }
 
 std::uint64_t Mesh::weld_vertices(float tolerance) {

@@ -49,6 +49,14 @@ struct WeldPlan {
 // the search as the weld would (never the result).
 WeldPlan plan_weld(const Mesh& mesh, float tolerance, std::uint64_t half_edges);
 
+// True when no two usable vertices of MESH lie within the reach of TOLERANCE of each other,
+// so that MESH.weld_vertices(TOLERANCE) would join none and a plan would send every vertex to
+// itself; false when two do, or when the vertices crowd too many of them into shared cells
+// for a quick answer (the weld's own search then decides). Worth asking where a file shares
+// its corners, so that nearly every vertex stands apart: a dense grid counted in order
+// instead of the search's hashed cells.
+bool weld_joins_nothing(const Mesh& mesh, float tolerance);
+
 // The weld's change to the vertex records: every vertex PLAN sends to another is cleared
 // (through the array's write access, as the weld writes it). Faces are left alone.
 void retire_joined_vertices(Mesh& mesh, const WeldPlan& plan);

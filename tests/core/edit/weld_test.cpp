@@ -593,6 +593,61 @@ TEST(WeldVertices, SieveFindsPairsWhereverTheyLieAgainstTheCells) {
     }
 }
 
+// The quick proof that a weld joins nothing says so only where the weld's own plan joins
+// nothing: a pair within reach is found wherever it lies against the proof's cells (swept
+// along the diagonal of a lattice through more than a cell in steps of 2e-5, so that it
+// straddles the sides of one, two and three axes at once; apart on x, on every axis, with
+// one axis going down, or as exact copies; the later vertex of the pair on either side),
+// and a pair just beyond reach, dead vertices and vertices that are not finite stand apart.
+TEST(WeldVertices, TheQuickProofOfNoJoinFindsEveryPairWithinReach) {
+    struct Pairs {
+        const char* name;
+        Vec3 apart;  // the second of the pair is the first plus this
+        bool within;
+    };
+    const Pairs cases[] = {
+        {"apart on x", {6e-5f, 0, 0}, true},
+        {"apart on all axes", {3.4e-5f, 3.4e-5f, 3.4e-5f}, true},
+        {"down on y", {3.4e-5f, -3.4e-5f, 3.4e-5f}, true},
+        {"exact copies", {0, 0, 0}, true},
+        {"just beyond reach", {1.2e-4f, 0, 0}, false},
+    };
+    constexpr float kTolerance = 1e-4f;
+    Mesh lattice;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            for (int k = 0; k < 4; ++k) lattice.add_vertex({float(i), float(j), float(k)});
+        }
+    }
+    EXPECT_TRUE(weld_joins_nothing(lattice, kTolerance));
+    const std::uint32_t a = lattice.add_vertex({0, 0, 0});
+    const std::uint32_t b = lattice.add_vertex({0, 0, 0});
+    for (const Pairs& c : cases) {
+        for (const bool later_first : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (later_first ? ", the moved one first" : ""));
+            std::uint64_t wrong = 0;
+            for (int step = 0; step < 20000; ++step) {
+                const float s = 0.3f + 2e-5f * float(step);
+                const Vec3 p{s, s, s};
+                lattice.vertices().write(later_first ? b : a).set_position(p);
+                lattice.vertices().write(later_first ? a : b).set_position(p + c.apart);
+                const bool none = weld_joins_nothing(lattice, kTolerance);
+                if (none == c.within) ++wrong;
+                if (none && plan_weld(lattice, kTolerance, 0).joins != 0) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+
+    // A dead copy of a vertex and vertices that are not finite are never within reach.
+    lattice.vertices().write(a).set_position({1, 2, 3});
+    lattice.vertices().write(a).alive = 0;
+    lattice.vertices().write(b).set_position({std::numeric_limits<float>::quiet_NaN(), 1, 1});
+    lattice.add_vertex({2, std::numeric_limits<float>::infinity(), 1});
+    EXPECT_TRUE(weld_joins_nothing(lattice, kTolerance));
+    EXPECT_EQ(plan_weld(lattice, kTolerance, 0).joins, 0u);
+}
+
 // ---------------------------------------------------------------------------------------
 // Stitch
 
