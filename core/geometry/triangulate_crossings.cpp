@@ -311,21 +311,24 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     }
     // The joined ring has at most n + 2 h corners, and its winding number differs from the
     // rings' only where the joining drops a point that repeats the one before it (within
-    // 1e-9): over a triangle of at most 1e-9 sqrt(2) / 2 of area (the points lie in the unit
-    // square). Such a point and the one it repeats are input points less than 1e-9 apart;
+    // 1e-9): over the triangle of the dropped point, the last one kept before it and the one
+    // after it. Such a point and the one it repeats are input points less than 1e-9 apart;
     // with c such points, at most c + 2 h nodes (copies included) can be dropped, and none
-    // where there are none. Twice the clipper's drops' area, for a margin against rounding:
+    // where there are none. Such a triangle has a side of at most 1e-9 (from the kept point
+    // to the dropped one), so it has at most 1e-9 sqrt(2) / 2 of area (the points lie in the
+    // unit square), and every point of it lies within 1e-9 of the side from the dropped point
+    // to the next: within a disc of radius r it covers at most a strip 2e-9 wide across the
+    // disc, of 4e-9 r of area. Twice the drops' area within a sector of such a disc, for a
+    // margin against rounding:
     const double corners = static_cast<double>(n + 2 * holes.size());
     const double clip_slack = corners * (kTol + 1e-15);
-    double join_slack = -1.0;  // found when first needed
-    auto need = [&] {
-        if (join_slack < 0.0) {
+    double drops = -1.0;  // found when first needed
+    auto need = [&](double r) {
+        if (drops < 0.0) {
             const size_t close = points_with_a_close_point(points);
-            join_slack = close == 0 ? 0.0
-                                    : 2.0 * (static_cast<double>(close + 2 * holes.size()) *
-                                             (1e-9 * std::sqrt(2.0) / 2.0 + 1e-15));
+            drops = close == 0 ? 0.0 : static_cast<double>(close + 2 * holes.size());
         }
-        return clip_slack + join_slack;
+        return clip_slack + 2.0 * drops * (std::min(1e-9 * std::sqrt(2.0) / 2.0, 4e-9 * r) + 1e-15);
     };
     struct Crossing {
         double bound;  // the largest area of a sector, from the edges' ends alone
@@ -377,8 +380,8 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
                 reach2 = reach2_of(r2);
             }
         }
-        if (!(0.81 * r2 * x.sine / 2.0 > need())) continue;
         const double r = 0.9 * std::sqrt(r2);
+        if (!(0.81 * r2 * x.sine / 2.0 > need(r))) continue;
         // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
         // point on its bisector, halfway out, is well away from every edge.
         const TriPoint& p1 = edges[x.e].first;

@@ -89,6 +89,10 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
     const std::vector<TriPoint> slanting{{cx + s - 0.02, cy + s + 0.02, 220},
                                          {cx + s + 0.02, cy + s - 0.02, 221},
                                          {cx + 0.02, cy + 0.02, 222}};
+    // A clockwise triangle that shares a corner with the square hole: the joining may drop
+    // a copy of that point, which changes the winding number over a sliver of at most
+    // 1e-9 sqrt(2) / 2 of area, but of far less within a small disc.
+    const std::vector<TriPoint> sharing{{0.6, 0.6, 300}, {0.6, 0.8, 301}, {0.8, 0.8, 302}};
     struct Case {
         const char* name;
         std::vector<TriPoint> outer;
@@ -107,6 +111,10 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
         {"loop with an edge just left of its crossing", square_with_twist(0.05), true, false, left},
         {"loop with a slanting edge close to its crossing", square_with_twist(0.05), true, false,
          slanting},
+        {"small loop the wrong way beside holes that share a corner", square_with_twist(1e-4), true,
+         true, sharing},
+        {"loop too small beside holes that share a corner", square_with_twist(1e-5), true, false,
+         sharing},
     };
     for (const Case& c : cases) {
         if (c.outer.size() == 8) {
