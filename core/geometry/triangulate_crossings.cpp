@@ -318,17 +318,20 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     // to the dropped one), so it has at most 1e-9 sqrt(2) / 2 of area (the points lie in the
     // unit square), and every point of it lies within 1e-9 of the side from the dropped point
     // to the next: within a disc of radius r it covers at most a strip 2e-9 wide across the
-    // disc, of 4e-9 r of area. Twice the drops' area within a sector of such a disc, for a
-    // margin against rounding:
+    // disc, of 4e-9 r of area. Whether a sector of such a disc has more area than twice what
+    // the drops can change there, for a margin against rounding (the close points are counted
+    // only where n + 2 h drops, as many as there are corners, could change as much):
     const double corners = static_cast<double>(n + 2 * holes.size());
     const double clip_slack = corners * (kTol + 1e-15);
     double drops = -1.0;  // found when first needed
-    auto need = [&](double r) {
+    auto exceeds_drops = [&](double area, double r) {
+        const double per_drop = 2.0 * (std::min(1e-9 * std::sqrt(2.0) / 2.0, 4e-9 * r) + 1e-15);
+        if (area > clip_slack + corners * per_drop) return true;
         if (drops < 0.0) {
             const size_t close = points_with_a_close_point(points);
             drops = close == 0 ? 0.0 : static_cast<double>(close + 2 * holes.size());
         }
-        return clip_slack + 2.0 * drops * (std::min(1e-9 * std::sqrt(2.0) / 2.0, 4e-9 * r) + 1e-15);
+        return area > clip_slack + drops * per_drop;
     };
     struct Crossing {
         double bound;  // the largest area of a sector, from the edges' ends alone
@@ -381,7 +384,7 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
             }
         }
         const double r = 0.9 * std::sqrt(r2);
-        if (!(0.81 * r2 * x.sine / 2.0 > need(r))) continue;
+        if (!exceeds_drops(0.81 * r2 * x.sine / 2.0, r)) continue;
         // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
         // point on its bisector, halfway out, is well away from every edge.
         const TriPoint& p1 = edges[x.e].first;
