@@ -127,6 +127,7 @@ class HoleJoiner {
         build_grids();
         first_hole_point_ = static_cast<uint32_t>(n);
         last_blockers_.assign((pt_.size() - n) * kPointBlockers, Blocker{});
+        latest_.assign(pt_.size() - n, LatestBlocker{});
     }
 
     std::vector<TriPoint> run() {
@@ -160,6 +161,17 @@ class HoleJoiner {
     // An edge that blocked a bridge.
     struct Blocker {
         uint32_t from = kNone, to = kNone;
+    };
+    // A hole point's latest blocker, with what testing it against a bridge from the hole
+    // point needs that does not depend on the bridge's ring end (see prepare_latest).
+    struct LatestBlocker {
+        uint32_t from = kNone, to = kNone;
+        bool plain = false;      // some point is not a finite number: crosses_bridge decides
+        bool may_cross = false;  // h is not an end of the edge nor within kTol of its line
+        bool h_above = false;    // orient(q1, q2, h) > 0
+        double q1x = 0.0, q1y = 0.0, q2x = 0.0, q2y = 0.0, dqx = 0.0, dqy = 0.0;
+        double hx = 0.0, hy = 0.0;
+        double x_hi = 0.0, x_lo = 0.0, y_hi = 0.0, y_lo = 0.0;  // a ring end beyond is clear
     };
 
     static bool pair_less(const Pair& a, const Pair& b) {
@@ -312,6 +324,7 @@ class HoleJoiner {
     // The segment from ring point u to hole point h crosses an edge of the ring, the hole or
     // a hole not yet joined, other than the edges that touch u or h. Built as one piece (the
     // crossing test inlined): it runs once for nearly every pair of a hole in a closed bay.
+    // Callers have found first that h's latest blocker does not cross (latest_blocker_crosses).
     [[gnu::flatten]] bool bridge_is_clear(uint32_t u, uint32_t h) {
         const TriPoint& a = pt_[u];
         const TriPoint& b = pt_[h];
@@ -329,8 +342,10 @@ class HoleJoiner {
         auto keep = [&](const Blocker& e, size_t at) {
             for (size_t k = at; k > 0; --k) mine[k] = mine[k - 1];
             mine[0] = e;
+            prepare_latest(h);
         };
-        for (size_t k = 0; k < kPointBlockers && mine[k].from != kNone; ++k) {
+        // The latest (mine[0]) was found not to cross by the caller.
+        for (size_t k = 1; k < kPointBlockers && mine[k].from != kNone; ++k) {
             if (crosses(mine[k])) {
                 if (k > 0) keep(Blocker(mine[k]), k);
                 return false;
@@ -530,12 +545,63 @@ class HoleJoiner {
     }
 
     // Whether the edge that last blocked a bridge of hole point h crosses the bridge from u:
-    // the first thing bridge_is_clear looks at, asked before calling it, since in a band of
-    // clear bridges only (and in the levels' tests) it settles most pairs (the edge is live,
-    // so a crossing means the same as there).
+    // asked before bridge_is_clear (which then starts at the point's next blocker), since in
+    // a band of clear bridges only (and in the levels' tests) it settles most pairs (the edge
+    // is live, so a crossing means the same as there). It is crosses_bridge with the parts
+    // that do not depend on u worked out once, when the edge became the latest: the same
+    // operations on the same values, so the same answer.
     bool latest_blocker_crosses(uint32_t u, uint32_t h) {
-        const Blocker& e = blockers_of(h)[0];
-        return e.from != kNone && crosses_bridge(u, h, e.from, e.to, pt_[e.from], pt_[e.to]);
+        const LatestBlocker& e = latest_[h - first_hole_point_];
+        if (e.from == kNone) return false;
+        if (e.plain) return crosses_bridge(u, h, e.from, e.to, pt_[e.from], pt_[e.to]);
+        if (!e.may_cross || u == e.from || u == e.to) return false;
+        const TriPoint& a = pt_[u];
+        if (a.x > e.x_hi || a.x < e.x_lo || a.y > e.y_hi || a.y < e.y_lo) return false;
+        // segments_cross_strictly(a, h, q1, q2), o2 (the side of h) known.
+        const double o1 = cross2(e.dqx, e.dqy, a.x - e.q1x, a.y - e.q1y);
+        if (std::fabs(o1) <= kTol || (o1 > 0.0) == e.h_above) return false;
+        const double bx = e.hx - a.x, by = e.hy - a.y;
+        const double o3 = cross2(bx, by, e.q1x - a.x, e.q1y - a.y);
+        const double o4 = cross2(bx, by, e.q2x - a.x, e.q2y - a.y);
+        if (std::fabs(o3) <= kTol || std::fabs(o4) <= kTol) return false;
+        return (o3 > 0.0) != (o4 > 0.0);
+    }
+
+    // Works out hole point h's latest blocker for latest_blocker_crosses. The box test of
+    // crosses_bridge, max(q1.x, q2.x) < min(u.x, h.x) and so on, holds for numbers exactly when
+    // both max(q1.x, q2.x) < u.x and max(q1.x, q2.x) < h.x, so the h half is settled here and
+    // the u half is one comparison with a bound (infinite where the h half fails). Where a
+    // point is not a finite number the test is left to crosses_bridge as a whole.
+    void prepare_latest(uint32_t h) {
+        const Blocker& b = blockers_of(h)[0];
+        LatestBlocker& e = latest_[h - first_hole_point_];
+        e.from = b.from;
+        e.to = b.to;
+        if (b.from == kNone) return;
+        const TriPoint& q1 = pt_[b.from];
+        const TriPoint& q2 = pt_[b.to];
+        const TriPoint& p = pt_[h];
+        e.plain = !(std::isfinite(q1.x) && std::isfinite(q1.y) && std::isfinite(q2.x) &&
+                    std::isfinite(q2.y) && std::isfinite(p.x) && std::isfinite(p.y));
+        if (e.plain) return;
+        const double o2 = orient(q1, q2, p);
+        e.may_cross = b.from != h && b.to != h && !(std::fabs(o2) <= kTol);
+        e.h_above = o2 > 0.0;
+        e.q1x = q1.x;
+        e.q1y = q1.y;
+        e.q2x = q2.x;
+        e.q2y = q2.y;
+        e.dqx = q2.x - q1.x;
+        e.dqy = q2.y - q1.y;
+        e.hx = p.x;
+        e.hy = p.y;
+        const double inf = std::numeric_limits<double>::infinity();
+        const double x0 = std::min(q1.x, q2.x), x1 = std::max(q1.x, q2.x);
+        const double y0 = std::min(q1.y, q2.y), y1 = std::max(q1.y, q2.y);
+        e.x_hi = x1 < p.x ? x1 : inf;
+        e.x_lo = x0 > p.x ? x0 : -inf;
+        e.y_hi = y1 < p.y ? y1 : inf;
+        e.y_lo = y0 > p.y ? y0 : -inf;
     }
 
     template <bool kClearOnly>
@@ -794,6 +860,7 @@ class HoleJoiner {
     ScratchVector<uint32_t> seen_;
     static constexpr size_t kPointBlockers = 4;
     ScratchVector<Blocker> last_blockers_;  // kPointBlockers by hole point, latest first
+    ScratchVector<LatestBlocker> latest_;   // the first of each hole point's, prepared
     uint32_t first_hole_point_ = 0;         // the hole points' nodes follow the outer ring's
     static constexpr size_t kRecentBlockers = 16;
     std::array<Blocker, kRecentBlockers> recent_blockers_{};  // of the hole being joined
