@@ -30,8 +30,7 @@ int sign_of(float v) {
 }
 
 // The convexity test on projected points, in the ring's own order.
-bool convex_projected(const std::vector<float>& xs, const std::vector<float>& ys) {
-    const size_t n = xs.size();
+bool convex_projected(const float* xs, const float* ys, size_t n) {
     if (n < 3) return false;
     float min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
     for (size_t i = 1; i < n; ++i) {
@@ -49,9 +48,9 @@ bool convex_projected(const std::vector<float>& xs, const std::vector<float>& ys
     int y_changes = 0;
     int turn = 0;
     for (size_t step = 1; step <= n; ++step) {
-        const size_t k = step % n;
-        const size_t prev = (k + n - 1) % n;
-        const size_t next = (k + 1) % n;
+        const size_t k = step == n ? 0 : step;
+        const size_t prev = k == 0 ? n - 1 : k - 1;
+        const size_t next = k + 1 == n ? 0 : k + 1;
         const float e1x = xs[k] - xs[prev];
         const float e1y = ys[k] - ys[prev];
         const float e2x = xs[next] - xs[k];
@@ -1491,7 +1490,7 @@ bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
         xs[i] = ring[i].x;
         ys[i] = ring[i].y;
     }
-    return convex_projected(xs, ys);
+    return convex_projected(xs.data(), ys.data(), ring.size());
 }
 
 bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
@@ -1501,9 +1500,16 @@ bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     const float nx = normal.x, ny = normal.y, nz = normal.z;
     if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
     const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    ScratchVector<float> xs, ys;
-    xs.resize(n);
-    ys.resize(n);
+    // Rings of a few corners (nearly every face) are projected on the stack.
+    constexpr size_t kOnStack = 16;
+    float stack_x[kOnStack], stack_y[kOnStack];
+    std::vector<float> heap_x, heap_y;
+    if (n > kOnStack) {
+        heap_x.resize(n);
+        heap_y.resize(n);
+    }
+    float* const xs = n > kOnStack ? heap_x.data() : stack_x;
+    float* const ys = n > kOnStack ? heap_y.data() : stack_y;
     for (size_t i = 0; i < n; ++i) {
         if (az >= ax && az >= ay) {
             xs[i] = ring[i].x;
@@ -1516,7 +1522,7 @@ bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
             ys[i] = ring[i].x;
         }
     }
-    return convex_projected(xs, ys);
+    return convex_projected(xs, ys, n);
 }
 
 std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,

@@ -170,7 +170,7 @@ Vec3 newell_sum(const Vec3* points, std::size_t count) {
     Vec3 n;
     for (std::size_t i = 0; i < count; ++i) {
         const Vec3 a = points[i];
-        const Vec3 b = points[(i + 1) % count];
+        const Vec3 b = points[i + 1 == count ? 0 : i + 1];
         n.x += (a.y - b.y) * (a.z + b.z);
         n.y += (a.z - b.z) * (a.x + b.x);
         n.z += (a.x - b.x) * (a.y + b.y);

@@ -2,11 +2,14 @@
 // cleaning of repeated points and the empty results for degenerate input.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <set>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/vec.h"
 
 namespace zelkor {
 namespace {
@@ -46,6 +49,65 @@ TEST(Convexity, Cases) {
     EXPECT_FALSE(is_convex_ring_2d(star));
     EXPECT_TRUE(is_convex_ring_3d({{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}));
     EXPECT_FALSE(is_convex_ring_3d({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}));
+}
+
+// Many rings made from one seed: 3 to 24 corners (past the few kept on the stack), in tilted
+// and axis planes (each projection), convex, with a corner pushed in, with corners in line or
+// repeated, tiny, huge, flat, and with a coordinate that is not a number. The answers of both
+// tests and the Newell sums' bits, folded into one fingerprint, are those of the plain loops
+// with a remainder for every neighbour.
+TEST(Convexity, AnswersOfManyRingsArePinned) {
+    std::uint32_t seed = 2024;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::uint64_t print = 1469598103934665603ull;
+    const auto fold = [&print](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) print = (print ^ ((v >> (8 * k)) & 0xffu)) * 1099511628211ull;
+    };
+    std::uint32_t convex_3d = 0;
+    std::uint32_t convex_2d = 0;
+    std::vector<Vec3> ring;
+    std::vector<Vec2> flat;
+    for (std::uint32_t r = 0; r < 6000; ++r) {
+        const std::size_t n = 3 + r % 22;
+        const float scale = r % 13 == 0 ? 1e-20f : (r % 17 == 0 ? 3e30f : 1.0f + 4.0f * next());
+        const Vec3 u = r % 5 == 0 ? Vec3{1, 0, 0} : Vec3{next() - 0.5f, next() - 0.5f, next()};
+        const Vec3 v = r % 5 == 1 ? Vec3{0, 0, 1} : Vec3{next(), next() - 0.5f, next() - 0.5f};
+        ring.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+            const float a = 6.2831853f * (static_cast<float>(k) + 0.3f * next()) /
+                            static_cast<float>(n);
+            float c = std::cos(a) * scale;
+            float s = std::sin(a) * scale;
+            if (r % 7 == 3 && k == n / 2) {  // pushed in
+                c *= 0.1f;
+                s *= 0.1f;
+            }
+            ring.push_back(u * c + v * s);
+        }
+        if (r % 11 == 4) ring[1] = (ring[0] + ring[2]) * 0.5f;  // in line
+        if (r % 19 == 6) ring[2] = ring[1];                      // repeated
+        if (r % 23 == 8) ring[0].y = std::numeric_limits<float>::quiet_NaN();
+        if (r % 29 == 9) {  // flat: every corner on one line
+            for (std::size_t k = 0; k < n; ++k) ring[k] = u * static_cast<float>(k);
+        }
+        flat.clear();
+        for (const Vec3& p : ring) flat.push_back({p.x, p.y});
+        const bool answer_3d = is_convex_ring_3d(ring);
+        const bool answer_2d = is_convex_ring_2d(flat);
+        convex_3d += answer_3d ? 1 : 0;
+        convex_2d += answer_2d ? 1 : 0;
+        const Vec3 sum = newell_sum(ring.data(), ring.size());
+        fold((answer_3d ? 1u : 0u) | (answer_2d ? 2u : 0u));
+        fold(std::bit_cast<std::uint32_t>(sum.x));
+        fold(std::bit_cast<std::uint32_t>(sum.y));
+        fold(std::bit_cast<std::uint32_t>(sum.z));
+    }
+    EXPECT_EQ(convex_3d, 4068u);
+    EXPECT_EQ(convex_2d, 3487u);
+    EXPECT_EQ(print, 15789323369761712463ull);
 }
 
 TEST(Triangulate, SquareFanBothOrientations) {
