@@ -111,7 +111,8 @@ struct CornerMate {
 };
 
 struct CornerLinks {
-    const std::uint32_t* ids;
+    const std::uint32_t* ids;  // every ring's ids through the weld, packed; null when the
+                               // rings' own ids are read (no weld map)
     const CornerMate* mates;
 };
 
@@ -584,7 +585,9 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         const auto ring_at = [&](std::uint64_t from, std::uint32_t n) {
             // A linked build has the mapped ids packed already: read in order, not through the
             // weld's map again.
-            if (links != nullptr) return links->ids + plan.corner_base[p] + from;
+            if (links != nullptr && links->ids != nullptr) {
+                return links->ids + plan.corner_base[p] + from;
+            }
             const std::uint32_t* r = part.ids.data() + from;
             if (vertex_of == nullptr) return r;
             mapped.resize(n);
@@ -653,12 +656,13 @@ void build_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const Ring
 // linking's serial pass then decides) or the table runs full; collapsed when a ring read
 // through VERTEX_OF names one vertex twice (found as the ids are copied).
 struct CornerPartners {
-    RecordVector<std::uint32_t> ids;    // every ring's ids, packed in corner order
+    RecordVector<std::uint32_t> ids;    // every ring's ids through the weld, packed in corner
+                                        // order (empty without a weld map: the rings' own)
     RecordVector<CornerMate> mates;     // per corner: its mate, none until paired
     RecordVector<std::uint64_t> sides;  // per corner: its vertex, then the next corner's
     RecordVector<SidePair> pairs;
 
-    CornerLinks links() const { return {ids.data(), mates.data()}; }
+    CornerLinks links() const { return {ids.empty() ? nullptr : ids.data(), mates.data()}; }
 };
 
 constexpr std::uint64_t kCornerProbes = 64;
@@ -672,7 +676,8 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     }
     {
         const OverwriteGrowth unwritten;
-        out.ids.resize(n);
+        // Without a weld map the rings' own ids are read where they are.
+        if (vertex_of != nullptr) out.ids.resize(n);
         out.mates.resize(n);
         out.sides.resize(n);
     }
@@ -684,11 +689,11 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         const RingPart& part = parts[p];
         const std::uint64_t base = plan.corner_base[p];
-        std::uint32_t* own = ids + base;
+        const std::uint32_t* own = part.ids.data();
         if (vertex_of != nullptr) {
-            for (std::uint64_t c = 0; c < part.ids.size(); ++c) own[c] = vertex_of[part.ids[c]];
-        } else {
-            std::copy(part.ids.begin(), part.ids.end(), own);
+            std::uint32_t* mapped = ids + base;
+            for (std::uint64_t c = 0; c < part.ids.size(); ++c) mapped[c] = vertex_of[part.ids[c]];
+            own = mapped;
         }
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
