@@ -627,13 +627,18 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                     const Vec3 q[3] = {vertex_records[ids[0]].position(),
                                        vertex_records[ids[1]].position(),
                                        vertex_records[ids[2]].position()};
-                    if (import_ring_collapses(3, [&](std::uint32_t j) { return q[j]; })) {
+                    // Three sides of some length join three distinct positions: only a side
+                    // of none (or one whose square is too small for a float) asks the check.
+                    const float sides[3] = {side_squared_or_none(q[0], q[1]),
+                                            side_squared_or_none(q[1], q[2]),
+                                            side_squared_or_none(q[2], q[0])};
+                    constexpr float kNone = std::numeric_limits<float>::infinity();
+                    if ((sides[0] == kNone || sides[1] == kNone || sides[2] == kNone) &&
+                        import_ring_collapses(3, [&](std::uint32_t j) { return q[j]; })) {
                         drops[k].drop(RingFault::kCollapsed);
                         continue;
                     }
-                    shortest_here = std::min({shortest_here, side_squared_or_none(q[0], q[1]),
-                                              side_squared_or_none(q[1], q[2]),
-                                              side_squared_or_none(q[2], q[0])});
+                    shortest_here = std::min({shortest_here, sides[0], sides[1], sides[2]});
                     if (prim.has_uvs) {
                         const GltfAccessorView& uv = prim.uvs;
                         Uv pairs[3];

@@ -438,6 +438,28 @@ TEST(GltfImportAccessors, EveryIndexFormKeepsAndDropsTheSameTriangles) {
     }
 }
 
+// Only corners at one point (equal as numbers, so -0 meets 0) collapse a triangle as it is
+// read: corners 1e-30 apart, whose side is too short to square in floats, make a triangle,
+// which the weld then joins away; a plain triangle elsewhere keeps the import.
+TEST(GltfImportAccessors, OnlyCornersAtOnePointCollapseATriangle) {
+    GltfBin bin;
+    const std::size_t p = bin.add(std::vector<float>{0, 0, 0, 1e-30f, 0, 0, 0, 1, 0, 0, 0, 0,
+                                                     -0.0f, 0, 0, 5, 5, 0, 6, 5, 0, 5, 6, 0});
+    const std::size_t i = bin.add(std::vector<std::uint32_t>{0, 1, 2, 0, 3, 2, 4, 0, 2, 5, 6, 7});
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+        std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" + test::view_json(p, 96) + "," +
+        test::view_json(i, 48) + "],\"accessors\":[" + test::accessor_json(0, 5126, 8, "VEC3") +
+        "," + test::accessor_json(1, 5125, 12, "SCALAR") +
+        "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}]}";
+    GltfImport g;
+    ASSERT_TRUE(g.read_file("c.glb", test::glb(json, bin.bytes)));
+    EXPECT_EQ(g.report.dropped_collapsed, 2u);
+    EXPECT_EQ(g.mesh.faces().size(), 2u);
+    EXPECT_EQ(g.mesh.count_alive_faces(), 1u);
+    EXPECT_EQ(g.mesh.count_alive_vertices(), 5u);
+}
+
 TEST(GltfImportAccessors, UnusableTextureCoordinatesOnlyDropTheUvs) {
     SquareAsset a;
     const std::string buffer = "{\"byteLength\":88}";
