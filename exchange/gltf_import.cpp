@@ -419,34 +419,43 @@ bool placements_surely_usable(const GltfAccessorView& pos, const Mat4& w) {
 }
 
 // Adds a vertex for every element whose placed position is finite, in element order, as
-// add_vertex one by one would; ctx.ids receives each element's id or kNoId. A first pass
-// counts the finite ones per chunk (unless every one surely is), the second writes each
-// vertex record in place.
-void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos, const Mat4& w) {
+// add_vertex one by one would. When every element surely is, element i gets the returned id
+// plus i (never kNoId, past every budget); otherwise kNoId is returned and ctx.ids receives each element's id (or why it has
+// none). A first pass counts the finite ones per chunk (unless every one surely is), the
+// second writes each vertex record in place.
+std::uint32_t add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
+                                     const Mat4& w) {
     Mesh& mesh = *ctx.target;
     const std::uint64_t n = pos.count;
     const std::uint64_t chunks = (n + kPrimitiveChunk - 1) / kPrimitiveChunk;
     std::vector<std::uint64_t> before(chunks + 1, 0);
+    if (placements_surely_usable(pos, w)) {
+        const std::uint32_t first_id = append_fresh_vertices(mesh, n);
+        Vertex* records = mesh.vertices().raw_data() + first_id;
+        parallel_chunks_passing_errors(
+            n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                for (std::uint64_t i = first; i < last; ++i) {
+                    const char* p = pos.data.data() + pos.offset + i * pos.stride;
+                    put_vertex_record(records[i], w.transform_point({read_f32(p), read_f32(p + 4),
+                                                                     read_f32(p + 8)}));
+                }
+            });
+        return first_id;
+    }
     if (ctx.id_room < n) {
         ctx.ids = std::make_unique_for_overwrite<std::uint32_t[]>(n);
         ctx.id_room = n;
     }
-    if (placements_surely_usable(pos, w)) {
-        for (std::uint64_t k = 0; k < chunks; ++k) {
-            before[k + 1] = std::min(n, (k + 1) * kPrimitiveChunk);
-        }
-    } else {
-        parallel_chunks_passing_errors(
-            n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
-                std::uint64_t finite = 0;
-                Vec3 q;
-                for (std::uint64_t i = first; i < last; ++i) {
-                    if (placed_position(pos, w, i, q) == RingFault::kNone) ++finite;
-                }
-                before[k + 1] = finite;
-            });
-        for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
-    }
+    parallel_chunks_passing_errors(
+        n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+            std::uint64_t finite = 0;
+            Vec3 q;
+            for (std::uint64_t i = first; i < last; ++i) {
+                if (placed_position(pos, w, i, q) == RingFault::kNone) ++finite;
+            }
+            before[k + 1] = finite;
+        });
+    for (std::uint64_t k = 0; k < chunks; ++k) before[k + 1] += before[k];
     const std::uint32_t first_id = append_fresh_vertices(mesh, before[chunks]);
     Vertex* records = mesh.vertices().raw_data() + first_id;
     std::uint32_t* ids = ctx.ids.get();
@@ -467,6 +476,7 @@ void add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorView& pos,
                                            ++at;
                                        }
                                    });
+    return kNoId;
 }
 
 // The element indices of triangle T of the primitive, in the order of its mode.
@@ -551,7 +561,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // Every element gets its own vertex; a corner that is not finite (or out of range) after
     // the transform adds none, and its triangles are dropped and counted, as are triangles
     // whose corners collapse (a node scaled to nothing).
-    add_primitive_vertices(ctx, pos, w);
+    const std::uint32_t dense_first = add_primitive_vertices(ctx, pos, w);
     if (prim.has_index_accessor && !prim.indices_usable) {
         note_skipped(ctx, prim, prim.problem);
         return 0;
@@ -582,7 +592,8 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     const std::uint32_t* element_ids = ctx.ids.get();
     const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
     // One loop for every way of reading the corners; CORNERS_OF(t, c) gives triangle t's.
-    auto gather = [&](auto corners_of) {
+    // With DENSE, element i's vertex is dense_first + i (every element has one).
+    auto gather = [&](auto corners_of, auto dense) {
         parallel_chunks_passing_errors(
             triangle_count, kPrimitiveChunk,
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
@@ -607,22 +618,28 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                         }
                         continue;
                     }
-                    const std::uint32_t ids[3] = {element_ids[c[0]], element_ids[c[1]],
-                                                  element_ids[c[2]]};
-                    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
-                    RingFault fault = RingFault::kNone;
-                    for (const std::uint32_t id : ids) {
-                        if (id == kNonFiniteElement) fault = RingFault::kNonFinite;
-                        if (id == kOutOfRangeElement && fault == RingFault::kNone) {
-                            fault = RingFault::kOutOfRange;
-                        }
+                    std::uint32_t ids[3];
+                    if constexpr (decltype(dense)::value) {
+                        for (int j = 0; j < 3; ++j) ids[j] = dense_first + c[j];
+                    } else {
+                        for (int j = 0; j < 3; ++j) ids[j] = element_ids[c[j]];
                     }
-                    // Every other id names a record add_primitive_vertices wrote from a
-                    // placed position it found finite and within range, so of
-                    // import_ring_fault's checks only the collapse one can fail here.
-                    if (fault != RingFault::kNone) {
-                        drops[k].drop(fault);
-                        continue;
+                    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;
+                    if constexpr (!decltype(dense)::value) {
+                        RingFault fault = RingFault::kNone;
+                        for (const std::uint32_t id : ids) {
+                            if (id == kNonFiniteElement) fault = RingFault::kNonFinite;
+                            if (id == kOutOfRangeElement && fault == RingFault::kNone) {
+                                fault = RingFault::kOutOfRange;
+                            }
+                        }
+                        // Every other id names a record add_primitive_vertices wrote from a
+                        // placed position it found finite and within range, so of
+                        // import_ring_fault's checks only the collapse one can fail here.
+                        if (fault != RingFault::kNone) {
+                            drops[k].drop(fault);
+                            continue;
+                        }
                     }
                     const Vec3 q[3] = {vertex_records[ids[0]].position(),
                                        vertex_records[ids[1]].position(),
@@ -666,14 +683,21 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
         return prim.mode == 4 && packed != nullptr && ix.component_type == type &&
                ix.stride == size;
     };
+    const auto read_with = [&](auto corners_of) {
+        if (dense_first != kNoId) {
+            gather(corners_of, std::true_type{});
+        } else {
+            gather(corners_of, std::false_type{});
+        }
+    };
     if (packed_list(5125, 4)) {
-        gather(PackedListCorners<std::uint32_t>{packed});
+        read_with(PackedListCorners<std::uint32_t>{packed});
     } else if (packed_list(5123, 2)) {
-        gather(PackedListCorners<std::uint16_t>{packed});
+        read_with(PackedListCorners<std::uint16_t>{packed});
     } else if (packed_list(5121, 1)) {
-        gather(PackedListCorners<std::uint8_t>{packed});
+        read_with(PackedListCorners<std::uint8_t>{packed});
     } else {
-        gather([&](std::uint64_t t, std::uint32_t c[3]) { triangle_elements(prim, t, c); });
+        read_with([&](std::uint64_t t, std::uint32_t c[3]) { triangle_elements(prim, t, c); });
     }
     for (const ImportReport& d : drops) ctx.report.add_drops(d);
     std::uint64_t kept = 0;
