@@ -35,10 +35,14 @@ constexpr std::uint64_t kChunk = 65536;
 using Points = std::span<const Vertex>;
 
 // Lists of millions of ids are left unfilled when made and first written by the parallel
-// loops, so that their pages are committed on every thread rather than zeroed on one.
+// loops, so that their pages are committed on every thread rather than zeroed on one, and
+// they are advised onto huge pages: committed a 4 KiB page at a time, a list of tens of
+// megabytes cost more than the pass that fills it.
 using IdList = std::unique_ptr<std::uint32_t[]>;
 IdList id_list(std::uint64_t n) {
-    return std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    IdList list = std::make_unique_for_overwrite<std::uint32_t[]>(n);
+    platform::advise_huge_pages(list.get(), n * sizeof(std::uint32_t));
+    return list;
 }
 
 // A usable vertex as the cells hold it: its id and position side by side, so that a cell's
@@ -646,6 +650,7 @@ DistinctPositions distinct_positions(Points vs) {
             return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
         });
     d.records = std::make_unique_for_overwrite<Vertex[]>(d.firsts.size());
+    platform::advise_huge_pages(d.records.get(), d.firsts.size() * sizeof(Vertex));
     parallel_chunks_yielding(d.firsts.size(), kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                  for (std::uint64_t i = a; i < b; ++i)

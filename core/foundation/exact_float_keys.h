@@ -207,7 +207,12 @@ void number_by_first_appearance(std::uint64_t n_keys, KeyOf&& key_of,
         const auto recent_of = [&](std::uint64_t h) -> Recent& {
             return recent_slots[(h >> 32) & recent_mask];
         };
+        // Room for every key to be new, as address space only: the distinct keys commit
+        // their pages once, on huge pages where the system grants them, instead of being
+        // copied into fresh pages at every doubling.
         std::vector<std::array<float, N>> keys;
+        reserve_large(keys, n_keys);
+        reserve_large(firsts, n_keys);
         ExactFloatKeyIndex<N> shared(n_keys / 8);
         auto key_at = [&](std::uint32_t i) { return keys[i].data(); };
         // Numbers are stored straight into the list, filled first: a push a key was a fifth
