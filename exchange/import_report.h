@@ -4,6 +4,8 @@
 // report of what was dropped and why an import was refused. Cost: constant per check, linear
 // in a ring's corners.
 #pragma once
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -46,6 +48,12 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point);
 template <class PointAt>
 bool import_ring_collapses(std::uint32_t n, PointAt&& point);
 
+// import_ring_fault of the triangle P, for readers that check millions of them: the common
+// case, every coordinate within range (so finite), is told by one test of all nine, and
+// only then are its corners compared (for such coordinates, a difference of zero is
+// equality).
+inline RingFault import_triangle_fault(const Vec3 (&p)[3]);
+
 // What an import dropped and, when it failed, why.
 struct ImportReport {
     std::string refusal;  // a sentence when the import was refused; else empty
@@ -76,6 +84,28 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
     }
     if (out_of_range) return RingFault::kOutOfRange;
     return import_ring_collapses(n, point) ? RingFault::kCollapsed : RingFault::kNone;
+}
+
+[[gnu::always_inline]] inline RingFault import_triangle_fault(const Vec3 (&p)[3]) {
+    // |v| <= kMaxModelCoordinate read on the bits, as the largest magnitude of the nine: the
+    // bit patterns of non-negative floats are in their order, and a NaN's or an infinity's
+    // lies above every finite one's.
+    constexpr std::uint32_t kMagnitude = 0x7FFFFFFFu;
+    constexpr std::uint32_t kLimit = std::bit_cast<std::uint32_t>(kMaxModelCoordinate);
+    const auto magnitude = [](float v) { return std::bit_cast<std::uint32_t>(v) & kMagnitude; };
+    std::uint32_t top = 0;
+    for (const Vec3& c : p) {
+        top = std::max(top, std::max(magnitude(c.x), std::max(magnitude(c.y), magnitude(c.z))));
+    }
+    if (top > kLimit) return import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
+    // Two corners are one position when every difference is zero (+0 or -0), as the
+    // collapse check has it; the differences are those the side lengths are made of.
+    const auto same = [&](Vec3 a, Vec3 b) {
+        const Vec3 d = a - b;
+        return (magnitude(d.x) | magnitude(d.y) | magnitude(d.z)) == 0;
+    };
+    return same(p[2], p[0]) | same(p[0], p[1]) | same(p[1], p[2]) ? RingFault::kCollapsed
+                                                                   : RingFault::kNone;
 }
 
 // Always inlined: the readers call it on every triangle with N known, and a copy of their

@@ -261,8 +261,7 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
                         record_corners(rec, p);
                         // A NaN, infinite or out-of-range corner would poison the weld and every
                         // later measurement, and collapsed corners make no face.
-                        const RingFault fault =
-                            import_ring_fault(3, [&](std::uint32_t j) { return p[j]; });
+                        const RingFault fault = import_triangle_fault(p);
                         if (fault != RingFault::kNone) {
                             drops[c].drop(fault);
                             continue;
@@ -403,8 +402,7 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
                 ++held;
             } else if (starts_with(line, "endfacet")) {
                 if (in_facet && held == 3) {
-                    const RingFault fault =
-                        import_ring_fault(3, [&](std::uint32_t j) { return points[j]; });
+                    const RingFault fault = import_triangle_fault(points);
                     if (fault == RingFault::kNone) {
                         corners.insert(corners.end(), points, points + 3);
                     } else {
