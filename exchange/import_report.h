@@ -105,7 +105,7 @@ RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {
         return (magnitude(d.x) | magnitude(d.y) | magnitude(d.z)) == 0;
     };
     return same(p[2], p[0]) | same(p[0], p[1]) | same(p[1], p[2]) ? RingFault::kCollapsed
-                                                                   : RingFault::kNone;
+                                                                  : RingFault::kNone;
 }
 
 // Always inlined: the readers call it on every triangle with N known, and a copy of their

@@ -6,12 +6,16 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
@@ -215,6 +219,94 @@ void record_corners(const char* rec, Vec3 (&p)[3]) {
 // and the pass over it.
 constexpr std::uint64_t kRecordsPerRead = 4096;
 
+// The pass over the N binary records at REC: the corners of each kept triangle are written
+// as new vertex records from V on (returned: one past the last written), each dropped
+// triangle is counted in DROPS, and BEST is lowered to the least side_squared_or_none of the
+// kept triangles' sides. A triangle is dropped for the fault import_triangle_fault finds.
+Vertex* read_records(const char* rec, std::uint64_t n, Vertex* v, float& best,
+                     ImportReport& drops) {
+    const char* const end = rec + kRecordBytes * n;
+#if defined(__SSE2__)
+    // Each triangle in SSE2 registers, a corner a register: the nine coordinates are tested
+    // at once, the three sides worked out side by side (each lane rounds as the scalar
+    // instructions do, in the same order), and each record is written in one store. Only a
+    // triangle with a coordinate out of range takes the scalar check, to be told non-finite
+    // or far.
+    constexpr Vertex kNew{};
+    constexpr auto kTail =
+        std::int32_t(std::uint32_t(kNew.alive) | (std::uint32_t(kNew.pad[0]) << 8) |
+                     (std::uint32_t(kNew.pad[1]) << 16) | (std::uint32_t(kNew.pad[2]) << 24));
+    static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, alive) == 12 &&
+                  std::endian::native == std::endian::little);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 limit = _mm_set1_ps(kMaxModelCoordinate);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 none = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 position = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 tail = _mm_castsi128_ps(_mm_set_epi32(kTail, 0, 0, 0));
+    const auto within = [&](__m128 q) { return _mm_cmple_ps(_mm_and_ps(q, magnitude), limit); };
+    // True when the difference D is zero (+0 or -0) on every axis.
+    const auto no_side = [&](__m128 d) {
+        return (_mm_movemask_ps(_mm_cmpeq_ps(d, zero)) & 7) == 7;
+    };
+    __m128 least = _mm_set1_ps(best);
+    for (; rec != end; rec += kRecordBytes) {
+        // The corners start 12 bytes in, 12 bytes apart; the third load ends at the last
+        // coordinate, inside the record.
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(rec + 12));  // x0 y0 z0 x1
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(rec + 24));  // x1 y1 z1 x2
+        const __m128 c = _mm_loadu_ps(reinterpret_cast<const float*>(rec + 32));  // z1 x2 y2 z2
+        if (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(within(a), within(b)), within(c))) != 0xF) {
+            Vec3 p[3];
+            record_corners(rec, p);
+            drops.drop(import_triangle_fault(p));
+            continue;
+        }
+        const __m128 p2 = _mm_shuffle_ps(c, c, _MM_SHUFFLE(0, 3, 2, 1));  // x2 y2 z2 z1
+        __m128 d20 = _mm_sub_ps(p2, a);
+        __m128 d01 = _mm_sub_ps(a, b);
+        __m128 d12 = _mm_sub_ps(b, p2);
+        if (no_side(d20) | no_side(d01) | no_side(d12)) {
+            drops.drop(RingFault::kCollapsed);
+            continue;
+        }
+        // The records come unconstructed: each is written whole.
+        _mm_storeu_ps(&v[0].x, _mm_or_ps(_mm_and_ps(a, position), tail));
+        _mm_storeu_ps(&v[1].x, _mm_or_ps(_mm_and_ps(b, position), tail));
+        _mm_storeu_ps(&v[2].x, _mm_or_ps(_mm_and_ps(p2, position), tail));
+        v += 3;
+        // The differences by axis, a side a lane (the fourth lane zero, so no side).
+        __m128 rest = zero;
+        _MM_TRANSPOSE4_PS(d20, d01, d12, rest);
+        const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d20, d20), _mm_mul_ps(d01, d01)),
+                                     _mm_mul_ps(d12, d12));
+        const __m128 some = _mm_cmpgt_ps(sq, zero);
+        least = _mm_min_ps(least, _mm_or_ps(_mm_and_ps(some, sq), _mm_andnot_ps(some, none)));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, least);
+    best = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#else
+    Vec3 p[3];
+    for (; rec != end; rec += kRecordBytes) {
+        record_corners(rec, p);
+        // A NaN, infinite or out-of-range corner would poison the weld and every later
+        // measurement, and collapsed corners make no face.
+        const RingFault fault = import_triangle_fault(p);
+        if (fault != RingFault::kNone) {
+            drops.drop(fault);
+            continue;
+        }
+        // The records come unconstructed: each is written whole.
+        for (const Vec3& corner : p) put_vertex_record(*v++, corner);
+        best = std::min(best, std::min(side_squared_or_none(p[2], p[0]),
+                                       std::min(side_squared_or_none(p[0], p[1]),
+                                                side_squared_or_none(p[1], p[2]))));
+    }
+#endif
+    return v;
+}
+
 // The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
 // triangles, from the COUNT records that RECORDS(k, n, room) gives (a pointer to records k to
 // k + n, read into ROOM of kRecordsPerRead records when it must, or null when they cannot be
@@ -247,7 +339,6 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
                     std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kRecordBytes);
                 Vertex* v = vertices + 3 * a;
                 float best = kNone;
-                Vec3 p[3];
                 for (std::uint64_t k = a; k < b; k += kRecordsPerRead) {
                     if (failed.load(std::memory_order_relaxed)) return;
                     const std::uint64_t n = std::min(kRecordsPerRead, b - k);
@@ -256,22 +347,7 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
                         failed.store(true, std::memory_order_relaxed);
                         return;
                     }
-                    for (const char* end = rec + kRecordBytes * n; rec != end;
-                         rec += kRecordBytes) {
-                        record_corners(rec, p);
-                        // A NaN, infinite or out-of-range corner would poison the weld and every
-                        // later measurement, and collapsed corners make no face.
-                        const RingFault fault = import_triangle_fault(p);
-                        if (fault != RingFault::kNone) {
-                            drops[c].drop(fault);
-                            continue;
-                        }
-                        // The records come unconstructed: each is written whole.
-                        for (const Vec3& corner : p) put_vertex_record(*v++, corner);
-                        best = std::min(best, std::min(side_squared_or_none(p[2], p[0]),
-                                                       std::min(side_squared_or_none(p[0], p[1]),
-                                                                side_squared_or_none(p[1], p[2]))));
-                    }
+                    v = read_records(rec, n, v, best, drops[c]);
                 }
                 shortest[c] = best;
                 kept[c + 1] = static_cast<std::uint64_t>(v - vertices - 3 * a) / 3;

@@ -36,7 +36,8 @@ TEST(ImportTriangleFault, GivesTheRingChecksFault) {
         {"first two at one point", {{1, 2, 3}, {1, 2, 3}, {0, 1, 0}}, RingFault::kCollapsed},
         {"last two at one point", {{0, 1, 0}, {1, 2, 3}, {1, 2, 3}}, RingFault::kCollapsed},
         {"first and last at one point", {{1, 2, 3}, {0, 1, 0}, {1, 2, 3}}, RingFault::kCollapsed},
-        {"-0 and +0 are one point", {{0, -0.0f, 0}, {-0.0f, 0, -0.0f}, {0, 1, 0}},
+        {"-0 and +0 are one point",
+         {{0, -0.0f, 0}, {-0.0f, 0, -0.0f}, {0, 1, 0}},
          RingFault::kCollapsed},
         {"a least float apart", {{0, 0, 0}, {tiny, 0, 0}, {0, 1, 0}}, RingFault::kNone},
         {"one coordinate apart", {{1, 2, 3}, {1, 2, 4}, {1, 3, 3}}, RingFault::kNone},
@@ -49,8 +50,8 @@ TEST(ImportTriangleFault, GivesTheRingChecksFault) {
     }
     // Triangles drawn from a few values, so that repeats, zeros of both signs, the limit and
     // the faulty values meet in every place.
-    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, tiny, -tiny, limit, -limit, past, inf, -inf,
-                          nan, 0.5f, 3.25f};
+    const float pool[] = {0.0f,   -0.0f, 1.0f, -1.0f, tiny, -tiny, limit,
+                          -limit, past,  inf,  -inf,  nan,  0.5f,  3.25f};
     std::mt19937 rng(20261229);
     std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pool)) - 1);
     std::uniform_int_distribution<int> small(0, 2);
@@ -58,7 +59,9 @@ TEST(ImportTriangleFault, GivesTheRingChecksFault) {
         Vec3 p[3];
         for (Vec3& q : p) {
             // Mostly ordinary values, so that every fault is also met alone.
-            const auto value = [&] { return small(rng) == 0 ? pool[pick(rng)] : float(small(rng)); };
+            const auto value = [&] {
+                return small(rng) == 0 ? pool[pick(rng)] : float(small(rng));
+            };
             q = {value(), value(), value()};
         }
         ASSERT_EQ(import_triangle_fault(p), ring_fault(p))

@@ -500,6 +500,9 @@ enum Twists : unsigned {
     kFaults = 4,        // NaN, infinite, far and collapsed corners
     kRepeatedSide = 8,  // one triangle listed twice (its sides met twice the same way)
     kTinySide = 16,     // one side far shorter than the rest (the weld's reach shrinks)
+    kEdgeValues = 32,   // a NaN, infinite, just too far or largest coordinate in each of the
+                        // nine places; two corners apart only by the sign of a zero, or by a
+                        // side too short to square; a least float
 };
 
 // SIDE x SIDE quads of a height field as two loose triangles each, row by row.
@@ -530,6 +533,47 @@ std::vector<Triangle> grid_soup(std::uint32_t side, unsigned twists) {
                     if (k % 91 == 7) t[0].z = 2e12f;
                     if (k % 63 == 9) t[2] = t[0];
                 }
+                if ((twists & kEdgeValues) != 0) {
+                    const std::size_t place = (k / 40) % 9;
+                    Vec3& at = t[place / 3];
+                    float& coordinate = place % 3 == 0 ? at.x : place % 3 == 1 ? at.y : at.z;
+                    // Two corners in turn, apart on one axis in turn.
+                    Vec3& one = t[(k / 40) % 3];
+                    Vec3& other = t[((k / 40) + 1) % 3];
+                    const auto axis = [&](Vec3& p) -> float& {
+                        const std::size_t a = (k / 120) % 3;
+                        return a == 0 ? p.x : a == 1 ? p.y : p.z;
+                    };
+                    switch (k % 40) {
+                        case 1:
+                            coordinate = nan;
+                            break;
+                        case 2:
+                            coordinate = -inf;
+                            break;
+                        case 3:
+                            coordinate = std::nextafter(kMaxModelCoordinate, inf);
+                            break;
+                        case 4:
+                            if (k % 400 == 4) coordinate = -kMaxModelCoordinate;
+                            break;
+                        case 5:
+                            axis(one) = 0.0f;
+                            other = one;
+                            axis(other) = -0.0f;
+                            break;
+                        case 6:
+                            axis(one) = 0.0f;
+                            other = one;
+                            axis(other) = 1e-30f;
+                            break;
+                        case 7:
+                            coordinate = std::numeric_limits<float>::denorm_min();
+                            break;
+                        default:
+                            break;
+                    }
+                }
                 if ((twists & kTinySide) != 0 && k == 71)
                     t[1] = Vec3{t[0].x + 2e-5f, t[0].y, t[0].z};
                 out.push_back(t);
@@ -549,7 +593,7 @@ struct Case {
 };
 
 // Sides of 12 (one chunk, below the sizes at which the weld sets aside or numbers copies
-// first), 110 (those searches) and 190 (three chunks of the parallel reader).
+// first), 60 (one chunk), 110 (those searches) and 190 (three chunks of the parallel reader).
 const Case kCases[] = {
     {"small", 12, kPlain, false,
      "ok drops 0/0/0 v864:565cddcc5bc198a3 h1728:615793914cdaa59c e864:e53e2c96b0c245f1 "
@@ -578,6 +622,12 @@ const Case kCases[] = {
     {"three chunks", 190, kPlain, false,
      "ok drops 0/0/0 v216600:10dc4c0d6d63f793 h433200:3f32e25c855328ab e216600:c10b85c510fae349 "
      "f72200:76cd73359f28057b u0:cbf29ce484222325"},
+    {"edge values", 60, kEdgeValues, false,
+     "ok drops 360/180/180 v19440:445fe24a59e1da83 h38880:c3b0675539fc8370 e19440:e0b8805d7ff2a6e7 "
+     "f6480:6989ec0580845f9b u0:cbf29ce484222325"},
+    {"copies first edge values", 110, kEdgeValues | kNegativeZero | kNearCopies, false,
+     "ok drops 1210/605/605 v65340:fd06fd2e205d79e0 h130680:b2ffd63fe2dbf4a8 "
+     "e65340:3fc084d878ea0761 f21780:4bc5647ae8b5b884 u0:cbf29ce484222325"},
     {"three chunks twisted", 190, kNearCopies | kNegativeZero | kFaults, false,
      "ok drops 2363/778/1123 v203808:d9f0560bba0f3079 h407616:1fb191b0d7f2ef80 "
      "e203808:a49dabdaff2b62fe f67936:8a895887724f9249 u0:cbf29ce484222325"},
