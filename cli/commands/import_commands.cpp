@@ -12,10 +12,12 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "cli/commands/render_outputs.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
+#include "core/foundation/parallel.h"
 #include "core/persist/native_file.h"
 #include "exchange/axis_turns.h"
 #include "exchange/dae_import.h"
@@ -329,13 +331,38 @@ Camera import_preview_camera_for_box(bool has_box, const Aabb& box) {
 }
 
 Camera import_preview_camera(const Mesh& mesh) {
+    // The alive vertices' box in parallel chunks, taken in chunk order. It is the box of one
+    // loop over them: min and max keep the first of equal values (so of 0 and -0 the first
+    // met), a chunk's box holds its first extreme values, and a value that is not a number
+    // never enters a box that starts finite.
+    const auto& vertices = mesh.vertices();
+    struct ChunkBox {
+        Aabb box;
+        bool any = false;
+    };
+    constexpr std::uint64_t kChunk = 65536;
+    std::vector<ChunkBox> chunk_boxes((vertices.size() + kChunk - 1) / kChunk);
+    parallel_chunks(vertices.size(), kChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
+                        ChunkBox part;
+                        part.box.min = {1e9f, 1e9f, 1e9f};
+                        part.box.max = {-1e9f, -1e9f, -1e9f};
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            const Vertex& v = vertices[i];
+                            if (!v.alive) continue;
+                            part.box.include_point(v.position());
+                            part.any = true;
+                        }
+                        chunk_boxes[chunk] = part;
+                    });
     Aabb box;
     box.min = {1e9f, 1e9f, 1e9f};
     box.max = {-1e9f, -1e9f, -1e9f};
     bool any = false;
-    for (const Vertex& v : mesh.vertices()) {
-        if (!v.alive) continue;
-        box.include_point(v.position());
+    for (const ChunkBox& part : chunk_boxes) {
+        if (!part.any) continue;
+        box.include_point(part.box.min);
+        box.include_point(part.box.max);
         any = true;
     }
     for (const Guide& g : mesh.guides()) {

@@ -10,14 +10,18 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "command_fixture.h"
+#include "core/foundation/parallel.h"
 #include "exchange/dwg_drawing.h"
 #include "exchange/gltf_export.h"
 #include "exchange/image_files.h"
@@ -502,6 +506,79 @@ TEST(ImportPreviewCamera, FramesTheBoxOrLooksAtTheOrigin) {
     EXPECT_FLOAT_EQ(g.target.x, 5.0f);
     EXPECT_FLOAT_EQ(g.eye.x, 5.0f + 9.0f);
     EXPECT_FLOAT_EQ(g.eye.z, 11.0f);
+}
+
+// The camera of large models, taken in chunks, is the one a single loop over the alive
+// vertices and then the guides frames, bit for bit, on one thread and on eight: zeros of
+// both signs in the order they come (the box's centre keeps the sign of the first), dead
+// vertices far out (a whole chunk of them too), coordinates that are not numbers.
+TEST(ImportPreviewCamera, LargeModelsAreFramedAsOneLoopFramesThem) {
+    constexpr std::uint32_t kVertices = 300000;  // several chunks
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        Vec3 (*place)(std::uint32_t i, float nan);
+        bool (*dead)(std::uint32_t i);
+    };
+    const Case cases[] = {
+        {"zeros, -0 first",
+         [](std::uint32_t i, float) { return Vec3{i % 3 == 0 ? -0.0f : 0.0f, 1.0f, 2.0f}; },
+         [](std::uint32_t) { return false; }},
+        {"zeros, +0 in the first chunk, -0 after",
+         [](std::uint32_t i, float) { return Vec3{0.0f, i < 70000 ? 0.0f : -0.0f, -0.0f}; },
+         [](std::uint32_t) { return false; }},
+        {"dead vertices far out, a whole chunk of them",
+         [](std::uint32_t i, float) {
+             const float f = static_cast<float>(i % 1000);
+             return i % 97 == 0 || (i >= 131072 && i < 196608) ? Vec3{-5e8f, 7e8f, f}
+                                                               : Vec3{f, -f, 0.5f * f};
+         },
+         [](std::uint32_t i) { return i % 97 == 0 || (i >= 131072 && i < 196608); }},
+        {"coordinates that are not numbers",
+         [](std::uint32_t i, float n) {
+             const float f = static_cast<float>(i % 777) - 300.0f;
+             return Vec3{i % 5 == 0 ? n : f, i % 11 == 0 ? n : 2.0f * f, f};
+         },
+         [](std::uint32_t i) { return i % 13 == 0; }},
+        {"no vertex alive, a guide",
+         [](std::uint32_t i, float) { return Vec3{static_cast<float>(i), 0.0f, 0.0f}; },
+         [](std::uint32_t) { return true; }},
+    };
+    const auto bits = [](const Vec3& v) {
+        return std::array<std::uint32_t, 3>{std::bit_cast<std::uint32_t>(v.x),
+                                            std::bit_cast<std::uint32_t>(v.y),
+                                            std::bit_cast<std::uint32_t>(v.z)};
+    };
+    for (const Case& c : cases) {
+        Mesh m;
+        for (std::uint32_t i = 0; i < kVertices; ++i) {
+            const std::uint32_t v = m.add_vertex(c.place(i, nan));
+            if (c.dead(i)) m.vertices().write(v).alive = 0;
+        }
+        if (std::string_view(c.name).find("guide") != std::string_view::npos)
+            m.add_guide({-3, 4, 1}, {2, 9, -6}, 0);
+        Aabb box;
+        box.min = {1e9f, 1e9f, 1e9f};
+        box.max = {-1e9f, -1e9f, -1e9f};
+        bool any = false;
+        for (const Vertex& v : m.vertices()) {
+            if (!v.alive) continue;
+            box.include_point(v.position());
+            any = true;
+        }
+        for (const Guide& g : m.guides()) {
+            box.include_point(g.a);
+            box.include_point(g.b);
+            any = true;
+        }
+        const Camera want = import_preview_camera_for_box(any, box);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            const ParallelThreadLimit limit(threads);
+            const Camera got = import_preview_camera(m);
+            EXPECT_EQ(bits(got.target), bits(want.target)) << c.name << ", threads " << threads;
+            EXPECT_EQ(bits(got.eye), bits(want.eye)) << c.name << ", threads " << threads;
+        }
+    }
 }
 
 // ---- files from other programs: refusals with their reasons, what the formats allow ----
