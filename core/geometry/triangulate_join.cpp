@@ -68,8 +68,11 @@ int plain_angle_order(double dx, double dy, const TriPoint& u, const TriPoint& v
 
 }  // namespace
 
-bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriPoint& ring_next,
-                        const TriPoint& hole_prev, const TriPoint& hole_next) {
+// Built as one piece, so that the angle orders stay inline however the rest of the file grows
+// (it runs for every coincident pair of the touching rules' first level).
+[[gnu::flatten]] bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev,
+                                         const TriPoint& ring_next, const TriPoint& hole_prev,
+                                         const TriPoint& hole_next) {
     auto dir = [&](const TriPoint& q) { return TriPoint{q.x - p.x, q.y - p.y, 0}; };
     const TriPoint dn = dir(ring_next);
     // Where the angles are plainly apart (by far more than the slack below), their order
