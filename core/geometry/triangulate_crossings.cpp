@@ -3,6 +3,7 @@
 // edge meets the edges that share a cell with it (a few for the outlines of real faces), each
 // long edge every edge; a few passes over the edges per crossing looked at.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/geometry/triangulate_ring.h"
@@ -261,6 +262,70 @@ double squared_distance_to_segment(double px, double py, const TriPoint& a, cons
     return dx * dx + dy * dy;
 }
 
+// The pairs of edges of two rings (numbered ring after ring) that cross strictly, for a face
+// of at most kSmallFace corners in at most kSmallRings rings (none where a ring is empty): of
+// each two rings whose boxes meet, each edge of one whose box meets the other's box against
+// each edge of the other whose box meets its own. Rings crowded into each other's boxes
+// (holes that touch all round) would take many tests: past four an edge (of boxes and pairs),
+// none are given.
+constexpr size_t kSmallFace = 128;
+constexpr size_t kSmallRings = kSmallFace / 3 + 1;
+
+void pairs_of_two_rings(const std::vector<TriPoint>& outer,
+                        const std::vector<std::vector<TriPoint>>& holes,
+                        std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
+    auto ring_of = [&](size_t r) -> const std::vector<TriPoint>& {
+        return r == 0 ? outer : holes[r - 1];
+    };
+    auto apart = [](const TriBox& p, const TriBox& q) {
+        return q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1;
+    };
+    auto edge_box = [](const TriPoint& a, const TriPoint& b) {
+        return TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                      std::max(a.y, b.y)};
+    };
+    std::array<TriBox, kSmallRings> box;
+    std::array<uint32_t, kSmallRings> first;
+    const size_t rings = holes.size() + 1;
+    if (rings > kSmallRings) return;
+    for (size_t r = 0, at = 0; r < rings; ++r) {
+        if (ring_of(r).empty()) return;
+        box[r] = bounds(ring_of(r));
+        first[r] = static_cast<uint32_t>(at);
+        at += ring_of(r).size();
+    }
+    size_t tests = 0;
+    const size_t budget = 4 * static_cast<size_t>(first[rings - 1] + ring_of(rings - 1).size());
+    for (size_t ra = 0; ra < rings; ++ra) {
+        const std::vector<TriPoint>& p = ring_of(ra);
+        for (size_t rb = ra + 1; rb < rings; ++rb) {
+            if (apart(box[ra], box[rb])) continue;
+            const std::vector<TriPoint>& q = ring_of(rb);
+            for (size_t i = 0; i < p.size(); ++i) {
+                const TriPoint& a = p[i];
+                const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
+                const TriBox ab = edge_box(a, b);
+                tests += apart(ab, box[rb]) ? 1 : 1 + q.size();
+                if (tests > budget) {
+                    pairs.clear();
+                    return;
+                }
+                if (apart(ab, box[rb])) continue;
+                for (size_t j = 0; j < q.size(); ++j) {
+                    const TriPoint& c = q[j];
+                    const TriPoint& d = q[j + 1 == q.size() ? 0 : j + 1];
+                    const TriBox cd = edge_box(c, d);
+                    if (apart(cd, ab)) continue;
+                    if (segments_cross_strictly(a, b, c, d)) {
+                        pairs.emplace_back(static_cast<uint32_t>(first[ra] + i),
+                                           static_cast<uint32_t>(first[rb] + j));
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
@@ -293,6 +358,12 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
         }
         n += m;
     }
+    // A small face is also looked at where an edge of one ring crosses one of another.
+    const bool small = n <= kSmallFace && !holes.empty();
+    if (pairs.empty() && !small) return false;
+    // (Where there is no small loop, the pairs of two rings are the only ones.)
+    const bool crossing_rings = pairs.empty();
+    if (crossing_rings) pairs_of_two_rings(outer, holes, pairs);
     if (pairs.empty()) return false;
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -339,75 +410,89 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
         uint32_t e, f;
     };
     ScratchVector<Crossing> found;
-    for (const auto& [e, f] : pairs) {
-        const TriPoint& p1 = edges[e].first;
-        const TriPoint& p2 = edges[e].second;
-        const TriPoint& q1 = edges[f].first;
-        const TriPoint& q2 = edges[f].second;
-        const double o1 = orient(q1, q2, p1), o2 = orient(q1, q2, p2);
-        const double t = o1 / (o1 - o2);
-        const TriPoint at{p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y), 0};
-        const double r2 = std::min({dist2(at, p1), dist2(at, p2), dist2(at, q1), dist2(at, q2)});
-        const double sine = std::fabs(cross2(p2.x - p1.x, p2.y - p1.y, q2.x - q1.x, q2.y - q1.y)) /
-                            std::sqrt(dist2(p1, p2) * dist2(q1, q2));
-        found.push_back(Crossing{r2 * sine / 2.0, at.x, at.y, r2, sine, e, f});
-    }
-    std::sort(found.begin(), found.end(), [](const Crossing& a, const Crossing& b) {
-        if (a.bound != b.bound) return a.bound > b.bound;
-        return a.e != b.e ? a.e < b.e : a.f < b.f;
-    });
-    constexpr size_t kTries = 4;
-    for (size_t c = 0; c < found.size() && c < kTries; ++c) {
-        const Crossing& x = found[c];
-        if (!(x.bound * 0.81 > clip_slack)) break;
-        // The disc about the crossing that no other edge meets, and that both edges cross
-        // whole; shrunk by a tenth against rounding. An edge whose box lies beyond the radius
-        // found so far, by a margin far above the rounding of either distance (a few units in
-        // the last place in the unit square), lies farther than its box and cannot shrink it.
-        double r2 = x.r2;
-        auto reach2_of = [](double d2) {
-            const double reach = std::sqrt(d2) * (1.0 + 1e-12) + 2e-15;
-            return reach * reach;
-        };
-        double reach2 = reach2_of(r2);
-        for (size_t k = 0; k < n; ++k) {
-            if (k == x.e || k == x.f) continue;
-            const TriPoint& a = edges[k].first;
-            const TriPoint& b = edges[k].second;
-            const double bx = std::max({0.0, std::min(a.x, b.x) - x.x, x.x - std::max(a.x, b.x)});
-            const double by = std::max({0.0, std::min(a.y, b.y) - x.y, x.y - std::max(a.y, b.y)});
-            if (bx * bx + by * by > reach2) continue;
-            const double d2 = squared_distance_to_segment(x.x, x.y, a, b);
-            if (d2 < r2) {
-                r2 = d2;
-                reach2 = reach2_of(r2);
-            }
+    // Whether a crossing of these pairs proves it.
+    auto proven_by = [&](const std::vector<std::pair<uint32_t, uint32_t>>& crossings) {
+        found.clear();
+        for (const auto& [e, f] : crossings) {
+            const TriPoint& p1 = edges[e].first;
+            const TriPoint& p2 = edges[e].second;
+            const TriPoint& q1 = edges[f].first;
+            const TriPoint& q2 = edges[f].second;
+            const double o1 = orient(q1, q2, p1), o2 = orient(q1, q2, p2);
+            const double t = o1 / (o1 - o2);
+            const TriPoint at{p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y), 0};
+            const double r2 =
+                std::min({dist2(at, p1), dist2(at, p2), dist2(at, q1), dist2(at, q2)});
+            const double sine =
+                std::fabs(cross2(p2.x - p1.x, p2.y - p1.y, q2.x - q1.x, q2.y - q1.y)) /
+                std::sqrt(dist2(p1, p2) * dist2(q1, q2));
+            found.push_back(Crossing{r2 * sine / 2.0, at.x, at.y, r2, sine, e, f});
         }
-        const double r = 0.9 * std::sqrt(r2);
-        if (!exceeds_drops(0.81 * r2 * x.sine / 2.0, r)) continue;
-        // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
-        // point on its bisector, halfway out, is well away from every edge.
-        const TriPoint& p1 = edges[x.e].first;
-        const TriPoint& p2 = edges[x.e].second;
-        const TriPoint& q1 = edges[x.f].first;
-        const TriPoint& q2 = edges[x.f].second;
-        const double le = std::sqrt(dist2(p1, p2)), lf = std::sqrt(dist2(q1, q2));
-        const double ux = (p2.x - p1.x) / le, uy = (p2.y - p1.y) / le;
-        const double vx = (q2.x - q1.x) / lf, vy = (q2.y - q1.y) / lf;
-        for (const double se : {1.0, -1.0}) {
-            for (const double sf : {1.0, -1.0}) {
-                const double dx = se * ux + sf * vx, dy = se * uy + sf * vy;
-                const double len = std::sqrt(dx * dx + dy * dy);
-                // The point's distance from either edge: r / 2 times the sine of half the
-                // sector's angle (len is twice its cosine).
-                if (!(0.25 * r * std::sqrt(std::max(0.0, 4.0 - len * len)) > 1e-9)) continue;
-                if (winding_number(edges, x.x + 0.5 * r * dx / len, x.y + 0.5 * r * dy / len) < 0) {
-                    return true;
+        std::sort(found.begin(), found.end(), [](const Crossing& a, const Crossing& b) {
+            if (a.bound != b.bound) return a.bound > b.bound;
+            return a.e != b.e ? a.e < b.e : a.f < b.f;
+        });
+        constexpr size_t kTries = 4;
+        for (size_t c = 0; c < found.size() && c < kTries; ++c) {
+            const Crossing& x = found[c];
+            if (!(x.bound * 0.81 > clip_slack)) break;
+            // The disc about the crossing that no other edge meets, and that both edges cross
+            // whole; shrunk by a tenth against rounding. An edge whose box lies beyond the radius
+            // found so far, by a margin far above the rounding of either distance (a few units in
+            // the last place in the unit square), lies farther than its box and cannot shrink it.
+            double r2 = x.r2;
+            auto reach2_of = [](double d2) {
+                const double reach = std::sqrt(d2) * (1.0 + 1e-12) + 2e-15;
+                return reach * reach;
+            };
+            double reach2 = reach2_of(r2);
+            for (size_t k = 0; k < n; ++k) {
+                if (k == x.e || k == x.f) continue;
+                const TriPoint& a = edges[k].first;
+                const TriPoint& b = edges[k].second;
+                const double bx =
+                    std::max({0.0, std::min(a.x, b.x) - x.x, x.x - std::max(a.x, b.x)});
+                const double by =
+                    std::max({0.0, std::min(a.y, b.y) - x.y, x.y - std::max(a.y, b.y)});
+                if (bx * bx + by * by > reach2) continue;
+                const double d2 = squared_distance_to_segment(x.x, x.y, a, b);
+                if (d2 < r2) {
+                    r2 = d2;
+                    reach2 = reach2_of(r2);
+                }
+            }
+            const double r = 0.9 * std::sqrt(r2);
+            if (!exceeds_drops(0.81 * r2 * x.sine / 2.0, r)) continue;
+            // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
+            // point on its bisector, halfway out, is well away from every edge.
+            const TriPoint& p1 = edges[x.e].first;
+            const TriPoint& p2 = edges[x.e].second;
+            const TriPoint& q1 = edges[x.f].first;
+            const TriPoint& q2 = edges[x.f].second;
+            const double le = std::sqrt(dist2(p1, p2)), lf = std::sqrt(dist2(q1, q2));
+            const double ux = (p2.x - p1.x) / le, uy = (p2.y - p1.y) / le;
+            const double vx = (q2.x - q1.x) / lf, vy = (q2.y - q1.y) / lf;
+            for (const double se : {1.0, -1.0}) {
+                for (const double sf : {1.0, -1.0}) {
+                    const double dx = se * ux + sf * vx, dy = se * uy + sf * vy;
+                    const double len = std::sqrt(dx * dx + dy * dy);
+                    // The point's distance from either edge: r / 2 times the sine of half the
+                    // sector's angle (len is twice its cosine).
+                    if (!(0.25 * r * std::sqrt(std::max(0.0, 4.0 - len * len)) > 1e-9)) continue;
+                    if (winding_number(edges, x.x + 0.5 * r * dx / len, x.y + 0.5 * r * dy / len) <
+                        0) {
+                        return true;
+                    }
                 }
             }
         }
-    }
-    return false;
+        return false;
+    };
+    if (proven_by(pairs)) return true;
+    if (!small || crossing_rings) return false;
+    pairs.clear();
+    pairs_of_two_rings(outer, holes, pairs);
+    return !pairs.empty() && proven_by(pairs);
 }
 
 }  // namespace zelkor::triangulation

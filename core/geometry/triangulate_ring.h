@@ -260,9 +260,10 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
 // what the joining's drops of repeated points can change). Where an edge crosses the edge
 // two after it (a small loop of a ring), the four sectors of a disc about the crossing that
 // no other edge meets each wind a fixed number of times; one that winds negatively and is
-// larger than that is the proof. Only such near crossings, and a few of those with the
-// largest discs, are looked at; false where none proves it (the face may still fail). Cost:
-// a pass over the edges, and a few more where such a crossing is found.
+// larger than that is the proof. Only such near crossings, and on a small face (at most 128
+// corners) those of two rings, are looked at, a few of them with the largest discs; false
+// where none proves it (the face may still fail). Cost: a pass over the edges, and a few more
+// where such a crossing is found.
 bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
                                 const std::vector<std::vector<TriPoint>>& holes);
 

@@ -1,6 +1,7 @@
 // Where the triangulator's edges cross: the sweep finds the same pairs as testing every pair
-// of edges, whichever axis it sweeps along; a small loop of the outline that winds the wrong
-// way proves that the written rules cannot clear a face, and nothing else does.
+// of edges, whichever axis it sweeps along; a small loop of the outline, or a crossing of two
+// rings of a small face, that winds the wrong way proves that the written rules cannot clear a
+// face, and nothing else does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,18 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
     // a copy of that point, which changes the winding number over a sliver of at most
     // 1e-9 sqrt(2) / 2 of area, but of far less within a small disc.
     const std::vector<TriPoint> sharing{{0.6, 0.6, 300}, {0.6, 0.8, 301}, {0.8, 0.8, 302}};
+    // The twisted square with 130 more corners along its top edge: too many for a crossing of
+    // two rings to be looked at, so that only the loop's own crossing can prove anything (the
+    // rings near it below cross the loop as well, and would prove a small face unclearable).
+    std::vector<TriPoint> many_corners = square_with_twist(0.05);
+    for (int k = 130; k >= 1; --k) {
+        many_corners.insert(many_corners.begin() + 7,
+                            TriPoint{k / 131.0, 1.0, static_cast<uint32_t>(500 + k)});
+    }
+    // A clockwise square hole through the bottom edge: below the edge and inside the hole the
+    // rings wind once clockwise.
+    const std::vector<TriPoint> through_bottom{
+        {0.1, -0.1, 400}, {0.1, 0.2, 401}, {0.3, 0.2, 402}, {0.3, -0.1, 403}};
     struct Case {
         const char* name;
         std::vector<TriPoint> outer;
@@ -107,14 +120,19 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
         // could take away.
         {"loop too small", square_with_twist(1e-5), true, false},
         {"loop the right way", curl, true, false},
-        {"loop with an edge just below its crossing", square_with_twist(0.05), true, false, below},
-        {"loop with an edge just left of its crossing", square_with_twist(0.05), true, false, left},
-        {"loop with a slanting edge close to its crossing", square_with_twist(0.05), true, false,
-         slanting},
+        {"loop the wrong way among many corners", many_corners, true, true},
+        {"loop with an edge just below its crossing", many_corners, true, false, below},
+        {"loop with an edge just left of its crossing", many_corners, true, false, left},
+        {"loop with a slanting edge close to its crossing", many_corners, true, false, slanting},
         {"small loop the wrong way beside holes that share a corner", square_with_twist(1e-4), true,
          true, sharing},
         {"loop too small beside holes that share a corner", square_with_twist(1e-5), true, false,
          sharing},
+        {"hole through the outline",
+         {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}},
+         false,
+         true,
+         through_bottom},
     };
     for (const Case& c : cases) {
         if (c.outer.size() == 8) {
