@@ -225,6 +225,9 @@ class HoleJoiner {
             inv_cell_ = 0.0;
         }
         grid_ = SquareGrid(box, side_);
+        for (ScratchVector<double>* a : {&col_near2_, &col_far2_, &row_near2_, &row_far2_}) {
+            a->resize(static_cast<size_t>(side_));
+        }
         const size_t cells = static_cast<size_t>(side_) * side_;
         point_head_.assign(cells, kNone);
         ring_head_.assign(cells, kNone);
@@ -685,10 +688,9 @@ class HoleJoiner {
     // from c0 to c1, each cell widened by kCellPad against rounding: the least and the most
     // that a point of the box lies from a point of the cell. Measured once per band and axis,
     // so that the cells of a band cost an addition and a comparison or two each.
+    // The arrays hold a value for each column (or row) of the grid from build_grids on.
     void measure_axis(int c0, int c1, double origin, double box_lo, double box_hi,
                       ScratchVector<double>& near2, ScratchVector<double>& far2) {
-        near2.resize(static_cast<size_t>(side_));
-        far2.resize(static_cast<size_t>(side_));
         for (int c = c0; c <= c1; ++c) {
             const double lo = origin + c * cell_ - kCellPad, hi = lo + cell_ + 2.0 * kCellPad;
             const double gap_near = std::max({0.0, lo - box_hi, box_lo - hi});
