@@ -36,13 +36,11 @@ using Points = std::span<const Vertex>;
 
 // Lists of millions of ids are left unfilled when made and first written by the parallel
 // loops, so that their pages are committed on every thread rather than zeroed on one, and
-// they are advised onto huge pages: committed a 4 KiB page at a time, a list of tens of
+// they lie on whole huge pages: committed a 4 KiB page at a time, a list of tens of
 // megabytes cost more than the pass that fills it.
-using IdList = std::unique_ptr<std::uint32_t[]>;
+using IdList = platform::HugeArray<std::uint32_t>;
 IdList id_list(std::uint64_t n) {
-    IdList list = std::make_unique_for_overwrite<std::uint32_t[]>(n);
-    platform::advise_huge_pages(list.get(), n * sizeof(std::uint32_t));
-    return list;
+    return platform::huge_array_for_overwrite<std::uint32_t>(n);
 }
 
 // A usable vertex as the cells hold it: its id and position side by side, so that a cell's
@@ -250,9 +248,7 @@ std::vector<std::uint32_t> vertices_near_others(Points vs, std::uint64_t usable,
         const std::uint64_t mask = size - 1;
         const std::uint64_t probes = size >= usable * 16 ? size : kProbes;
         const auto slot_of = [bits](std::uint64_t h) { return h >> (64 - bits); };
-        const std::unique_ptr<std::uint32_t[]> table =
-            std::make_unique_for_overwrite<std::uint32_t[]>(size);
-        platform::advise_huge_pages(table.get(), size * sizeof(std::uint32_t));
+        const IdList table = id_list(size);
         parallel_chunks_yielding(size, kChunk,
                                  [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                      std::fill(table.get() + a, table.get() + b, std::uint32_t{0});
@@ -628,9 +624,9 @@ void weld_targets_in_parallel(Points vs, std::uint64_t usable, float limit_sq, d
 // joins what the lowest one joins (or joins that one, when it survives): the weld of the
 // first ones alone, in ascending id order, decides the whole weld.
 struct DistinctPositions {
-    std::vector<std::uint32_t> number;  // per vertex
-    std::vector<std::uint32_t> firsts;  // per number: the vertex where it first appears
-    std::unique_ptr<Vertex[]> records;  // per number: that vertex's record
+    std::vector<std::uint32_t> number;    // per vertex
+    std::vector<std::uint32_t> firsts;    // per number: the vertex where it first appears
+    platform::HugeArray<Vertex> records;  // per number: that vertex's record
 };
 
 DistinctPositions distinct_positions(Points vs) {
@@ -649,8 +645,7 @@ DistinctPositions distinct_positions(Points vs) {
         [](const std::array<float, 3>& p) {
             return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
         });
-    d.records = std::make_unique_for_overwrite<Vertex[]>(d.firsts.size());
-    platform::advise_huge_pages(d.records.get(), d.firsts.size() * sizeof(Vertex));
+    d.records = platform::huge_array_for_overwrite<Vertex>(d.firsts.size());
     parallel_chunks_yielding(d.firsts.size(), kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                  for (std::uint64_t i = a; i < b; ++i)

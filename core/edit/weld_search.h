@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/memory.h"
+
 namespace zelkor {
 
 class Mesh;
@@ -42,8 +44,8 @@ class WeldSearchOverride {
 // What MESH.weld_vertices(TOLERANCE) would do to the vertices, changing nothing: for a
 // builder that welds before its faces exist and then builds them on the survivors.
 struct WeldPlan {
-    std::unique_ptr<std::uint32_t[]> target;  // per vertex: the one it joins, else itself
-    std::uint64_t joins = 0;                  // vertices that join another
+    platform::HugeArray<std::uint32_t> target;  // per vertex: the one it joins, else itself
+    std::uint64_t joins = 0;                    // vertices that join another
 };
 // HALF_EDGES is the number of half-edge records the mesh will hold when it welds; it picks
 // the search as the weld would (never the result).
