@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/grid_fixture.h"
+#include "bench/scratch_folder.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "exchange/stl.h"
@@ -26,8 +27,10 @@ const Mesh& million_quads() {
     return grid;
 }
 
+// In the program's own scratch folder: two runs at once (a test run beside a benchmark run)
+// must not write, read and remove one another's files.
 std::string scratch_file(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    return (bench::scratch_folder() / name).string();
 }
 
 void BM_ExportStlTwoMillionTriangles(benchmark::State& state) {
