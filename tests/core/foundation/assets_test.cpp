@@ -120,12 +120,9 @@ TEST(AssetFolder, SourceTreeComesAfterTheProgramsFolders) {
         std::string expected;
     };
     const Case cases[] = {
-        {std::nullopt, exe_c, tree, tree},
-        {std::nullopt, "", tree, tree},
-        {env_good, exe_c, tree, env_good},
-        {std::nullopt, exe_a, tree, exe_a + "/assets"},
-        {std::nullopt, exe_c, tree_bad, kFallback},
-        {std::nullopt, exe_c, "", kFallback},
+        {std::nullopt, exe_c, tree, tree},          {std::nullopt, "", tree, tree},
+        {env_good, exe_c, tree, env_good},          {std::nullopt, exe_a, tree, exe_a + "/assets"},
+        {std::nullopt, exe_c, tree_bad, kFallback}, {std::nullopt, exe_c, "", kFallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "exe=" << c.exe << " tree=" << c.tree);
@@ -201,18 +198,23 @@ TEST(AssetFolder, AnswerIsFoundOnceAndKeptForTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TempTree t;
-            const std::string first_dir = t.asset_folder("first");
-            const std::string second_dir = t.asset_folder("second");
-            zelkor::platform::set_env("ZELKOR_ASSETS_DIR", first_dir);
-            std::vector<const std::string*> seen(8);
-            std::vector<std::thread> threads;
-            for (auto& s : seen) threads.emplace_back([&s] { s = &zelkor::assets_dir(); });
-            for (auto& th : threads) th.join();
-            const std::set<const std::string*> distinct(seen.begin(), seen.end());
-            zelkor::platform::set_env("ZELKOR_ASSETS_DIR", second_dir);
-            const bool same = distinct.size() == 1 && *seen[0] == first_dir &&
-                              &zelkor::assets_dir() == seen[0] && zelkor::assets_dir() == first_dir;
+            // The verdict is taken inside a scope of its own, so that the folder is removed
+            // before the child exits (std::exit runs no destructors of the enclosing block).
+            bool same = false;
+            {
+                TempTree t;
+                const std::string first_dir = t.asset_folder("first");
+                const std::string second_dir = t.asset_folder("second");
+                zelkor::platform::set_env("ZELKOR_ASSETS_DIR", first_dir);
+                std::vector<const std::string*> seen(8);
+                std::vector<std::thread> threads;
+                for (auto& s : seen) threads.emplace_back([&s] { s = &zelkor::assets_dir(); });
+                for (auto& th : threads) th.join();
+                const std::set<const std::string*> distinct(seen.begin(), seen.end());
+                zelkor::platform::set_env("ZELKOR_ASSETS_DIR", second_dir);
+                same = distinct.size() == 1 && *seen[0] == first_dir &&
+                       &zelkor::assets_dir() == seen[0] && zelkor::assets_dir() == first_dir;
+            }
             std::exit(same ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
