@@ -263,62 +263,75 @@ double squared_distance_to_segment(double px, double py, const TriPoint& a, cons
 }
 
 // The pairs of edges of two rings (numbered ring after ring) that cross strictly, for a face
-// of at most kSmallFace corners in at most kSmallRings rings (none where a ring is empty): of
-// each two rings whose boxes meet, each edge of one whose box meets the other's box against
-// each edge of the other whose box meets its own. Rings crowded into each other's boxes
-// (holes that touch all round) would take many tests: past four an edge (of boxes and pairs),
-// none are given.
+// of at most kSmallFace corners in at most kSmallRings rings (none where a ring is empty),
+// from the boxes of its edges (edge_box, numbered alike): of each two rings whose boxes
+// overlap, each edge of one whose box overlaps the other's box against each edge of the other
+// whose box overlaps its own. Boxes that only touch are apart: where an edge's greatest
+// abscissa is another's least, a point inside both has that abscissa, which an edge takes
+// inside itself only if it is upright, and two upright edges on one line do not cross (nor
+// can rounding make them cross: a strict crossing needs orientations past kTol, far above
+// the rounding of a corner's in the unit square); the same for ordinates. Rings crowded into
+// each other's boxes (holes that touch all round) would take many tests: past four an edge
+// (of boxes and pairs), none are given.
 constexpr size_t kSmallFace = 128;
 constexpr size_t kSmallRings = kSmallFace / 3 + 1;
 
 void pairs_of_two_rings(const std::vector<TriPoint>& outer,
                         const std::vector<std::vector<TriPoint>>& holes,
+                        const std::vector<TriBox>& edge_box,
                         std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
     auto ring_of = [&](size_t r) -> const std::vector<TriPoint>& {
         return r == 0 ? outer : holes[r - 1];
     };
     auto apart = [](const TriBox& p, const TriBox& q) {
-        return q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1;
-    };
-    auto edge_box = [](const TriPoint& a, const TriPoint& b) {
-        return TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                      std::max(a.y, b.y)};
+        return q.x1 <= p.x0 || q.x0 >= p.x1 || q.y1 <= p.y0 || q.y0 >= p.y1;
     };
     std::array<TriBox, kSmallRings> box;
-    std::array<uint32_t, kSmallRings> first;
+    std::array<uint32_t, kSmallRings + 1> first;
     const size_t rings = holes.size() + 1;
     if (rings > kSmallRings) return;
-    for (size_t r = 0, at = 0; r < rings; ++r) {
-        if (ring_of(r).empty()) return;
-        box[r] = bounds(ring_of(r));
-        first[r] = static_cast<uint32_t>(at);
-        at += ring_of(r).size();
+    size_t n = 0;
+    for (size_t r = 0; r < rings; ++r) {
+        const size_t m = ring_of(r).size();
+        if (m == 0) return;
+        first[r] = static_cast<uint32_t>(n);
+        TriBox b = edge_box[n];
+        for (size_t k = n + 1; k < n + m; ++k) {
+            const TriBox& e = edge_box[k];
+            b.x0 = std::min(b.x0, e.x0);
+            b.y0 = std::min(b.y0, e.y0);
+            b.x1 = std::max(b.x1, e.x1);
+            b.y1 = std::max(b.y1, e.y1);
+        }
+        box[r] = b;
+        n += m;
     }
+    first[rings] = static_cast<uint32_t>(n);
     size_t tests = 0;
-    const size_t budget = 4 * static_cast<size_t>(first[rings - 1] + ring_of(rings - 1).size());
+    const size_t budget = 4 * n;
     for (size_t ra = 0; ra < rings; ++ra) {
         const std::vector<TriPoint>& p = ring_of(ra);
         for (size_t rb = ra + 1; rb < rings; ++rb) {
             if (apart(box[ra], box[rb])) continue;
             const std::vector<TriPoint>& q = ring_of(rb);
-            for (size_t i = 0; i < p.size(); ++i) {
-                const TriPoint& a = p[i];
-                const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
-                const TriBox ab = edge_box(a, b);
-                tests += apart(ab, box[rb]) ? 1 : 1 + q.size();
+            const uint32_t q0 = first[rb], q1 = first[rb + 1];
+            for (uint32_t e = first[ra]; e < first[ra + 1]; ++e) {
+                const TriBox& ab = edge_box[e];
+                const bool far = apart(ab, box[rb]);
+                tests += far ? 1 : 1 + q.size();
                 if (tests > budget) {
                     pairs.clear();
                     return;
                 }
-                if (apart(ab, box[rb])) continue;
-                for (size_t j = 0; j < q.size(); ++j) {
-                    const TriPoint& c = q[j];
-                    const TriPoint& d = q[j + 1 == q.size() ? 0 : j + 1];
-                    const TriBox cd = edge_box(c, d);
-                    if (apart(cd, ab)) continue;
-                    if (segments_cross_strictly(a, b, c, d)) {
-                        pairs.emplace_back(static_cast<uint32_t>(first[ra] + i),
-                                           static_cast<uint32_t>(first[rb] + j));
+                if (far) continue;
+                const size_t i = e - first[ra];
+                const TriPoint& a = p[i];
+                const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
+                for (uint32_t f = q0; f < q1; ++f) {
+                    if (apart(edge_box[f], ab)) continue;
+                    const size_t j = f - q0;
+                    if (segments_cross_strictly(a, b, q[j], q[j + 1 == q.size() ? 0 : j + 1])) {
+                        pairs.emplace_back(e, f);
                     }
                 }
             }
@@ -333,23 +346,23 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     // Where a ring crosses itself in a small loop, an edge crosses the one two after it; only
     // those pairs are looked at. Edges are numbered ring after ring.
     ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
-    ScratchVector<TriBox> box;
+    ScratchVector<TriBox> box;  // every edge's, ring after ring
     size_t n = 0;
     for (size_t r = 0; r <= holes.size(); ++r) {
         const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
         const size_t m = ring.size();
         auto next = [m](size_t i) { return i + 1 == m ? 0 : i + 1; };
-        box.resize(m);
+        box.resize(n + m);
         for (size_t i = 0; i < m; ++i) {
             const TriPoint& a = ring[i];
             const TriPoint& b = ring[next(i)];
-            box[i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                            std::max(a.y, b.y)};
+            box[n + i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                std::max(a.y, b.y)};
         }
         for (size_t i = 0; m >= 4 && i < m; ++i) {
             const size_t j = next(next(i));
-            const TriBox& p = box[i];
-            const TriBox& q = box[j];
+            const TriBox& p = box[n + i];
+            const TriBox& q = box[n + j];
             if (q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1) continue;
             if (segments_cross_strictly(ring[i], ring[next(i)], ring[j], ring[next(j)])) {
                 pairs.emplace_back(static_cast<uint32_t>(n + std::min(i, j)),
@@ -363,7 +376,7 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     if (pairs.empty() && !small) return false;
     // (Where there is no small loop, the pairs of two rings are the only ones.)
     const bool crossing_rings = pairs.empty();
-    if (crossing_rings) pairs_of_two_rings(outer, holes, pairs);
+    if (crossing_rings) pairs_of_two_rings(outer, holes, box, pairs);
     if (pairs.empty()) return false;
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -491,7 +504,7 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     if (proven_by(pairs)) return true;
     if (!small || crossing_rings) return false;
     pairs.clear();
-    pairs_of_two_rings(outer, holes, pairs);
+    pairs_of_two_rings(outer, holes, box, pairs);
     return !pairs.empty() && proven_by(pairs);
 }
 
