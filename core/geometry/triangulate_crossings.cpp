@@ -346,23 +346,27 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
     // Where a ring crosses itself in a small loop, an edge crosses the one two after it; only
     // those pairs are looked at. Edges are numbered ring after ring.
     ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
-    ScratchVector<TriBox> box;  // every edge's, ring after ring
+    // The edges' boxes, ring by ring; while there are at most kSmallFace corners they are kept
+    // ring after ring, so that a small face has them all for the search for crossings of two
+    // rings.
+    ScratchVector<TriBox> box;
     size_t n = 0;
     for (size_t r = 0; r <= holes.size(); ++r) {
         const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
         const size_t m = ring.size();
         auto next = [m](size_t i) { return i + 1 == m ? 0 : i + 1; };
-        box.resize(n + m);
+        const size_t at = n + m <= kSmallFace ? n : 0;
+        box.resize(at + m);
         for (size_t i = 0; i < m; ++i) {
             const TriPoint& a = ring[i];
             const TriPoint& b = ring[next(i)];
-            box[n + i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                std::max(a.y, b.y)};
+            box[at + i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                 std::max(a.y, b.y)};
         }
         for (size_t i = 0; m >= 4 && i < m; ++i) {
             const size_t j = next(next(i));
-            const TriBox& p = box[n + i];
-            const TriBox& q = box[n + j];
+            const TriBox& p = box[at + i];
+            const TriBox& q = box[at + j];
             if (q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1) continue;
             if (segments_cross_strictly(ring[i], ring[next(i)], ring[j], ring[next(j)])) {
                 pairs.emplace_back(static_cast<uint32_t>(n + std::min(i, j)),
