@@ -106,12 +106,23 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
     // rings wind once clockwise.
     const std::vector<TriPoint> through_bottom{
         {0.1, -0.1, 400}, {0.1, 0.2, 401}, {0.3, 0.2, 402}, {0.3, -0.1, 403}};
+    // Twenty clockwise squares in a row, each sharing a side with the next: their boxes only
+    // touch, and no edge of one can cross an edge of another.
+    std::vector<std::vector<TriPoint>> row;
+    for (uint32_t k = 0; k < 20; ++k) {
+        const double x0 = 0.05 + 0.045 * k, x1 = 0.05 + 0.045 * (k + 1);
+        row.push_back({{x0, 0.7, 600 + 4 * k},
+                       {x0, 0.75, 601 + 4 * k},
+                       {x1, 0.75, 602 + 4 * k},
+                       {x1, 0.7, 603 + 4 * k}});
+    }
     struct Case {
         const char* name;
         std::vector<TriPoint> outer;
         bool crosses;  // edge 1 crosses edge 3
         bool proven;
         std::vector<TriPoint> near = {};  // a further ring
+        std::vector<std::vector<TriPoint>> more = {};  // and more
     };
     const Case cases[] = {
         {"plain square", {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}}, false, false},
@@ -133,6 +144,15 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
          false,
          true,
          through_bottom},
+        // The squares' touching boxes do not use up the search for crossings of two rings.
+        {"hole through the outline beside a row of holes side by side",
+         {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}},
+         false,
+         true,
+         through_bottom,
+         row},
+        {"row of holes side by side", {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 3}}, false, false,
+         {}, row},
     };
     for (const Case& c : cases) {
         if (c.outer.size() == 8) {
@@ -142,6 +162,7 @@ TEST(TriangulateCrossings, OnlyALoopThatWindsTheWrongWayProvesAFaceUnclearable) 
         }
         std::vector<std::vector<TriPoint>> holes = hole;
         if (!c.near.empty()) holes.push_back(c.near);
+        holes.insert(holes.end(), c.more.begin(), c.more.end());
         EXPECT_EQ(written_rules_cannot_clear(c.outer, holes), c.proven) << c.name;
     }
 }
