@@ -938,7 +938,6 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
     if (!proof_cells(low, high, reach, usable, cells)) return false;
     const std::uint64_t cell_count = cells.count();
     const IdList slots = id_list(cell_count * kProofSlots);
-    platform::advise_huge_pages(slots.get(), cell_count * kProofSlots * sizeof(std::uint32_t));
     parallel_chunks_yielding(cell_count * kProofSlots, kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                  std::fill(slots.get() + a, slots.get() + b, kNoId);
