@@ -14,6 +14,8 @@
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
 #include "core/foundation/parallel.h"
+#include "core/mesh/record_blocks.h"
+#include "core/mesh/record_storage.h"
 #include "exchange/gltf_export.h"
 #include "exchange/gltf_import.h"
 #include "platform/files.h"
@@ -106,6 +108,95 @@ void BM_ImportGlbWithUvsMillionTriangles(benchmark::State& state) {
     state.counters["corner_uvs"] = static_cast<double>(uvs);
 }
 BENCHMARK(BM_ImportGlbWithUvsMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the import on one thread: only writing as many bytes as the records it
+// builds from the benchmark's file (vertices, half-edges, edges and faces; with the second
+// form's corner UVs too), one array after another. Arg 0: 0 into the same arrays every time,
+// 1 into arrays taken afresh as the import takes them (the record block cache hands back the
+// blocks the last round released), 2 into pages fresh from the system (the cache switched
+// off). Arg 1: 0 memset, 1 a loop of 8-byte stores (as the record fill writes its words).
+// Arg 2: 0 hf.gltf, 1 hf_uv.glb.
+template <class T>
+void write_bytes(RecordVector<T>& a, bool words) {
+    auto* p = reinterpret_cast<unsigned char*>(a.data());
+    const std::size_t bytes = a.size() * sizeof(T);
+    if (!words) {
+        std::memset(p, 0x5A, bytes);
+        return;
+    }
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        const std::uint64_t w = 0x0101010101010101ull * (i & 0xFF);
+        std::memcpy(p + i, &w, 8);
+    }
+    for (; i < bytes; ++i) p[i] = 0x5A;
+}
+
+struct RecordArrays {
+    RecordVector<Vertex> vertices;
+    RecordVector<HalfEdge> half_edges;
+    RecordVector<Edge> edges;
+    RecordVector<Face> faces;
+    RecordVector<CornerUv> corner_uvs;
+
+    explicit RecordArrays(const Mesh& counts) {
+        const OverwriteGrowth unconstructed;
+        vertices.resize(counts.vertices().size());
+        half_edges.resize(counts.half_edges().size());
+        edges.resize(counts.edges().size());
+        faces.resize(counts.faces().size());
+        corner_uvs.resize(counts.corner_uvs().size());
+    }
+    void write(bool words) {
+        write_bytes(vertices, words);
+        write_bytes(half_edges, words);
+        write_bytes(edges, words);
+        write_bytes(faces, words);
+        write_bytes(corner_uvs, words);
+    }
+    std::uint64_t bytes() const {
+        return vertices.size() * sizeof(Vertex) + half_edges.size() * sizeof(HalfEdge) +
+               edges.size() * sizeof(Edge) + faces.size() * sizeof(Face) +
+               corner_uvs.size() * sizeof(CornerUv);
+    }
+};
+
+void BM_GltfImportRecordBytesFloor(benchmark::State& state) {
+    const int memory = static_cast<int>(state.range(0));
+    const bool words = state.range(1) == 1;
+    const bool with_uvs = state.range(2) == 1;
+    Mesh counts;
+    if (!io::import_gltf(with_uvs ? file("hf_uv.glb", true) : file("hf.gltf"), counts)) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    const std::uint64_t budget = record_block_budget();
+    if (memory == 2) set_record_block_budget(0);
+    std::optional<RecordArrays> kept;
+    if (memory == 0) kept.emplace(counts);
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        if (memory == 0) {
+            kept->write(words);
+            bytes = kept->bytes();
+        } else {
+            RecordArrays fresh(counts);
+            fresh.write(words);
+            bytes = fresh.bytes();
+            benchmark::DoNotOptimize(fresh.half_edges.data());
+            state.PauseTiming();
+        }
+        benchmark::ClobberMemory();
+        if (memory != 0) state.ResumeTiming();
+    }
+    set_record_block_budget(budget);
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_GltfImportRecordBytesFloor)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arg: 0 .gltf with its .bin, 1 .glb.
 void BM_ExportGltfMillionTriangles(benchmark::State& state) {

@@ -7,12 +7,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
@@ -513,6 +518,75 @@ struct PackedListCorners {
     }
 };
 
+// The three sides of the triangle of vertex records A, B and C (A to B, B to C, C to A), each
+// as side_squared_or_none gives it, into SIDES; true when some side has none (no length, or
+// too short to square in floats). LEAST is lowered to the least of them, unless some side has
+// none: the caller then decides whether the triangle is kept. The SSE2 form works out the
+// three sides side by side, a lane a side, each lane rounding as the scalar instructions do
+// and in the same order, so every bit is the same.
+#if defined(__SSE2__)
+struct TriangleSides {
+    __m128 least = _mm_set1_ps(std::numeric_limits<float>::infinity());
+
+    bool measure(const Vertex& a, const Vertex& b, const Vertex& c) {
+        static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, x) == 0 &&
+                      offsetof(Vertex, y) == 4 && offsetof(Vertex, z) == 8);
+        // A corner a register, then transposed to an axis a register (xs = ax bx cx 0, and
+        // so on) before any arithmetic: the records' flag bytes never meet it.
+        __m128 xs = _mm_loadu_ps(&a.x);
+        __m128 ys = _mm_loadu_ps(&b.x);
+        __m128 zs = _mm_loadu_ps(&c.x);
+        __m128 flags = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(xs, ys, zs, flags);
+        // Each lane minus the next corner's: A-B, B-C, C-A, and 0 - 0 in the fourth.
+        const auto side = [](__m128 v) {
+            return _mm_sub_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)));
+        };
+        const __m128 dx = side(xs);
+        const __m128 dy = side(ys);
+        const __m128 dz = side(zs);
+        const __m128 sq =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 some = _mm_cmpgt_ps(sq, _mm_setzero_ps());
+        if ((_mm_movemask_ps(some) & 7) != 7) return true;
+        least = _mm_min_ps(least, _mm_or_ps(_mm_and_ps(some, sq),
+                                            _mm_andnot_ps(some, _mm_set1_ps(kNoSide))));
+        return false;
+    }
+    // LEAST lowered by the sides of a triangle kept although some side has none.
+    void keep(const Vec3 q[3]) {
+        least = _mm_min_ps(least, _mm_setr_ps(side_squared_or_none(q[0], q[1]),
+                                              side_squared_or_none(q[1], q[2]),
+                                              side_squared_or_none(q[2], q[0]), kNoSide));
+    }
+    float shortest() const {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, least);
+        return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+    }
+    static constexpr float kNoSide = std::numeric_limits<float>::infinity();
+};
+#else
+struct TriangleSides {
+    float least = std::numeric_limits<float>::infinity();
+
+    bool measure(const Vertex& a, const Vertex& b, const Vertex& c) {
+        const float sides[3] = {side_squared_or_none(a.position(), b.position()),
+                                side_squared_or_none(b.position(), c.position()),
+                                side_squared_or_none(c.position(), a.position())};
+        constexpr float kNone = std::numeric_limits<float>::infinity();
+        if (sides[0] == kNone || sides[1] == kNone || sides[2] == kNone) return true;
+        least = std::min({least, sides[0], sides[1], sides[2]});
+        return false;
+    }
+    void keep(const Vec3 q[3]) {
+        least = std::min({least, side_squared_or_none(q[0], q[1]), side_squared_or_none(q[1], q[2]),
+                          side_squared_or_none(q[2], q[0])});
+    }
+    float shortest() const { return least; }
+};
+#endif
+
 // Adds one primitive placed by W; returns the number of faces added. Its vertices are added
 // first, then its triangles in order as island faces, as one-by-one adds would number them.
 // Notes why PRIM added nothing, when it is the first primitive that did.
@@ -603,16 +677,23 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 part.ids.resize(3 * (last - first));
                 std::uint32_t* out = part.ids.data();
                 std::uint64_t kept_here = 0;
-                float shortest_here = std::numeric_limits<float>::infinity();
-                if (prim.has_uvs) {
+                // Read once into locals, so that the loop keeps them in registers instead of
+                // reading them through the closure at every triangle.
+                const std::uint64_t count = pos.count;
+                const Vertex* const records = vertex_records.data();
+                const bool swap = mirrored;
+                const bool with_uvs = prim.has_uvs;
+                const std::uint32_t first_id = dense_first;
+                TriangleSides sides;
+                if (with_uvs) {
                     uvs[k].records.reserve(last - first);
                     uvs[k].uvs.reserve(3 * (last - first));
                 }
                 for (std::uint64_t t = first; t < last; ++t) {
                     std::uint32_t c[3];
                     corners_of(t, c);
-                    if (mirrored) std::swap(c[1], c[2]);
-                    if (c[0] >= pos.count || c[1] >= pos.count || c[2] >= pos.count) {
+                    if (swap) std::swap(c[1], c[2]);
+                    if (c[0] >= count || c[1] >= count || c[2] >= count) {
                         if (first_bad_index[k] == kNoId) {
                             first_bad_index[k] = std::max({c[0], c[1], c[2]});
                         }
@@ -620,7 +701,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                     }
                     std::uint32_t ids[3];
                     if constexpr (decltype(dense)::value) {
-                        for (int j = 0; j < 3; ++j) ids[j] = dense_first + c[j];
+                        for (int j = 0; j < 3; ++j) ids[j] = first_id + c[j];
                     } else {
                         for (int j = 0; j < 3; ++j) ids[j] = element_ids[c[j]];
                     }
@@ -641,22 +722,18 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                             continue;
                         }
                     }
-                    const Vec3 q[3] = {vertex_records[ids[0]].position(),
-                                       vertex_records[ids[1]].position(),
-                                       vertex_records[ids[2]].position()};
                     // Three sides of some length join three distinct positions: only a side
                     // of none (or one whose square is too small for a float) asks the check.
-                    const float sides[3] = {side_squared_or_none(q[0], q[1]),
-                                            side_squared_or_none(q[1], q[2]),
-                                            side_squared_or_none(q[2], q[0])};
-                    constexpr float kNone = std::numeric_limits<float>::infinity();
-                    if ((sides[0] == kNone || sides[1] == kNone || sides[2] == kNone) &&
-                        import_ring_collapses(3, [&](std::uint32_t j) { return q[j]; })) {
-                        drops[k].drop(RingFault::kCollapsed);
-                        continue;
+                    if (sides.measure(records[ids[0]], records[ids[1]], records[ids[2]])) {
+                        const Vec3 q[3] = {records[ids[0]].position(), records[ids[1]].position(),
+                                           records[ids[2]].position()};
+                        if (import_ring_collapses(3, [&](std::uint32_t j) { return q[j]; })) {
+                            drops[k].drop(RingFault::kCollapsed);
+                            continue;
+                        }
+                        sides.keep(q);
                     }
-                    shortest_here = std::min({shortest_here, sides[0], sides[1], sides[2]});
-                    if (prim.has_uvs) {
+                    if (with_uvs) {
                         const GltfAccessorView& uv = prim.uvs;
                         Uv pairs[3];
                         for (int j = 0; j < 3; ++j) {
@@ -672,7 +749,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 }
                 part.ids.resize(3 * kept_here);
                 part.sizes.assign(kept_here, 3);
-                shortest[k] = shortest_here;
+                shortest[k] = sides.shortest();
             });
     };
     // A list of unsigned indices packed one after another is the usual form: its three

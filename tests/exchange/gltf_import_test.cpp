@@ -460,6 +460,52 @@ TEST(GltfImportAccessors, OnlyCornersAtOnePointCollapseATriangle) {
     EXPECT_EQ(g.mesh.count_alive_vertices(), 5u);
 }
 
+// The weld's reach shrinks to a quarter of the shortest side of the kept triangles, measured
+// as they are read: a side of 2e-4 in each place of a triangle keeps two corners 8e-5 apart
+// (joined at the full reach of 1e-4, not at 5e-5) of two other triangles apart; without it
+// they join. Once as a plain list and once mirrored by its node, which reverses every ring.
+TEST(GltfImportAccessors, TheShortestSideInAnyPlaceSetsTheWeldReach) {
+    const struct {
+        int place;  // of the short side in the first triangle; -1 none
+        std::uint64_t alive_vertices;
+    } cases[] = {{0, 9}, {1, 9}, {2, 9}, {-1, 8}};
+    for (const auto& c : cases) {
+        std::vector<float> at = {0, 0, 0, 1, 0, 0, 0, 1, 0,    // the first triangle
+                                 5, 5, 0, 6, 5, 0, 5, 6, 0,    // two triangles with a corner
+                                 5, 5, 0, 4, 5, 0, 5, 4, 0};   // 8e-5 off
+        at[18] += 8e-5f;
+        if (c.place >= 0) {
+            const int moved = 3 * ((c.place + 1) % 3);
+            at[moved] = at[3 * c.place];
+            at[moved + 1] = at[3 * c.place + 1] + 2e-4f;
+            at[moved + 2] = at[3 * c.place + 2];
+        }
+        for (const bool mirrored : {false, true}) {
+            GltfBin bin;
+            const std::size_t p = bin.add(at);
+            const std::size_t i = bin.add(std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8});
+            const std::string json =
+                "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" +
+                std::to_string(bin.bytes.size()) + "}],\"bufferViews\":[" + test::view_json(p, 108) +
+                "," + test::view_json(i, 36) + "],\"accessors\":[" +
+                test::accessor_json(0, 5126, 9, "VEC3") + "," +
+                test::accessor_json(1, 5125, 9, "SCALAR") +
+                "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"indices\":1}]}]," +
+                (mirrored ? "\"nodes\":[{\"mesh\":0,\"scale\":[1,1,-1]}]," : "\"nodes\":[{\"mesh\":0}],") +
+                "\"scenes\":[{\"nodes\":[0]}]}";
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                SCOPED_TRACE(testing::Message() << "place " << c.place << " mirrored " << mirrored
+                                                << " threads " << threads);
+                ParallelThreadLimit limit(threads);
+                GltfImport g;
+                ASSERT_TRUE(g.read_file("w.glb", test::glb(json, bin.bytes)));
+                EXPECT_EQ(g.mesh.count_alive_faces(), 3u);
+                EXPECT_EQ(g.mesh.count_alive_vertices(), c.alive_vertices);
+            }
+        }
+    }
+}
+
 TEST(GltfImportAccessors, UnusableTextureCoordinatesOnlyDropTheUvs) {
     SquareAsset a;
     const std::string buffer = "{\"byteLength\":88}";
