@@ -957,9 +957,14 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
         std::uint64_t axis[3];
         int from[3], to[3];
         for (int a = 0; a < 3; ++a) {
+            // T is at least a half (the box holds P) and below the cell count, so the signed
+            // conversions give what unsigned ones would, at a few instructions instead of a
+            // branch and a dozen.
             const double t = (double(p[a]) - cells.low[a]) * cells.inverse + 0.5;
-            axis[a] = std::min(static_cast<std::uint64_t>(t), cells.dims[a] - 1);
-            const double part = t - double(axis[a]);
+            const std::int64_t whole = std::min(static_cast<std::int64_t>(t),
+                                                static_cast<std::int64_t>(cells.dims[a] - 1));
+            axis[a] = static_cast<std::uint64_t>(whole);
+            const double part = t - double(whole);
             from[a] = axis[a] > 0 && part < cells.near ? -1 : 0;
             to[a] = axis[a] + 1 < cells.dims[a] && part > 1.0 - cells.near ? 1 : 0;
         }
