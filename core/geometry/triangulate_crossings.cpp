@@ -17,6 +17,16 @@ bool finite_ends(const TriEdge& e) {
            std::isfinite(e.second.y);
 }
 
+// Whether two edges' boxes are apart, those that only touch included: where one edge's
+// greatest abscissa is the other's least, a point of both has that abscissa, which an edge
+// takes inside itself only if it is upright, and two upright edges on one line do not cross
+// (nor can rounding make them cross: a strict crossing needs orientations past kTol, far
+// above the rounding of a corner's in the unit square); the same for ordinates. So edges
+// with such boxes never cross strictly.
+inline bool boxes_apart(const TriBox& p, const TriBox& q) {
+    return q.x1 <= p.x0 || q.x0 >= p.x1 || q.y1 <= p.y0 || q.y0 >= p.y1;
+}
+
 // The pairs by a sweep along the axis the edges extend less along in total: each edge meets
 // the edges whose spans along it start within its own.
 void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
@@ -52,10 +62,11 @@ void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
     const size_t n = spans.size();
     for (size_t i = 0; i < n; ++i) {
         const Span& s = spans[i];
-        for (size_t j = i + 1; j < n && spans[j].lo <= s.hi; ++j) {
+        // (Boxes that only touch are apart, as in boxes_apart.)
+        for (size_t j = i + 1; j < n && spans[j].lo < s.hi; ++j) {
             const Span& t = spans[j];
             // Boxes apart on either axis cannot give opposite orientations on both sides.
-            if (t.ohi < s.olo || t.olo > s.ohi) continue;
+            if (t.ohi <= s.olo || t.olo >= s.ohi) continue;
             if (segments_cross_strictly(edges[s.id].first, edges[s.id].second, edges[t.id].first,
                                         edges[t.id].second)) {
                 pairs.emplace_back(std::min(s.id, t.id), std::max(s.id, t.id));
@@ -102,10 +113,7 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
     const SquareGrid grid(
         all, std::clamp(static_cast<int>(std::sqrt(static_cast<double>(box.size()))), 1, 1024));
     const size_t n = box.size();
-    auto meet = [&](size_t i, size_t j) {
-        return !(box[j].x1 < box[i].x0 || box[j].x0 > box[i].x1 || box[j].y1 < box[i].y0 ||
-                 box[j].y0 > box[i].y1);
-    };
+    auto meet = [&](size_t i, size_t j) { return !boxes_apart(box[i], box[j]); };
     auto test = [&](size_t i, size_t j) {
         const uint32_t e = id[i], f = id[j];
         if (segments_cross_strictly(edges[e].first, edges[e].second, edges[f].first,
@@ -159,7 +167,7 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
             const uint32_t i = filed[k];
             for (uint32_t l = k + 1; l < end; ++l) {
                 const uint32_t j = filed[l];
-                if (sorted && box[j].x0 > box[i].x1) break;
+                if (sorted && box[j].x0 >= box[i].x1) break;
                 if (!meet(i, j)) continue;
                 const int gx = std::max(cells[i].gx0, cells[j].gx0);
                 const int gy = std::max(cells[i].gy0, cells[j].gy0);
@@ -266,11 +274,7 @@ double squared_distance_to_segment(double px, double py, const TriPoint& a, cons
 // of at most kSmallFace corners in at most kSmallRings rings (none where a ring is empty),
 // from the boxes of its edges (edge_box, numbered alike): of each two rings whose boxes
 // overlap, each edge of one whose box overlaps the other's box against each edge of the other
-// whose box overlaps its own. Boxes that only touch are apart: where an edge's greatest
-// abscissa is another's least, a point inside both has that abscissa, which an edge takes
-// inside itself only if it is upright, and two upright edges on one line do not cross (nor
-// can rounding make them cross: a strict crossing needs orientations past kTol, far above
-// the rounding of a corner's in the unit square); the same for ordinates. Rings crowded into
+// whose box overlaps its own (boxes that only touch are apart: boxes_apart). Rings crowded into
 // each other's boxes (holes that touch all round) would take many tests: past four an edge
 // (of boxes and pairs), none are given.
 constexpr size_t kSmallFace = 128;
@@ -282,9 +286,6 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
                         std::vector<std::pair<uint32_t, uint32_t>>& pairs) {
     auto ring_of = [&](size_t r) -> const std::vector<TriPoint>& {
         return r == 0 ? outer : holes[r - 1];
-    };
-    auto apart = [](const TriBox& p, const TriBox& q) {
-        return q.x1 <= p.x0 || q.x0 >= p.x1 || q.y1 <= p.y0 || q.y0 >= p.y1;
     };
     std::array<TriBox, kSmallRings> box;
     std::array<uint32_t, kSmallRings + 1> first;
@@ -312,12 +313,12 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
     for (size_t ra = 0; ra < rings; ++ra) {
         const std::vector<TriPoint>& p = ring_of(ra);
         for (size_t rb = ra + 1; rb < rings; ++rb) {
-            if (apart(box[ra], box[rb])) continue;
+            if (boxes_apart(box[ra], box[rb])) continue;
             const std::vector<TriPoint>& q = ring_of(rb);
             const uint32_t q0 = first[rb], q1 = first[rb + 1];
             for (uint32_t e = first[ra]; e < first[ra + 1]; ++e) {
                 const TriBox& ab = edge_box[e];
-                const bool far = apart(ab, box[rb]);
+                const bool far = boxes_apart(ab, box[rb]);
                 tests += far ? 1 : 1 + q.size();
                 if (tests > budget) {
                     pairs.clear();
@@ -328,7 +329,7 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
                 const TriPoint& a = p[i];
                 const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
                 for (uint32_t f = q0; f < q1; ++f) {
-                    if (apart(edge_box[f], ab)) continue;
+                    if (boxes_apart(edge_box[f], ab)) continue;
                     const size_t j = f - q0;
                     if (segments_cross_strictly(a, b, q[j], q[j + 1 == q.size() ? 0 : j + 1])) {
                         pairs.emplace_back(e, f);

@@ -61,6 +61,67 @@ TEST(TriangulateCrossings, SweepFindsThePairsThatEveryPairTestFinds) {
     EXPECT_GT(found, 100u);  // the cases do cross
 }
 
+// Two edges whose boxes overlap by a hair still cross, and those whose boxes only touch
+// (an end on the other's box, upright edges on one line) never do: the searches pass over
+// boxes that only touch, and must not pass over more. Each pair is turned so that the
+// overlap lies on each side of the box in turn, and is searched alone (swept) and among
+// 1,100 short edges far away (filed by cell).
+TEST(TriangulateCrossings, BoxesThatOverlapByAHairStillMeetAndBoxesThatTouchNeverCross) {
+    struct Case {
+        const char* name;
+        TriPoint p1, p2, q1, q2;
+        bool cross;
+    };
+    const double h = 1e-9;
+    const Case cases[] = {
+        {"upright edge a hair inside the other's end", {0.0, 0.0, 0}, {0.5, 0.25, 0},
+         {0.5 - h, 0.5, 0}, {0.5 - h, -0.5, 0}, true},
+        {"slanting edge a hair inside the other's end", {0.0, 0.0, 0}, {0.5, 0.25, 0},
+         {0.5 - h, 0.5, 0}, {0.5, -0.5, 0}, true},
+        {"level edges' boxes a hair apart in height", {0.0, 0.0, 0}, {0.5, h, 0},
+         {0.25, 0.0, 0}, {0.3, 0.5, 0}, true},
+        {"end on the other edge's box side", {0.0, 0.0, 0}, {0.5, 0.25, 0}, {0.5, 0.5, 0},
+         {0.7, -0.5, 0}, false},
+        {"upright edges on one line, overlapping", {0.5, 0.0, 0}, {0.5, 0.5, 0},
+         {0.5, 0.25, 0}, {0.5, 0.75, 0}, false},
+        {"end on the other edge", {0.0, 0.0, 0}, {0.5, 0.25, 0}, {0.25, 0.125, 0},
+         {0.25, 0.5, 0}, false},
+    };
+    auto turn = [](TriPoint p, int t) {
+        if (t & 1) p.x = 1.0 - p.x;
+        if (t & 2) p.y = 1.0 - p.y;
+        if (t & 4) std::swap(p.x, p.y);
+        return p;
+    };
+    for (const Case& c : cases) {
+        for (int t = 0; t < 8; ++t) {
+            for (const bool many : {false, true}) {
+                std::vector<TriEdge> edges;
+                if (many) {
+                    for (int k = 0; k < 1100; ++k) {
+                        const TriPoint a{3.0 + (k % 40) * 0.01, 3.0 + (k / 40) * 0.01, 0};
+                        edges.emplace_back(a, TriPoint{a.x + 0.004, a.y + 0.003, 0});
+                    }
+                }
+                const uint32_t e = static_cast<uint32_t>(edges.size());
+                edges.emplace_back(turn(c.p1, t), turn(c.p2, t));
+                edges.emplace_back(turn(c.q1, t), turn(c.q2, t));
+                ASSERT_EQ(segments_cross_strictly(edges[e].first, edges[e].second,
+                                                  edges[e + 1].first, edges[e + 1].second),
+                          c.cross)
+                    << c.name << ", turn " << t;
+                std::vector<std::pair<uint32_t, uint32_t>> found;
+                crossing_pairs(edges, found);
+                std::sort(found.begin(), found.end());
+                EXPECT_EQ(found, every_pair(edges)) << c.name << ", turn " << t;
+                const bool has = std::find(found.begin(), found.end(),
+                                           std::make_pair(e, e + 1)) != found.end();
+                EXPECT_EQ(has, c.cross) << c.name << ", turn " << t << (many ? ", by cell" : "");
+            }
+        }
+    }
+}
+
 // The unit square, counter-clockwise, whose bottom edge dips at x = 0.5 into a dent of depth
 // s whose two bottom corners are swapped: the edge into the dent crosses the edge out of it,
 // and the small loop between runs clockwise, outside the face.
