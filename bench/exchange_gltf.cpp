@@ -111,25 +111,32 @@ BENCHMARK(BM_ImportGlbWithUvsMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::
 
 // The floor under the import on one thread: only writing as many bytes as the records it
 // builds from the benchmark's file (vertices, half-edges, edges and faces; with the second
-// form's corner UVs too), one array after another. Arg 0: 0 into the same arrays every time,
-// 1 into arrays taken afresh as the import takes them (the record block cache hands back the
-// blocks the last round released), 2 into pages fresh from the system (the cache switched
-// off). Arg 1: 0 memset, 1 a loop of 8-byte stores (as the record fill writes its words).
-// Arg 2: 0 hf.gltf, 1 hf_uv.glb.
-template <class T>
-void write_bytes(RecordVector<T>& a, bool words) {
-    auto* p = reinterpret_cast<unsigned char*>(a.data());
-    const std::size_t bytes = a.size() * sizeof(T);
-    if (!words) {
-        std::memset(p, 0x5A, bytes);
-        return;
-    }
+// form's corner UVs too). Arg 0: 0 into the same arrays every time, 1 into arrays taken afresh
+// as the import takes them (the record block cache hands back the blocks the last round
+// released), 2 into pages fresh from the system (the cache switched off). Arg 1: how the
+// bytes are written: 0 memset, array by array; 1 8-byte stores, array by array; 2 8-byte
+// stores in the record fill's order, triangle by triangle its six half-edges, three edges and
+// face (the vertices and UVs array by array). Arg 2: 0 hf.gltf, 1 hf_uv.glb.
+enum class FloorWrites { kMemset, kWords, kFillOrder };
+
+inline void put_words(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
     std::size_t i = 0;
     for (; i + 8 <= bytes; i += 8) {
-        const std::uint64_t w = 0x0101010101010101ull * (i & 0xFF);
+        const std::uint64_t w = seed + i;
         std::memcpy(p + i, &w, 8);
     }
     for (; i < bytes; ++i) p[i] = 0x5A;
+}
+
+template <class T>
+void write_bytes(RecordVector<T>& a, FloorWrites how) {
+    auto* p = reinterpret_cast<unsigned char*>(a.data());
+    const std::size_t bytes = a.size() * sizeof(T);
+    if (how == FloorWrites::kMemset) {
+        std::memset(p, 0x5A, bytes);
+    } else {
+        put_words(p, bytes, 1);
+    }
 }
 
 struct RecordArrays {
@@ -147,12 +154,24 @@ struct RecordArrays {
         faces.resize(counts.faces().size());
         corner_uvs.resize(counts.corner_uvs().size());
     }
-    void write(bool words) {
-        write_bytes(vertices, words);
-        write_bytes(half_edges, words);
-        write_bytes(edges, words);
-        write_bytes(faces, words);
-        write_bytes(corner_uvs, words);
+    void write(FloorWrites how) {
+        write_bytes(vertices, how);
+        write_bytes(corner_uvs, how);
+        if (how != FloorWrites::kFillOrder) {
+            write_bytes(half_edges, how);
+            write_bytes(edges, how);
+            write_bytes(faces, how);
+            return;
+        }
+        // Triangles: two half-edges and an edge a corner, a face a triangle.
+        auto* he = reinterpret_cast<unsigned char*>(half_edges.data());
+        auto* ed = reinterpret_cast<unsigned char*>(edges.data());
+        auto* fa = reinterpret_cast<unsigned char*>(faces.data());
+        for (std::uint64_t t = 0; t < faces.size(); ++t) {
+            put_words(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
+            put_words(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
+            put_words(fa + sizeof(Face) * t, sizeof(Face), t);
+        }
     }
     std::uint64_t bytes() const {
         return vertices.size() * sizeof(Vertex) + half_edges.size() * sizeof(HalfEdge) +
@@ -163,11 +182,13 @@ struct RecordArrays {
 
 void BM_GltfImportRecordBytesFloor(benchmark::State& state) {
     const int memory = static_cast<int>(state.range(0));
-    const bool words = state.range(1) == 1;
+    const auto how = static_cast<FloorWrites>(state.range(1));
     const bool with_uvs = state.range(2) == 1;
     Mesh counts;
-    if (!io::import_gltf(with_uvs ? file("hf_uv.glb", true) : file("hf.gltf"), counts)) {
-        state.SkipWithError("import failed");
+    if (!io::import_gltf(with_uvs ? file("hf_uv.glb", true) : file("hf.gltf"), counts) ||
+        counts.half_edges().size() != 6 * counts.faces().size() ||
+        counts.edges().size() != 3 * counts.faces().size()) {
+        state.SkipWithError("import failed, or its faces are not all triangles");
         return;
     }
     const std::uint64_t budget = record_block_budget();
@@ -177,11 +198,11 @@ void BM_GltfImportRecordBytesFloor(benchmark::State& state) {
     std::uint64_t bytes = 0;
     for (auto _ : state) {
         if (memory == 0) {
-            kept->write(words);
+            kept->write(how);
             bytes = kept->bytes();
         } else {
             RecordArrays fresh(counts);
-            fresh.write(words);
+            fresh.write(how);
             bytes = fresh.bytes();
             benchmark::DoNotOptimize(fresh.half_edges.data());
             state.PauseTiming();
@@ -194,7 +215,7 @@ void BM_GltfImportRecordBytesFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_GltfImportRecordBytesFloor)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
