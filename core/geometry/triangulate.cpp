@@ -1008,14 +1008,19 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             const double len2 = dist2(a, b);
             on_edge.clear();
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
+            // A point is taken where it lies within the edge's span, on its line, and on
+            // neither end; the tests that pass over most points, which share the offset from
+            // a, go first.
+            const double ex = b.x - a.x, ey = b.y - a.y;
             auto visit = [&](size_t first, size_t last) {
                 for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
                     const TriPoint& q = in_cell[i];
-                    const uint32_t k = q.index;
+                    const double qx = q.x - a.x, qy = q.y - a.y;
+                    const double t = qx * ex + qy * ey;
+                    if (!(t > 0.0 && t < len2)) continue;
+                    if (std::fabs(cross2(ex, ey, qx, qy)) > kTol) continue;
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
-                    if (std::fabs(orient(a, b, q)) > kTol) continue;
-                    const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
-                    if (t > 0.0 && t < len2) on_edge.push_back({t, k});
+                    on_edge.push_back({t, q.index});
                 }
             };
             const int gx0 = grid.cx(std::min(a.x, b.x)), gx1 = grid.cx(std::max(a.x, b.x));
@@ -1298,11 +1303,13 @@ class FaceCover {
         // For many tests, thin rows, so that a row holds little more than the edges that cross
         // its height, but no more of them than keep the rows' lists within a few entries an
         // edge (long edges span many rows): from eight times the square root of the edges'
-        // count down to that root. For few tests or few edges, that root.
+        // count down to that root (from four times it where the edges are few, whose rows
+        // are not cut). For few tests, that root.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
-        const bool thin = edges_.size() >= kThinRowEdges && 4 * queries >= edges_.size();
+        const bool many_tests = 4 * queries >= edges_.size();
+        const bool thin = edges_.size() >= kThinRowEdges && many_tests;
         cut_rows_ = thin;
-        for (double rows = thin ? std::min(8.0 * root, 4096.0) : root;;
+        for (double rows = thin ? std::min(8.0 * root, 4096.0) : many_tests ? 4.0 * root : root;;
              rows = std::max(root, rows / 2.0)) {
             rows_ = static_cast<uint32_t>(rows);
             row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
