@@ -715,6 +715,63 @@ class HoleJoiner {
         return col_far2_[x] + row_far2_[y] > lo2;
     }
 
+    // ---- coincident pairs ----
+    // The first level takes only pairs of coincident points, at most 1e-9 apart on each axis,
+    // so it need not wait for the first band (which reaches a quarter cell from the whole
+    // hole's box, and on a long thin hole holds most of the ring): the pairs are found in the
+    // cells next to each hole point, and where one passes no band is made for the hole.
+
+    // Below this size a coordinate rounds by under 1e-10, so the bounds 2e-9 either side of
+    // a hole point stay beyond every point within 1e-9 of it, and (cells growing with the
+    // coordinate) their cells bound the cells such points are filed in.
+    static constexpr double kCoincidentRange = 1e6;
+    static constexpr double kCoincidentReach = 2e-9;
+
+    // Every pair of a ring point and a hole point at a squared distance of at most
+    // kSameSquared, in coincident_. False (and nothing found) where a hole point is too large
+    // to bound its cells so; points that are not numbers are in no such pair.
+    bool coincident_pairs(uint32_t base, uint32_t m) {
+        coincident_.clear();
+        for (uint32_t j = 0; j < m; ++j) {
+            const TriPoint& h = pt_[base + j];
+            if (!std::isfinite(h.x) || !std::isfinite(h.y)) continue;
+            if (!(std::fabs(h.x) <= kCoincidentRange && std::fabs(h.y) <= kCoincidentRange)) {
+                coincident_.clear();
+                return false;
+            }
+            const int cx0 = cell_of(h.x - kCoincidentReach, min_x_);
+            const int cx1 = cell_of(h.x + kCoincidentReach, min_x_);
+            const int cy0 = cell_of(h.y - kCoincidentReach, min_y_);
+            const int cy1 = cell_of(h.y + kCoincidentReach, min_y_);
+            for (int cy = cy0; cy <= cy1; ++cy) {
+                for (int cx = cx0; cx <= cx1; ++cx) {
+                    for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                         p = in_ring_cell_next_[p]) {
+                        if (state_[p] != kRing) continue;
+                        const double d2 = dist2(pt_[p], h);
+                        if (d2 <= kSameSquared) coincident_.push_back(Pair{d2, label_[p], j, p});
+                    }
+                }
+            }
+        }
+        return true;
+    }
+
+    // The first of coincident_ in the walk's order that passes; null when none does.
+    template <typename Test>
+    const Pair* first_coincident(Test&& passes) {
+        if (!touching_) {
+            // Every coincident pair passes the first attempt's test.
+            const auto least = std::min_element(coincident_.begin(), coincident_.end(), pair_less);
+            return least == coincident_.end() ? nullptr : &*least;
+        }
+        std::sort(coincident_.begin(), coincident_.end(), pair_less);
+        for (const Pair& p : coincident_) {
+            if (passes(p)) return &p;
+        }
+        return nullptr;
+    }
+
     // ---- joining ----
 
     void kill_hole(size_t k) {
@@ -737,13 +794,20 @@ class HoleJoiner {
             return touching_ ? bridge_is_strictly_clear(u, base + j) : bridge_is_clear(u, base + j);
         };
         // Level 0: the hole touches the ring.
-        const Pair* pick = first_pair(base, m, kSameSquared * 2.0, [&](const Pair& p) {
-            if (!(p.d2 <= kSameSquared)) return false;
+        auto keeps_inside = [&](const Pair& p) {
             return !touching_ ||
                    touch_keeps_inside(pt_[node_of(p)], pt_[prev_[node_of(p)]],
                                       pt_[next_[node_of(p)]], hole_at((p.j + m - 1) % m),
                                       hole_at((p.j + 1) % m));
-        });
+        };
+        const Pair* pick = nullptr;
+        if (coincident_pairs(base, m)) {
+            pick = first_coincident(keeps_inside);
+        } else {
+            pick = first_pair(base, m, kSameSquared * 2.0, [&](const Pair& p) {
+                return p.d2 <= kSameSquared && keeps_inside(p);
+            });
+        }
         const double all = std::numeric_limits<double>::infinity();
         auto in_corners = [&](const Pair& p) {
             const uint32_t u = node_of(p), j = p.j;
@@ -873,6 +937,7 @@ class HoleJoiner {
     uint32_t stamp_ = 0;
     // pairs of the hole being joined
     ScratchVector<Pair> pairs_;
+    ScratchVector<Pair> coincident_;                                     // the first level's pairs
     ScratchVector<double> col_near2_, col_far2_, row_near2_, row_far2_;  // of the band's box
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
