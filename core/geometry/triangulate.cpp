@@ -1500,6 +1500,28 @@ bool is_convex_ring_2d(const std::vector<Vec2>& ring) {
     return convex_projected(xs.data(), ys.data(), ring.size());
 }
 
+namespace {
+
+// The N corners of RING into XS and YS, seen along the axis of the largest of the normal's
+// sizes AX, AY and AZ (z on a tie with either other, then y on a tie with x).
+inline void project_along_largest_axis(const Vec3* ring, size_t n, float ax, float ay, float az,
+                                       float* xs, float* ys) {
+    for (size_t i = 0; i < n; ++i) {
+        if (az >= ax && az >= ay) {
+            xs[i] = ring[i].x;
+            ys[i] = ring[i].y;
+        } else if (ay < ax) {
+            xs[i] = ring[i].y;
+            ys[i] = ring[i].z;
+        } else {
+            xs[i] = ring[i].z;
+            ys[i] = ring[i].x;
+        }
+    }
+}
+
+}  // namespace
+
 bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     const size_t n = ring.size();
     if (n < 3) return false;
@@ -1517,19 +1539,44 @@ bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     }
     float* const xs = n > kOnStack ? heap_x.data() : stack_x;
     float* const ys = n > kOnStack ? heap_y.data() : stack_y;
-    for (size_t i = 0; i < n; ++i) {
-        if (az >= ax && az >= ay) {
-            xs[i] = ring[i].x;
-            ys[i] = ring[i].y;
-        } else if (ay < ax) {
-            xs[i] = ring[i].y;
-            ys[i] = ring[i].z;
-        } else {
-            xs[i] = ring[i].z;
-            ys[i] = ring[i].x;
-        }
-    }
+    project_along_largest_axis(ring.data(), n, ax, ay, az, xs, ys);
     return convex_projected(xs, ys, n);
+}
+
+bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c) {
+    // is_convex_ring_3d on (a, b, c) step by step, each value made by the same operations in
+    // the same order. The Newell sum, from zero, side by side:
+    float nx = 0.0f, ny = 0.0f, nz = 0.0f;
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
+        nx += (p.y - q.y) * (p.z + q.z);
+        ny += (p.z - q.z) * (p.x + q.x);
+        nz += (p.x - q.x) * (p.y + q.y);
+    }
+    if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
+    const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    float xs[3], ys[3];
+    const Vec3 ring[3] = {a, b, c};
+    project_along_largest_axis(ring, 3, ax, ay, az, xs, ys);
+    // convex_projected on three points: the box, the tolerance, and the turn at corners 1, 2
+    // and 0, from the side into each corner to the side out of it. Three sides change
+    // direction along an axis at most twice around the ring, so that count never refuses a
+    // triangle and is not kept.
+    const float min_x = std::min(std::min(xs[0], xs[1]), xs[2]);
+    const float max_x = std::max(std::max(xs[0], xs[1]), xs[2]);
+    const float min_y = std::min(std::min(ys[0], ys[1]), ys[2]);
+    const float max_y = std::max(std::max(ys[0], ys[1]), ys[2]);
+    const double extent = static_cast<double>(std::max(max_x - min_x, max_y - min_y));
+    if (!(extent > 0.0) || !std::isfinite(extent)) return false;
+    const double tol = (extent * 1e-12) * extent;
+    const float sides_x[3] = {xs[0] - xs[2], xs[1] - xs[0], xs[2] - xs[1]};  // into 0, 1, 2
+    const float sides_y[3] = {ys[0] - ys[2], ys[1] - ys[0], ys[2] - ys[1]};
+    const auto turn = [&](int into, int out) {
+        return static_cast<double>(sides_y[out]) * static_cast<double>(sides_x[into]) -
+               static_cast<double>(sides_x[out]) * static_cast<double>(sides_y[into]);
+    };
+    const double t1 = turn(1, 2), t2 = turn(2, 0), t0 = turn(0, 1);
+    if (!(std::fabs(t1) > tol) || !(std::fabs(t2) > tol) || !(std::fabs(t0) > tol)) return false;
+    return (t1 > 0.0) == (t2 > 0.0) && (t2 > 0.0) == (t0 > 0.0);
 }
 
 std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,

@@ -172,6 +172,24 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                         RenderTriangle* dst = out.data() + at[chunk];
                         for (std::uint64_t i = first; i < last; ++i) {
                             if (!face_ring(i, walk)) continue;
+                            const Face& f = faces[i];
+                            const std::uint8_t highlight =
+                                !marked.empty() && marked.count(static_cast<std::uint32_t>(i)) != 0
+                                    ? 1
+                                    : 0;
+                            const std::uint8_t ghost = f.visible ? 0 : 1;
+                            if (walk.size == 3) {
+                                // A triangle that passes the convexity test is its own fan,
+                                // drawn straight from its corners; one that fails it (a
+                                // sliver, a corner that is no number) takes the ring's road.
+                                const Vec3 a = vertices[walk.ring[0]].position();
+                                const Vec3 b = vertices[walk.ring[1]].position();
+                                const Vec3 c = vertices[walk.ring[2]].position();
+                                if (is_convex_triangle_3d(a, b, c)) {
+                                    *dst++ = RenderTriangle{a, b, c, f.material, highlight, ghost};
+                                    continue;
+                                }
+                            }
                             ring_corners(walk);
                             if (convex[i] != 0) {
                                 walk.tris.clear();
@@ -180,12 +198,6 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                             } else {
                                 ring_triangles(walk);
                             }
-                            const Face& f = faces[i];
-                            const std::uint8_t highlight =
-                                !marked.empty() && marked.count(static_cast<std::uint32_t>(i)) != 0
-                                    ? 1
-                                    : 0;
-                            const std::uint8_t ghost = f.visible ? 0 : 1;
                             const std::vector<Vec3>& c = walk.corners;
                             for (const TriangleIndices& t : walk.tris)
                                 *dst++ = RenderTriangle{c[t.a],     c[t.b],    c[t.c],

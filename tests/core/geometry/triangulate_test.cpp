@@ -51,6 +51,96 @@ TEST(Convexity, Cases) {
     EXPECT_FALSE(is_convex_ring_3d({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}));
 }
 
+// The triangle form of the 3-D test, case by case: a plain triangle in each axis plane and
+// tilted, corners in line or repeated, slivers on either side of the tolerance (the squared
+// extent times 1e-12), a coordinate that is not a number or infinite, sides that overflow,
+// and a tiny triangle.
+TEST(Convexity, TrianglesCaseByCase) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Vec3 a, b, c;
+        bool convex;
+    };
+    const Case cases[] = {
+        {"plain, z up", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, true},
+        {"plain, clockwise", {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, true},
+        {"x plane", {0, 0, 0}, {0, 1, 0}, {0, 1, 1}, true},
+        {"y plane", {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, true},
+        {"tilted", {0.2f, -0.3f, 0.1f}, {1.1f, 0.4f, 0.9f}, {-0.5f, 0.8f, 0.3f}, true},
+        {"in line", {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, false},
+        {"repeated corner", {0, 0, 0}, {1, 0, 0}, {1, 0, 0}, false},
+        {"one point", {3, 4, 5}, {3, 4, 5}, {3, 4, 5}, false},
+        {"sliver above the tolerance", {0, 0, 0}, {1, 0, 0}, {0.5f, 4e-12f, 0}, true},
+        {"sliver below the tolerance", {0, 0, 0}, {1, 0, 0}, {0.5f, 2.5e-13f, 0}, false},
+        {"not a number", {0, 0, 0}, {1, nan, 0}, {0, 1, 0}, false},
+        {"infinite", {0, 0, 0}, {inf, 0, 0}, {0, 1, 0}, false},
+        {"sides overflow", {-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}, false},
+        {"tiny", {0, 0, 0}, {1e-20f, 0, 0}, {0, 1e-20f, 0}, true},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(is_convex_triangle_3d(t.a, t.b, t.c), t.convex) << t.name;
+        EXPECT_EQ(is_convex_ring_3d({t.a, t.b, t.c}), t.convex) << t.name;
+    }
+}
+
+// The triangle form answers as the ring form does for every corner order of many triangles
+// from one seed: tilted and in each axis plane, at scales from 1e-20 to 1e30, slivers whose
+// height runs across the tolerance, and corners repeated, not a number or infinite.
+TEST(Convexity, TrianglesAnswerAsTheirRings) {
+    std::uint32_t seed = 77;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    std::uint32_t convex = 0;
+    std::uint32_t tested = 0;
+    for (std::uint32_t r = 0; r < 20000; ++r) {
+        const float scale = r % 9 == 0 ? 1e-20f : (r % 13 == 0 ? 1e30f : 1.0f + 8.0f * next());
+        Vec3 p[3];
+        for (Vec3& q : p) q = Vec3{next() - 0.5f, next() - 0.5f, next() - 0.5f} * scale;
+        if (r % 4 == 1) {
+            // A sliver whose height runs across the tolerance: two corners on an axis, the
+            // third just off it (so the height survives in floats), in a plane at a random
+            // level, turned to each pair of axes.
+            const float height = std::pow(10.0f, -14.5f + 5.0f * next()) * scale;
+            const float level = (next() - 0.5f) * scale;
+            const float flat[3][3] = {{(next() - 0.5f) * scale, 0.0f, level},
+                                      {(next() + 0.5f) * scale, 0.0f, level},
+                                      {next() * scale, r % 8 == 1 ? height : -height, level}};
+            for (int k = 0; k < 3; ++k) {
+                const int turn = static_cast<int>(r / 4 % 6);
+                const int ax = turn % 3, ay = (turn % 3 + 1 + turn / 3) % 3;
+                float xyz[3];
+                xyz[ax] = flat[k][0];
+                xyz[ay] = flat[k][1];
+                xyz[3 - ax - ay] = flat[k][2];
+                p[k] = {xyz[0], xyz[1], xyz[2]};
+            }
+        }
+        if (r % 5 == 2) p[r % 3].z = p[(r + 1) % 3].z;  // two corners level
+        if (r % 7 == 3) {                               // flat in an axis plane
+            for (Vec3& q : p) (r % 3 == 0 ? q.x : r % 3 == 1 ? q.y : q.z) = 0.25f;
+        }
+        if (r % 31 == 5) p[1] = p[2];
+        if (r % 37 == 6) p[r % 3].y = std::numeric_limits<float>::quiet_NaN();
+        if (r % 41 == 7) p[r % 3].x = -std::numeric_limits<float>::infinity();
+        for (int o = 0; o < 6; ++o) {
+            const int i = o % 3;
+            const int j = o < 3 ? (i + 1) % 3 : (i + 2) % 3;
+            const int k = 3 - i - j;
+            const bool ring = is_convex_ring_3d({p[i], p[j], p[k]});
+            ASSERT_EQ(is_convex_triangle_3d(p[i], p[j], p[k]), ring) << r << " order " << o;
+            convex += ring ? 1 : 0;
+            ++tested;
+        }
+    }
+    // Both answers are well represented.
+    EXPECT_GT(convex, tested / 2);
+    EXPECT_LT(convex, tested - tested / 10);
+}
+
 // Many rings made from one seed: 3 to 24 corners (past the few kept on the stack), in tilted
 // and axis planes (each projection), convex, with a corner pushed in, with corners in line or
 // repeated, tiny, huge, flat, and with a coordinate that is not a number. The answers of both

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
@@ -93,8 +96,13 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
     }
 }
 
+// Whether two points are the same bits (a corner that is not a number compares as itself).
+bool same_bits(Vec3 a, Vec3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // The list of M's shown faces after HELD, on one thread and on eight, is WANT triangle for
-// triangle (corners and material; none marked, none a ghost).
+// triangle (corners to the bit and material; none marked, none a ghost).
 void expect_listed_on_1_and_8_threads(const Mesh& m, const RenderTriangle& held,
                                       const RenderTriangleList& want) {
     for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
@@ -104,8 +112,8 @@ void expect_listed_on_1_and_8_threads(const Mesh& m, const RenderTriangle& held,
         ASSERT_EQ(out.size(), want.size());
         for (std::size_t k = 0; k < want.size(); ++k) {
             ASSERT_EQ(out[k].material, want[k].material) << "triangle " << k;
-            ASSERT_TRUE(out[k].p0 == want[k].p0 && out[k].p1 == want[k].p1 &&
-                        out[k].p2 == want[k].p2)
+            ASSERT_TRUE(same_bits(out[k].p0, want[k].p0) && same_bits(out[k].p1, want[k].p1) &&
+                        same_bits(out[k].p2, want[k].p2))
                 << "triangle " << k;
             ASSERT_EQ(out[k].ghost, 0);
             ASSERT_EQ(out[k].highlight, 0);
@@ -258,6 +266,89 @@ TEST(SceneTriangles, DamagedRingsDrawWhatTheMeshReadsOfThem) {
     const RenderTriangleList want = listed_face_by_face(m, held);
     ASSERT_GT(want.size(), std::size_t{kFaces});
     expect_listed_on_1_and_8_threads(m, held, want);
+}
+
+// Loose triangles across several chunks: plain ones of both windings and in each axis plane,
+// slivers on either side of the convexity test's tolerance, triangles with corners in line
+// and a corner that is not a number, some hidden. Each draws what triangulate_ring makes of
+// its ring, so a triangle that fails the test is not drawn as its own corners unless the
+// triangulation says so.
+TEST(SceneTriangles, LooseTrianglesDrawWhatTheirRingsTriangulateTo) {
+    Mesh m;
+    constexpr std::uint32_t kFaces = 42000;
+    std::uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (std::uint32_t i = 0; i < kFaces; ++i) {
+        const float x = static_cast<float>(i);
+        Vec3 p[3] = {{x, next(), next()}, {x + 0.5f, next(), next()}, {x, next(), 1.0f + next()}};
+        switch (i % 8) {
+            case 1:  // clockwise
+                std::swap(p[1], p[2]);
+                break;
+            case 2:  // a sliver above the tolerance
+                p[2] = Vec3{x + 0.25f, 0.0f, 0.0f} + Vec3{0, 0, 1} * (4e-12f * (1.0f + x));
+                p[0] = {x, 0, 0};
+                p[1] = {x + 0.5f, 0, 0};
+                break;
+            case 3:  // a sliver below it
+                p[0] = {x, 0, 0};
+                p[1] = {x + 0.5f, 0, 0};
+                p[2] = {x + 0.25f, 0, 1e-13f * next()};
+                break;
+            case 4:  // corners in line
+                p[1] = p[0] + (p[2] - p[0]) * 0.5f;
+                break;
+            case 5:  // a corner that is not a number
+                p[i % 3].y = std::numeric_limits<float>::quiet_NaN();
+                break;
+            case 6:  // in an axis plane
+                p[0].x = p[1].x = p[2].x = x;
+                break;
+            default:
+                break;
+        }
+        std::vector<std::uint32_t> ids;
+        for (const Vec3& q : p) ids.push_back(m.add_vertex(q));
+        const std::optional<std::uint32_t> f = m.add_ngon(ids);
+        if (!f) continue;
+        m.faces().write(*f).material = static_cast<std::int32_t>(i);
+        if (i % 1003 == 9) m.hide_face(*f);
+    }
+    std::size_t failing = 0;
+    std::vector<Vec3> corners;
+    for (std::uint32_t i = 0; i < m.faces().size(); ++i) {
+        corners.clear();
+        for (const std::uint32_t v : m.face_vertices(i)) corners.push_back(m.vertices()[v].position());
+        if (!is_convex_ring_3d(corners)) ++failing;
+    }
+    ASSERT_GT(failing, 10000u) << m.faces().size();
+    const RenderTriangle held{{-1, -1, -1}, {-2, -1, -1}, {-1, -2, -1}, -7, 0, 0};
+    expect_listed_on_1_and_8_threads(m, held, listed_face_by_face(m, held));
+}
+
+// A triangle drawn straight from its corners is marked and drawn as a ghost as any face is.
+TEST(SceneTriangles, TrianglesAreMarkedAndGhostedAsFaces) {
+    Mesh m;
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const float x = static_cast<float>(i);
+        faces.push_back(*m.add_triangle(m.add_vertex({x, 0, 0}), m.add_vertex({x + 0.5f, 0, 0}),
+                                        m.add_vertex({x, 0, 0.5f})));
+    }
+    m.hide_face(faces[3]);
+    RenderTriangleList out;
+    mesh_render_triangles(out, m, static_cast<std::int32_t>(faces[2]), {faces[0]}, true);
+    ASSERT_EQ(out.size(), 4u);
+    const std::uint8_t highlight[] = {1, 0, 1, 0};
+    const std::uint8_t ghost[] = {0, 0, 0, 1};
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(out[k].highlight, highlight[k]) << k;
+        EXPECT_EQ(out[k].ghost, ghost[k]) << k;
+        EXPECT_EQ(out[k].p0.x, static_cast<float>(k));
+    }
 }
 
 TEST(SceneTriangles, MirroredPlacementKeepsTheFrontSide) {
