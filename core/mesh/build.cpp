@@ -704,6 +704,24 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
             if (vertex_of != nullptr && ring_names_a_vertex_twice(own + at, size, scratch)) {
                 collapsed.store(true, std::memory_order_relaxed);
             }
+            if (size == 3) {
+                // A triangle, most rings of a bulk build: its ids read once, before the
+                // stores (which the compiler cannot tell apart from them).
+                const std::uint32_t v0 = own[at], v1 = own[at + 1], v2 = own[at + 2];
+                const CornerMate unpaired{kNoId, static_cast<std::uint32_t>(base + at)};
+                mates[base + at] = unpaired;
+                mates[base + at + 1] = unpaired;
+                mates[base + at + 2] = unpaired;
+                sides[base + at] = std::uint64_t(v0) | (std::uint64_t(v1) << 32);
+                sides[base + at + 1] = std::uint64_t(v1) | (std::uint64_t(v2) << 32);
+                sides[base + at + 2] = std::uint64_t(v2) | (std::uint64_t(v0) << 32);
+                const std::uint32_t m01 = std::min(v0, v1), m12 = std::min(v1, v2),
+                                    m20 = std::min(v2, v0);
+                lo = std::min(lo, std::min(m01, std::min(m12, m20)));
+                hi = std::max(hi, std::max(m01, std::max(m12, m20)));
+                at += size;
+                continue;
+            }
             for (std::uint32_t k = 0; k < size; ++k) {
                 // Unpaired, with its ring's first corner where the mate's half-edge goes.
                 mates[base + at + k] = CornerMate{kNoId, static_cast<std::uint32_t>(base + at)};
