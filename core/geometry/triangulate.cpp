@@ -1008,19 +1008,14 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             const double len2 = dist2(a, b);
             on_edge.clear();
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
-            // A point is taken where it lies within the edge's span, on its line, and on
-            // neither end; the tests that pass over most points, which share the offset from
-            // a, go first.
-            const double ex = b.x - a.x, ey = b.y - a.y;
             auto visit = [&](size_t first, size_t last) {
                 for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
                     const TriPoint& q = in_cell[i];
-                    const double qx = q.x - a.x, qy = q.y - a.y;
-                    const double t = qx * ex + qy * ey;
-                    if (!(t > 0.0 && t < len2)) continue;
-                    if (std::fabs(cross2(ex, ey, qx, qy)) > kTol) continue;
+                    const uint32_t k = q.index;
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
-                    on_edge.push_back({t, q.index});
+                    if (std::fabs(orient(a, b, q)) > kTol) continue;
+                    const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+                    if (t > 0.0 && t < len2) on_edge.push_back({t, k});
                 }
             };
             const int gx0 = grid.cx(std::min(a.x, b.x)), gx1 = grid.cx(std::max(a.x, b.x));
