@@ -107,25 +107,32 @@ class HoleJoiner {
         in_cell_next_.reserve(capacity);
         in_ring_cell_next_.reserve(capacity);
         seen_.reserve(capacity);
+        node_cell_.reserve(capacity);
+        // Every corner's record at once, the outer ring's first (its nodes are 0 to n - 1),
+        // then each hole's, each ring linked round.
         const size_t n = outer.size();
-        for (size_t k = 0; k < n; ++k) {
-            add_node(outer[k], kRing);
-            next_[k] = static_cast<uint32_t>((k + 1) % n);
-            prev_[k] = static_cast<uint32_t>((k + n - 1) % n);
-        }
+        pt_.assign(outer.begin(), outer.end());
+        for (const auto& h : holes) pt_.insert(pt_.end(), h.begin(), h.end());
+        next_.resize(total);
+        prev_.resize(total);
+        label_.assign(total, 0);
+        state_.assign(total, kHole);
+        std::fill_n(state_.begin(), n, kRing);
+        in_cell_next_.assign(total, kNone);
+        in_ring_cell_next_.assign(total, kNone);
+        seen_.assign(total, 0);
+        node_cell_.resize(total);
+        link_round(0, n);
         head_ = 0;
         ring_count_ = n;
         relabel();
+        uint32_t base = static_cast<uint32_t>(n);
         for (const auto& h : holes) {
-            const uint32_t base = static_cast<uint32_t>(pt_.size());
-            const size_t m = h.size();
+            const uint32_t m = static_cast<uint32_t>(h.size());
             hole_base_.push_back(base);
-            hole_size_.push_back(static_cast<uint32_t>(m));
-            for (size_t k = 0; k < m; ++k) {
-                add_node(h[k], kHole);
-                next_[base + k] = static_cast<uint32_t>(base + (k + 1) % m);
-                prev_[base + k] = static_cast<uint32_t>(base + (k + m - 1) % m);
-            }
+            hole_size_.push_back(m);
+            link_round(base, m);
+            base += m;
         }
         build_grids();
         first_hole_point_ = static_cast<uint32_t>(n);
@@ -183,10 +190,24 @@ class HoleJoiner {
         return a.j < b.j;
     }
 
-    // Built as one piece: the arrays' appends stay inline however the rest of the file grows
-    // (the constructor adds every corner through here).
-    [[gnu::flatten]] uint32_t add_node(const TriPoint& p, State state) {
+    // The nodes from base to base + m - 1 as a ring, in their order.
+    void link_round(uint32_t base, size_t m) {
+        for (uint32_t k = 0; k < m; ++k) {
+            next_[base + k] = base + k + 1;
+            prev_[base + k] = base + k - 1;
+        }
+        if (m > 0) {
+            next_[base + m - 1] = base;
+            prev_[base] = static_cast<uint32_t>(base + m - 1);
+        }
+    }
+
+    // A new node at node `of`'s point, in its cells. Built as one piece: the arrays' appends
+    // stay inline however the rest of the file grows.
+    [[gnu::flatten]] uint32_t copy_node(uint32_t of, State state) {
         const uint32_t id = static_cast<uint32_t>(pt_.size());
+        const TriPoint p = pt_[of];
+        const CellXY cell = node_cell_[of];
         pt_.push_back(p);
         next_.push_back(id);
         prev_.push_back(id);
@@ -195,6 +216,7 @@ class HoleJoiner {
         in_cell_next_.push_back(kNone);
         in_ring_cell_next_.push_back(kNone);
         seen_.push_back(0);
+        node_cell_.push_back(cell);
         return id;
     }
 
@@ -233,6 +255,16 @@ class HoleJoiner {
         ring_head_.assign(cells, kNone);
         edge_head_.assign(cells, kNone);
         edges_.reserve(4 * pt_.size());
+        // Each point's cell, once: an edge's box takes the least and greatest of its ends'
+        // cells, which are the cells of its box's sides (cell_of keeps the order of numbers).
+        // A coordinate that is not a number has no order, so there the sides are measured.
+        cells_in_order_ = true;
+        for (uint32_t p = 0; p < pt_.size(); ++p) {
+            const TriPoint& q = pt_[p];
+            cells_in_order_ = cells_in_order_ && !std::isnan(q.x) && !std::isnan(q.y);
+            node_cell_[p] = CellXY{static_cast<uint16_t>(cell_of(q.x, min_x_)),
+                                   static_cast<uint16_t>(cell_of(q.y, min_y_))};
+        }
         for (uint32_t p = 0; p < pt_.size(); ++p) insert_point(p);
         for (uint32_t p = 0; p < ring_count_; ++p) insert_ring_point(p);
         for (uint32_t p = 0; p < pt_.size(); ++p) register_edge(p);
@@ -246,8 +278,7 @@ class HoleJoiner {
     }
 
     size_t point_cell(uint32_t p) const {
-        return static_cast<size_t>(cell_of(pt_[p].y, min_y_)) * side_ +
-               static_cast<size_t>(cell_of(pt_[p].x, min_x_));
+        return static_cast<size_t>(node_cell_[p].y) * side_ + node_cell_[p].x;
     }
 
     void insert_point(uint32_t p) {
@@ -266,15 +297,24 @@ class HoleJoiner {
 
     // Records the edge from p to its current successor in the cells of its box. An entry
     // goes stale when p dies or its successor changes; queries skip stale entries. Built as
-    // one piece, like add_node: it runs for every edge and every splice.
+    // one piece, like copy_node: it runs for every edge and every splice.
     [[gnu::flatten]] void register_edge(uint32_t p) {
         const uint32_t q = next_[p];
-        const TriPoint& a = pt_[p];
-        const TriPoint& b = pt_[q];
-        const int gx0 = cell_of(std::min(a.x, b.x), min_x_),
-                  gx1 = cell_of(std::max(a.x, b.x), min_x_);
-        const int gy0 = cell_of(std::min(a.y, b.y), min_y_),
-                  gy1 = cell_of(std::max(a.y, b.y), min_y_);
+        int gx0, gx1, gy0, gy1;
+        if (cells_in_order_) {
+            const CellXY a = node_cell_[p], b = node_cell_[q];
+            gx0 = std::min(a.x, b.x);
+            gx1 = std::max(a.x, b.x);
+            gy0 = std::min(a.y, b.y);
+            gy1 = std::max(a.y, b.y);
+        } else {
+            const TriPoint& a = pt_[p];
+            const TriPoint& b = pt_[q];
+            gx0 = cell_of(std::min(a.x, b.x), min_x_);
+            gx1 = cell_of(std::max(a.x, b.x), min_x_);
+            gy0 = cell_of(std::min(a.y, b.y), min_y_);
+            gy1 = cell_of(std::max(a.y, b.y), min_y_);
+        }
         if ((gx1 - gx0 + 1) * (gy1 - gy0 + 1) > kLongCells) {
             long_edges_.push_back(EdgeEntry{p, q, kNone});
             return;
@@ -843,10 +883,8 @@ class HoleJoiner {
         const uint32_t first = base + j;
         const uint32_t before_first = base + (j + m - 1) % m;
         const uint32_t v = next_[u];
-        const TriPoint hole_point = pt_[first];
-        const TriPoint ring_point = pt_[u];
-        const uint32_t hole_copy = add_node(hole_point, kRing);
-        const uint32_t ring_copy = add_node(ring_point, kRing);
+        const uint32_t hole_copy = copy_node(first, kRing);
+        const uint32_t ring_copy = copy_node(u, kRing);
         insert_point(hole_copy);
         insert_point(ring_copy);
         insert_ring_point(hole_copy);
@@ -927,6 +965,11 @@ class HoleJoiner {
     ScratchVector<uint32_t> edge_head_;
     ScratchVector<EdgeEntry> edges_, long_edges_;
     ScratchVector<uint32_t> seen_;
+    struct CellXY {
+        uint16_t x, y;  // the column and row of a node's point (side_ is at most 1024)
+    };
+    ScratchVector<CellXY> node_cell_;
+    bool cells_in_order_ = true;  // no coordinate is not a number
     static constexpr size_t kPointBlockers = 4;
     ScratchVector<Blocker> last_blockers_;  // kPointBlockers by hole point, latest first
     ScratchVector<LatestBlocker> latest_;   // the first of each hole point's, prepared
