@@ -955,7 +955,8 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
         if (!is_usable(v)) continue;
         const float p[3] = {v.x, v.y, v.z};
         std::uint64_t axis[3];
-        int from[3], to[3];
+        double part[3];
+        bool near_side = false;
         for (int a = 0; a < 3; ++a) {
             // T is at least a half (the box holds P) and below the cell count, so the signed
             // conversions give what unsigned ones would, at a few instructions instead of a
@@ -964,9 +965,8 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
             const std::int64_t whole = std::min(static_cast<std::int64_t>(t),
                                                 static_cast<std::int64_t>(cells.dims[a] - 1));
             axis[a] = static_cast<std::uint64_t>(whole);
-            const double part = t - double(whole);
-            from[a] = axis[a] > 0 && part < cells.near ? -1 : 0;
-            to[a] = axis[a] + 1 < cells.dims[a] && part > 1.0 - cells.near ? 1 : 0;
+            part[a] = t - double(whole);
+            near_side |= (part[a] < cells.near) | (part[a] > 1.0 - cells.near);
         }
         const std::uint64_t c = axis[0] + cells.dims[0] * (axis[1] + cells.dims[1] * axis[2]);
         std::uint32_t* own = slots.get() + c * kProofSlots;
@@ -976,6 +976,14 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
         }
         if (j == kProofSlots) return false;  // crowded
         own[j] = static_cast<std::uint32_t>(k);
+        // Most vertices lie within reach of no side of their cell: their neighbours are
+        // not looked at, and the sides to look across are worked out only for the others.
+        if (!near_side) continue;
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = axis[a] > 0 && part[a] < cells.near ? -1 : 0;
+            to[a] = axis[a] + 1 < cells.dims[a] && part[a] > 1.0 - cells.near ? 1 : 0;
+        }
         if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) continue;
         for (int dz = from[2]; dz <= to[2]; ++dz) {
             for (int dy = from[1]; dy <= to[1]; ++dy) {
