@@ -77,8 +77,10 @@ struct TriangleIndices {
 // Strictly convex ring test (either orientation); the fan shortcuts use it.
 bool is_convex_ring_2d(const std::vector<Vec2>& ring);
 bool is_convex_ring_3d(const std::vector<Vec3>& ring);
-// is_convex_ring_3d of the ring (a, b, c), the same answer without the ring's storage.
+// is_convex_ring_3d of the ring (a, b, c), or (a, b, c, d): the same answer without the
+// ring's storage.
 bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c);
+bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d);
 // Ear clipping of an outer ring with holes; triangles run in the outer ring's rotational sense.
 // Empty when nothing can be triangulated. Near n log n on large inputs (reflex-vertex grid).
 std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,

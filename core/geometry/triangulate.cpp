@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "core/geometry/polygon2d.h"
@@ -29,8 +30,12 @@ int sign_of(float v) {
     return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0);
 }
 
-// The convexity test on projected points, in the ring's own order.
-bool convex_projected(const float* xs, const float* ys, size_t n) {
+// The convexity test on projected points, in the ring's own order. COUNT is the corner count,
+// or a std::integral_constant of it for a ring of a size known where it is called, whose steps
+// the compiler then lays out one by one.
+template <class Count>
+bool convex_projected(const float* xs, const float* ys, Count count) {
+    const size_t n = count;
     if (n < 3) return false;
     float min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
     for (size_t i = 1; i < n; ++i) {
@@ -1538,40 +1543,36 @@ bool is_convex_ring_3d(const std::vector<Vec3>& ring) {
     return convex_projected(xs, ys, n);
 }
 
-bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c) {
-    // is_convex_ring_3d on (a, b, c) step by step, each value made by the same operations in
-    // the same order. The Newell sum, from zero, side by side:
+namespace {
+
+// is_convex_ring_3d of a ring of N corners, N known here: the same operations in the same
+// order (the Newell sum from zero, the projection, convex_projected), laid out step by step.
+template <size_t N>
+bool convex_fixed_ring(const Vec3 (&ring)[N]) {
     float nx = 0.0f, ny = 0.0f, nz = 0.0f;
-    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
-        nx += (p.y - q.y) * (p.z + q.z);
-        ny += (p.z - q.z) * (p.x + q.x);
-        nz += (p.x - q.x) * (p.y + q.y);
+    for (size_t i = 0; i < N; ++i) {  // newell_sum
+        const Vec3 a = ring[i];
+        const Vec3 b = ring[i + 1 == N ? 0 : i + 1];
+        nx += (a.y - b.y) * (a.z + b.z);
+        ny += (a.z - b.z) * (a.x + b.x);
+        nz += (a.x - b.x) * (a.y + b.y);
     }
     if (!(std::fabs(nx) + std::fabs(ny) + std::fabs(nz) > 0.0f)) return false;
-    const float ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
-    float xs[3], ys[3];
+    float xs[N], ys[N];
+    project_along_largest_axis(ring, N, std::fabs(nx), std::fabs(ny), std::fabs(nz), xs, ys);
+    return convex_projected(xs, ys, std::integral_constant<size_t, N>{});
+}
+
+}  // namespace
+
+bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c) {
     const Vec3 ring[3] = {a, b, c};
-    project_along_largest_axis(ring, 3, ax, ay, az, xs, ys);
-    // convex_projected on three points: the box, the tolerance, and the turn at corners 1, 2
-    // and 0, from the side into each corner to the side out of it. Three sides change
-    // direction along an axis at most twice around the ring, so that count never refuses a
-    // triangle and is not kept.
-    const float min_x = std::min(std::min(xs[0], xs[1]), xs[2]);
-    const float max_x = std::max(std::max(xs[0], xs[1]), xs[2]);
-    const float min_y = std::min(std::min(ys[0], ys[1]), ys[2]);
-    const float max_y = std::max(std::max(ys[0], ys[1]), ys[2]);
-    const double extent = static_cast<double>(std::max(max_x - min_x, max_y - min_y));
-    if (!(extent > 0.0) || !std::isfinite(extent)) return false;
-    const double tol = (extent * 1e-12) * extent;
-    const float sides_x[3] = {xs[0] - xs[2], xs[1] - xs[0], xs[2] - xs[1]};  // into 0, 1, 2
-    const float sides_y[3] = {ys[0] - ys[2], ys[1] - ys[0], ys[2] - ys[1]};
-    const auto turn = [&](int into, int out) {
-        return static_cast<double>(sides_y[out]) * static_cast<double>(sides_x[into]) -
-               static_cast<double>(sides_x[out]) * static_cast<double>(sides_y[into]);
-    };
-    const double t1 = turn(1, 2), t2 = turn(2, 0), t0 = turn(0, 1);
-    if (!(std::fabs(t1) > tol) || !(std::fabs(t2) > tol) || !(std::fabs(t0) > tol)) return false;
-    return (t1 > 0.0) == (t2 > 0.0) && (t2 > 0.0) == (t0 > 0.0);
+    return convex_fixed_ring(ring);
+}
+
+bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
+    const Vec3 ring[4] = {a, b, c, d};
+    return convex_fixed_ring(ring);
 }
 
 std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,

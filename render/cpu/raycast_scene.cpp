@@ -150,6 +150,15 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                                 ++count;
                                 continue;
                             }
+                            if (walk.size == 4 &&
+                                is_convex_quad_3d(vertices[walk.ring[0]].position(),
+                                                  vertices[walk.ring[1]].position(),
+                                                  vertices[walk.ring[2]].position(),
+                                                  vertices[walk.ring[3]].position())) {
+                                convex[i] = 1;
+                                count += 2;
+                                continue;
+                            }
                             ring_corners(walk);
                             if (is_convex_ring_3d(walk.corners)) {
                                 convex[i] = 1;
@@ -189,6 +198,15 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                                     *dst++ = RenderTriangle{a, b, c, f.material, highlight, ghost};
                                     continue;
                                 }
+                            } else if (walk.size == 4 && convex[i] != 0) {
+                                // A convex quad's fan, straight from its corners.
+                                const Vec3 a = vertices[walk.ring[0]].position();
+                                const Vec3 b = vertices[walk.ring[1]].position();
+                                const Vec3 c = vertices[walk.ring[2]].position();
+                                const Vec3 d = vertices[walk.ring[3]].position();
+                                *dst++ = RenderTriangle{a, b, c, f.material, highlight, ghost};
+                                *dst++ = RenderTriangle{a, c, d, f.material, highlight, ghost};
+                                continue;
                             }
                             ring_corners(walk);
                             if (convex[i] != 0) {

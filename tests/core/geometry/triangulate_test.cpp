@@ -51,6 +51,19 @@ TEST(Convexity, Cases) {
     EXPECT_FALSE(is_convex_ring_3d({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}));
 }
 
+// Floats in [0, 1) one after another from a seed, and the scale of sweep ring R: tiny, huge
+// or a few units.
+struct SeededFloats {
+    std::uint32_t seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    }
+    float scale(std::uint32_t r) {
+        return r % 9 == 0 ? 1e-20f : (r % 13 == 0 ? 1e30f : 1.0f + 8.0f * (*this)());
+    }
+};
+
 // The triangle form of the 3-D test, case by case: a plain triangle in each axis plane and
 // tilted, corners in line or repeated, slivers on either side of the tolerance (the squared
 // extent times 1e-12), a coordinate that is not a number or infinite, sides that overflow,
@@ -89,15 +102,11 @@ TEST(Convexity, TrianglesCaseByCase) {
 // from one seed: tilted and in each axis plane, at scales from 1e-20 to 1e30, slivers whose
 // height runs across the tolerance, and corners repeated, not a number or infinite.
 TEST(Convexity, TrianglesAnswerAsTheirRings) {
-    std::uint32_t seed = 77;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
+    SeededFloats next{77u};
     std::uint32_t convex = 0;
     std::uint32_t tested = 0;
     for (std::uint32_t r = 0; r < 20000; ++r) {
-        const float scale = r % 9 == 0 ? 1e-20f : (r % 13 == 0 ? 1e30f : 1.0f + 8.0f * next());
+        const float scale = next.scale(r);
         Vec3 p[3];
         for (Vec3& q : p) q = Vec3{next() - 0.5f, next() - 0.5f, next() - 0.5f} * scale;
         if (r % 4 == 1) {
@@ -139,6 +148,72 @@ TEST(Convexity, TrianglesAnswerAsTheirRings) {
     // Both answers are well represented.
     EXPECT_GT(convex, tested / 2);
     EXPECT_LT(convex, tested - tested / 10);
+}
+
+// The quad form answers as the ring form does for every corner order (each start, both ways
+// round) of many quads from one seed: convex ones in tilted planes and in each axis plane, at
+// scales from 1e-20 to 1e30, with a corner pushed in or out of the plane, crossing themselves,
+// slivers whose height runs across the tolerance, and corners in line, repeated, not a
+// number or infinite.
+TEST(Convexity, QuadsAnswerAsTheirRings) {
+    SeededFloats next{4242u};
+    std::uint32_t convex = 0;
+    std::uint32_t tested = 0;
+    for (std::uint32_t r = 0; r < 20000; ++r) {
+        const float scale = next.scale(r);
+        const Vec3 u = r % 5 == 0 ? Vec3{1, 0, 0} : Vec3{next() - 0.5f, next() - 0.5f, next()};
+        const Vec3 v = r % 5 == 1 ? Vec3{0, 1, 0} : Vec3{next(), next() - 0.5f, next() - 0.5f};
+        Vec3 p[4];
+        for (int k = 0; k < 4; ++k) {
+            const float a = 1.5707963f * (static_cast<float>(k) + 0.4f * (next() - 0.5f));
+            p[k] = (u * std::cos(a) + v * std::sin(a)) * scale;
+        }
+        switch (r % 11) {
+            case 1:  // a corner pushed in
+                p[2] = (p[0] + p[2]) * 0.3f;
+                break;
+            case 2:  // crossing itself
+                std::swap(p[1], p[2]);
+                break;
+            case 3:  // a corner out of the plane
+                p[3] = p[3] + Vec3{0.3f, -0.2f, 0.4f} * (scale * next());
+                break;
+            case 4: {  // a sliver: the corners just off one line, by a height across the tolerance
+                const float height = std::pow(10.0f, -14.5f + 5.0f * next()) * scale;
+                p[0] = {0, 0, 0};
+                p[1] = {scale, 0, 0};
+                p[2] = {scale * 0.7f, r % 2 == 0 ? height : -height, 0};
+                p[3] = {scale * 0.2f, r % 2 == 0 ? height : -height, 0};
+                break;
+            }
+            case 5:  // corners in line
+                p[1] = (p[0] + p[2]) * 0.5f;
+                break;
+            case 6:
+                p[3] = p[2];
+                break;
+            case 7:
+                p[r % 4].y = std::numeric_limits<float>::quiet_NaN();
+                break;
+            case 8:
+                p[r % 4].z = std::numeric_limits<float>::infinity();
+                break;
+            default:
+                break;
+        }
+        for (int o = 0; o < 8; ++o) {
+            const int step = o < 4 ? 1 : 3;
+            const Vec3 a = p[o % 4], b = p[(o + step) % 4], c = p[(o + 2 * step) % 4],
+                       d = p[(o + 3 * step) % 4];
+            const bool ring = is_convex_ring_3d({a, b, c, d});
+            ASSERT_EQ(is_convex_quad_3d(a, b, c, d), ring) << r << " order " << o;
+            convex += ring ? 1 : 0;
+            ++tested;
+        }
+    }
+    // Both answers are well represented.
+    EXPECT_GT(convex, tested / 3);
+    EXPECT_LT(convex, tested - tested / 5);
 }
 
 // Many rings made from one seed: 3 to 24 corners (past the few kept on the stack), in tilted
