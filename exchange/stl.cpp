@@ -116,19 +116,13 @@ bool add_loose_corners(Mesh& mesh, const std::vector<Vec3>& corners, std::vector
 }
 
 // Replaces MESH by the vertices BUILD adds to an empty mesh, RINGS by their triangles (false
-// when it cannot). True when a triangle was kept; a failure (exhausted memory included)
-// leaves MESH and RINGS empty.
+// when it cannot). True when a triangle was kept; a failure leaves MESH and RINGS empty.
+// Exhausted memory goes on to the import's guard (refused_for_memory), which names it.
 template <class Build>
 bool read_corners(Mesh& mesh, std::vector<RingPart>& rings, Build&& build) {
     mesh = Mesh{};
     rings.clear();
-    try {
-        if (!build()) {
-            mesh = Mesh{};
-            rings.clear();
-            return false;
-        }
-    } catch (const std::bad_alloc&) {
+    if (!build()) {
         mesh = Mesh{};
         rings.clear();
         return false;
@@ -137,15 +131,29 @@ bool read_corners(Mesh& mesh, std::vector<RingPart>& rings, Build&& build) {
 }
 
 // The triangles of RINGS built as loose islands on MESH's vertices, nothing welded: true when
-// there is a face (a failure, exhausted memory included, leaves MESH empty).
+// there is a face (a refusal leaves MESH empty).
 bool build_islands(Mesh& mesh, const std::vector<RingPart>& rings) {
     std::uint32_t first_face = 0;
-    try {
-        if (!rings.empty() && add_faces_from_ring_parts(mesh, rings, first_face)) return true;
-    } catch (const std::bad_alloc&) {
-    }
+    if (!rings.empty() && add_faces_from_ring_parts(mesh, rings, first_face)) return true;
     mesh = Mesh{};
     return false;
+}
+
+// IMPORT(), with exhausted memory anywhere in it refused by name: MESH is left empty and
+// REPORT holds only the reason (a reader would otherwise be refused with no reason, or the
+// failure would leave the import altogether).
+template <class Import>
+bool refused_for_memory(Mesh& mesh, ImportReport* report, Import&& import) {
+    try {
+        return import();
+    } catch (const std::bad_alloc&) {
+        mesh = Mesh{};
+        if (report != nullptr) {
+            *report = ImportReport{};
+            note_refusal(&report->refusal, "the model does not fit in memory");
+        }
+        return false;
+    }
 }
 
 bool starts_with(std::string_view s, std::string_view word) {
@@ -333,7 +341,8 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
         mesh.reserve_more(3 * count, 6 * count, 3 * count, count);
         const std::uint32_t first = append_fresh_vertices(mesh, 3 * count);
         Vertex* vertices = mesh.vertices().raw_data() + first;
-        parallel_chunks(
+        // A chunk's exhausted memory is thrown on the calling thread, not left in the pool.
+        parallel_chunks_passing_errors(
             count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
                 const std::unique_ptr<char[]> room =
                     std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kRecordBytes);
@@ -507,18 +516,24 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
 }  // namespace
 
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report) {
-    std::vector<RingPart> rings;
-    float shortest_side_sq = 0.0f;
-    return read_stl_binary(path, mesh, report, rings, shortest_side_sq) &&
-           build_islands(mesh, rings);
+    return refused_for_memory(mesh, report, [&] {
+        std::vector<RingPart> rings;
+        float shortest_side_sq = 0.0f;
+        return read_stl_binary(path, mesh, report, rings, shortest_side_sq) &&
+               build_islands(mesh, rings);
+    });
 }
 
 bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report) {
-    std::vector<RingPart> rings;
-    return read_stl_ascii(path, mesh, report, rings) && build_islands(mesh, rings);
+    return refused_for_memory(mesh, report, [&] {
+        std::vector<RingPart> rings;
+        return read_stl_ascii(path, mesh, report, rings) && build_islands(mesh, rings);
+    });
 }
 
-bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
+namespace {
+
+bool read_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
     ImportReport binary;
     ImportReport ascii;
     std::vector<RingPart> rings;
@@ -557,6 +572,12 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
         return false;
     }
     return holds_alive_face(mesh);
+}
+
+}  // namespace
+
+bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
+    return refused_for_memory(mesh, report, [&] { return read_stl(path, mesh, report); });
 }
 
 }  // namespace zelkor

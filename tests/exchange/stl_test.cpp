@@ -20,6 +20,7 @@
 #include "core/mesh/mesh_fixtures.h"
 #include "exchange/import_finish.h"
 #include "exchange_fixtures.h"
+#include "support/failing_new.h"
 #include "tests/core/edit/repeated_corners.h"
 #include "tests/core/mesh/mesh_compare.h"
 
@@ -737,6 +738,57 @@ TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
             ParallelThreadLimit limit(threads);
             EXPECT_EQ(import_fingerprint(path), c.pinned);
         }
+    }
+}
+
+// Memory running out at any allocation of an import on its thread: the import is refused
+// by that name, nothing of the mesh is left and nothing is thrown past it, whichever reader
+// was at work.
+TEST(StlImportRecords, ExhaustedMemoryIsRefusedByNameAndLeavesNothing) {
+    const std::vector<Triangle> soup = grid_soup(4, kPlain);
+    const std::string binary = binary_stl(soup);
+    const std::string ascii = ascii_stl(soup, "field", [](float f) { return std::to_string(f); });
+    using Import = bool (*)(const std::string&, Mesh&, ImportReport*);
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        Import import;
+    } cases[] = {
+        {"binary", binary, &import_stl},
+        {"ascii", ascii, &import_stl},
+        {"binary reader alone", binary, &import_stl_binary},
+        {"ascii reader alone", ascii, &import_stl_ascii},
+    };
+    test::ScratchDir dir;
+    ParallelThreadLimit one(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("field.stl");
+        test::write_bytes(path, c.bytes);
+        Mesh m;
+        ImportReport report;
+        bool ok = false;
+        std::uint64_t refused = 0;
+        const std::uint64_t total = testing::sweep_allocation_failures(
+            [&] {
+                m = Mesh{};
+                report = ImportReport{};
+            },
+            [&] { ok = c.import(path, m, &report); },
+            [&](const testing::AllocationSweepRun& run) {
+                ASSERT_FALSE(run.threw) << "allocation " << run.n;
+                if (!testing::allocation_failure_thrown()) {
+                    EXPECT_TRUE(ok);
+                    EXPECT_EQ(report.refusal, "");
+                    return;
+                }
+                ASSERT_FALSE(ok) << "allocation " << run.n;
+                EXPECT_EQ(report.refusal, "the model does not fit in memory") << "allocation " << run.n;
+                EXPECT_EQ(m.vertices().size() + m.faces().size() + m.half_edges().size(), 0u);
+                ++refused;
+            });
+        EXPECT_GT(total, 3u);
+        EXPECT_EQ(refused, total);
     }
 }
 
