@@ -47,7 +47,12 @@ bool CutPlane::keep_segment(Vec3& a, Vec3& b) const {
     return true;
 }
 
-bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec3& normal) {
+namespace {
+
+// intersect_triangle's test and distance without the normal: the search tests every candidate
+// but needs the normal of the nearest one only, and the normal's square root and division
+// cost about as much as the test.
+inline bool triangle_hit_distance(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t) {
     const Vec3 e1 = p1 - p0;
     const Vec3 e2 = p2 - p0;
     const Vec3 pvec = cross(d, e2);
@@ -62,7 +67,14 @@ bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec
     const float dist = dot(e2, qvec) / det;
     if (!(dist > 1e-5f)) return false;
     t = dist;
-    normal = normalize(cross(e1, e2));
+    return true;
+}
+
+}  // namespace
+
+bool intersect_triangle(Vec3 o, Vec3 d, Vec3 p0, Vec3 p1, Vec3 p2, float& t, Vec3& normal) {
+    if (!triangle_hit_distance(o, d, p0, p1, p2, t)) return false;
+    normal = normalize(cross(p1 - p0, p2 - p0));
     return true;
 }
 
@@ -73,8 +85,7 @@ bool accepted_hit(const RenderTriangleList& triangles, std::uint32_t id, Vec3 or
                   Vec3 direction, const CutPlane& cut, float& t) {
     if (id >= triangles.size()) return false;
     const RenderTriangle& tri = triangles[id];
-    Vec3 n;
-    return intersect_triangle(origin, direction, tri.p0, tri.p1, tri.p2, t, n) &&
+    return triangle_hit_distance(origin, direction, tri.p0, tri.p1, tri.p2, t) &&
            !(cut.on && cut.cuts_away(origin + direction * t));
 }
 
