@@ -9,6 +9,7 @@
 // candidate. Cost of the build: one sort of (code, index) pairs plus linear passes.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -176,18 +177,20 @@ void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
     float entry = 0.0f;
     if (!slabs.hits(nodes_[0].box, kFar, entry)) return;
     float bound = kFar;
-    struct Pending {
-        std::uint32_t node;
-        float entry;
+    // A pending node with its entry, packed in one word: pushed by one store and popped by one
+    // load, which the processor then serves straight from the store (two half-word stores read
+    // back as one word wait until they reach the cache, and every pop follows a push closely).
+    const auto pending = [](std::uint32_t node, float at) {
+        return std::uint64_t{node} | std::uint64_t{std::bit_cast<std::uint32_t>(at)} << 32;
     };
     // The nearer child is opened first, so the stack holds at most one entry per level.
-    Pending stack[kStackSize];
+    std::uint64_t stack[kStackSize];
     int top = 0;
-    stack[top++] = {0, entry};
+    stack[top++] = pending(0, entry);
     while (top > 0) {
-        const Pending p = stack[--top];
-        if (p.entry > bound) continue;
-        const Node& node = nodes_[p.node];
+        const std::uint64_t p = stack[--top];
+        if (std::bit_cast<float>(static_cast<std::uint32_t>(p >> 32)) > bound) continue;
+        const Node& node = nodes_[static_cast<std::uint32_t>(p)];
         if (node.count == 0) {
             float el = 0.0f;
             float er = 0.0f;
@@ -201,16 +204,16 @@ void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
             if (hr) prefetch_below(right);
             if (hl && hr) {
                 if (el <= er) {
-                    stack[top++] = {node.first + 1, er};
-                    stack[top++] = {node.first, el};
+                    stack[top++] = pending(node.first + 1, er);
+                    stack[top++] = pending(node.first, el);
                 } else {
-                    stack[top++] = {node.first, el};
-                    stack[top++] = {node.first + 1, er};
+                    stack[top++] = pending(node.first, el);
+                    stack[top++] = pending(node.first + 1, er);
                 }
             } else if (hl) {
-                stack[top++] = {node.first, el};
+                stack[top++] = pending(node.first, el);
             } else if (hr) {
-                stack[top++] = {node.first + 1, er};
+                stack[top++] = pending(node.first + 1, er);
             }
             continue;
         }

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/document/material.h"
@@ -191,20 +193,37 @@ RenderTriangleList soup_triangles() {
     return tris;
 }
 
-TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
+// The scenes the walk tests look through at 192 x 108: a flat grid from above and grazing, the
+// soup whole and cut by a plane, the field from above and low down, cut.
+struct WalkScene {
+    const char* what;
+    RenderTriangleList tris;
+    Vec3 eye;
+    Vec3 target;
+    bool cut;
+
+    // The section plane of the cut scenes, or none.
+    CutPlane cut_plane() const {
+        SectionPlane plane;
+        plane.point = {20.0f, 20.0f, 1.0f};
+        plane.normal = {0.3f, 0.2f, 1.0f};
+        plane.active = true;
+        return cut ? CutPlane::of(&plane) : CutPlane{};
+    }
+    ScreenProjection projection() const {
+        Camera camera;
+        camera.eye = eye;
+        camera.target = target;
+        camera.up = {0, 0, 1};
+        camera.fov = 45.0f;
+        return make_screen_projection(camera, 192, 108);
+    }
+};
+
+std::vector<WalkScene> walk_scenes() {
     RenderTriangleList field;
     mesh_render_triangles(field, pinned_field(96, 48), -1, {}, false);
-    SectionPlane plane;
-    plane.point = {20.0f, 20.0f, 1.0f};
-    plane.normal = {0.3f, 0.2f, 1.0f};
-    plane.active = true;
-    const struct {
-        const char* what;
-        RenderTriangleList tris;
-        Vec3 eye;
-        Vec3 target;
-        bool cut;
-    } cases[] = {
+    return {
         {"flat grid from above", flat_grid_triangles(), {20, 20, 30}, {20, 20, 0}, false},
         {"flat grid grazing", flat_grid_triangles(), {-5, -3, 1}, {30, 25, 0}, false},
         {"soup", soup_triangles(), {60, -30, 25}, {20, 20, 3}, false},
@@ -212,18 +231,16 @@ TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
         {"field", field, {134, -110, 108}, {48, 24, 2}, false},
         {"field low, cut by a plane", field, {30, -6, 5}, {60, 30, 0.5f}, true},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
+    for (const WalkScene& c : walk_scenes()) {
         SCOPED_TRACE(c.what);
         const RayBvh literal = test::render_triangle_bvh(c.tris);
         FrameHierarchy hierarchy;
         hierarchy.build(c.tris);
-        const CutPlane cut = c.cut ? CutPlane::of(&plane) : CutPlane{};
-        Camera camera;
-        camera.eye = c.eye;
-        camera.target = c.target;
-        camera.up = {0, 0, 1};
-        camera.fov = 45.0f;
-        const ScreenProjection pj = make_screen_projection(camera, 192, 108);
+        const CutPlane cut = c.cut_plane();
+        const ScreenProjection pj = c.projection();
         TraceScratch scratch;
         int hits = 0;
         int mismatches = 0;
@@ -254,6 +271,65 @@ TEST(FrameHierarchy, FindsWhatTheSortedCandidateSearchFinds) {
         }
         EXPECT_EQ(mismatches, 0);
         EXPECT_GT(hits, 100);
+    }
+}
+
+// The candidates the walk hands back, ray for ray: their number is the work a render's budget
+// counts (and so whether a preview is drawn at all), and their entries, ids and hits are what
+// the nearest-hit choice reads. Any change to how the tree is walked must keep them, count for
+// count and bit for bit: the pinned sums and hashes come from the walk as first built. Primary
+// rays from above and grazing, the four-surface walk, a section cut, and shadow rays.
+TEST(FrameHierarchy, WalksHandBackTheSameCandidatesRayForRay) {
+    const Vec3 sun = normalize(Vec3{0.4f, -0.3f, 1.0f});
+    // Candidates in all and the hash of every walk's list, scene by scene.
+    const std::pair<std::uint64_t, std::uint64_t> pinned[] = {
+        {165888, 1165123877542531971ull},  {4346, 7372842298097487029ull},
+        {2415171, 2396502742097010267ull}, {2558582, 17100848557801073310ull},
+        {16864, 16641724036140266863ull},  {148233, 14482530798476808441ull},
+    };
+    const std::vector<WalkScene> scenes = walk_scenes();
+    ASSERT_EQ(scenes.size(), std::size(pinned));
+    for (std::size_t s = 0; s < scenes.size(); ++s) {
+        const WalkScene& c = scenes[s];
+        SCOPED_TRACE(c.what);
+        FrameHierarchy hierarchy;
+        hierarchy.build(c.tris);
+        const CutPlane cut = c.cut_plane();
+        const ScreenProjection pj = c.projection();
+        TraceScratch scratch;
+        std::uint64_t candidates = 0;
+        std::uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](std::uint32_t v) {
+            for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xffu)) * 1099511628211ull;
+        };
+        const auto walk = [&](Vec3 o, Vec3 d, const CutPlane& with, TraceHit& hit) {
+            const bool found = trace_nearest(c.tris, hierarchy, o, d, with, hit, scratch);
+            candidates += scratch.candidates.size();
+            mix(static_cast<std::uint32_t>(scratch.candidates.size()));
+            for (const RayCandidate& k : scratch.candidates) {
+                mix(std::bit_cast<std::uint32_t>(k.entry));
+                mix(k.id);
+                mix(k.hit ? std::bit_cast<std::uint32_t>(k.t) : 0xffffffffu);
+            }
+            return found;
+        };
+        for (int y = 0; y < 108; ++y) {
+            for (int x = 0; x < 192; ++x) {
+                const Ray ray = pj.ray(float(x), float(y));
+                Vec3 o = ray.origin;
+                for (int surface = 0; surface < 4; ++surface) {
+                    TraceHit hit;
+                    if (!walk(o, ray.direction, cut, hit)) break;
+                    const Vec3 at = o + ray.direction * hit.t;
+                    const Vec3 n = hit.back ? Vec3{} - hit.normal : hit.normal;
+                    TraceHit blocker;
+                    walk(at + n * 0.001f, sun, CutPlane{}, blocker);
+                    o = at + ray.direction * 0.0001f;
+                }
+            }
+        }
+        EXPECT_EQ(candidates, pinned[s].first);
+        EXPECT_EQ(h, pinned[s].second);
     }
 }
 
