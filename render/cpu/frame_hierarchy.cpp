@@ -60,6 +60,52 @@ T* uninitialised(std::size_t count) {
 template <class T>
 using RawArray = std::unique_ptr<T[], FreeStorage>;
 
+// Sorts the pairs [FIRST, LAST) by (code, id): dealt once more, by the leading bits of their
+// code's offset from the least (about as many groups as pairs, so most groups hold one or two),
+// then each group sorted in place, by insertion when it is small. A sort by comparisons of a
+// bucket's few thousand pairs costs several times that one pass.
+void sort_dealt_bucket(Keyed* first, Keyed* last) {
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    if (n < 2) return;
+    std::uint64_t lo = first->code;
+    std::uint64_t hi = first->code;
+    for (const Keyed* k = first + 1; k != last; ++k) {
+        lo = std::min(lo, k->code);
+        hi = std::max(hi, k->code);
+    }
+    if (lo == hi) {
+        std::sort(first, last, std::less<>());
+        return;
+    }
+    const int range_bits = std::bit_width(hi - lo);
+    const int group_bits = std::min(12, std::max(1, int(std::bit_width(n))));
+    const int shift = std::max(0, range_bits - group_bits);
+    const std::size_t groups = ((hi - lo) >> shift) + 1;
+    std::vector<std::uint32_t> at(groups + 1, 0);
+    for (const Keyed* k = first; k != last; ++k) ++at[((k->code - lo) >> shift) + 1];
+    for (std::size_t g = 1; g <= groups; ++g) at[g] += at[g - 1];
+    std::vector<Keyed> dealt(n);
+    std::vector<std::uint32_t> next(at.begin(), at.end() - 1);
+    for (const Keyed* k = first; k != last; ++k) dealt[next[(k->code - lo) >> shift]++] = *k;
+    constexpr std::uint32_t kFewest = 16;
+    for (std::size_t g = 0; g < groups; ++g) {
+        Keyed* const b = dealt.data() + at[g];
+        Keyed* const e = dealt.data() + at[g + 1];
+        if (e - b < 2) continue;
+        if (e - b > kFewest) {
+            std::sort(b, e, std::less<>());
+            continue;
+        }
+        for (Keyed* k = b + 1; k != e; ++k) {
+            const Keyed x = *k;
+            Keyed* j = k;
+            for (; j != b && x < *(j - 1); --j) *j = *(j - 1);
+            *j = x;
+        }
+    }
+    std::copy(dealt.begin(), dealt.end(), first);
+}
+
 // Sorts the N pairs of KEYED (all different) into one order on any threads, possibly into fresh
 // storage that then replaces KEYED's: the pairs are dealt into buckets between splitters taken
 // from an even sample, each chunk's deal counted first so that every chunk writes its share of
@@ -108,7 +154,7 @@ void sort_distinct_pairs(RawArray<Keyed>& keyed, std::uint64_t n) {
         for (std::uint64_t i = first; i < last; ++i) dst[next[bucket[i]]++] = src[i];
     });
     parallel_chunks(kBuckets, 1, [&](std::uint64_t b, std::uint64_t, std::uint64_t) {
-        std::sort(dst + bucket_first[b], dst + bucket_first[b + 1], std::less<>());
+        sort_dealt_bucket(dst + bucket_first[b], dst + bucket_first[b + 1]);
     });
     keyed.swap(dealt);
 }
