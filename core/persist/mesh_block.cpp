@@ -119,24 +119,28 @@ constexpr std::size_t kVertexLineBytes = 2 + 3 * (kMaxNumberText + 1);
 
 void write_vertex_lines(NumberWriter& w, const Mesh& mesh) {
     const auto& vertices = mesh.vertices();
-    format_lines_chunked(
-        w, vertices.size(),
-        [&vertices](NumberWriter& lw, std::size_t i) {
-            thread_local RealTextCache texts;
-            const Vertex& v = vertices[i];
-            // Each line is put together in place and appended whole.
-            char line[kVertexLineBytes];
-            char* p = line;
-            *p++ = v.alive ? '1' : '0';
-            for (const float c : {v.x, v.y, v.z}) {
-                if (lw.non_finite != nullptr && !std::isfinite(c)) ++*lw.non_finite;
-                *p++ = ' ';
-                p = texts.put(p, c);
+    format_blocks_chunked(
+        w, vertices.size(), kVertexLineBytes,
+        [&vertices](NumberWriter& bw, std::size_t first, std::size_t last) {
+            RealTextCache& texts = thread_real_texts();
+            LineBuffer lines(*bw.output);
+            std::uint64_t non_finite = 0;
+            for (std::size_t i = first; i < last; ++i) {
+                const Vertex& v = vertices[i];
+                char* const start = lines.room(kVertexLineBytes);
+                char* p = start;
+                *p++ = v.alive ? '1' : '0';
+                for (const float c : {v.x, v.y, v.z}) {
+                    non_finite += std::isfinite(c) ? 0 : 1;
+                    *p++ = ' ';
+                    p = texts.put(p, c);
+                }
+                *p++ = '\n';
+                lines.end_line(p);
             }
-            *p++ = '\n';
-            lw.output->append(line, p);
-        },
-        kVertexLineBytes);
+            lines.flush();
+            if (bw.non_finite != nullptr) *bw.non_finite += non_finite;
+        });
 }
 
 // Face lines of rings up to this many corners are put together in place.
@@ -145,35 +149,66 @@ constexpr std::size_t kShortRing = 16;
 // space, and the line feed.
 constexpr std::size_t kShortFaceLineBytes = (4 + kShortRing) * (kMaxNumberText + 1) + 1;
 
+// The vertex ids of face F's ring, as Mesh::face_vertices_into walks it (an unreadable
+// ring, or one that runs past the half-edge count, is empty), into RING when it has at
+// most kShortRing corners; else -1, and the caller takes the ring from the mesh.
+int short_ring_vertices(const Mesh& mesh, std::uint32_t f, std::uint32_t (&ring)[kShortRing]) {
+    const auto& half_edges = mesh.half_edges();
+    const std::uint64_t hc = half_edges.size();
+    const std::uint32_t first = mesh.faces()[f].first_half_edge;
+    if (first >= hc || !half_edges[first].alive) return 0;
+    std::uint32_t h = first;
+    int n = 0;
+    for (;;) {
+        if (n == static_cast<int>(kShortRing)) return -1;
+        const HalfEdge& he = half_edges[h];
+        ring[n++] = he.vertex;
+        if (static_cast<std::uint64_t>(n) > hc + 1) return 0;
+        h = he.next;
+        if (h == first || h >= hc) return n;
+    }
+}
+
 void write_face_lines(NumberWriter& w, const Mesh& mesh, const std::vector<std::uint32_t>& list) {
-    format_lines_chunked(
+    format_buffered_lines_chunked(
         w, list.size(),
-        [&mesh, &list](NumberWriter& lw, std::size_t i) {
-            thread_local std::vector<std::uint32_t> ring;
+        [&mesh, &list](LineBuffer& lines, NumberWriter&, std::size_t i) {
             const std::uint32_t f = list[i];
-            mesh.face_vertices_into(f, ring);
+            std::uint32_t ring[kShortRing];
+            const int n = short_ring_vertices(mesh, f, ring);
             const Face& face = mesh.faces()[f];
-            char head[kShortFaceLineBytes];
-            char* p = std::to_chars(head, head + kMaxNumberText, std::uint64_t{ring.size()}).ptr;
-            *p++ = ' ';
-            p = put_uint(p, static_cast<std::uint32_t>(face.material));
-            *p++ = ' ';
-            p = put_uint(p, static_cast<std::uint32_t>(face.layer));
-            *p++ = ' ';
-            *p++ = face.visible ? '1' : '0';
-            const bool short_ring = ring.size() <= kShortRing;
-            for (std::size_t k = 0; short_ring && k < ring.size(); ++k) {
+            const auto head = [&face](char* p, std::uint64_t size) {
+                p = size <= UINT32_MAX ? put_uint(p, static_cast<std::uint32_t>(size))
+                                       : std::to_chars(p, p + kMaxNumberText, size).ptr;
                 *p++ = ' ';
-                p = put_uint(p, ring[k]);
+                p = put_uint(p, static_cast<std::uint32_t>(face.material));
+                *p++ = ' ';
+                p = put_uint(p, static_cast<std::uint32_t>(face.layer));
+                *p++ = ' ';
+                *p++ = face.visible ? '1' : '0';
+                return p;
+            };
+            if (n >= 0) {
+                char* p = head(lines.room(kShortFaceLineBytes), static_cast<std::uint64_t>(n));
+                for (int k = 0; k < n; ++k) {
+                    *p++ = ' ';
+                    p = put_uint(p, ring[k]);
+                }
+                *p++ = '\n';
+                lines.end_line(p);
+                return;
             }
-            if (short_ring) *p++ = '\n';
-            lw.output->append(head, p);
-            if (short_ring) return;
-            for (const std::uint32_t v : ring) {
-                lw.output->push_back(' ');
-                lw.write_uint(v);
+            thread_local std::vector<std::uint32_t> long_ring;
+            mesh.face_vertices_into(f, long_ring);
+            lines.end_line(head(lines.room(kShortFaceLineBytes), long_ring.size()));
+            for (const std::uint32_t v : long_ring) {
+                char* p = lines.room(kMaxNumberText + 2);
+                *p++ = ' ';
+                lines.end_line(put_uint(p, v));
             }
-            lw.output->push_back('\n');
+            char* p = lines.room(1);
+            *p++ = '\n';
+            lines.end_line(p);
         },
         // Triangles and quads: 16 bytes of fields and up to 8 digits an id.
         40);

@@ -72,21 +72,18 @@ char* put_real(char* p, float value) {
     return std::to_chars(p, p + kMaxNumberText, value, std::chars_format::general).ptr;
 }
 
-char* RealTextCache::put(char* p, float value) {
-    if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << kBits);
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
-    if (e.size == 0 || e.bits != bits) {
-        char made[kMaxNumberText];
-        const auto size = static_cast<std::size_t>(put_real(made, value) - made);
-        static_assert(sizeof e.text <= kMaxNumberText);
-        std::memcpy(e.text, made, sizeof e.text);  // at most 15 bytes of text (see put_real)
-        e.bits = bits;
-        e.size = static_cast<std::uint8_t>(size);
-    }
-    // P has room for kMaxNumberText bytes, so the whole entry is copied at once.
-    std::memcpy(p, e.text, sizeof e.text);
-    return p + e.size;
+void RealTextCache::make(Entry& e, std::uint32_t bits, float value) {
+    char made[kMaxNumberText];
+    const auto size = static_cast<std::size_t>(put_real(made, value) - made);
+    static_assert(sizeof e.text <= kMaxNumberText);
+    std::memcpy(e.text, made, sizeof e.text);  // at most 15 bytes of text (see put_real)
+    e.bits = bits;
+    e.size = static_cast<std::uint8_t>(size);
+}
+
+RealTextCache& thread_real_texts() {
+    thread_local RealTextCache texts;
+    return texts;
 }
 
 std::string format_g(double value) {

@@ -5,9 +5,11 @@
 // (std::to_chars / std::from_chars) into stack buffers: O(digits) per number.
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -47,8 +49,36 @@ struct NumberWriter {
 // same text put at P, which has room for kMaxNumberText bytes; the end of the text.
 inline constexpr std::size_t kMaxNumberText = 24;
 char* put_real(char* p, float value);
+namespace number_text_detail {
+inline constexpr char kDigitPairs[201] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+inline constexpr std::uint32_t kPowersOfTen[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                                   100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+}  // namespace number_text_detail
+// The text of std::to_chars (base 10), its digits put two at a time from a table.
 inline char* put_uint(char* p, std::uint32_t value) {
-    return std::to_chars(p, p + kMaxNumberText, value).ptr;
+    using namespace number_text_detail;
+    if (value < 10) {
+        *p = static_cast<char>('0' + value);
+        return p + 1;
+    }
+    // Digits from the bit width: floor(width * log10(2)), one more unless below that power.
+    const int width = 32 - std::countl_zero(value);
+    const int below = (width * 1233) >> 12;
+    char* const end = p + below + 1 - (value < kPowersOfTen[below] ? 1 : 0);
+    char* q = end;
+    while (value >= 100) {
+        q -= 2;
+        std::memcpy(q, kDigitPairs + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        std::memcpy(q - 2, kDigitPairs + 2 * value, 2);
+    } else {
+        q[-1] = static_cast<char>('0' + value);
+    }
+    return end;
 }
 
 // put_real for long runs of reals that repeat (a model's coordinates: the columns of a grid,
@@ -57,7 +87,15 @@ inline char* put_uint(char* p, std::uint32_t value) {
 // again. The text is always put_real's. Not shared between threads; 96 KiB once first used.
 class RealTextCache {
   public:
-    char* put(char* p, float value);
+    char* put(char* p, float value) {
+        if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << kBits);
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
+        if (e.size == 0 || e.bits != bits) make(e, bits, value);
+        // P has room for kMaxNumberText bytes, so the whole entry is copied at once.
+        std::memcpy(p, e.text, sizeof e.text);
+        return p + e.size;
+    }
 
   private:
     struct Entry {
@@ -65,9 +103,13 @@ class RealTextCache {
         std::uint8_t size = 0;  // 0 while empty: no real's text is
         char text[16] = {};
     };
+    static void make(Entry& e, std::uint32_t bits, float value);
     static constexpr int kBits = 12;
     std::unique_ptr<Entry[]> entries_;
 };
+
+// The calling thread's own cache, kept for the life of the thread.
+RealTextCache& thread_real_texts();
 
 // 0.5, 12, 1e-05, 0.333333, -0: the "%g" form with six significant digits, no locale.
 // Console reports and the factors of exchange files use it.
@@ -135,20 +177,48 @@ class OrderedBlocks {
 // Lines per block of the chunked formatter.
 inline constexpr std::size_t kLineBlock = 16384;
 
-// Writes the lines of N elements through LINE(writer, index). Up to two blocks
-// run in order on WRITER itself; more run as parallel blocks of kLineBlock
-// elements, each into its own text, appended in block order afterwards, so the
-// output is the same byte for byte for any thread count; with a sink the blocks
-// go to it in that order instead (see NumberWriter::sink). LINE_BYTES, when
-// given, is about the longest line: each block's text takes that much room per
-// line up front, so that it never moves while it grows.
-template <class LineFn>
-void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
-                          std::size_t line_bytes = 0) {
+// Lines put together on the stack and appended to a text some kilobytes at a time: one
+// append for many short lines instead of one a line.
+class LineBuffer {
+  public:
+    static constexpr std::size_t kMaxLine = 1024;
+
+    explicit LineBuffer(std::string& out) : out_(&out) {}
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
+    // Where the next line goes, with room for BYTES (at most kMaxLine); the line's end is
+    // then given to end_line.
+    char* room(std::size_t bytes) {
+        if (static_cast<std::size_t>(buffer_ + sizeof buffer_ - p_) < bytes) flush();
+        return p_;
+    }
+    void end_line(char* end) { p_ = end; }
+    // Appends what the buffer holds; call it before the text is read.
+    void flush() {
+        out_->append(buffer_, p_);
+        p_ = buffer_;
+    }
+
+  private:
+    std::string* out_;
+    char buffer_[8192];
+    char* p_ = buffer_;
+};
+
+// The block frame of the chunked formatters: BLOCK(writer, first, last) writes the lines of
+// elements [first, last) to the writer it is given. Up to two blocks run in order on WRITER
+// itself; more run as parallel blocks of kLineBlock elements, each into its own text,
+// appended in block order afterwards, so the output is the same byte for byte for any thread
+// count; with a sink the blocks go to it in that order instead (see NumberWriter::sink).
+// LINE_BYTES, when given, is about the longest line: each block's text takes that much room
+// per line up front, so that it never moves while it grows.
+template <class BlockFn>
+void format_blocks_chunked(NumberWriter& writer, std::size_t n, std::size_t line_bytes,
+                           BlockFn&& block) {
     const std::size_t blocks = (n + kLineBlock - 1) / kLineBlock;
     if (blocks <= 2) {
         writer.output->reserve(writer.output->size() + n * line_bytes);
-        for (std::size_t i = 0; i < n; ++i) line(writer, i);
+        block(writer, std::size_t{0}, n);
         return;
     }
     if (writer.sink != nullptr) {
@@ -166,7 +236,7 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
             texts[b].reserve((last - first) * line_bytes);
             NumberWriter w{&texts[b], &non_finite[b]};
-            for (std::uint64_t i = first; i < last; ++i) line(w, static_cast<std::size_t>(i));
+            block(w, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
             if (writer.sink != nullptr) handed.finish(b, hand);
         });
     if (writer.non_finite != nullptr) {
@@ -180,6 +250,30 @@ void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
         writer.output->append(t);
         std::string().swap(t);
     }
+}
+
+// Writes the lines of N elements through LINE(writer, index), in the blocks of
+// format_blocks_chunked.
+template <class LineFn>
+void format_lines_chunked(NumberWriter& writer, std::size_t n, LineFn&& line,
+                          std::size_t line_bytes = 0) {
+    format_blocks_chunked(writer, n, line_bytes,
+                          [&line](NumberWriter& w, std::size_t first, std::size_t last) {
+                              for (std::size_t i = first; i < last; ++i) line(w, i);
+                          });
+}
+
+// format_lines_chunked for lines put together in place: PUT(lines, writer, index) puts the
+// line of element INDEX into the LineBuffer over the writer's output.
+template <class PutFn>
+void format_buffered_lines_chunked(NumberWriter& writer, std::size_t n, PutFn&& put,
+                                   std::size_t line_bytes = 0) {
+    format_blocks_chunked(writer, n, line_bytes,
+                          [&put](NumberWriter& w, std::size_t first, std::size_t last) {
+                              LineBuffer lines(*w.output);
+                              for (std::size_t i = first; i < last; ++i) put(lines, w, i);
+                              lines.flush();
+                          });
 }
 
 }  // namespace zelkor

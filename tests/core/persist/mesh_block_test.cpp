@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,26 @@ using namespace zelkor;
 using zelkor::test::expect_meshes_equal;
 using zelkor::test::mesh_text;
 using zelkor::test::read_block_text;
+
+namespace {
+
+// The lines of WANT against the lines of GOT from the start, one by one, so that a failure
+// names the first wrong line rather than two long texts.
+::testing::AssertionResult same_lines(const std::string& got, const std::string& want) {
+    std::istringstream want_lines(want);
+    std::istringstream got_lines(got);
+    std::string a;
+    std::string b;
+    for (std::size_t line = 1; std::getline(want_lines, a); ++line) {
+        if (!std::getline(got_lines, b)) return ::testing::AssertionFailure() << "no line " << line;
+        if (b != a) {
+            return ::testing::AssertionFailure() << "line " << line << ": \"" << b << "\", not \"" << a << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
 
 TEST(MeshBlock, EmptyMeshIsSixLines) {
     EXPECT_EQ(mesh_text(Mesh()), "MESH\nVERTICES 0\nFACES 0\nLAYER_VIS 1\n0 1\nENDMESH\n");
@@ -132,15 +153,59 @@ TEST(MeshBlock, VertexLinesOfRepeatedCoordinatesAreTheirNumbersText) {
     }
     expected += "FACES 0\n";
     const std::string text = mesh_text(m);
-    // Line by line, so that a failure names the first wrong line rather than two long texts.
-    std::istringstream want(expected);
-    std::istringstream got(text);
-    std::string a;
-    std::string b;
-    for (std::size_t line = 1; std::getline(want, a); ++line) {
-        ASSERT_TRUE(std::getline(got, b)) << "line " << line;
-        ASSERT_EQ(b, a) << "line " << line;
+    ASSERT_TRUE(same_lines(text, expected));
+    ParallelThreadLimit one(1);
+    EXPECT_TRUE(mesh_text(m) == text);
+}
+
+// Face lines hold each ring as the mesh walks it: short rings, rings just past the short
+// form, and rings so long that one line outgrows the writer's line buffer, together with
+// broken rings (no first half-edge, a next link past the half-edges, a walk that never comes
+// back), in a list long enough to be written in parallel blocks.
+TEST(MeshBlock, FaceLinesHoldTheRingsTheMeshWalks) {
+    Mesh m;
+    for (std::uint32_t k = 0; k < 4000; ++k) {
+        const float a = float(k) * 0.0015707963f;
+        m.add_vertex({std::cos(a) * 100.0f, std::sin(a) * 100.0f, float(k % 7)});
     }
+    std::vector<std::uint32_t> ring;
+    const std::uint32_t sizes[] = {3, 4, 5, 15, 16, 17, 18, 40, 1500};
+    for (std::uint32_t f = 0; f < 34000; ++f) {
+        const std::uint32_t n = f % 9 == 8 && f % 500 != 8 ? 3 : sizes[f % 9];
+        ring.clear();
+        const std::uint32_t start = (f * 37) % 4000;
+        for (std::uint32_t i = 0; i < n; ++i) ring.push_back((start + i * 2) % 4000);
+        const std::optional<std::uint32_t> made =
+            n == 3   ? m.add_triangle(ring[0], ring[1], ring[2])
+            : n == 4 ? m.add_quad(ring[0], ring[1], ring[2], ring[3])
+                     : m.add_ngon(ring);
+        ASSERT_TRUE(made.has_value()) << f;
+    }
+    const std::uint64_t hc = m.half_edges().size();
+    for (std::uint64_t f = 5; f < m.faces().size(); f += 97) {
+        const std::uint32_t h = m.faces()[f].first_half_edge;
+        const std::uint32_t next = m.half_edges()[h].next;
+        switch (f % 3) {
+            case 0: m.faces().write(f).first_half_edge = static_cast<std::uint32_t>(hc + 5); break;
+            case 1: m.half_edges().write(next).next = static_cast<std::uint32_t>(hc); break;
+            default: m.half_edges().write(next).next = next; break;  // never back to the first
+        }
+    }
+    std::string expected;
+    std::vector<std::uint32_t> walked;
+    for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
+        const Face& face = m.faces()[f];
+        m.face_vertices_into(static_cast<std::uint32_t>(f), walked);
+        expected += std::to_string(walked.size()) + " " + std::to_string(face.material) + " " +
+                    std::to_string(face.layer) + (face.visible ? " 1" : " 0");
+        for (const std::uint32_t v : walked) expected += " " + std::to_string(v);
+        expected += "\n";
+    }
+    const std::string text = mesh_text(m);
+    const std::size_t from = text.find("FACES ");
+    ASSERT_NE(from, std::string::npos);
+    const std::size_t first = text.find('\n', from) + 1;
+    ASSERT_TRUE(same_lines(text.substr(first), expected));
     ParallelThreadLimit one(1);
     EXPECT_TRUE(mesh_text(m) == text);
 }

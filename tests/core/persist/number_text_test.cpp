@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -32,6 +33,33 @@ TEST(NumberWriter, WritesIntegersAndChains) {
     zelkor::append_text(w, " ").write_uint(4294967295u);
     zelkor::append_text(w, " ").write_size(18446744073709551615ull);
     EXPECT_EQ(s, "-42 4294967295 18446744073709551615");
+}
+
+// put_uint (and write_uint through it) gives std::to_chars's text: at every change of digit
+// count, at the powers of two and at random values across the whole range.
+TEST(NumberWriter, UnsignedTextIsToCharsText) {
+    std::vector<std::uint32_t> values = {0, 1, 9, 10, 11, 99, 100, 101, UINT32_MAX, UINT32_MAX - 1};
+    for (std::uint64_t p = 10; p <= UINT32_MAX; p *= 10) {
+        for (const std::uint64_t v : {p - 1, p, p + 1}) values.push_back(static_cast<std::uint32_t>(v));
+    }
+    for (int k = 1; k < 32; ++k) {
+        const std::uint32_t p = std::uint32_t{1} << k;
+        for (const std::uint32_t v : {p - 1, p, p + 1}) values.push_back(v);
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 200000; ++i) values.push_back(static_cast<std::uint32_t>(random()) >> (i % 32));
+    for (const std::uint32_t v : values) {
+        char want[16];
+        const char* want_end = std::to_chars(want, want + sizeof want, v).ptr;
+        char got[zelkor::kMaxNumberText];
+        const char* got_end = zelkor::put_uint(got, v);
+        ASSERT_EQ(std::string_view(got, static_cast<std::size_t>(got_end - got)),
+                  std::string_view(want, static_cast<std::size_t>(want_end - want)))
+            << v;
+        std::string s;
+        NumberWriter{&s}.write_uint(v);
+        ASSERT_EQ(s, std::string_view(want, static_cast<std::size_t>(want_end - want))) << v;
+    }
 }
 
 TEST(NumberWriter, RealsUseTheShortestRoundTripTextInGeneralLayout) {
