@@ -272,7 +272,12 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
                 TraceHit hit;
                 if (!trace(origin, ray.direction, fr.cut, hit, scratch)) {
                     const auto& bg = get_background();
-                    for (int c = 0; c < 3; ++c) colour[c] += bg[c] * transmit / 255.0f;
+                    // A pixel that meets no surface takes the background's bytes as they are
+                    // (below), so only a pixel behind surfaces blends it in: most pixels of a
+                    // preview are sky, and these divisions were the most of their cost.
+                    if (surfaces > 0) {
+                        for (int c = 0; c < 3; ++c) colour[c] += bg[c] * transmit / 255.0f;
+                    }
                     break;
                 }
                 const Vec3 h = origin + ray.direction * hit.t;
