@@ -19,6 +19,10 @@
 #include "core/mesh/ring_rules.h"
 #include "platform/memory.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkor {
 
 namespace {
@@ -179,26 +183,42 @@ inline void put_edge(Edge& d, std::uint32_t half_edge, std::uint8_t soft, std::u
     }
 }
 
-// Every byte of a face record, in five words (thirteen stores field by field); its own
-// padding bytes zero.
-inline void put_face(Face& d, std::uint32_t first_half_edge, Vec3 normal, std::int32_t material,
-                     std::int32_t layer, std::uint8_t visible, std::uint8_t alive,
-                     const FaceExtras& extras) {
+// The bytes of a face record as four 8-byte words and a 4-byte one, its own padding bytes
+// zero (what put_face and the triangle writer store).
+struct FaceWords {
+    std::uint64_t w[4];
+    std::uint32_t last;
+};
+
+inline FaceWords face_words(std::uint32_t first_half_edge, Vec3 normal, std::int32_t material,
+                            std::int32_t layer, std::uint8_t visible, std::uint8_t alive,
+                            const FaceExtras& extras) {
     static_assert(sizeof(Face) == 36 && offsetof(Face, normal) == 4 && sizeof(Vec3) == 12 &&
                   offsetof(Face, material) == 16 && offsetof(Face, layer) == 20 &&
                   offsetof(Face, visible) == 24 && offsetof(Face, alive) == 25 &&
                   offsetof(Face, pad) == 26 && offsetof(Face, extras) == 28 &&
                   sizeof(FaceExtras) == 8 && offsetof(FaceExtras, casts_shadows) == 4 &&
                   offsetof(FaceExtras, receives_shadows) == 5 && offsetof(FaceExtras, pad) == 6);
+    const auto bits = [](auto v) { return std::bit_cast<std::uint32_t>(v); };
+    return {{word_of(first_half_edge, bits(normal.x)), word_of(bits(normal.y), bits(normal.z)),
+             word_of(bits(material), bits(layer)),
+             word_of(word_of(visible, alive, 0, 0), bits(extras.back_material))},
+            word_of(extras.casts_shadows, extras.receives_shadows, extras.pad[0], extras.pad[1])};
+}
+
+// Every byte of a face record, in five words (thirteen stores field by field); its own
+// padding bytes zero.
+inline void put_face(Face& d, std::uint32_t first_half_edge, Vec3 normal, std::int32_t material,
+                     std::int32_t layer, std::uint8_t visible, std::uint8_t alive,
+                     const FaceExtras& extras) {
     if constexpr (std::endian::native == std::endian::little) {
-        const auto bits = [](auto v) { return std::bit_cast<std::uint32_t>(v); };
-        put_word(d, 0, word_of(first_half_edge, bits(normal.x)));
-        put_word(d, 8, word_of(bits(normal.y), bits(normal.z)));
-        put_word(d, 16, word_of(bits(material), bits(layer)));
-        put_word(d, 24, word_of(word_of(visible, alive, 0, 0), bits(extras.back_material)));
-        put_word(
-            d, 32,
-            word_of(extras.casts_shadows, extras.receives_shadows, extras.pad[0], extras.pad[1]));
+        const FaceWords f =
+            face_words(first_half_edge, normal, material, layer, visible, alive, extras);
+        put_word(d, 0, f.w[0]);
+        put_word(d, 8, f.w[1]);
+        put_word(d, 16, f.w[2]);
+        put_word(d, 24, f.w[3]);
+        put_word(d, 32, f.last);
     } else {
         d.first_half_edge = first_half_edge;
         d.normal = normal;
@@ -215,6 +235,31 @@ inline void put_face(Face& d, std::uint32_t first_half_edge, Vec3 normal, std::i
         d.extras.pad[1] = extras.pad[1];
     }
 }
+
+#if defined(__SSE2__)
+// 16 bytes at P in one store: words A to D, A the lowest.
+inline void put_words4(unsigned char* p, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                       std::uint32_t d) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_setr_epi32(static_cast<int>(a), static_cast<int>(b),
+                                    static_cast<int>(c), static_cast<int>(d)));
+}
+
+// 16 bytes at P in one store: words A and B, A the lowest.
+inline void put_words2(unsigned char* p, std::uint64_t a, std::uint64_t b) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                     _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a)));
+}
+#endif
+
+// How one corner of a ring is written: its half-edge's twin and edge, whether its face-less
+// twin and its edge record stay alive.
+struct CornerRecordLinks {
+    std::uint32_t twin;
+    std::uint32_t edge;
+    std::uint8_t out_alive;
+    std::uint8_t edge_alive;
+};
 
 // Writes the island of one ring of N corners into grown arrays: 2N half-edges (the ring,
 // then the face-less twins running the other way), N edges and the face. The one filler
@@ -238,40 +283,85 @@ template <std::uint32_t kCorners = 0>
     const auto e0 = static_cast<std::uint32_t>(at.edge);
     const auto face = static_cast<std::uint32_t>(at.face);
     const Edge plain_edge{};
-    for (std::uint32_t k = 0; k < n; ++k) {
-        const std::uint32_t k1 = k + 1 == n ? 0 : k + 1;
-        const std::uint32_t kp = k == 0 ? n - 1 : k - 1;
-        std::uint32_t twin = b + n + k;
-        std::uint32_t edge = e0 + k;
-        std::uint8_t out_alive = 1;
-        std::uint8_t edge_alive = plain_edge.alive;
+    // Corner K (followed by K1): unlinked, its twin is its own face-less half-edge and its edge
+    // its own.
+    const auto corner_links = [&](std::uint32_t k, std::uint32_t k1) {
+        CornerRecordLinks l{b + n + k, e0 + k, 1, plain_edge.alive};
         if (links != nullptr && r[k] != r[k1]) {
             const std::uint32_t c = e0 + k;
             const CornerMate mate = links->mates[c];
             const std::uint32_t p = mate.corner;
             if (p != kNoId) {
-                twin = mate.half_edge;
-                out_alive = 0;
+                l.twin = mate.half_edge;
+                l.out_alive = 0;
                 if (p < c) {
-                    edge = p;
-                    edge_alive = 0;
+                    l.edge = p;
+                    l.edge_alive = 0;
                 }
             }
         }
-        put_half_edge(he[b + k], r[k], twin, b + k1, b + kp, face, edge, 1);
+        return l;
+    };
+    const Face plain_face{};
+    // The face's fields, handed to USE (the record's words, or its writer).
+    const auto with_face_fields = [&](auto&& use) {
+        return use(b, normal, attributes != nullptr ? attributes->material : plain_face.material,
+                   attributes != nullptr && attributes->layer != kInvalidLayer ? attributes->layer
+                                                                               : plain_face.layer,
+                   attributes != nullptr ? attributes->visible : plain_face.visible,
+                   plain_face.alive, attributes != nullptr ? attributes->extras : plain_face.extras);
+    };
+#if defined(__SSE2__)
+    if constexpr (kCorners == 3 && std::endian::native == std::endian::little) {
+        if (flags == nullptr) {
+            // A triangle's records are contiguous: its six half-edges (168 bytes), three edges
+            // (24) and face (36) go out in 16-byte stores, 17 instead of 32 word stores, the
+            // words put together in registers. The same bytes as the loop below writes: the
+            // ring's half-edges (vertex, twin, next, prev, face, edge, alive) and then the
+            // face-less twins, running the other way.
+            static_assert(sizeof(HalfEdge) == 28 && sizeof(Edge) == 8 && sizeof(Face) == 36);
+            const CornerRecordLinks l0 = corner_links(0, 1);
+            const CornerRecordLinks l1 = corner_links(1, 2);
+            const CornerRecordLinks l2 = corner_links(2, 0);
+            auto* h = reinterpret_cast<unsigned char*>(he + b);
+            put_words4(h, r[0], l0.twin, b + 1, b + 2);
+            put_words4(h + 16, face, l0.edge, 1, r[1]);
+            put_words4(h + 32, l1.twin, b + 2, b, face);
+            put_words4(h + 48, l1.edge, 1, r[2], l2.twin);
+            put_words4(h + 64, b, b + 1, face, l2.edge);
+            put_words4(h + 80, 1, r[1], b, b + 5);
+            put_words4(h + 96, b + 4, kNoId, e0, l0.out_alive);
+            put_words4(h + 112, r[2], b + 1, b + 3, b + 5);
+            put_words4(h + 128, kNoId, e0 + 1, l1.out_alive, r[0]);
+            put_words4(h + 144, b + 2, b + 4, b + 3, kNoId);
+            put_word(*h, 160, word_of(e0 + 2, std::uint32_t(l2.out_alive)));
+            const auto edge_tail = [&](std::uint8_t alive) {
+                return word_of(plain_edge.soft, plain_edge.visible, alive, plain_edge.seam);
+            };
+            auto* e = reinterpret_cast<unsigned char*>(ed + e0);
+            put_words4(e, b, edge_tail(l0.edge_alive), b + 1, edge_tail(l1.edge_alive));
+            put_word(*e, 16, word_of(b + 2, edge_tail(l2.edge_alive)));
+            const FaceWords f = with_face_fields([](auto... a) { return face_words(a...); });
+            auto* fr = reinterpret_cast<unsigned char*>(fa + face);
+            put_words2(fr, f.w[0], f.w[1]);
+            put_words2(fr + 16, f.w[2], f.w[3]);
+            put_word(*fr, 32, f.last);
+            return;
+        }
+    }
+#endif
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t k1 = k + 1 == n ? 0 : k + 1;
+        const std::uint32_t kp = k == 0 ? n - 1 : k - 1;
+        const CornerRecordLinks l = corner_links(k, k1);
+        put_half_edge(he[b + k], r[k], l.twin, b + k1, b + kp, face, l.edge, 1);
         put_half_edge(he[b + n + k], r[k1], b + k, b + n + kp, b + n + k1, kNoId, e0 + k,
-                      out_alive);
+                      l.out_alive);
         put_edge(ed[e0 + k], b + k, flags != nullptr ? flags[k].soft : plain_edge.soft,
-                 flags != nullptr ? flags[k].visible : plain_edge.visible, edge_alive,
+                 flags != nullptr ? flags[k].visible : plain_edge.visible, l.edge_alive,
                  flags != nullptr ? flags[k].seam : plain_edge.seam);
     }
-    const Face plain_face{};
-    put_face(fa[face], b, normal,
-             attributes != nullptr ? attributes->material : plain_face.material,
-             attributes != nullptr && attributes->layer != kInvalidLayer ? attributes->layer
-                                                                         : plain_face.layer,
-             attributes != nullptr ? attributes->visible : plain_face.visible, plain_face.alive,
-             attributes != nullptr ? attributes->extras : plain_face.extras);
+    with_face_fields([&](auto... a) { put_face(fa[face], a...); });
 }
 
 }  // namespace
@@ -578,20 +668,36 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     const std::uint64_t vc = mesh.vertices().size();
     constexpr std::uint64_t kNormalRun = 64;
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        // What the loops read, copied into locals: the record stores may alias anything read
+        // through the closure, which would then be read again after every store.
+        HalfEdge* const hr = he;
+        Edge* const er = ed;
+        Face* const fr = fa;
+        const Vertex* const vr = vs;
+        const std::uint64_t vcount = vc;
+        const std::uint32_t* const map = vertex_of;
         const RingPart& part = parts[p];
+        const std::uint32_t* const sizes = part.sizes.data();
+        const std::uint32_t* const own = part.ids.data();
+        const FaceAttributes* const attributes =
+            part.attributes.empty() ? nullptr : part.attributes.data();
+        // A linked build has the mapped ids packed already: read in order, not through the
+        // weld's map again.
+        const std::uint32_t* const packed = links != nullptr && links->ids != nullptr
+                                                ? links->ids + plan.corner_base[p]
+                                                : nullptr;
+        const CornerLinks link_copy = links != nullptr ? *links : CornerLinks{nullptr, nullptr};
+        const CornerLinks* const linked = links != nullptr ? &link_copy : nullptr;
+        const std::uint64_t face_base = M + plan.ring_base[p];
         std::uint64_t d = plan.corner_base[p];
         std::uint64_t at = 0;
         std::vector<std::uint32_t> mapped;
         const auto ring_at = [&](std::uint64_t from, std::uint32_t n) {
-            // A linked build has the mapped ids packed already: read in order, not through the
-            // weld's map again.
-            if (links != nullptr && links->ids != nullptr) {
-                return links->ids + plan.corner_base[p] + from;
-            }
-            const std::uint32_t* r = part.ids.data() + from;
-            if (vertex_of == nullptr) return r;
+            if (packed != nullptr) return packed + from;
+            const std::uint32_t* r = own + from;
+            if (map == nullptr) return r;
             mapped.resize(n);
-            for (std::uint32_t k = 0; k < n; ++k) mapped[k] = vertex_of[r[k]];
+            for (std::uint32_t k = 0; k < n; ++k) mapped[k] = map[r[k]];
             return static_cast<const std::uint32_t*>(mapped.data());
         };
         NewellSum sums[kNormalRun];
@@ -601,13 +707,13 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             const std::uint64_t last = std::min(rings, first + kNormalRun);
             std::uint64_t from = at;
             for (std::uint64_t i = first; i < last; ++i) {
-                const std::uint32_t n = part.sizes[i];
+                const std::uint32_t n = sizes[i];
                 const std::uint32_t* r = ring_at(from, n);
                 // As Mesh::ring_normal: no normal for a ring naming a missing vertex.
                 const auto sum = [&](std::uint32_t corners) {
                     const bool named =
-                        std::all_of(r, r + corners, [&](std::uint32_t v) { return v < vc; });
-                    return named ? newell_sum(vs, r, corners) : NewellSum{};
+                        std::all_of(r, r + corners, [&](std::uint32_t v) { return v < vcount; });
+                    return named ? newell_sum(vr, r, corners) : NewellSum{};
                 };
                 sums[i - first] = n == 3 ? sum(3) : sum(n);
                 from += n;
@@ -619,16 +725,15 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             }
             if (i < last) normals[i - first] = unit_newell(sums[i - first]);
             for (std::uint64_t i = first; i < last; ++i) {
-                const std::uint32_t n = part.sizes[i];
-                const IslandIds ids{H + 2 * d, E + d, M + plan.ring_base[p] + i};
-                const FaceAttributes* attributes =
-                    part.attributes.empty() ? nullptr : &part.attributes[i];
+                const std::uint32_t n = sizes[i];
+                const IslandIds ids{H + 2 * d, E + d, face_base + i};
+                const FaceAttributes* const a = attributes != nullptr ? attributes + i : nullptr;
                 if (n == 3) {
-                    fill_island_records<3>(he, ed, fa, ids, ring_at(at, n), n, normals[i - first],
-                                           attributes, nullptr, links);
+                    fill_island_records<3>(hr, er, fr, ids, ring_at(at, n), n, normals[i - first],
+                                           a, nullptr, linked);
                 } else {
-                    fill_island_records(he, ed, fa, ids, ring_at(at, n), n, normals[i - first],
-                                        attributes, nullptr, links);
+                    fill_island_records(hr, er, fr, ids, ring_at(at, n), n, normals[i - first], a,
+                                        nullptr, linked);
                 }
                 at += n;
                 d += n;
