@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
 #include "core/foundation/parallel.h"
@@ -117,7 +119,7 @@ BENCHMARK(BM_ImportGlbWithUvsMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::
 // bytes are written: 0 memset, array by array; 1 8-byte stores, array by array; 2 8-byte
 // stores in the record fill's order, triangle by triangle its six half-edges, three edges and
 // face (the vertices and UVs array by array). Arg 2: 0 hf.gltf, 1 hf_uv.glb.
-enum class FloorWrites { kMemset, kWords, kFillOrder };
+enum class FloorWrites { kMemset, kWords, kFillOrder, kFillOrderWide };
 
 inline void put_words(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
     std::size_t i = 0;
@@ -125,6 +127,21 @@ inline void put_words(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
         const std::uint64_t w = seed + i;
         std::memcpy(p + i, &w, 8);
     }
+    for (; i < bytes; ++i) p[i] = 0x5A;
+}
+
+inline void put_wide(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
+    std::size_t i = 0;
+    if (reinterpret_cast<std::uintptr_t>(p) % 16 == 8 && bytes >= 8) {
+        std::memcpy(p, &seed, 8);
+        i = 8;
+    }
+    __m128i w = _mm_set1_epi64x(static_cast<long long>(seed));
+    for (; i + 16 <= bytes; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+        w = _mm_add_epi64(w, _mm_set1_epi64x(1));
+    }
+    for (; i + 8 <= bytes; i += 8) std::memcpy(p + i, &seed, 8);
     for (; i < bytes; ++i) p[i] = 0x5A;
 }
 
@@ -157,7 +174,7 @@ struct RecordArrays {
     void write(FloorWrites how) {
         write_bytes(vertices, how);
         write_bytes(corner_uvs, how);
-        if (how != FloorWrites::kFillOrder) {
+        if (how != FloorWrites::kFillOrder && how != FloorWrites::kFillOrderWide) {
             write_bytes(half_edges, how);
             write_bytes(edges, how);
             write_bytes(faces, how);
@@ -168,6 +185,12 @@ struct RecordArrays {
         auto* ed = reinterpret_cast<unsigned char*>(edges.data());
         auto* fa = reinterpret_cast<unsigned char*>(faces.data());
         for (std::uint64_t t = 0; t < faces.size(); ++t) {
+            if (how == FloorWrites::kFillOrderWide) {
+                put_wide(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
+                put_wide(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
+                put_wide(fa + sizeof(Face) * t, sizeof(Face), t);
+                continue;
+            }
             put_words(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
             put_words(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
             put_words(fa + sizeof(Face) * t, sizeof(Face), t);
@@ -215,7 +238,7 @@ void BM_GltfImportRecordBytesFloor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_GltfImportRecordBytesFloor)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
