@@ -618,10 +618,10 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         std::int32_t top = kInvalidLayer;
         for (std::uint64_t i = 0; i < rings; ++i) {
             const std::uint64_t n = part.sizes[i];
-            // Triangles, most rings of a bulk build, are checked with their count fixed.
+            // Triangles, most rings of a bulk build, are checked by their own form.
             const std::uint32_t* r = part.ids.data() + at;
             if (n > part.ids.size() - at ||
-                !(n == 3 ? ring_is_buildable(r, 3, vertex_count)
+                !(n == 3 ? triangle_is_buildable(r, vertex_count)
                          : ring_is_buildable(r, n, vertex_count))) {
                 ok.store(false, std::memory_order_relaxed);
                 return;
@@ -1047,6 +1047,7 @@ bool ring_names_a_vertex_twice(const std::uint32_t* r, std::uint64_t n,
 
 bool ring_is_buildable(const std::uint32_t* r, std::uint64_t n, std::uint64_t vertex_count) {
     if (n < 3) return false;
+    if (n == 3) return triangle_is_buildable(r, vertex_count);
     for (std::uint64_t k = 0; k < n; ++k) {
         if (r[k] >= vertex_count) return false;
     }

@@ -3,6 +3,7 @@
 // forms, attributes and edge flags, layer-bit growth bounds, counts and adjacency.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/ring_rules.h"
 #include "tests/core/mesh/mesh_compare.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
@@ -706,6 +708,45 @@ TEST(BuildTest, RingPartsRefuseBadInputAndChangeNothing) {
         EXPECT_EQ(m.half_edges().size(), 0u) << c.what;
         EXPECT_EQ(m.faces().size(), 0u) << c.what;
         EXPECT_EQ(m.revision(), rev) << c.what;
+    }
+}
+
+// A triangle is buildable exactly when its three ids are vertices and differ: each corner
+// in turn past the vertices (just past and far past), each pair of corners equal, all three
+// equal; every builder of rings answers alike and a refused triangle changes nothing.
+TEST(BuildTest, TrianglesBuildExactlyWhenTheirThreeIdsAreDistinctVertices) {
+    constexpr std::uint32_t kVertices = 6;
+    struct Case {
+        std::array<std::uint32_t, 3> ring;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, true},          {{5, 3, 4}, true},          {{6, 1, 2}, false},
+        {{0, 6, 2}, false},         {{0, 1, 6}, false},         {{kNoId, 1, 2}, false},
+        {{0, kNoId, 2}, false},     {{0, 1, kNoId}, false},     {{3, 3, 2}, false},
+        {{0, 4, 4}, false},         {{5, 1, 5}, false},         {{2, 2, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.ring));
+        const std::uint32_t* r = c.ring.data();
+        EXPECT_EQ(ring_is_buildable(r, 3, kVertices), c.ok);
+        Mesh single = mesh_with_vertices(kVertices);
+        EXPECT_EQ(single.add_triangle(r[0], r[1], r[2]).has_value(), c.ok);
+        Mesh bulk = mesh_with_vertices(kVertices);
+        std::vector<std::uint32_t> made;
+        EXPECT_EQ(bulk.add_faces_from_rings({r, r + 3}, {0, 3}, made), c.ok);
+        // The triangle after a good one in its part and in a part of its own.
+        for (const bool own_part : {false, true}) {
+            Mesh parts_mesh = mesh_with_vertices(kVertices);
+            std::vector<RingPart> parts{RingPart{{3, 4, 5}, {3}, {}}};
+            if (own_part) parts.emplace_back();
+            parts.back().ids.insert(parts.back().ids.end(), r, r + 3);
+            parts.back().sizes.push_back(3);
+            std::uint32_t first = kNoId;
+            EXPECT_EQ(add_faces_from_ring_parts(parts_mesh, parts, first), c.ok) << own_part;
+            EXPECT_EQ(parts_mesh.faces().size(), c.ok ? 2u : 0u) << own_part;
+            EXPECT_EQ(parts_mesh.half_edges().size(), c.ok ? 12u : 0u) << own_part;
+        }
     }
 }
 
