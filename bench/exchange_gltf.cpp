@@ -80,8 +80,10 @@ void BM_ImportGltfMillionTriangles(benchmark::State& state) {
     for (auto _ : state) {
         Mesh m;
         benchmark::DoNotOptimize(io::import_gltf(path, m));
-        faces = m.count_alive_faces();
+        // Counting the faces and freeing the mesh are not part of the import (the peers
+        // count and free outside their clock).
         state.PauseTiming();
+        faces = m.count_alive_faces();
         m = Mesh{};
         state.ResumeTiming();
     }
