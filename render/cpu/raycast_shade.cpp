@@ -144,15 +144,35 @@ float horizon_height(const ScreenProjection& f) {
     return -f.forward.z / den;
 }
 
-std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::int32_t width,
-                                std::int32_t height, std::int32_t x, std::int32_t y,
-                                std::int32_t mood) {
-    const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
+namespace {
+
+// The sky's terms of one pixel column and of one row: the colour's height component is the
+// column's term, plus the forward direction's height, plus the row's term, so that a band
+// works out each column's term once and each row's once (the same values as pixel by pixel)
+// and a pixel of sky costs no division.
+float sky_column_term(const ScreenProjection& f, std::int32_t width, std::int32_t x) {
     const float sx = (static_cast<float>(x) + 0.5f) * 2.0f / static_cast<float>(width) - 1.0f;
-    const float dz =
-        sx * f.aspect * f.tan_half_fov * f.right.z + f.forward.z + sy * f.tan_half_fov * f.up.z;
+    return sx * f.aspect * f.tan_half_fov * f.right.z;
+}
+
+struct SkyRow {
+    float up_term = 0.0f;  // the height component's share from the row
+    float t = 0.0f;        // the blend from the horizon up
+};
+
+SkyRow sky_row(const ScreenProjection& f, float horizon, std::int32_t height, std::int32_t y) {
+    const float sy = 1.0f - (static_cast<float>(y) + 0.5f) * 2.0f / static_cast<float>(height);
     const float g = 1.1f - horizon;
-    const float t = g <= 1e-6f ? 1.0f : std::clamp((1.1f - sy) / g, 0.0f, 1.0f);
+    SkyRow row;
+    row.up_term = sy * f.tan_half_fov * f.up.z;
+    row.t = g <= 1e-6f ? 1.0f : std::clamp((1.1f - sy) / g, 0.0f, 1.0f);
+    return row;
+}
+
+std::array<float, 3> sky_of_terms(const ScreenProjection& f, float column, const SkyRow& row,
+                                  std::int32_t x, std::int32_t y, std::int32_t mood) {
+    const float dz = column + f.forward.z + row.up_term;
+    const float t = row.t;
     std::array<float, 3> c;
     if (dz >= 0.0f && mood >= 0 && mood <= static_cast<std::int32_t>(LightingMood::night)) {
         const std::array<float, 3> linear = mood_sky_colour(static_cast<LightingMood>(mood), dz);
@@ -165,6 +185,15 @@ std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::i
     const float dither = (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) * 0.0625f;
     for (float& v : c) v += dither;
     return c;
+}
+
+}  // namespace
+
+std::array<float, 3> sky_colour(const ScreenProjection& f, float horizon, std::int32_t width,
+                                std::int32_t height, std::int32_t x, std::int32_t y,
+                                std::int32_t mood) {
+    return sky_of_terms(f, sky_column_term(f, width, x), sky_row(f, horizon, height, y), x, y,
+                        mood);
 }
 
 void ShadeFrame::prepare(const SectionPlane* section) {
@@ -232,14 +261,25 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
         work += sc.candidates.size();
         return found;
     };
+    const auto columns = static_cast<std::size_t>(std::max<std::int32_t>(fr.width, 0));
+    std::vector<float> sky_columns(columns);
+    for (std::int32_t x = 0; x < fr.width; ++x)
+        sky_columns[static_cast<std::size_t>(x)] = sky_column_term(pj, fr.width, x);
+    // A row's rays are made before it is shaded: made one after another, their square roots
+    // and divisions overlap, where between two pixels' walks each would wait for its own.
+    std::vector<Ray> rays(columns);
     for (std::int32_t y = first; y < end; ++y) {
         if (fr.budget != nullptr) {
             if (fr.budget->exceeded.load(std::memory_order_relaxed) || !fr.budget->spend(work))
                 return;
             work = 0;
         }
+        for (std::int32_t x = 0; x < fr.width; ++x)
+            rays[static_cast<std::size_t>(x)] =
+                pj.ray(static_cast<float>(x), static_cast<float>(y));
+        const SkyRow sky = sky_row(pj, fr.horizon, fr.height, y);
         for (std::int32_t x = 0; x < fr.width; ++x) {
-            const Ray ray = pj.ray(static_cast<float>(x), static_cast<float>(y));
+            const Ray& ray = rays[static_cast<std::size_t>(x)];
             const std::size_t pixel =
                 static_cast<std::size_t>(y) * static_cast<std::size_t>(fr.width) +
                 static_cast<std::size_t>(x);
@@ -248,7 +288,8 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
             auto get_background = [&]() -> const std::array<float, 3>& {
                 if (have_background) return background;
                 have_background = true;
-                background = sky_colour(pj, fr.horizon, fr.width, fr.height, x, y, o.sky_mood);
+                background = sky_of_terms(pj, sky_columns[static_cast<std::size_t>(x)], sky, x, y,
+                                          o.sky_mood);
                 if (shadows && ray.direction.z < -1e-6f && ray.origin.z > 0.0f) {
                     const float t = -ray.origin.z / ray.direction.z;
                     Vec3 ground = ray.origin + ray.direction * t;

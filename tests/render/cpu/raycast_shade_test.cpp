@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/document/material.h"
 #include "render/cpu/raycast.h"
@@ -384,6 +386,66 @@ TEST(SkyColour, GroundBelowSkyAboveWithDither) {
     const auto top = sky_colour(pu, horizon_height(pu), 8, 8, 0, 0);
     EXPECT_GT(top[1], 154.0f);
     EXPECT_LT(top[1], 229.25f + 1.0f);
+}
+
+// A frame that meets no surface shows the sky pixel for pixel as sky_colour gives it, though
+// the bands work out each column's and each row's share of it once: cameras level, tilted,
+// rolled and looking straight up or down, every lighting preset's sky and the plain one (also
+// for a number that names no preset), frame sizes that do not divide into the bands evenly,
+// on one band and on many.
+TEST(SkyColour, FramesWithoutSurfacesShowTheSkyOfEveryPixel) {
+    const struct {
+        Vec3 eye;
+        Vec3 target;
+        Vec3 up;
+        float fov;
+    } cameras[] = {
+        {{0, -10, 2}, {0, 0, 2}, {0, 0, 1}, 45.0f},     // level: horizon across the middle
+        {{3, -8, 6}, {0, 0, 1}, {0, 0, 1}, 60.0f},      // tilted down
+        {{0, -10, 1}, {2, 0, 4}, {0.3f, 0, 1}, 35.0f},  // rolled, looking up
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 45.0f},       // straight up
+        {{0, 0, 10}, {0, 0.01f, 0}, {0, 1, 0}, 90.0f},  // straight down
+    };
+    const RenderLists nothing;
+    for (const auto& cam : cameras) {
+        for (const std::int32_t mood : {-1, 0, 1, 2, 3, 4, 7}) {
+            for (const auto& [w, h] : {std::pair{97, 61}, std::pair{64, 64}, std::pair{131, 33}}) {
+                for (const std::int32_t threads : {1, 5}) {
+                    SCOPED_TRACE(testing::Message() << "mood " << mood << ", " << w << " x " << h
+                                                    << ", " << threads << " bands");
+                    test::ThreadOverride force(threads);
+                    RaycastSettings s;
+                    s.camera.eye = cam.eye;
+                    s.camera.target = cam.target;
+                    s.camera.up = cam.up;
+                    s.camera.fov = cam.fov;
+                    s.sky_mood = mood;
+                    Image out;
+                    ASSERT_TRUE(
+                        render_scene(out, nothing, s, w, h, 1.0f, nullptr, ShadeOptions(s)));
+                    const ScreenProjection pj = make_screen_projection(s.camera, w, h);
+                    const float horizon = horizon_height(pj);
+                    int wrong = 0;
+                    for (std::int32_t y = 0; y < h; ++y) {
+                        for (std::int32_t x = 0; x < w; ++x) {
+                            const auto sky = sky_colour(pj, horizon, w, h, x, y, mood);
+                            const Pixel p = pixel_at(out, x, y);
+                            const std::uint8_t want[3] = {
+                                static_cast<std::uint8_t>(std::min(sky[0], 255.0f)),
+                                static_cast<std::uint8_t>(std::min(sky[1], 255.0f)),
+                                static_cast<std::uint8_t>(std::min(sky[2], 255.0f))};
+                            if ((p[0] != want[0] || p[1] != want[1] || p[2] != want[2] ||
+                                 p[3] != 255) &&
+                                ++wrong <= 3) {
+                                ADD_FAILURE() << "pixel " << x << "," << y;
+                            }
+                        }
+                    }
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+        }
+    }
 }
 
 TEST(Fog, FarthestTurnsToSkyNearestStays) {
