@@ -21,6 +21,10 @@
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/triangulate_ring.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zelkor {
 namespace {
 
@@ -164,6 +168,7 @@ class EarClipper {
           split_work_(split_work != nullptr ? split_work : &own_split_work_),
           grid_(cells_over(pts_)) {
         const size_t n = pts_.size();
+        pair_scan_ = n >= kPairScanCorners;
         if (n > 0) {
             const TriBox box = bounds(pts_);
             span_ = std::max(box.x1 - box.x0, box.y1 - box.y0);
@@ -411,10 +416,16 @@ class EarClipper {
 
     // A reflex corner other than the three that lies inside or on the triangle, or kNone.
     uint32_t blocker(uint32_t pv, uint32_t cu, uint32_t nx) const {
-        return touching_ ? blocker_in<true>(pv, cu, nx) : blocker_in<false>(pv, cu, nx);
+        if (pair_scan_) {
+            return touching_ ? blocker_in<true, true>(pv, cu, nx)
+                             : blocker_in<false, true>(pv, cu, nx);
+        }
+        return touching_ ? blocker_in<true, false>(pv, cu, nx)
+                         : blocker_in<false, false>(pv, cu, nx);
     }
 
-    template <bool kTouching>
+    // With kPairs set, the corners of a cell are read two at a time (pair_scan_).
+    template <bool kTouching, bool kPairs>
     uint32_t blocker_in(uint32_t pv, uint32_t cu, uint32_t nx) const {
         const TriPoint& a = pts_[pv];
         const TriPoint& b = pts_[cu];
@@ -439,9 +450,72 @@ class EarClipper {
                           std::fabs(cax) + std::fabs(cay)});
             near_ = side * (1.01e-9 + 1e-15 * span_);
         }
+        // The touching rule's verdict on corner p, near the ear by its cross products c1, c2
+        // and c3 (none below -near_): whether it blocks the ear.
+        auto touching_blocks = [&](uint32_t p, double c1, double c2, double c3) {
+            if (p == pv || p == cu || p == nx) return false;
+            bool shared = false;
+            const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
+            if (shared) return blocks;
+            // The written test, orient(a, b, q) >= 0 and so on, term for term.
+            return c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0;
+        };
         auto scan = [&](size_t cell) {
             const Slot* s = slots_.data() + cell_start_[cell];
             const Slot* const end = s + cell_count_[cell];
+#if defined(__SSE2__)
+            // Two corners at a time, a lane each: each lane makes the scalar operations in the
+            // same order, so the same values bit for bit, and the lanes are decided in the
+            // slots' order.
+            if (kPairs && end - s >= 2) {
+                const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
+                const __m128d bx = _mm_set1_pd(b.x), by = _mm_set1_pd(b.y);
+                const __m128d cx = _mm_set1_pd(c.x), cy = _mm_set1_pd(c.y);
+                const __m128d ab_x = _mm_set1_pd(abx), ab_y = _mm_set1_pd(aby);
+                const __m128d bc_x = _mm_set1_pd(bcx), bc_y = _mm_set1_pd(bcy);
+                const __m128d ca_x = _mm_set1_pd(cax), ca_y = _mm_set1_pd(cay);
+                // cross2(ux, uy, vx, vy) = ux * vy - uy * vx
+                auto cross = [](__m128d ux, __m128d uy, __m128d vx, __m128d vy) {
+                    return _mm_sub_pd(_mm_mul_pd(ux, vy), _mm_mul_pd(uy, vx));
+                };
+                for (; end - s >= 2; s += 2) {
+                    const __m128d x = _mm_setr_pd(s[0].x, s[1].x);
+                    const __m128d y = _mm_setr_pd(s[0].y, s[1].y);
+                    const __m128d c1 = cross(ab_x, ab_y, _mm_sub_pd(x, ax), _mm_sub_pd(y, ay));
+                    const __m128d c2 = cross(bc_x, bc_y, _mm_sub_pd(x, bx), _mm_sub_pd(y, by));
+                    const __m128d c3 = cross(ca_x, ca_y, _mm_sub_pd(x, cx), _mm_sub_pd(y, cy));
+                    if constexpr (kTouching) {
+                        // The lanes with a product below -near_ (comparisons with numbers that are
+                        // not are false, as in the scalar test).
+                        const __m128d low = _mm_set1_pd(-near_);
+                        const int far = _mm_movemask_pd(
+                            _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(c1, low), _mm_cmplt_pd(c2, low)),
+                                      _mm_cmplt_pd(c3, low)));
+                        if (far == 3) continue;
+                        alignas(16) double v1[2], v2[2], v3[2];
+                        _mm_store_pd(v1, c1);
+                        _mm_store_pd(v2, c2);
+                        _mm_store_pd(v3, c3);
+                        for (int lane = 0; lane < 2; ++lane) {
+                            if ((far >> lane) & 1) continue;
+                            if (touching_blocks(s[lane].id, v1[lane], v2[lane], v3[lane])) {
+                                return s[lane].id;
+                            }
+                        }
+                    } else {
+                        // The lanes inside or on the ear: every product at least zero.
+                        const __m128d zero = _mm_setzero_pd();
+                        const int in = _mm_movemask_pd(
+                            _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(c1, zero), _mm_cmpge_pd(c2, zero)),
+                                       _mm_cmpge_pd(c3, zero)));
+                        for (int lane = 0; lane < 2; ++lane) {
+                            const uint32_t p = s[lane].id;
+                            if (((in >> lane) & 1) && p != pv && p != cu && p != nx) return p;
+                        }
+                    }
+                }
+            }
+#endif
             for (; s != end; ++s) {
                 const uint32_t p = s->id;
                 if constexpr (kTouching) {
@@ -449,15 +523,7 @@ class EarClipper {
                     const double c2 = cross2(bcx, bcy, s->x - b.x, s->y - b.y);
                     const double c3 = cross2(cax, cay, s->x - c.x, s->y - c.y);
                     if ((c1 < -near_) | (c2 < -near_) | (c3 < -near_)) continue;
-                    if (p == pv || p == cu || p == nx) continue;
-                    bool shared = false;
-                    const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
-                    if (shared) {
-                        if (blocks) return p;
-                        continue;
-                    }
-                    // The written test, orient(a, b, q) >= 0 and so on, term for term.
-                    if (c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0) return p;
+                    if (touching_blocks(p, c1, c2, c3)) return p;
                     continue;
                 }
                 // The written test, orient(a, b, q) >= 0 and so on, term for term.
@@ -850,6 +916,11 @@ class EarClipper {
 
     ScratchVector<TriPoint> pts_;
     bool touching_ = false;
+    // Whether the ear test reads the corners of a cell two at a time (where the machine can):
+    // on rings of a few hundred corners and more. (On smaller ones that costs more than it
+    // saves.)
+    static constexpr size_t kPairScanCorners = 256;
+    bool pair_scan_ = false;
     int split_depth_ = 0;  // how many cuts made this ring from the one given
     uint64_t own_split_work_ = 0;
     uint64_t* split_work_;     // the edge tests of all the cuts of this face so far
