@@ -66,12 +66,6 @@ NumberWriter& NumberWriter::write_real(float value) {
     return *this;
 }
 
-char* put_real(char* p, float value) {
-    // Shortest round-trip digits; "general" picks the "%g" layout. At most 15 bytes
-    // (-1.23456789e-38), so the room never runs out.
-    return std::to_chars(p, p + kMaxNumberText, value, std::chars_format::general).ptr;
-}
-
 void RealTextCache::make(Entry& e, std::uint32_t bits, float value) {
     char made[kMaxNumberText];
     const auto size = static_cast<std::size_t>(put_real(made, value) - made);

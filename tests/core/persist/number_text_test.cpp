@@ -82,6 +82,39 @@ TEST(NumberWriter, RealsUseTheShortestRoundTripTextInGeneralLayout) {
     for (const auto& c : cases) EXPECT_EQ(real_text(c.value), c.text) << c.value;
 }
 
+// put_real gives std::to_chars's general text for every kind of float: both ends and a
+// random spread of every binade (the subnormals, the powers of two whose lower neighbour
+// is nearer, the largest), both signs, and decimals with few digits at every scale, where
+// the shortest digits and the ties between candidates decide the text.
+TEST(NumberWriter, RealsAreTheLibrarysShortestText) {
+    std::vector<std::uint32_t> patterns;
+    std::mt19937 random(11);
+    for (std::uint32_t e = 0; e < 255; ++e) {
+        for (std::uint32_t m = 0; m < 300; ++m) {
+            patterns.push_back(e << 23 | m);
+            patterns.push_back(e << 23 | (0x7FFFFFu - m));
+        }
+        for (int k = 0; k < 1500; ++k) patterns.push_back(e << 23 | (random() & 0x7FFFFFu));
+    }
+    for (int j = -45; j <= 38; ++j) {
+        for (std::uint32_t k = 1; k < 2000; k += (k < 100 ? 1 : 7)) {
+            patterns.push_back(std::bit_cast<std::uint32_t>(static_cast<float>(k * std::pow(10.0, j))));
+        }
+    }
+    for (const std::uint32_t bits : patterns) {
+        for (const std::uint32_t sign : {0u, 0x80000000u}) {
+            const float v = std::bit_cast<float>(bits | sign);
+            char want[48];
+            const char* want_end = std::to_chars(want, want + sizeof want, v, std::chars_format::general).ptr;
+            char got[zelkor::kMaxNumberText];
+            const char* got_end = zelkor::put_real(got, v);
+            ASSERT_EQ(std::string_view(got, static_cast<std::size_t>(got_end - got)),
+                      std::string_view(want, static_cast<std::size_t>(want_end - want)))
+                << std::hex << (bits | sign);
+        }
+    }
+}
+
 TEST(NumberWriter, NonFiniteRealsAreWrittenAsWordsThatReadBackAsFailures) {
     EXPECT_EQ(real_text(std::numeric_limits<float>::infinity()), "inf");
     EXPECT_EQ(real_text(-std::numeric_limits<float>::infinity()), "-inf");
