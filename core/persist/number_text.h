@@ -208,8 +208,8 @@ class LineBuffer {
 // The block frame of the chunked formatters: BLOCK(writer, first, last) writes the lines of
 // elements [first, last) to the writer it is given. Up to two blocks run in order on WRITER
 // itself; more run as parallel blocks of kLineBlock elements, each into its own text,
-// appended in block order afterwards, so the output is the same byte for byte for any thread
-// count; with a sink the blocks go to it in that order instead (see NumberWriter::sink).
+// appended in block order, so the output is the same byte for byte for any thread count;
+// with a sink the blocks go to it in that order instead (see NumberWriter::sink).
 // LINE_BYTES, when given, is about the longest line: each block's text takes that much room
 // per line up front, so that it never moves while it grows.
 template <class BlockFn>
@@ -225,30 +225,40 @@ void format_blocks_chunked(NumberWriter& writer, std::size_t n, std::size_t line
         (*writer.sink)(*writer.output);
         writer.output->clear();
     }
+    // Each finished block goes on in block order as soon as the blocks before it are done, to
+    // the sink or onto the output, and its text, emptied, is taken up by a later block: the
+    // blocks in flight reuse a few texts' room instead of each filling fresh pages.
     std::vector<std::string> texts(blocks);
     std::vector<std::uint64_t> non_finite(blocks, 0);
+    std::mutex spare_mutex;
+    std::vector<std::string> spare;
     OrderedBlocks handed(blocks);
     const std::function<void(std::size_t)> hand = [&](std::size_t k) {
-        (*writer.sink)(texts[k]);
-        std::string().swap(texts[k]);
+        if (writer.sink != nullptr) {
+            (*writer.sink)(texts[k]);
+        } else {
+            writer.output->append(texts[k]);
+        }
+        texts[k].clear();
+        std::lock_guard lock(spare_mutex);
+        spare.push_back(std::move(texts[k]));
     };
     parallel_chunks_passing_errors(
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
+            {
+                std::lock_guard lock(spare_mutex);
+                if (!spare.empty()) {
+                    texts[b] = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
             texts[b].reserve((last - first) * line_bytes);
             NumberWriter w{&texts[b], &non_finite[b]};
             block(w, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-            if (writer.sink != nullptr) handed.finish(b, hand);
+            handed.finish(b, hand);
         });
     if (writer.non_finite != nullptr) {
         for (const std::uint64_t count : non_finite) *writer.non_finite += count;
-    }
-    if (writer.sink != nullptr) return;  // every block has been handed on
-    std::size_t total = writer.output->size();
-    for (const std::string& t : texts) total += t.size();
-    writer.output->reserve(total);
-    for (std::string& t : texts) {
-        writer.output->append(t);
-        std::string().swap(t);
     }
 }
 

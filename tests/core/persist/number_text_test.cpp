@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <random>
@@ -296,15 +297,23 @@ TEST(LineCursor, FailureLeavesTheCursorInPlace) {
 
 namespace {
 
-std::string format_all(std::size_t n) {
+// The lines of format_sequential written in chunked blocks; with SINKED the pieces handed
+// to a sink, then what the writer's output holds at the end. Every 1,000th line is long, so
+// blocks differ in length and a block's text that is used again holds more than the next.
+std::string format_all(std::size_t n, bool sinked = false) {
     std::string out = "head\n";
-    NumberWriter w{&out};
+    std::string pieces;
+    const std::function<void(std::string_view)> sink = [&pieces](std::string_view p) {
+        pieces.append(p);
+    };
+    NumberWriter w{&out, nullptr, sinked ? &sink : nullptr};
     zelkor::format_lines_chunked(w, n, [](NumberWriter& lw, std::size_t i) {
         lw.write_size(i);
         zelkor::append_text(lw, " ").write_real(static_cast<float>(i) * 0.37f);
+        if (i % 1000 == 0) zelkor::append_text(lw, std::string(i % 7000, 'x'));
         lw.output->push_back('\n');
     });
-    return out;
+    return pieces + out;
 }
 
 std::string format_sequential(std::size_t n) {
@@ -313,6 +322,7 @@ std::string format_sequential(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         w.write_size(i);
         zelkor::append_text(w, " ").write_real(static_cast<float>(i) * 0.37f);
+        if (i % 1000 == 0) zelkor::append_text(w, std::string(i % 7000, 'x'));
         out.push_back('\n');
     }
     return out;
@@ -322,12 +332,15 @@ std::string format_sequential(std::size_t n) {
 
 TEST(ChunkedFormatter, OutputEqualsTheSequentialOutputForAnyCountAndThreadCount) {
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{32768}, std::size_t{32769},
-                          std::size_t{16384 * 5 + 3}}) {
+                          std::size_t{16384 * 5 + 3}, std::size_t{16384 * 12 + 77}}) {
         const std::string expected = format_sequential(n);
-        EXPECT_EQ(format_all(n), expected) << n;
+        EXPECT_TRUE(format_all(n) == expected) << n;
+        EXPECT_TRUE(format_all(n, true) == expected) << n << " through a sink";
         for (int threads : {1, 3}) {
             zelkor::ParallelThreadLimit limit(threads);
-            EXPECT_EQ(format_all(n), expected) << n << " elements on " << threads << " threads";
+            EXPECT_TRUE(format_all(n) == expected) << n << " elements on " << threads << " threads";
+            EXPECT_TRUE(format_all(n, true) == expected)
+                << n << " elements on " << threads << " threads, through a sink";
         }
     }
 }
