@@ -315,7 +315,7 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
                     const auto& bg = get_background();
                     // A pixel that meets no surface takes the background's bytes as they are
                     // (below), so only a pixel behind surfaces blends it in: most pixels of a
-                    // preview are sky, and these divisions were the most of their cost.
+                    // preview are sky, and they skip these divisions.
                     if (surfaces > 0) {
                         for (int c = 0; c < 3; ++c) colour[c] += bg[c] * transmit / 255.0f;
                     }
