@@ -662,11 +662,14 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     Face* fa = mesh.faces().raw_data();
     // The normals of a run of rings are worked out before their records are written: each is a
     // long chain (a square root, then divisions) that does not depend on the others, and
-    // computed back to back they overlap instead of each waiting out its own; two at a time
-    // share the chain's instructions.
+    // computed back to back they overlap instead of each waiting out its own; four at a time
+    // (two without AVX) share the chain's instructions.
     const Vertex* vs = mesh.vertices().data();
     const std::uint64_t vc = mesh.vertices().size();
     constexpr std::uint64_t kNormalRun = 64;
+#if defined(ZELKOR_UNIT_NEWELLS_AVX)
+    const bool avx = machine_has_avx();
+#endif
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         // What the loops read, copied into locals: the record stores may alias anything read
         // through the closure, which would then be read again after every store.
@@ -718,12 +721,19 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 sums[i - first] = n == 3 ? sum(3) : sum(n);
                 from += n;
             }
-            std::uint64_t i = first;
-            for (; i + 1 < last; i += 2) {
-                unit_newell_pair(sums[i - first], sums[i + 1 - first], normals[i - first],
-                                 normals[i + 1 - first]);
+#if defined(ZELKOR_UNIT_NEWELLS_AVX)
+            if (avx) {
+                unit_newells_avx(sums, normals, last - first);
+            } else
+#endif
+            {
+                std::uint64_t i = first;
+                for (; i + 1 < last; i += 2) {
+                    unit_newell_pair(sums[i - first], sums[i + 1 - first], normals[i - first],
+                                     normals[i + 1 - first]);
+                }
+                if (i < last) normals[i - first] = unit_newell(sums[i - first]);
             }
-            if (i < last) normals[i - first] = unit_newell(sums[i - first]);
             for (std::uint64_t i = first; i < last; ++i) {
                 const std::uint32_t n = sizes[i];
                 const IslandIds ids{H + 2 * d, E + d, face_base + i};

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "core/mesh/records.h"
 
@@ -68,5 +71,43 @@ inline void unit_newell_pair(const NewellSum& a, const NewellSum& b, Vec3& unit_
     unit_b = unit_newell(b);
 #endif
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZELKOR_UNIT_NEWELLS_AVX 1
+// True when the machine runs AVX instructions (checked once).
+inline bool machine_has_avx() {
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+
+// unit_newell of each of the COUNT sums S into OUT, four at a time in the lanes of AVX
+// registers (one square root and three divisions for four normals, which is what the
+// divider waits on), the rest two at a time. A lane rounds as the scalar instruction does
+// and the operations are those of unit_newell in its order, so the bits are the same. Only
+// on a machine where machine_has_avx().
+__attribute__((target("avx"))) inline void unit_newells_avx(const NewellSum* s, Vec3* out,
+                                                            std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d x = _mm256_setr_pd(s[i].x, s[i + 1].x, s[i + 2].x, s[i + 3].x);
+        const __m256d y = _mm256_setr_pd(s[i].y, s[i + 1].y, s[i + 2].y, s[i + 3].y);
+        const __m256d z = _mm256_setr_pd(s[i].z, s[i + 1].z, s[i + 2].z, s[i + 3].z);
+        const __m256d len = _mm256_sqrt_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)),
+                          _mm256_mul_pd(z, z)));
+        alignas(32) double lens[4];
+        alignas(16) float ux[4], uy[4], uz[4];
+        _mm256_store_pd(lens, len);
+        _mm_store_ps(ux, _mm256_cvtpd_ps(_mm256_div_pd(x, len)));
+        _mm_store_ps(uy, _mm256_cvtpd_ps(_mm256_div_pd(y, len)));
+        _mm_store_ps(uz, _mm256_cvtpd_ps(_mm256_div_pd(z, len)));
+        for (int k = 0; k < 4; ++k) {
+            out[i + k] = lens[k] > 0.0 ? Vec3{ux[k], uy[k], uz[k]} : Vec3{};
+        }
+    }
+    for (; i + 1 < count; i += 2) unit_newell_pair(s[i], s[i + 1], out[i], out[i + 1]);
+    if (i < count) out[i] = unit_newell(s[i]);
+}
+#endif
 
 }  // namespace zelkor
