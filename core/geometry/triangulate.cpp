@@ -1042,6 +1042,8 @@ bool clip_pieces(const std::vector<TriPoint>& outer,
 // gets a copy of that corner (same input index), so that rings which touch along an edge
 // meet at shared corners. Cost: a grid of about four cells a corner, flat; each edge visits
 // the cells of its box.
+constexpr size_t kSplitPairCorners = 256;
+
 void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                                      std::vector<std::vector<TriPoint>>& holes) {
     std::vector<std::vector<TriPoint>*> rings{&outer};
@@ -1072,6 +1074,9 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             in_cell[fill[cell_of[k]]++] = TriPoint{all[k].x, all[k].y, static_cast<uint32_t>(k)};
         }
     }
+    // On faces of a few hundred corners and more the points of a row of cells are read two at
+    // a time (where the machine can).
+    [[maybe_unused]] const bool pair_scan = all.size() >= kSplitPairCorners;
     std::vector<std::pair<double, uint32_t>> on_edge;
     for (auto* r : rings) {
         std::vector<TriPoint> split;
@@ -1083,15 +1088,51 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             split.push_back(a);
             const double len2 = dist2(a, b);
             on_edge.clear();
+            // The last test, for a point that passed the others.
+            auto take = [&](const TriPoint& q) {
+                const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
+                if (t > 0.0 && t < len2) on_edge.push_back({t, q.index});
+            };
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
             auto visit = [&](size_t first, size_t last) {
-                for (uint32_t i = start[first]; i < start[last + 1]; ++i) {
+                uint32_t i = start[first];
+                const uint32_t end = start[last + 1];
+#if defined(__SSE2__)
+                // Two points at a time, a lane each, by the scalar operations in the same order
+                // (the same values bit for bit), the lanes taken in order.
+                if (pair_scan && end - i >= 2) {
+                    const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
+                    const __m128d bx = _mm_set1_pd(b.x), by = _mm_set1_pd(b.y);
+                    const __m128d abx = _mm_set1_pd(b.x - a.x), aby = _mm_set1_pd(b.y - a.y);
+                    const __m128d same = _mm_set1_pd(kSameSquared), tol = _mm_set1_pd(kTol);
+                    const __m128d sign = _mm_set1_pd(-0.0);
+                    for (; end - i >= 2; i += 2) {
+                        const TriPoint* const q = in_cell.data() + i;
+                        const __m128d x = _mm_setr_pd(q[0].x, q[1].x);
+                        const __m128d y = _mm_setr_pd(q[0].y, q[1].y);
+                        const __m128d dax = _mm_sub_pd(x, ax), day = _mm_sub_pd(y, ay);
+                        const __m128d dbx = _mm_sub_pd(x, bx), dby = _mm_sub_pd(y, by);
+                        const __m128d da =
+                            _mm_add_pd(_mm_mul_pd(dax, dax), _mm_mul_pd(day, day));
+                        const __m128d db =
+                            _mm_add_pd(_mm_mul_pd(dbx, dbx), _mm_mul_pd(dby, dby));
+                        const __m128d o = _mm_sub_pd(_mm_mul_pd(abx, day), _mm_mul_pd(aby, dax));
+                        // The lanes that the scalar tests below turn away.
+                        const int out = _mm_movemask_pd(_mm_or_pd(
+                            _mm_or_pd(_mm_cmple_pd(da, same), _mm_cmple_pd(db, same)),
+                            _mm_cmpgt_pd(_mm_andnot_pd(sign, o), tol)));
+                        if (out == 3) continue;
+                        for (int lane = 0; lane < 2; ++lane) {
+                            if (!((out >> lane) & 1)) take(q[lane]);
+                        }
+                    }
+                }
+#endif
+                for (; i < end; ++i) {
                     const TriPoint& q = in_cell[i];
-                    const uint32_t k = q.index;
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
                     if (std::fabs(orient(a, b, q)) > kTol) continue;
-                    const double t = (q.x - a.x) * (b.x - a.x) + (q.y - a.y) * (b.y - a.y);
-                    if (t > 0.0 && t < len2) on_edge.push_back({t, k});
+                    take(q);
                 }
             };
             const int gx0 = grid.cx(std::min(a.x, b.x)), gx1 = grid.cx(std::max(a.x, b.x));
