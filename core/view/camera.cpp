@@ -72,15 +72,22 @@ bool ScreenProjection::project(Vec3 point, float& pixel_x, float& pixel_y, float
     return true;
 }
 
-Ray ScreenProjection::ray(float pixel_x, float pixel_y) const {
+// The ray through a pixel runs from the eye along forward + right * (nx * aspect * s) +
+// up * (ny * s) (perspective, s the tangent of half the field of view, normalised), or along
+// forward from eye + right * (nx * aspect * s) + up * (ny * s) (orthographic, s half the
+// orthographic height), nx and ny the pixel's place in -1 .. 1 across and up the image.
+Vec3 ScreenProjection::column_share(float pixel_x) const {
     const float nx = (pixel_x + 0.5f) * 2.0f / width - 1.0f;
+    return right * (nx * aspect * (orthographic ? ortho_half_height : tan_half_fov));
+}
+
+Vec3 ScreenProjection::row_share(float pixel_y) const {
     const float ny = 1.0f - (pixel_y + 0.5f) * 2.0f / height;
-    if (orthographic) {
-        const float half = ortho_half_height;
-        return Ray{eye + right * (nx * aspect * half) + up * (ny * half), forward};
-    }
-    const float t = tan_half_fov;
-    return Ray{eye, normalize(forward + right * (nx * aspect * t) + up * (ny * t))};
+    return up * (ny * (orthographic ? ortho_half_height : tan_half_fov));
+}
+
+Ray ScreenProjection::ray(float pixel_x, float pixel_y) const {
+    return ray_of_shares(column_share(pixel_x), row_share(pixel_y));
 }
 
 Ray ray_through_pixel(const Camera& camera, std::int32_t width, std::int32_t height, float pixel_x,

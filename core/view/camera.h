@@ -30,6 +30,15 @@ struct ScreenProjection {
     // The ray through a pixel position: from the eye along a unit direction (perspective),
     // or along forward from a point of the image plane (orthographic).
     Ray ray(float pixel_x, float pixel_y) const;
+    // The ray in its parts: the column's share and the row's share of the ray, and the ray
+    // they make, ray(pixel_x, pixel_y) bit for bit. A frame works out each share once, where
+    // ray() works out both, with their divisions, for every pixel.
+    Vec3 column_share(float pixel_x) const;
+    Vec3 row_share(float pixel_y) const;
+    Ray ray_of_shares(Vec3 column, Vec3 row) const {
+        if (orthographic) return Ray{eye + column + row, forward};
+        return Ray{eye, normalize(forward + column + row)};
+    }
 };
 
 // tan(fov / 2) with the angle in degrees and pi taken as the float 3.1415927.

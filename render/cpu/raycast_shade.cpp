@@ -266,7 +266,11 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
     for (std::int32_t x = 0; x < fr.width; ++x)
         sky_columns[static_cast<std::size_t>(x)] = sky_column_term(pj, fr.width, x);
     // A row's rays are made before it is shaded: made one after another, their square roots
-    // and divisions overlap, where between two pixels' walks each would wait for its own.
+    // and divisions overlap, where between two pixels' walks each would wait for its own. Each
+    // is made from its column's share, worked out once for the band, and its row's.
+    std::vector<Vec3> column_shares(columns);
+    for (std::int32_t x = 0; x < fr.width; ++x)
+        column_shares[static_cast<std::size_t>(x)] = pj.column_share(static_cast<float>(x));
     std::vector<Ray> rays(columns);
     for (std::int32_t y = first; y < end; ++y) {
         if (fr.budget != nullptr) {
@@ -274,9 +278,10 @@ void shade_rows(const ShadeFrame& fr, std::int32_t first, std::int32_t end) {
                 return;
             work = 0;
         }
+        const Vec3 row_share = pj.row_share(static_cast<float>(y));
         for (std::int32_t x = 0; x < fr.width; ++x)
             rays[static_cast<std::size_t>(x)] =
-                pj.ray(static_cast<float>(x), static_cast<float>(y));
+                pj.ray_of_shares(column_shares[static_cast<std::size_t>(x)], row_share);
         const SkyRow sky = sky_row(pj, fr.horizon, fr.height, y);
         for (std::int32_t x = 0; x < fr.width; ++x) {
             const Ray& ray = rays[static_cast<std::size_t>(x)];

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace zelkor {
 namespace {
@@ -103,6 +106,88 @@ TEST(CameraRays, ZeroOrthographicHeightUsesTheFloorHalfHeight) {
     EXPECT_NEAR(r.origin.x, -0.99e-6f, 1e-11f);
     EXPECT_NEAR(r.origin.z, -0.01e-6f, 1e-11f);
     EXPECT_EQ(pixel_world_size(c, c.target, 100, 1.0f), 0.001f);
+}
+
+// The pixel ray as its formula gives it, written out in full: from the eye along forward +
+// right * (nx * aspect * tan) + up * (ny * tan), normalised (perspective), or along forward from
+// eye + right * (nx * aspect * half) + up * (ny * half) (orthographic).
+Ray ray_by_formula(const ScreenProjection& p, float pixel_x, float pixel_y) {
+    const float nx = (pixel_x + 0.5f) * 2.0f / p.width - 1.0f;
+    const float ny = 1.0f - (pixel_y + 0.5f) * 2.0f / p.height;
+    if (p.orthographic) {
+        const float half = p.ortho_half_height;
+        return Ray{p.eye + p.right * (nx * p.aspect * half) + p.up * (ny * half), p.forward};
+    }
+    const float t = p.tan_half_fov;
+    return Ray{p.eye, normalize(p.forward + p.right * (nx * p.aspect * t) + p.up * (ny * t))};
+}
+
+bool same_bits(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+// The rays made from a column's and a row's shares, and ray() itself, are the formula's rays
+// bit for bit: perspective and orthographic cameras, wide, narrow and odd viewports, pixel
+// places inside, on the edges of and outside the image, looking along and across the axes.
+TEST(CameraRays, RaysFromSharesAreTheFormulasRays) {
+    struct View {
+        Camera camera;
+        std::int32_t width;
+        std::int32_t height;
+    };
+    std::vector<View> views;
+    for (const bool ortho : {false, true}) {
+        for (const float fov : {45.0f, 10.0f, 120.0f}) {
+            Camera c;
+            c.eye = {10.3f, -14.7f, 8.1f};
+            c.target = {0.2f, 0.1f, 2.5f};
+            c.fov = fov;
+            c.ortho = ortho;
+            c.ortho_height = 17.3f;
+            views.push_back({c, 1280, 720});
+            views.push_back({c, 641, 1023});
+            c.eye = {0.0f, 0.0f, 50.0f};
+            c.target = {0.0f, 0.001f, 0.0f};
+            c.up = {0.0f, 1.0f, 0.0f};
+            views.push_back({c, 3, 1});
+            c.eye = {1e6f, -2e6f, 3e5f};
+            c.target = {-7.0f, 3.0f, 1.0f};
+            c.up = {0.0f, 0.0f, 1.0f};
+            views.push_back({c, 997, 13});
+        }
+    }
+    int checked = 0;
+    for (const View& v : views) {
+        const ScreenProjection p = make_screen_projection(v.camera, v.width, v.height);
+        const float xs[] = {0.0f, 1.0f, 0.5f, float(v.width / 2), float(v.width - 1), -3.0f,
+                            float(v.width) + 7.25f};
+        const float ys[] = {0.0f, 1.0f, 0.5f, float(v.height / 2), float(v.height - 1), -2.0f,
+                            float(v.height) + 0.75f};
+        for (const float x : xs) {
+            for (const float y : ys) {
+                const Ray want = ray_by_formula(p, x, y);
+                const Ray parts = p.ray_of_shares(p.column_share(x), p.row_share(y));
+                const Ray whole = p.ray(x, y);
+                ASSERT_TRUE(same_bits(parts.origin, want.origin)) << checked;
+                ASSERT_TRUE(same_bits(parts.direction, want.direction)) << checked;
+                ASSERT_TRUE(same_bits(whole.origin, want.origin)) << checked;
+                ASSERT_TRUE(same_bits(whole.direction, want.direction)) << checked;
+                ++checked;
+            }
+        }
+        for (std::int32_t y = 0; y < v.height; y += 7) {
+            for (std::int32_t x = 0; x < v.width; x += 5) {
+                const Ray want = ray_by_formula(p, float(x), float(y));
+                const Ray parts = p.ray_of_shares(p.column_share(float(x)), p.row_share(float(y)));
+                ASSERT_TRUE(same_bits(parts.origin, want.origin)) << x << " " << y;
+                ASSERT_TRUE(same_bits(parts.direction, want.direction)) << x << " " << y;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 TEST(CameraProjection, DefaultAndFields) {
