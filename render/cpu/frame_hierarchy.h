@@ -95,6 +95,13 @@ class FrameHierarchy {
     static constexpr int kStackSize = 128;
 
   private:
+    // The walk of nearest_candidates below a root the ray enters at ENTRY. Kept apart from the
+    // test of the root, which is all that most rays of a frame (those that pass beside the
+    // model) ever make, so that their callers make it without a call.
+    template <class Accept>
+    [[gnu::noinline]] void walk_below_root(const RaySlabs& slabs, float entry, Accept& accept,
+                                           std::vector<RayCandidate>& out) const;
+
     // Asks for the children's boxes of an inner node, or the first items of a leaf.
     void prefetch_below(const Node& node) const {
         if (node.count == 0) {
@@ -116,15 +123,14 @@ class FrameHierarchy {
 
 #if defined(__SSE2__)
 inline RaySlabs::RaySlabs(Vec3 o, Vec3 d) {
-    // The axes ray_slab_axis does not divide on: |d| < 1e-12.
-    const bool fx = std::fabs(d.x) < 1e-12f;
-    const bool fy = std::fabs(d.y) < 1e-12f;
-    const bool fz = std::fabs(d.z) < 1e-12f;
-    any_flat_ = fx || fy || fz;
+    // The axes ray_slab_axis does not divide on: |d| < 1e-12 (never one that is not a
+    // number), found in all lanes at once; lane 3 holds 1, which is no such axis.
+    const __m128 dir = _mm_setr_ps(d.x, d.y, d.z, 1.0f);
+    const __m128 size = _mm_andnot_ps(_mm_set1_ps(-0.0f), dir);
+    flat_ = _mm_cmplt_ps(size, _mm_set1_ps(1e-12f));
+    any_flat_ = _mm_movemask_ps(flat_) != 0;
     origin_ = _mm_setr_ps(o.x, o.y, o.z, 0.0f);
-    divisor_ = _mm_setr_ps(fx ? 1.0f : d.x, fy ? 1.0f : d.y, fz ? 1.0f : d.z, 1.0f);
-    const __m128i flat = _mm_setr_epi32(fx ? -1 : 0, fy ? -1 : 0, fz ? -1 : 0, 0);
-    flat_ = _mm_castsi128_ps(flat);
+    divisor_ = _mm_or_ps(_mm_and_ps(flat_, _mm_set1_ps(1.0f)), _mm_andnot_ps(flat_, dir));
 }
 
 inline bool RaySlabs::hits(const Aabb& box, float t_max, float& t0) const {
@@ -172,11 +178,16 @@ void FrameHierarchy::nearest_candidates(Vec3 o, Vec3 d, Accept&& accept,
                                         std::vector<RayCandidate>& out) const {
     out.clear();
     if (node_count_ == 0) return;
-    constexpr float kFar = 1e30f;
     const RaySlabs slabs(o, d);
     float entry = 0.0f;
-    if (!slabs.hits(nodes_[0].box, kFar, entry)) return;
-    float bound = kFar;
+    if (!slabs.hits(nodes_[0].box, 1e30f, entry)) return;
+    walk_below_root(slabs, entry, accept, out);
+}
+
+template <class Accept>
+void FrameHierarchy::walk_below_root(const RaySlabs& slabs, float entry, Accept& accept,
+                                     std::vector<RayCandidate>& out) const {
+    float bound = 1e30f;
     // A pending node with its entry, packed in one word: pushed by one store and popped by one
     // load, which the processor then serves straight from the store (two half-word stores read
     // back as one word wait until they reach the cache, and every pop follows a push closely).

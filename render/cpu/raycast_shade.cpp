@@ -135,7 +135,9 @@ bool trace_nearest(const RenderTriangleList& triangles, const FrameHierarchy& hi
             return accepted_hit(triangles, id, origin, direction, cut, t);
         },
         scratch.candidates);
-    return pick_nearest(triangles, origin, direction, scratch.candidates, hit);
+    // (Most rays of a frame meet no box at all.)
+    return !scratch.candidates.empty() &&
+           pick_nearest(triangles, origin, direction, scratch.candidates, hit);
 }
 
 float horizon_height(const ScreenProjection& f) {
