@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "core/geometry/polygon2d.h"
 #include "core/math/vec.h"
@@ -214,6 +215,53 @@ TEST(Convexity, QuadsAnswerAsTheirRings) {
     // Both answers are well represented.
     EXPECT_GT(convex, tested / 3);
     EXPECT_LT(convex, tested - tested / 5);
+}
+
+// The quad form answers as the ring form does on the faces that fill a model's frames: unit
+// cells of a grid with a scattered height at every corner (so the projection's axis, the turns
+// and the edges' signs change from face to face), cells whose Newell sums tie between two or
+// three axes, corners at signed zeros, and cells along each axis, in every corner order.
+TEST(Convexity, QuadsOfScatteredHeightsAnswerAsTheirRings) {
+    SeededFloats next{9001u};
+    struct Cell {
+        const char* what;
+        Vec3 p[4];
+    };
+    std::vector<Cell> cells = {
+        {"flat cell", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+        {"x and z tie", {{0, 0, 0}, {1, 0, 1}, {1, 1, 1}, {0, 1, 0}}},
+        {"y and z tie", {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}}},
+        {"all three tie", {{0, 0, 0}, {1, 0, 1}, {0, 1, 1}, {-1, 1, 0}}},
+        {"signed zeros", {{-0.0f, -0.0f, 0.0f}, {1, -0.0f, -0.0f}, {1, 1, 0}, {-0.0f, 1, -0.0f}}},
+        {"upright, along x", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}},
+        {"upright, along y", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
+        {"a bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+    };
+    for (int r = 0; r < 30000; ++r) {
+        const float height = r % 3 == 0 ? 2.0f : (r % 3 == 1 ? 0.2f : 20.0f);
+        const float x = float(r % 100);
+        const float y = float(r / 100 % 100);
+        Cell c{"scattered", {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}}};
+        for (Vec3& q : c.p) q.z = next() * height;
+        if (r % 17 == 5) c.p[2].z = c.p[0].z;
+        cells.push_back(c);
+    }
+    std::uint32_t convex = 0;
+    std::uint32_t tested = 0;
+    for (const Cell& cell : cells) {
+        for (int o = 0; o < 8; ++o) {
+            const int step = o < 4 ? 1 : 3;
+            const Vec3 a = cell.p[o % 4], b = cell.p[(o + step) % 4],
+                       c = cell.p[(o + 2 * step) % 4], d = cell.p[(o + 3 * step) % 4];
+            const bool ring = is_convex_ring_3d({a, b, c, d});
+            ASSERT_EQ(is_convex_quad_3d(a, b, c, d), ring) << cell.what << " " << tested;
+            convex += ring ? 1 : 0;
+            ++tested;
+        }
+    }
+    // Both answers are well represented (about one cell in ten is not convex).
+    EXPECT_GT(convex, tested / 2);
+    EXPECT_LT(convex, tested - tested / 20);
 }
 
 // Many rings made from one seed: 3 to 24 corners (past the few kept on the stack), in tilted
