@@ -1678,30 +1678,26 @@ bool convex_fixed_ring(const Vec3 (&ring)[N]) {
 
 }  // namespace
 
-bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c) {
-    const Vec3 ring[3] = {a, b, c};
-    return convex_fixed_ring(ring);
-}
-
 #if defined(__SSE2__)
 namespace {
 
 // Whether convex_projected's count of sign changes along one axis stays within two for the
-// signs of a quad's four edges, by the signs' masks: bit k of POSITIVE (NEGATIVE) set when
-// edge k (from corner k - 1 to corner k, corner -1 being corner 3) runs up (down) the axis.
-// Made by running that count over every pair of masks: it starts from edge 0's sign and takes
-// edges 1, 2, 3 and 0 in turn.
-constexpr std::array<bool, 256> kFewSignChanges = [] {
+// signs of the N edges of a ring of N corners, by the signs' masks: bit k of POSITIVE
+// (NEGATIVE) set when edge k (from corner k - 1 to corner k, corner -1 being corner N - 1)
+// runs up (down) the axis. Made by running that count over every pair of masks: it starts
+// from edge 0's sign and takes edges 1, ..., N - 1 and 0 in turn.
+template <int N>
+constexpr std::array<bool, 256> few_sign_changes() {
     std::array<bool, 256> few{};
-    for (int positive = 0; positive < 16; ++positive) {
-        for (int negative = 0; negative < 16; ++negative) {
+    for (int positive = 0; positive < (1 << N); ++positive) {
+        for (int negative = 0; negative < (1 << N); ++negative) {
             const auto sign = [&](int k) {
                 return (positive >> k & 1) != 0 ? 1 : ((negative >> k & 1) != 0 ? -1 : 0);
             };
             int last = sign(0);
             int changes = 0;
-            for (int step = 1; step <= 4; ++step) {
-                const int now = sign(step % 4);
+            for (int step = 1; step <= N; ++step) {
+                const int now = sign(step % N);
                 if (now == 0) continue;
                 if (last != 0 && now != last) ++changes;
                 last = now;
@@ -1710,29 +1706,45 @@ constexpr std::array<bool, 256> kFewSignChanges = [] {
         }
     }
     return few;
-}();
+}
+
+template <int N>
+constexpr std::array<bool, 256> kFewSignChanges = few_sign_changes<N>();
 
 // A when MASK's lanes are set, else B.
 inline __m128 pick_lanes(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-}  // namespace
+// Lane k of V moved to lane k + 1 (NEXT false) or k - 1 (NEXT true), around the ring's N lanes.
+template <int N, bool kNext>
+inline __m128 turn_lanes(__m128 v) {
+    if constexpr (N == 4) {
+        return kNext ? _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 3, 2, 1))
+                     : _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 3));
+    } else {
+        return kNext ? _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1))
+                     : _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2));
+    }
+}
 
-// convex_fixed_ring of the quad with its four corners in the lanes of one register: the Newell
-// sums, the projection, the box, the tolerance, the turns and the sign changes are the same
-// values by the same operations in the same order, lane by lane (each min and max takes its
-// operands in std::min's and std::max's order, the products are made in doubles), and the
-// joined answer is the ring form's: each of its early returns is one of the joined tests. A
-// model's faces are mostly quads, and the ring form's jumps on their axes, turns and signs
-// follow no pattern.
-bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
-    const __m128 xs3 = _mm_setr_ps(a.x, b.x, c.x, d.x);
-    const __m128 ys3 = _mm_setr_ps(a.y, b.y, c.y, d.y);
-    const __m128 zs3 = _mm_setr_ps(a.z, b.z, c.z, d.z);
-    // Each corner's next (lane k holds corner k + 1) and previous (corner k - 1).
-    const auto next = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 3, 2, 1)); };
-    const auto prev = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 3)); };
+// convex_fixed_ring of a ring of N (3 or 4) corners, the corners in the lanes of one register:
+// the Newell sums, the projection, the box, the tolerance, the turns and the sign changes are
+// the same values by the same operations in the same order, lane by lane (each min and max
+// takes its operands in std::min's and std::max's order, the products are made in doubles),
+// and the joined answer is the ring form's: each of its early returns is one of the joined
+// tests. A model's faces are mostly triangles and quads, and the ring form's jumps on their
+// axes, turns and signs follow no pattern. Lane 3 of a triangle copies corner 0 and is never
+// part of an answer.
+template <int N>
+bool convex_ring_in_lanes(const Vec3 (&p)[N]) {
+    static_assert(N == 3 || N == 4);
+    const Vec3 last = p[N == 4 ? 3 : 0];
+    const __m128 xs3 = _mm_setr_ps(p[0].x, p[1].x, p[2].x, last.x);
+    const __m128 ys3 = _mm_setr_ps(p[0].y, p[1].y, p[2].y, last.y);
+    const __m128 zs3 = _mm_setr_ps(p[0].z, p[1].z, p[2].z, last.z);
+    const auto next = [](__m128 v) { return turn_lanes<N, true>(v); };
+    const auto prev = [](__m128 v) { return turn_lanes<N, false>(v); };
     // newell_sum: each corner's terms, then each sum from zero in corner order.
     __m128 tx = _mm_mul_ps(_mm_sub_ps(ys3, next(ys3)), _mm_add_ps(zs3, next(zs3)));
     __m128 ty = _mm_mul_ps(_mm_sub_ps(zs3, next(zs3)), _mm_add_ps(xs3, next(xs3)));
@@ -1742,7 +1754,7 @@ bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     __m128 normal = _mm_add_ps(_mm_setzero_ps(), tx);
     normal = _mm_add_ps(normal, ty);
     normal = _mm_add_ps(normal, tz);
-    normal = _mm_add_ps(normal, tw);
+    if constexpr (N == 4) normal = _mm_add_ps(normal, tw);
     alignas(16) float n[4];
     _mm_store_ps(n, normal);
     const float ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
@@ -1758,13 +1770,13 @@ bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     const __m128 corners01 = _mm_unpacklo_ps(xs, ys);  // x0 y0 x1 y1
     const __m128 corners23 = _mm_unpackhi_ps(xs, ys);  // x2 y2 x3 y3
     const __m128 corner1 = _mm_movehl_ps(corners01, corners01);
-    const __m128 corner3 = _mm_movehl_ps(corners23, corners23);
-    __m128 low = _mm_min_ps(corner1, corners01);
-    low = _mm_min_ps(corners23, low);
-    low = _mm_min_ps(corner3, low);
-    __m128 high = _mm_max_ps(corner1, corners01);
-    high = _mm_max_ps(corners23, high);
-    high = _mm_max_ps(corner3, high);
+    __m128 low = _mm_min_ps(corners23, _mm_min_ps(corner1, corners01));
+    __m128 high = _mm_max_ps(corners23, _mm_max_ps(corner1, corners01));
+    if constexpr (N == 4) {
+        const __m128 corner3 = _mm_movehl_ps(corners23, corners23);
+        low = _mm_min_ps(corner3, low);
+        high = _mm_max_ps(corner3, high);
+    }
     const __m128 spans = _mm_sub_ps(high, low);
     const float span_x = _mm_cvtss_f32(spans);
     const float span_y = _mm_cvtss_f32(_mm_shuffle_ps(spans, spans, _MM_SHUFFLE(1, 1, 1, 1)));
@@ -1783,26 +1795,50 @@ bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     const auto upper = [](__m128 v) { return _mm_movehl_ps(v, v); };
     const __m128d c01 = cross_of(e1x, e1y, e2x, e2y);
     const __m128d c23 = cross_of(upper(e1x), upper(e1y), upper(e2x), upper(e2y));
+    constexpr int kLanes = (1 << N) - 1;
     const __m128d magnitude_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
     const int beyond = _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(c01, magnitude_mask), tol)) |
                        _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(c23, magnitude_mask), tol)) << 2;
-    ok &= beyond == 15;
-    const int left_turns = _mm_movemask_pd(_mm_cmpgt_pd(c01, _mm_setzero_pd())) |
-                           _mm_movemask_pd(_mm_cmpgt_pd(c23, _mm_setzero_pd())) << 2;
-    ok &= (left_turns == 0) | (left_turns == 15);
+    ok &= (beyond & kLanes) == kLanes;
+    const int left_turns = (_mm_movemask_pd(_mm_cmpgt_pd(c01, _mm_setzero_pd())) |
+                            _mm_movemask_pd(_mm_cmpgt_pd(c23, _mm_setzero_pd())) << 2) &
+                           kLanes;
+    ok &= (left_turns == 0) | (left_turns == kLanes);
     const auto signs = [](__m128 e) {
-        const int up = _mm_movemask_ps(_mm_cmpgt_ps(e, _mm_setzero_ps()));
-        const int down = _mm_movemask_ps(_mm_cmplt_ps(e, _mm_setzero_ps()));
+        const int up = _mm_movemask_ps(_mm_cmpgt_ps(e, _mm_setzero_ps())) & kLanes;
+        const int down = _mm_movemask_ps(_mm_cmplt_ps(e, _mm_setzero_ps())) & kLanes;
         return static_cast<size_t>(up | down << 4);
     };
-    return ok & kFewSignChanges[signs(e1x)] & kFewSignChanges[signs(e1y)];
+    return ok & kFewSignChanges<N>[signs(e1x)] & kFewSignChanges<N>[signs(e1y)];
 }
+
+}  // namespace
+#endif
+
+namespace {
+
+// The test of a ring of a few corners, N known here: in a register's lanes where the machine
+// has them.
+template <size_t N>
+bool convex_small_ring(const Vec3 (&ring)[N]) {
+#if defined(__SSE2__)
+    return convex_ring_in_lanes<static_cast<int>(N)>(ring);
 #else
+    return convex_fixed_ring(ring);
+#endif
+}
+
+}  // namespace
+
+bool is_convex_triangle_3d(Vec3 a, Vec3 b, Vec3 c) {
+    const Vec3 ring[3] = {a, b, c};
+    return convex_small_ring(ring);
+}
+
 bool is_convex_quad_3d(Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
     const Vec3 ring[4] = {a, b, c, d};
-    return convex_fixed_ring(ring);
+    return convex_small_ring(ring);
 }
-#endif
 
 std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& outer,
                                                     const std::vector<std::vector<Vec2>>& holes) {
