@@ -236,6 +236,11 @@ TEST(Convexity, QuadsOfScatteredHeightsAnswerAsTheirRings) {
         {"upright, along x", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}},
         {"upright, along y", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}},
         {"a bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+        // Bent quads whose normal ties between two axes and whose answer depends on which of
+        // them the projection takes: only the ring test's own tie rule gives its answer.
+        {"bent, all three tie", {{0, -1, 1}, {1, -2, 0}, {2, 0, 0}, {0, -1, 2}}},
+        {"bent, y and z tie", {{1, 2, 1}, {-1, 0, 2}, {0, 2, 1}, {2, 2, 0}}},
+        {"bent, x and y tie", {{-1, -1, -2}, {-1, -2, 2}, {1, 1, 0}, {2, 1, -1}}},
     };
     for (int r = 0; r < 30000; ++r) {
         const float height = r % 3 == 0 ? 2.0f : (r % 3 == 1 ? 0.2f : 20.0f);
