@@ -1264,7 +1264,9 @@ class FaceCover {
         if (row_start_.empty()) build_rows(0);
         const uint32_t row = row_of(y);
         bool in = false;
-        for (uint32_t k = first_reaching(row, x); k < row_start_[row + 1]; ++k) {
+        const double reach = x - kLeftPad;
+        for (uint32_t k = row_start_[row]; k < row_start_[row + 1]; ++k) {
+            if (cut_rows_ && row_right_[k] < reach) continue;
             const auto& [p, q] = edges_[row_edges_[k]];
             if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
                 in = !in;
@@ -1280,40 +1282,29 @@ class FaceCover {
         if (row_start_.empty()) build_rows(0);
         const uint32_t row = row_of(y);
         if (parity_.empty()) parity_.assign(ring_of_.empty() ? 1 : ring_of_.back() + 1, 0);
-        const uint32_t from = first_reaching(row, x);
-        const uint32_t end = row_start_[row + 1];
-        // A closed ring crosses the level line through the point an even number of times, so
-        // each ring's edges that cross it on the right are as many, to an even number, as those
-        // that do not: the side with fewer of the row's edges to read is read (every edge of
-        // every ring must be in the rows, so not where one is not a number). The edges a point
-        // lies on reach it from either side.
-        if (cut_rows_ && rings_finite_) {
-            const uint32_t to = last_reaching_left(row, x);
-            if (to - row_start_[row] < end - from) {
-                return outer_only_parity<true>(row_left_edges_.data(), row_start_[row], to, x, y);
-            }
-        }
-        return outer_only_parity<false>(row_edges_.data(), from, end, x, y);
+        if (cut_rows_) return outer_only_parity<true>(row, x, y);
+        return outer_only_parity<false>(row, x, y);
     }
 
   private:
-    // inside_outer_only over the edges ids[begin .. end) of the point's row: with kLeft clear
-    // those that cross the level line on the point's right count for each ring, with it set
-    // those that cross it elsewhere.
-    template <bool kLeft>
-    bool outer_only_parity(const uint32_t* ids, uint32_t begin, uint32_t end, double x, double y) {
+    // inside_outer_only over the edges of the point's row that cross the level line through it on
+    // its right, and those it may lie on: with kCut set, the edges whose right end is plainly
+    // left of the point are passed over (they neither hold it nor cross that half of the line).
+    template <bool kCut>
+    bool outer_only_parity(uint32_t row, double x, double y) {
         touched_.clear();
         bool on_edge = false;
-        for (uint32_t k = begin; k < end; ++k) {
-            const uint32_t e = ids[k];
+        const double reach = x - kLeftPad;
+        for (uint32_t k = row_start_[row], end = row_start_[row + 1]; k < end; ++k) {
+            if (kCut && row_right_[k] < reach) continue;
+            const uint32_t e = row_edges_[k];
             const auto& [p, q] = edges_[e];
             if (x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && y >= std::min(p.y, q.y) &&
                 y <= std::max(p.y, q.y) &&
                 std::fabs(cross2(q.x - p.x, q.y - p.y, x - p.x, y - p.y)) <= kTol) {
                 on_edge = true;
             }
-            if ((p.y > y) != (q.y > y) &&
-                (x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) != kLeft) {
+            if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
                 const uint32_t r = ring_of_[e];
                 if (parity_[r] == 0 && r != 0) touched_.push_back(r);
                 parity_[r] ^= 1;
@@ -1354,33 +1345,13 @@ class FaceCover {
             crossing_.end());
     }
 
-    // The first of the row's edges (in the order of their right ends) whose right end is not
-    // plainly left of x: an edge wholly left of a point neither holds it nor crosses the ray
-    // to its right (where the ray meets the edge's line lies within the edge's span in x up to
-    // a few units of rounding, far below kLeftPad in the unit square the points are scaled
-    // to). A point that is not a number reads the whole row; so does every point where the
-    // rows are not thin (few edges or few tests, where sorting costs more than it saves).
+    // An edge whose right end is plainly left of a point (by kLeftPad) neither holds it nor
+    // crosses the ray to its right (where the ray meets the edge's line lies within the edge's
+    // span in x up to a few units of rounding, far below kLeftPad in the unit square the points
+    // are scaled to). Where the rows are thin (many edges and many tests) the right ends are
+    // kept beside the rows' edges, so that a test passes over such edges without reading them;
+    // a point that is not a number passes over none.
     static constexpr double kLeftPad = 1e-9;
-    uint32_t first_reaching(uint32_t row, double x) {
-        if (!cut_rows_) return row_start_[row];
-        if (!row_sorted_[row]) sort_row(row);
-        const double* const begin = row_right_.data() + row_start_[row];
-        const double* const end = row_right_.data() + row_start_[row + 1];
-        const double* const at =
-            std::partition_point(begin, end, [&](double right) { return right < x - kLeftPad; });
-        return static_cast<uint32_t>(at - row_right_.data());
-    }
-
-    // One past the last of the row's edges (in the order of their left ends) whose left end is
-    // not plainly right of x: an edge wholly right of a point neither holds it nor meets the
-    // level line through it elsewhere than on its right.
-    uint32_t last_reaching_left(uint32_t row, double x) const {
-        const double* const begin = row_left_.data() + row_start_[row];
-        const double* const end = row_left_.data() + row_start_[row + 1];
-        const double* const at =
-            std::partition_point(begin, end, [&](double left) { return left <= x + kLeftPad; });
-        return static_cast<uint32_t>(at - row_left_.data());
-    }
 
     uint32_t row_of(double y) const {
         const double r = (y - row_y0_) * row_inv_;
@@ -1396,7 +1367,6 @@ class FaceCover {
         for (const auto& [p, q] : edges_) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
                 !std::isfinite(q.y)) {
-                rings_finite_ = false;
                 continue;
             }
             y0 = std::min({y0, p.y, q.y});
@@ -1415,14 +1385,14 @@ class FaceCover {
         };
         // For many tests, thin rows, so that a row holds little more than the edges that cross
         // its height, but no more of them than keep the rows' lists within a few entries an
-        // edge (long edges span many rows): from eight times the square root of the edges'
+        // edge (long edges span many rows): from sixteen times the square root of the edges'
         // count down to that root (from four times it where the edges are few, whose rows
         // are not cut). For few tests, that root.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
         const bool many_tests = 4 * queries >= edges_.size();
         const bool thin = edges_.size() >= kThinRowEdges && many_tests;
         cut_rows_ = thin;
-        for (double rows = thin ? std::min(8.0 * root, 4096.0) : many_tests ? 4.0 * root : root;;
+        for (double rows = thin ? std::min(16.0 * root, 4096.0) : many_tests ? 4.0 * root : root;;
              rows = std::max(root, rows / 2.0)) {
             rows_ = static_cast<uint32_t>(rows);
             row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
@@ -1449,33 +1419,11 @@ class FaceCover {
         }
         if (cut_rows_) {
             row_right_.resize(row_edges_.size());
-            row_left_.resize(row_edges_.size());
-            row_left_edges_.resize(row_edges_.size());
-            row_sorted_.assign(rows_, 0);
-        }
-    }
-
-    // Puts a row's edges in the order of their right ends (when the row is first read).
-    void sort_row(uint32_t r) {
-        const uint32_t begin = row_start_[r], end = row_start_[r + 1];
-        // The row's edges by an end, then by edge (sorted as pairs, so the order is fixed), into
-        // the ends and edges given.
-        auto sort_by = [&](auto&& end_of, ScratchVector<double>& ends,
-                           ScratchVector<uint32_t>& ids) {
-            sort_pairs_.clear();
-            for (uint32_t k = begin; k < end; ++k) {
+            for (uint32_t k = 0; k < row_edges_.size(); ++k) {
                 const auto& [p, q] = edges_[row_edges_[k]];
-                sort_pairs_.emplace_back(end_of(p.x, q.x), row_edges_[k]);
+                row_right_[k] = std::max(p.x, q.x);
             }
-            std::sort(sort_pairs_.begin(), sort_pairs_.end());
-            for (uint32_t k = begin; k < end; ++k) {
-                ends[k] = sort_pairs_[k - begin].first;
-                ids[k] = sort_pairs_[k - begin].second;
-            }
-        };
-        sort_by([](double u, double v) { return std::max(u, v); }, row_right_, row_edges_);
-        sort_by([](double u, double v) { return std::min(u, v); }, row_left_, row_left_edges_);
-        row_sorted_[r] = 1;
+        }
     }
 
     ScratchVector<TriPoint> by_index_;
@@ -1489,14 +1437,9 @@ class FaceCover {
     double row_y0_ = 0.0, row_inv_ = 0.0;
     ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
     ScratchVector<uint32_t> row_edges_;
-    ScratchVector<double> row_right_;         // the right end of each edge of row_edges_
-    ScratchVector<uint32_t> row_left_edges_;  // each row's edges by their left ends
-    ScratchVector<double> row_left_;          // the left end of each edge of row_left_edges_
-    bool rings_finite_ = true;                // whether every edge is in the rows
+    ScratchVector<double> row_right_;  // the right end of each edge of row_edges_ (thin rows)
     static constexpr size_t kThinRowEdges = 512;
-    bool cut_rows_ = false;              // whether tests skip the edges left of the point
-    ScratchVector<uint8_t> row_sorted_;  // whether the row's edges are in that order yet
-    ScratchVector<std::pair<double, uint32_t>> sort_pairs_;
+    bool cut_rows_ = false;  // whether tests pass over the edges left of the point
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;
 };
