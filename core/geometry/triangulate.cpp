@@ -1439,7 +1439,7 @@ class FaceCover {
     ScratchVector<uint32_t> row_edges_;
     ScratchVector<double> row_right_;  // the right end of each edge of row_edges_ (thin rows)
     static constexpr size_t kThinRowEdges = 512;
-    bool cut_rows_ = false;  // whether tests pass over the edges left of the point
+    bool cut_rows_ = false;          // whether tests pass over the edges left of the point
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;
 };

@@ -176,12 +176,35 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
             }
         }
     }
+    // A long edge meets every edge whose box meets its own: the long edges after it (two long
+    // edges are tested once, from the first of them) and the short edges, which, where its box
+    // has fewer cells than a quarter of the edges, come from the cells of its box, each tested
+    // in the cell that holds the lower left corner of the boxes' common part as above.
     for (size_t k = 0; k < longs.size(); ++k) {
         const uint32_t i = longs[k];
-        for (size_t j = 0; j < n; ++j) {
-            // Two long edges are tested once, from the first of them.
-            if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
-            test(i, j);
+        const Cells& a = cells[i];
+        const size_t box_cells = static_cast<size_t>(a.gx1 - a.gx0 + 1) * (a.gy1 - a.gy0 + 1);
+        if (box_cells > n / 4) {
+            for (size_t j = 0; j < n; ++j) {
+                if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
+                test(i, j);
+            }
+            continue;
+        }
+        for (size_t l = k + 1; l < longs.size(); ++l) {
+            if (meet(i, longs[l])) test(i, longs[l]);
+        }
+        for (int gy = a.gy0; gy <= a.gy1; ++gy) {
+            for (int gx = a.gx0; gx <= a.gx1; ++gx) {
+                const size_t c = grid.cell(gx, gy);
+                for (uint32_t f = start[c]; f < start[c + 1]; ++f) {
+                    const uint32_t j = filed[f];
+                    if (!meet(i, j)) continue;
+                    const int cx = std::max(a.gx0, cells[j].gx0);
+                    const int cy = std::max(a.gy0, cells[j].gy0);
+                    if (grid.cell(cx, cy) == c) test(i, j);
+                }
+            }
         }
     }
 }

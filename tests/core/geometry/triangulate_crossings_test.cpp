@@ -61,6 +61,49 @@ TEST(TriangulateCrossings, SweepFindsThePairsThatEveryPairTestFinds) {
     EXPECT_GT(found, 100u);  // the cases do cross
 }
 
+// Edges over many cells of the grid meet every edge that their boxes meet, however many cells
+// those boxes hold: long thin edges along either axis (boxes of a row or column of cells),
+// diagonals over most of the face (boxes of most cells), and short edges that cross them, touch
+// them at an end, share their ends or run along them.
+TEST(TriangulateCrossings, LongEdgesMeetEveryEdgeTheirBoxesMeet) {
+    std::mt19937 rng(11);
+    auto coord = [&](uint32_t lattice) {
+        return static_cast<double>(rng() % lattice) / (lattice - 1);
+    };
+    size_t found = 0;
+    struct Case {
+        int longs;      // long edges among the 1,200
+        double reach;   // their length, as a share of the face
+        double across;  // how far they stray across their axis, as a share of their length
+    };
+    const Case cases[] = {{8, 0.5, 0.0}, {30, 0.9, 0.02}, {6, 1.0, 1.0}, {40, 0.3, 0.5}};
+    for (const Case& c : cases) {
+        for (const bool wide : {true, false}) {
+            std::vector<TriEdge> edges;
+            for (int k = 0; k < 1200; ++k) {
+                TriPoint a{coord(129), coord(129), 0};
+                TriPoint b = a;
+                const bool is_long = k % (1200 / c.longs) == 0;
+                const double reach = is_long ? c.reach : 0.04;
+                const double along = reach * (coord(129) - 0.5) * 2.0;
+                const double off = is_long ? c.across * along : 0.04 * (coord(129) - 0.5);
+                (wide ? b.x : b.y) += along;
+                (wide ? b.y : b.x) += off;
+                // Some short edges start on the end of the long edge before them.
+                const int last_long = k - k % (1200 / c.longs);
+                if (!is_long && k % 7 == 1) a = edges[last_long].second;
+                edges.emplace_back(a, b);
+            }
+            std::vector<std::pair<uint32_t, uint32_t>> filed;
+            crossing_pairs(edges, filed);
+            std::sort(filed.begin(), filed.end());
+            EXPECT_EQ(filed, every_pair(edges)) << c.longs << " " << c.reach << " " << wide;
+            found += filed.size();
+        }
+    }
+    EXPECT_GT(found, 100u);
+}
+
 // Two edges whose boxes overlap by a hair still cross, and those whose boxes only touch
 // (an end on the other's box, upright edges on one line) never do: the searches pass over
 // boxes that only touch, and must not pass over more. Each pair is turned so that the
