@@ -1392,36 +1392,36 @@ class FaceCover {
         const bool many_tests = 4 * queries >= edges_.size();
         const bool thin = edges_.size() >= kThinRowEdges && many_tests;
         cut_rows_ = thin;
+        // Each edge's rows are found once for the row count taken (an empty span, first row
+        // past the last, for an edge left out).
+        span_lo_.resize(edges_.size());
+        span_hi_.resize(edges_.size());
         for (double rows = thin ? std::min(16.0 * root, 4096.0) : many_tests ? 4.0 * root : root;;
              rows = std::max(root, rows / 2.0)) {
             rows_ = static_cast<uint32_t>(rows);
             row_inv_ = y1 > y0 ? rows_ / (y1 - y0) : 0.0;
-            if (rows <= root) break;
             size_t entries = 0;
-            for (const TriEdge& e : edges_) {
-                uint32_t r0 = 0, r1 = 0;
-                if (span(e, r0, r1)) entries += r1 - r0 + 1;
+            for (uint32_t e = 0; e < edges_.size(); ++e) {
+                uint32_t r0 = 1, r1 = 0;
+                if (span(edges_[e], r0, r1)) entries += r1 - r0 + 1;
+                span_lo_[e] = r0;
+                span_hi_[e] = r1;
             }
-            if (entries <= 4 * edges_.size() + rows_) break;
+            if (rows <= root || entries <= 4 * edges_.size() + rows_) break;
         }
         row_start_.assign(rows_ + 2, 0);
-        for (const TriEdge& e : edges_) {
-            uint32_t r0 = 0, r1 = 0;
-            if (!span(e, r0, r1)) continue;
-            for (uint32_t r = r0; r <= r1; ++r) ++row_start_[r + 2];
+        for (uint32_t e = 0; e < edges_.size(); ++e) {
+            for (uint32_t r = span_lo_[e]; r <= span_hi_[e]; ++r) ++row_start_[r + 2];
         }
         for (uint32_t r = 0; r < rows_; ++r) row_start_[r + 2] += row_start_[r + 1];
         row_edges_.resize(row_start_[rows_ + 1]);
+        if (cut_rows_) row_right_.resize(row_edges_.size());
         for (uint32_t e = 0; e < edges_.size(); ++e) {
-            uint32_t r0 = 0, r1 = 0;
-            if (!span(edges_[e], r0, r1)) continue;
-            for (uint32_t r = r0; r <= r1; ++r) row_edges_[row_start_[r + 1]++] = e;
-        }
-        if (cut_rows_) {
-            row_right_.resize(row_edges_.size());
-            for (uint32_t k = 0; k < row_edges_.size(); ++k) {
-                const auto& [p, q] = edges_[row_edges_[k]];
-                row_right_[k] = std::max(p.x, q.x);
+            const double right = std::max(edges_[e].first.x, edges_[e].second.x);
+            for (uint32_t r = span_lo_[e]; r <= span_hi_[e]; ++r) {
+                const uint32_t at = row_start_[r + 1]++;
+                row_edges_[at] = e;
+                if (cut_rows_) row_right_[at] = right;
             }
         }
     }
@@ -1438,6 +1438,7 @@ class FaceCover {
     ScratchVector<uint32_t> row_start_;  // edges of row r: row_edges_[row_start_[r + 1] ..]
     ScratchVector<uint32_t> row_edges_;
     ScratchVector<double> row_right_;  // the right end of each edge of row_edges_ (thin rows)
+    ScratchVector<uint32_t> span_lo_, span_hi_;  // each edge's first and last row
     static constexpr size_t kThinRowEdges = 512;
     bool cut_rows_ = false;          // whether tests pass over the edges left of the point
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
