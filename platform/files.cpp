@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <vector>
 #include <utility>
@@ -33,12 +35,10 @@ constexpr off_t kWritebackStep = off_t{8} << 20;
 // disk that discards what is freed.
 constexpr std::int64_t kReleaseAside = std::int64_t{4} << 20;
 
-// Starts the disk write of what FD's last write of N bytes (ending at the file's offset)
-// finished of a whole writeback step, without waiting. Only a start: an error shows at the
-// fsync that every commit makes.
-void start_writeback(int fd, std::size_t n) {
-    const off_t end = ::lseek(fd, 0, SEEK_CUR);
-    if (end < 0) return;
+// Starts the disk write of what FD's last write of N bytes (ending at byte END) finished of a
+// whole writeback step, without waiting. Only a start: an error shows at the fsync that every
+// commit makes.
+void start_writeback(int fd, off_t end, std::size_t n) {
     const off_t begin = end - static_cast<off_t>(n);
     if (begin / kWritebackStep == end / kWritebackStep) return;
     const off_t from = begin / kWritebackStep * kWritebackStep;
@@ -368,6 +368,70 @@ std::uint64_t remove_stale_temporaries(const fs::path& target, const fs::path& k
     return removed;
 }
 
+// Commits a long file to disk while it is still being written: each time the writer has
+// handed the file another writeback step of bytes, a thread of its own runs fdatasync, so that
+// the flush of the disk's cache, which takes time in proportion to what it flushes, is spread
+// over the writing instead of all waited for at its end. Only ever more syncs than the commit
+// makes alone: the commit's own fsync still follows. The first failed sync's error number is
+// kept and stops the syncing: that error is reported once for the open file, so the final
+// fsync alone might not see it, and the write must fail with it.
+class AtomicFileWriter::EarlySync {
+  public:
+    explicit EarlySync(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    ~EarlySync() { stop(); }
+    EarlySync(const EarlySync&) = delete;
+    EarlySync& operator=(const EarlySync&) = delete;
+
+    // The file now holds BYTES bytes.
+    void wrote(std::uint64_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            written_ = bytes;
+        }
+        wake_.notify_one();
+    }
+    // Waits for the sync under way, if any, and ends the thread; the error number of a failed
+    // sync, else 0.
+    int stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+        return error_;
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] {
+                return stopping_ || written_ - synced_ >= static_cast<std::uint64_t>(kWritebackStep);
+            });
+            if (stopping_) return;
+            const std::uint64_t upto = written_;
+            lock.unlock();
+            const int err = ::fdatasync(fd_) == 0 ? 0 : errno;
+            lock.lock();
+            if (err != 0) {
+                error_ = err;
+                return;
+            }
+            synced_ = upto;
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t written_ = 0;
+    std::uint64_t synced_ = 0;
+    bool stopping_ = false;
+    int error_ = 0;
+    std::thread thread_;  // last: it starts once the rest is set up
+};
+
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
     if (target_.filename().empty()) {
         error_ = "no file name in '" + target_.string() + "'";
@@ -475,6 +539,7 @@ std::string take_write_failure() {
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    early_sync_.reset();  // its thread syncs the descriptor closed below
     if (releaser_.joinable()) releaser_.join();
     if (!committed_ && !error_.empty()) t_write_failure = error_;
     if (fd_ >= 0) ::close(fd_);
@@ -501,9 +566,34 @@ bool AtomicFileWriter::flush_buffer() {
         fail("cannot write '" + name_ + "'", err);
         return false;
     }
-    start_writeback(fd_, buffer_.size());
+    wrote_to_file(buffer_.size());
     buffer_.clear();
     return true;
+}
+
+void AtomicFileWriter::wrote_to_file(std::size_t n) {
+    if (n == 0) return;
+    on_file_ += n;
+    start_writeback(fd_, static_cast<off_t>(on_file_), n);
+    if (early_sync_) {
+        early_sync_->wrote(on_file_);
+    } else if (on_file_ >= static_cast<std::uint64_t>(kWritebackStep)) {
+        try {
+            early_sync_ = std::make_unique<EarlySync>(fd_);
+            early_sync_->wrote(on_file_);
+        } catch (const std::system_error&) {
+            // No thread to be had: the commit's fsync does it all.
+        }
+    }
+}
+
+// Ends the early syncing before the final one; false, the writer failed, when a sync failed.
+bool AtomicFileWriter::end_early_sync() {
+    if (!early_sync_) return true;
+    const int err = early_sync_->stop();
+    early_sync_.reset();
+    if (err != 0) fail("cannot flush '" + name_ + "' to disk", err);
+    return good();
 }
 
 bool AtomicFileWriter::write(const void* data, std::size_t size) {
@@ -517,7 +607,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
                 fail("cannot write '" + name_ + "'", err);
                 return false;
             }
-            start_writeback(fd_, size);
+            wrote_to_file(size);
             return true;
         }
     }
@@ -528,7 +618,7 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
 bool AtomicFileWriter::write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
 
 bool AtomicFileWriter::sync() {
-    if (committed_ || !flush_buffer()) return false;
+    if (committed_ || !flush_buffer() || !end_early_sync()) return false;
     if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     return good();
 }
@@ -551,9 +641,10 @@ void AtomicFileWriter::let_go_of_replaced(int fd) {
 
 WriteResult AtomicFileWriter::commit() {
     if (committed_) return {false, "file already committed"};
-    if (good() && flush_buffer()) {
+    if (good() && flush_buffer() && end_early_sync()) {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
+    early_sync_.reset();  // a failed write's syncing ends before the descriptor is closed
     // The file being replaced is held across the rename, so that the rename only takes its
     // name and its blocks are given back when it is let go (see let_go_of_replaced). A path
     // handle holds it without opening it: nothing is read, and whatever may have taken its

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -145,6 +146,8 @@ public:
     // Flushes what was written so far and commits it to disk, so that a later commit() is
     // left with little more than the rename: the slow part of a write can run beside other
     // work. False once any step has failed (error() says why, and commit() fails with it).
+    // A long file is committed to disk piece by piece while it is written (see EarlySync),
+    // so this last commit waits only for the bytes that came after the last piece.
     bool sync();
 
     // Flushes, fsyncs, renames over the target and fsyncs the folder. A large file that is
@@ -153,8 +156,12 @@ public:
     WriteResult commit();
 
 private:
+    class EarlySync;
+
     void fail(const std::string& what, int err);
     bool flush_buffer();
+    void wrote_to_file(std::size_t n);
+    bool end_early_sync();
     void let_go_of_replaced(int fd);
 
     std::filesystem::path target_;  // the file that is replaced (links resolved)
@@ -165,6 +172,8 @@ private:
     std::string error_;
     std::string buffer_;
     std::thread releaser_;  // closes the replaced file; joined on destruction
+    std::uint64_t on_file_ = 0;             // bytes handed to the file so far
+    std::unique_ptr<EarlySync> early_sync_;  // from the first writeback step on
 };
 
 // The sentence of the last AtomicFileWriter of the calling thread that failed (a failed

@@ -252,6 +252,61 @@ TEST(AtomicWrite, PiecesOfAnySizeKeepTheirOrder) {
     EXPECT_EQ(entries(d.path), 1u);
 }
 
+// A long file is committed to disk piece by piece on a thread of the writer's while it is
+// written: whether it is synced part way and written on, committed, or given up, the file holds
+// exactly the pieces in order (or the old file stays whole), no temporary file is left, and no
+// thread of the writer outlives it.
+TEST(AtomicWrite, ALongFileSyncedWhileWrittenKeepsItsBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> pieces;
+        std::size_t sync_after;  // pieces written before a sync() (none when past the end)
+        bool commit;
+    };
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const Case cases[] = {
+        {"large pieces past several steps", {3 * kMiB, 9 * kMiB, 7 * kMiB, 5, 4 * kMiB}, 9, true},
+        {"small pieces through the buffer", std::vector<std::size_t>(400, 60000), 400, true},
+        {"synced part way and written on", {9 * kMiB, 100, 9 * kMiB, 70000}, 2, true},
+        {"synced part way, then given up", {17 * kMiB, 3, 2 * kMiB}, 1, false},
+        {"given up while it syncs", {9 * kMiB, 9 * kMiB, 9 * kMiB}, 9, false},
+    };
+    const auto threads = [] { return entries("/proc/self/task"); };
+    for (const Case& c : cases) {
+        TempDir d;
+        const fs::path f = d.path / "long.bin";
+        ASSERT_TRUE(write_file_atomic(f, "old"));
+        const std::size_t threads_before = threads();
+        std::string expected;
+        {
+            AtomicFileWriter w(f);
+            for (std::size_t k = 0; k < c.pieces.size(); ++k) {
+                std::string piece(c.pieces[k], static_cast<char>('a' + k % 26));
+                for (std::size_t i = 0; i < piece.size(); i += 4099) {
+                    piece[i] = static_cast<char>('0' + (i / 4099 + k) % 10);
+                }
+                ASSERT_TRUE(w.write(piece)) << c.what;
+                expected += piece;
+                if (k + 1 == c.sync_after) {
+                    EXPECT_TRUE(w.sync()) << c.what;
+                }
+            }
+            if (c.commit) {
+                EXPECT_TRUE(w.commit().ok) << c.what;
+            }
+        }
+        EXPECT_EQ(threads(), threads_before) << c.what;
+        const std::string text = file_text(f);
+        if (c.commit) {
+            EXPECT_EQ(text.size(), expected.size()) << c.what;
+            EXPECT_TRUE(text == expected) << c.what;
+        } else {
+            EXPECT_EQ(text, "old") << c.what;
+        }
+        EXPECT_EQ(entries(d.path), 1u) << c.what;
+    }
+}
+
 // A commit over no file, a small one, a large one (whose blocks are given back on a thread of
 // the writer's) or one that became a folder after the writer was made (the commit fails and
 // the folder stays): no temporary file is left, and once the writer is gone it holds no
