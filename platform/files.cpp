@@ -548,6 +548,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 bool AtomicFileWriter::set_permissions(std::uint32_t mode) {
     if (!good()) return false;
+    synced_ = false;
     if (::fchmod(fd_, static_cast<mode_t>(mode & 0777)) != 0) {
         fail("cannot set the permissions of '" + name_ + "'", errno);
         return false;
@@ -598,6 +599,7 @@ bool AtomicFileWriter::end_early_sync() {
 
 bool AtomicFileWriter::write(const void* data, std::size_t size) {
     if (!good() || committed_) return false;
+    if (size > 0) synced_ = false;
     const char* p = static_cast<const char*>(data);
     if (buffer_.size() + size > kBufferSize || size >= kDirectWrite) {
         if (!flush_buffer()) return false;
@@ -620,7 +622,8 @@ bool AtomicFileWriter::write(std::string_view bytes) { return write(bytes.data()
 bool AtomicFileWriter::sync() {
     if (committed_ || !flush_buffer() || !end_early_sync()) return false;
     if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
-    return good();
+    synced_ = good();
+    return synced_;
 }
 
 void AtomicFileWriter::let_go_of_replaced(int fd) {
@@ -641,7 +644,8 @@ void AtomicFileWriter::let_go_of_replaced(int fd) {
 
 WriteResult AtomicFileWriter::commit() {
     if (committed_) return {false, "file already committed"};
-    if (good() && flush_buffer() && end_early_sync()) {
+    // A file synced with nothing written or changed since is on disk already.
+    if (good() && flush_buffer() && end_early_sync() && !synced_) {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
     early_sync_.reset();  // a failed write's syncing ends before the descriptor is closed

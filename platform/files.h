@@ -173,6 +173,7 @@ private:
     std::string buffer_;
     std::thread releaser_;  // closes the replaced file; joined on destruction
     std::uint64_t on_file_ = 0;             // bytes handed to the file so far
+    bool synced_ = false;                   // on disk by sync(), nothing written or changed since
     std::unique_ptr<EarlySync> early_sync_;  // from the first writeback step on
 };
 
