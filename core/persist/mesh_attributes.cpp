@@ -98,16 +98,16 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
         }
     }
     // The edges are tested in parallel chunks; (pair, edge id) orders the candidates fully.
+    // The near end's flag is tested before the twin is read: most edges have no flagged end,
+    // and the twin lies far off in memory.
     const auto candidate = [&](std::uint32_t e, SharedPairEdge& out) {
         const Edge& edge = edges[e];
         if (!edge.alive || edge.half_edge >= half_edges.size()) return false;
         const HalfEdge& h = half_edges[edge.half_edge];
-        if (h.twin >= half_edges.size()) return false;
         const std::uint32_t a = h.vertex;
+        if (h.twin >= half_edges.size() || a >= flagged.size() || !flagged[a]) return false;
         const std::uint32_t b = half_edges[h.twin].vertex;
-        if (a == b || a >= flagged.size() || b >= flagged.size() || !flagged[a] || !flagged[b]) {
-            return false;
-        }
+        if (a == b || b >= flagged.size() || !flagged[b]) return false;
         const bool inner =
             mesh.half_edge_has_face(edge.half_edge) && mesh.half_edge_has_face(h.twin);
         if (!inner && !mesh.half_edge_has_face(edge.half_edge) && !mesh.half_edge_has_face(h.twin)) {
