@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/reserve_large.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
@@ -131,7 +132,9 @@ bool read_native_file(std::string_view path, Document& document, MaterialLibrary
 std::uint64_t append_model_mesh_block(std::string& text, const Mesh& mesh) {
     const std::uint64_t estimate =
         28 * mesh.faces().size() + 36 * mesh.vertices().size() + 8 * mesh.edges().size();
-    text.reserve(text.size() + std::max<std::uint64_t>(65536, estimate));
+    // On huge pages: the blocks are appended one after another by one thread, and a fault
+    // every 4 KiB of a text of a hundred megabytes would cost that thread more than the copies.
+    reserve_large(text, text.size() + std::max<std::uint64_t>(65536, estimate));
     std::uint64_t non_finite = 0;
     NumberWriter w{&text, &non_finite};
     write_mesh_block(w, mesh);
