@@ -83,14 +83,20 @@ inline char* put_uint(char* p, std::uint32_t value) {
 
 // put_real for long runs of reals that repeat (a model's coordinates: the columns of a grid,
 // the corners that several faces or loose triangles share): the texts made last are kept by
-// the value's bits in a table of 4,096, so a value met again is copied rather than converted
-// again. The text is always put_real's. Not shared between threads; 96 KiB once first used.
+// the value's bits in a table of 16,384, so a value met again is copied rather than converted
+// again. The text is always put_real's. Not shared between threads; 384 KiB once first used.
+// The table holds what a few rows of a grid bring back: a row's corners come again with the
+// next row's faces, and a table a quarter this size has lost many of them to collisions by then.
 class RealTextCache {
   public:
+    // The table's size: 2^kTableBits entries, a value's slot the top bits of a multiplicative
+    // hash of its bits.
+    static constexpr int kTableBits = 14;
+
     char* put(char* p, float value) {
-        if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << kBits);
+        if (!entries_) entries_ = std::make_unique<Entry[]>(std::size_t{1} << kTableBits);
         const auto bits = std::bit_cast<std::uint32_t>(value);
-        Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kBits)];
+        Entry& e = entries_[(bits * 0x9E3779B1u) >> (32 - kTableBits)];
         if (e.size == 0 || e.bits != bits) make(e, bits, value);
         // P has room for kMaxNumberText bytes, so the whole entry is copied at once.
         std::memcpy(p, e.text, sizeof e.text);
@@ -104,7 +110,6 @@ class RealTextCache {
         char text[16] = {};
     };
     static void make(Entry& e, std::uint32_t bits, float value);
-    static constexpr int kBits = 12;
     std::unique_ptr<Entry[]> entries_;
 };
 

@@ -166,9 +166,10 @@ std::string cached_text(zelkor::RealTextCache& cache, float v) {
     return std::string(buf, cache.put(buf, v));
 }
 
-// The slot of the cache's table a value's bits fall in (its multiplicative hash, 12 bits).
+// The slot of the cache's table a value's bits fall in (the top bits of its multiplicative
+// hash).
 std::uint32_t cache_slot(float v) {
-    return (std::bit_cast<std::uint32_t>(v) * 0x9E3779B1u) >> 20;
+    return (std::bit_cast<std::uint32_t>(v) * 0x9E3779B1u) >> (32 - zelkor::RealTextCache::kTableBits);
 }
 
 }  // namespace
@@ -194,8 +195,8 @@ TEST(RealTextCache, EveryTextIsPutRealsWhateverCameBefore) {
                                  std::numeric_limits<float>::quiet_NaN()};
     // Pairs that share a slot, one short text and one long.
     std::mt19937 rng(11);
-    std::vector<float> long_in_slot(1u << 12, 0.0f);
-    for (int i = 0; i < 100000; ++i) {
+    std::vector<float> long_in_slot(1u << zelkor::RealTextCache::kTableBits, 0.0f);
+    for (int i = 0; i < 400000; ++i) {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
         if (std::isfinite(f)) long_in_slot[cache_slot(f)] = f;
     }
