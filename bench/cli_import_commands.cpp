@@ -119,9 +119,10 @@ Mesh imported(ImportFormat format, const char* extension) {
     return mesh;
 }
 
-// The preview alone: the imported field drawn at 1280 x 720 as the commands draw it.
-void BM_PreviewOfTheField(benchmark::State& state) {
-    const Mesh mesh = imported(ImportFormat::kObj, ".obj");
+// The preview alone: the imported field drawn at 1280 x 720 as the commands draw it (the OBJ
+// import stands the field up, the PLY import keeps it lying, so their cameras differ).
+void preview(benchmark::State& state, ImportFormat format, const char* extension) {
+    const Mesh mesh = imported(format, extension);
     const MaterialLibrary materials = default_material_library();
     RaycastSettings settings;
     settings.camera = import_preview_camera(mesh);
@@ -133,6 +134,12 @@ void BM_PreviewOfTheField(benchmark::State& state) {
             state.SkipWithError("preview failed");
         }
     }
+}
+void BM_PreviewOfTheField(benchmark::State& state) {
+    preview(state, ImportFormat::kObj, ".obj");
+}
+void BM_PreviewOfThePlyField(benchmark::State& state) {
+    preview(state, ImportFormat::kPly, ".ply");
 }
 
 // The preview's two set-up steps alone on the imported field: its triangle list, and the
@@ -165,14 +172,15 @@ void BM_PreviewHierarchyOfTheField(benchmark::State& state) {
 // The preview's rays alone: every band of the 1280 x 720 frame shaded over the field's
 // hierarchy, built once. Argument: the band count (1 is one thread's whole cost, 0 the
 // machine's count).
-void BM_PreviewRaysOfTheField(benchmark::State& state) {
+void preview_rays(benchmark::State& state, ImportFormat format, const char* extension) {
+    const Mesh mesh = imported(format, extension);
     RenderTriangleList triangles;
-    mesh_render_triangles(triangles, imported(ImportFormat::kObj, ".obj"), -1, {}, false);
+    mesh_render_triangles(triangles, mesh, -1, {}, false);
     FrameHierarchy hierarchy;
     hierarchy.build(triangles);
     const MaterialLibrary materials = default_material_library();
     RaycastSettings settings;
-    settings.camera = import_preview_camera(imported(ImportFormat::kObj, ".obj"));
+    settings.camera = import_preview_camera(mesh);
     settings.materials = &materials;
     settings.beauty = true;
     const ShadeOptions options(settings);
@@ -202,6 +210,12 @@ void BM_PreviewRaysOfTheField(benchmark::State& state) {
         benchmark::DoNotOptimize(image.pixels.data());
     }
     set_render_thread_override(0);
+}
+void BM_PreviewRaysOfTheField(benchmark::State& state) {
+    preview_rays(state, ImportFormat::kObj, ".obj");
+}
+void BM_PreviewRaysOfThePlyField(benchmark::State& state) {
+    preview_rays(state, ImportFormat::kPly, ".ply");
 }
 
 // The model text alone, made and not written, of the field as the OBJ and STL commands import
@@ -258,10 +272,12 @@ ZELKOR_ONE_RUN(BM_ImportPly);
 ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ImportGltf);
 ZELKOR_ONE_RUN(BM_PreviewOfTheField);
+ZELKOR_ONE_RUN(BM_PreviewOfThePlyField);
 ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewTrianglesOfTheStlField);
 ZELKOR_ONE_RUN(BM_PreviewHierarchyOfTheField);
 ZELKOR_ONE_RUN(BM_PreviewRaysOfTheField)->Arg(1)->Arg(0);
+ZELKOR_ONE_RUN(BM_PreviewRaysOfThePlyField)->Arg(1)->Arg(0);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheObjField);
 ZELKOR_ONE_RUN(BM_ModelTextOfTheStlField);
 ZELKOR_ONE_RUN(BM_ModelFileOfTheObjField);
