@@ -148,30 +148,47 @@ std::uint64_t trim_record_blocks(std::uint32_t idle_ms) {
 
 namespace detail {
 
-void* take_record_block(std::size_t bytes) {
+namespace {
+
+// The block size for a request of BYTES; throws std::bad_alloc when there is none.
+std::uint64_t checked_block_size(std::size_t bytes) {
     const std::uint64_t size = record_block_size(bytes);
     if (size == 0 || size > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+    return size;
+}
+
+// Takes the smallest cached block of LEAST to MOST bytes out of the cache (the first of them
+// on ties); nullptr when there is none. SIZE receives its size.
+void* take_cached(std::uint64_t least, std::uint64_t most, std::uint64_t& size) {
     Cache& c = cache();
-    void* hit = nullptr;
-    {
-        const std::lock_guard<std::mutex> hold(c.lock);
-        for (int i = 0; i < c.count; ++i) {
-            if (c.slots[i].size != size) continue;
-            hit = c.slots[i].p;
-            c.bytes -= size;
-            c.slots[i] = c.slots[--c.count];
-            break;
-        }
+    const std::lock_guard<std::mutex> hold(c.lock);
+    int best = -1;
+    for (int i = 0; i < c.count; ++i) {
+        const std::uint64_t s = c.slots[i].size;
+        if (s < least || s > most) continue;
+        if (best < 0 || s < c.slots[best].size) best = i;
     }
-    if (hit != nullptr) {
-        try {
-            ::operator delete(::operator new(1));
-        } catch (...) {
-            put_block(hit, size);
-            throw;
-        }
-        return hit;
+    if (best < 0) return nullptr;
+    void* hit = c.slots[best].p;
+    size = c.slots[best].size;
+    c.bytes -= size;
+    c.slots[best] = c.slots[--c.count];
+    return hit;
+}
+
+// Hands out the cached block HIT of SIZE bytes once operator new agreed to one more
+// allocation; a refusal puts the block back and is passed on.
+void* hand_out(void* hit, std::uint64_t size) {
+    try {
+        ::operator delete(::operator new(1));
+    } catch (...) {
+        put_block(hit, size);
+        throw;
     }
+    return hit;
+}
+
+void* fresh_block(std::uint64_t size) {
     try {
         void* fresh = ::operator new(static_cast<std::size_t>(size));
         // Committed 2 MiB at a time where the system grants huge pages: a fresh block of
@@ -185,8 +202,30 @@ void* take_record_block(std::size_t bytes) {
     }
 }
 
+}  // namespace
+
+void* take_record_block(std::size_t bytes) {
+    const std::uint64_t size = checked_block_size(bytes);
+    std::uint64_t cached = 0;
+    if (void* hit = take_cached(size, size, cached)) return hand_out(hit, cached);
+    return fresh_block(size);
+}
+
 void give_record_block(void* p, std::size_t bytes) noexcept {
     put_block(p, record_block_size(bytes));
+}
+
+void* take_record_block_at_least(std::size_t bytes, std::uint64_t& size) {
+    const std::uint64_t wanted = checked_block_size(bytes);
+    const std::uint64_t most =
+        wanted > std::numeric_limits<std::uint64_t>::max() / 2 ? wanted : 2 * wanted;
+    if (void* hit = take_cached(wanted, most, size)) return hand_out(hit, size);
+    size = wanted;
+    return fresh_block(wanted);
+}
+
+void give_record_block_of_size(void* p, std::uint64_t size) noexcept {
+    put_block(p, size);
 }
 
 }  // namespace detail

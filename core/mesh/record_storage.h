@@ -31,6 +31,15 @@ void* take_record_block(std::size_t bytes);
 // Takes back a block that take_record_block gave for BYTES bytes.
 void give_record_block(void* p, std::size_t bytes) noexcept;
 
+// Room of at least BYTES bytes for a scratch array that is written before it is read: the
+// smallest cached block that holds them and is at most twice their block's size (so that the
+// arrays a large model's import or build released serve the temporaries that come after it,
+// of other sizes), else a fresh block of their size. SIZE receives the block's size, which
+// give_record_block_of_size takes back.
+void* take_record_block_at_least(std::size_t bytes, std::uint64_t& size);
+// Takes back a block that take_record_block_at_least gave with SIZE.
+void give_record_block_of_size(void* p, std::uint64_t size) noexcept;
+
 template <class T>
 constexpr bool uses_record_blocks(std::size_t n) {
     return n >= kRecordBlockMinBytes / sizeof(T) &&

@@ -14,9 +14,18 @@
 #include "core/foundation/group_places.h"
 #include "core/foundation/parallel.h"
 #include "core/geometry/morton_code.h"
-#include "platform/memory.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
+
+void BlockStorage::operator()(void* p) const noexcept {
+    if (p == nullptr) return;
+    if (size == 0) {
+        ::operator delete(p);
+    } else {
+        detail::give_record_block_of_size(p, size);
+    }
+}
 
 namespace {
 
@@ -45,20 +54,25 @@ struct Keyed {
     bool operator<(const Keyed& o) const { return code < o.code || (code == o.code && id < o.id); }
 };
 
-// Room for COUNT records (aggregates, made by the writes that fill them), not yet touched, so
-// that the threads writing the parts take their pages themselves, on huge pages where the
-// system gives them (a fault every 4 KiB costs more than the build of a large frame).
 template <class T>
-T* uninitialised(std::size_t count) {
-    const std::size_t bytes = std::max<std::size_t>(1, count) * sizeof(T);
-    void* p = std::malloc(bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    platform::advise_huge_pages(p, bytes);
-    return static_cast<T*>(p);
-}
+using RawArray = std::unique_ptr<T[], BlockStorage>;
 
+// Room for COUNT records (aggregates, made by the writes that fill them), not written here, so
+// that the threads writing the parts take their pages themselves. From 1 MiB on it is a block
+// of the element-array cache: one that a large import or an earlier frame released, already
+// committed (a fresh page costs about as much as writing it several times over: the system
+// clears it first), or else a fresh one on huge pages where the system gives them (a fault
+// every 4 KiB costs more than the build of a large frame).
 template <class T>
-using RawArray = std::unique_ptr<T[], FreeStorage>;
+RawArray<T> uninitialised(std::size_t count) {
+    const std::size_t bytes = std::max<std::size_t>(1, count) * sizeof(T);
+    if (bytes < detail::kRecordBlockMinBytes) {
+        return RawArray<T>(static_cast<T*>(::operator new(bytes)), BlockStorage{0});
+    }
+    std::uint64_t size = 0;
+    void* p = detail::take_record_block_at_least(bytes, size);
+    return RawArray<T>(static_cast<T*>(p), BlockStorage{size});
+}
 
 // Sorts the pairs [FIRST, LAST) by (code, id): dealt once more, by the leading bits of their
 // code's offset from the least (about as many groups as pairs, so most groups hold one or two),
@@ -135,7 +149,7 @@ void sort_distinct_pairs(RawArray<Keyed>& keyed, std::uint64_t n) {
     };
     constexpr std::uint64_t kChunk = std::uint64_t{1} << 15;
     const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
-    RawArray<std::uint8_t> bucket(uninitialised<std::uint8_t>(n));
+    RawArray<std::uint8_t> bucket = uninitialised<std::uint8_t>(n);
     std::vector<std::uint64_t> at(chunks * kBuckets, 0);  // chunk c's count, then place, in b
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t* count = &at[c * kBuckets];
@@ -147,7 +161,7 @@ void sort_distinct_pairs(RawArray<Keyed>& keyed, std::uint64_t n) {
     });
     std::array<std::uint64_t, kBuckets + 1> bucket_first{};
     group_places_from_counts(at, chunks, kBuckets, bucket_first.data());
-    RawArray<Keyed> dealt(uninitialised<Keyed>(n));
+    RawArray<Keyed> dealt = uninitialised<Keyed>(n);
     Keyed* const dst = dealt.get();
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t* next = &at[c * kBuckets];
@@ -249,8 +263,8 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
         if (!(q > 0.0)) return 0;  // also a coordinate that is not a number
         return q < kCells ? static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(kCells);
     };
-    RawArray<Keyed> keyed(uninitialised<Keyed>(n));
-    RawArray<std::uint8_t> keep(uninitialised<std::uint8_t>(n));
+    RawArray<Keyed> keyed = uninitialised<Keyed>(n);
+    RawArray<std::uint8_t> keep = uninitialised<std::uint8_t>(n);
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
             const Vec3 c = box_centre(render_triangle_box(triangles[i]));
@@ -305,9 +319,9 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
     });
     for (std::uint64_t c = 0; c < chunks; ++c) kept_before[c + 1] += kept_before[c];
     const auto m = static_cast<std::uint32_t>(kept_before[chunks]);
-    items_.reset(uninitialised<Item>(m));
+    items_ = uninitialised<Item>(m);
     item_count_ = m;
-    RawArray<std::uint64_t> codes_store(uninitialised<std::uint64_t>(m));
+    RawArray<std::uint64_t> codes_store = uninitialised<std::uint64_t>(m);
     const std::uint64_t* codes = codes_store.get();
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t at = kept_before[c];
@@ -359,7 +373,7 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
         offset[k] = static_cast<std::uint32_t>(total);
         total += counts[k] - 1;
     }
-    nodes_.reset(uninitialised<Node>(total));
+    nodes_ = uninitialised<Node>(total);
     node_count_ = total;
     std::copy(top.begin(), top.end(), nodes_.get());
     parallel_chunks(subtrees.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {

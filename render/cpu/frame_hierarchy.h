@@ -60,9 +60,11 @@ inline Aabb render_triangle_box(const RenderTriangle& t) {
     return b;
 }
 
-// Releases storage taken with std::malloc.
-struct FreeStorage {
-    void operator()(void* p) const { std::free(p); }
+// Gives back the room of one of the hierarchy's arrays: a block of the element-array cache
+// (core/mesh/record_blocks.h) of SIZE bytes, or room from operator new when SIZE is 0.
+struct BlockStorage {
+    std::uint64_t size = 0;
+    void operator()(void* p) const noexcept;
 };
 
 class FrameHierarchy {
@@ -114,10 +116,11 @@ class FrameHierarchy {
 
     // Storage that is written once, on all threads, and never zeroed first: the arrays are
     // as large as the triangle list, and zeroing them on one thread would cost the build
-    // about as much again.
-    std::unique_ptr<Node[], FreeStorage> nodes_;
+    // about as much again. Large ones come from the element-array cache, whose blocks the
+    // system has already committed.
+    std::unique_ptr<Node[], BlockStorage> nodes_;
     std::size_t node_count_ = 0;
-    std::unique_ptr<Item[], FreeStorage> items_;
+    std::unique_ptr<Item[], BlockStorage> items_;
     std::size_t item_count_ = 0;
 };
 

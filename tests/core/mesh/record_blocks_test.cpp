@@ -110,6 +110,42 @@ TEST_F(RecordBlocks, TheBudgetBoundsWhatIsKept) {
     EXPECT_EQ(cached_record_block_bytes(), 0u);
 }
 
+// Scratch room takes the smallest cached block that holds it and is at most twice its class,
+// and otherwise a fresh block of its class; given back with the size it was given, the block
+// is cached again whole.
+TEST_F(RecordBlocks, ScratchRoomTakesTheSmallestCachedBlockWithinTwiceItsClass) {
+    const std::uint64_t cached[] = {3 * kMiB, 5 * kMiB, 9 * kMiB};
+    const struct {
+        std::uint64_t bytes;
+        std::uint64_t size;  // the block given
+        bool reused;
+    } cases[] = {
+        {3 * kMiB, 3 * kMiB, true},           // its own class
+        {2 * kMiB, 3 * kMiB, true},           // the smallest that holds it
+        {3 * kMiB + 1, 5 * kMiB, true},       // 3 MiB is too small, 9 MiB not the smallest
+        {5 * kMiB, 5 * kMiB, true},
+        {6 * kMiB, 9 * kMiB, true},
+        {kMiB, record_block_size(kMiB), false},   // every cached block is over twice its class
+        {10 * kMiB, 10 * kMiB, false},            // none holds it
+    };
+    for (const auto& c : cases) {
+        trim_record_blocks(0);
+        for (const std::uint64_t s : cached) {
+            detail::give_record_block_of_size(::operator new(s), s);
+        }
+        const std::uint64_t before = cached_record_block_bytes();
+        ASSERT_EQ(before, 17 * kMiB);
+        std::uint64_t size = 0;
+        void* p = detail::take_record_block_at_least(c.bytes, size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(size, c.size) << c.bytes;
+        EXPECT_EQ(cached_record_block_bytes(), c.reused ? before - c.size : before) << c.bytes;
+        std::memset(p, 0x5A, c.bytes);  // the whole request is there to be written
+        detail::give_record_block_of_size(p, size);
+        EXPECT_EQ(cached_record_block_bytes(), c.reused ? before : before + c.size) << c.bytes;
+    }
+}
+
 // Growth over a reused block gives what growth over fresh memory gives: value-initialised
 // records for ordinary growth, whatever the block held before.
 TEST_F(RecordBlocks, ReusedBlocksGiveTheRecordsOfFreshOnes) {

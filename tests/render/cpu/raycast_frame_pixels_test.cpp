@@ -16,6 +16,8 @@
 
 #include "core/document/material.h"
 #include "core/foundation/parallel.h"
+#include "core/mesh/record_blocks.h"
+#include "core/mesh/record_storage.h"
 #include "core/view/camera.h"
 #include "render/cpu/frame_hierarchy.h"
 #include "render/cpu/raycast.h"
@@ -549,6 +551,43 @@ TEST(FrameHierarchy, TreesOfLargeFramesArePinned) {
             EXPECT_EQ(fnv_of_tree(hierarchy), c.hash) << threads << " threads";
         }
     }
+}
+
+// The build's large arrays come from the element-array cache: over blocks that other arrays
+// soiled (of the build's own sizes and of larger ones) the tree is the pinned one, the blocks
+// are taken, and the hierarchy gives them back when it goes.
+TEST(FrameHierarchy, TreesOverReusedBlocksAreThePinnedOnes) {
+    RenderTriangleList field;
+    mesh_render_triangles(field, pinned_field(300, 150), -1, {}, false);
+    const std::uint64_t saved = record_block_budget();
+    trim_record_blocks(0);
+    set_record_block_budget(std::uint64_t(256) << 20);
+    const auto soil_cache = [&] {
+        trim_record_blocks(0);
+        // Blocks of about the sizes of the build's arrays, each up to half as large again.
+        for (const std::uint64_t record : {1u, 8u, 16u, 28u, 32u}) {
+            for (const std::uint64_t grow : {2u, 3u}) {
+                const std::uint64_t size = record_block_size(field.size() * record * grow / 2);
+                void* p = ::operator new(size);
+                std::memset(p, 0xC3, size);
+                detail::give_record_block_of_size(p, size);
+            }
+        }
+        return cached_record_block_bytes();
+    };
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        const std::uint64_t soiled = soil_cache();
+        {
+            FrameHierarchy hierarchy;
+            hierarchy.build(field);
+            EXPECT_EQ(fnv_of_tree(hierarchy), 5025673236057825153ull) << threads << " threads";
+            EXPECT_LT(cached_record_block_bytes(), soiled) << "the items and nodes lie on reused blocks";
+        }
+        EXPECT_EQ(cached_record_block_bytes(), soiled) << "every block came back";
+    }
+    trim_record_blocks(0);
+    set_record_block_budget(saved);
 }
 
 TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
