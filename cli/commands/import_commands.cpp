@@ -197,6 +197,7 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     StagedFileWrite picture_write;
     std::string text_why;
     bool text_made = false;
+    std::uint64_t face_count = 0;
     {
         const auto make_and_stage = [&] {
             try {
@@ -223,11 +224,22 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
             });
         if (drawn == Preview::kFailed) return 1;  // the maker is joined on the way out
         beauty = drawn == Preview::kDrawn;
+        // The report's face count is taken on a thread of its own while the picture's file is
+        // written and committed and the model's finished: both wait on the disk more than
+        // they work, and a million faces take milliseconds to count.
+        const auto count_faces = [&] { face_count = model.count_alive_faces(); };
+        std::jthread counter;
+        try {
+            counter = std::jthread(count_faces);
+        } catch (const std::system_error&) {
+            count_faces();
+        }
         // The picture's file is staged too, while the model's may still be on its way; the
         // picture takes its name first.
         const std::filesystem::path picture_path = out / "import_beauty.bmp";
         if (beauty) stage_preview(picture_write, picture_path, preview);
         if (maker.joinable()) maker.join();
+        if (counter.joinable()) counter.join();
         if (beauty && !commit_preview(picture_path, picture_write)) return 1;
     }
     const bool saved = run_write(
@@ -239,7 +251,7 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
     if (!beauty) print_preview_skipped();
     std::cout << "Wrote " << word << " import (.zelk" << (beauty ? " + beauty" : "") << ") to "
               << quoted_path(out) << "\n"
-              << "  faces=" << model.count_alive_faces() << "\n";
+              << "  faces=" << face_count << "\n";
     print_dropped_faces(report);
     return 0;
 }
