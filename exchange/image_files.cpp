@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "exchange/import_finish.h"
 #include "platform/files.h"
 
@@ -476,15 +477,21 @@ bool frame_image_bytes(const Image& image, std::string& out, std::string* why) {
     put_u32(out, 38, 2835);
     put_u32(out, 42, 2835);
     const std::uint8_t* pixels = image.pixels.data();
-    for (std::uint64_t r = 0; r < h; ++r) {
-        const std::uint8_t* src = pixels + (h - 1 - r) * w * 4;
-        char* dst = out.data() + kBmpHeaderBytes + r * stride;
-        for (std::uint64_t x = 0; x < w; ++x) {
-            dst[3 * x] = static_cast<char>(src[4 * x + 2]);
-            dst[3 * x + 1] = static_cast<char>(src[4 * x + 1]);
-            dst[3 * x + 2] = static_cast<char>(src[4 * x]);
+    char* const body = out.data() + kBmpHeaderBytes;
+    // The rows in runs of about 256 KiB on all threads: a preview's file is made while the
+    // command waits for it, and a 1280 x 720 frame is some 2.7 MB to reorder byte by byte.
+    const std::uint64_t run = std::max<std::uint64_t>(1, (std::uint64_t{1} << 18) / stride);
+    parallel_chunks(h, run, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        for (std::uint64_t r = first; r < last; ++r) {
+            const std::uint8_t* src = pixels + (h - 1 - r) * w * 4;
+            char* dst = body + r * stride;
+            for (std::uint64_t x = 0; x < w; ++x) {
+                dst[3 * x] = static_cast<char>(src[4 * x + 2]);
+                dst[3 * x + 1] = static_cast<char>(src[4 * x + 1]);
+                dst[3 * x + 2] = static_cast<char>(src[4 * x]);
+            }
         }
-    }
+    });
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/foundation/parallel.h"
 #include "exchange_fixtures.h"
 
 // Fixtures in the other formats come from the encoder of the same library.
@@ -89,6 +90,38 @@ TEST(FrameImage, RowsArePaddedAndStoredBottomUp) {
                 EXPECT_EQ(b[row + 3 * x + 2], char(x)) << c.width;
             }
             for (std::uint32_t p = 3 * c.width; p < c.stride; ++p) EXPECT_EQ(b[row + p], '\0');
+        }
+    }
+}
+
+// Frames of many rows are reordered in runs of rows on several threads: the bytes are those of
+// one pass row by row, bottom-up, with each row's padding, on one thread and on many.
+TEST(FrameImage, LargeFramesGiveTheBytesOfOnePassRowByRow) {
+    const struct {
+        int width, height;
+    } cases[] = {{1280, 720}, {1283, 301}, {1, 200001}, {70000, 3}};
+    for (const auto& c : cases) {
+        Image im;
+        ASSERT_TRUE(im.reset(c.width, c.height));
+        for (std::size_t i = 0; i < im.pixels.size(); ++i)
+            im.pixels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+        const std::size_t w = std::size_t(c.width);
+        const std::size_t h = std::size_t(c.height);
+        const std::size_t stride = (3 * w + 3) / 4 * 4;
+        std::string expected(stride * h, '\0');
+        for (std::size_t r = 0; r < h; ++r) {
+            for (std::size_t x = 0; x < w; ++x) {
+                const std::uint8_t* px = im.pixels.data() + ((h - 1 - r) * w + x) * 4;
+                for (int k = 0; k < 3; ++k) expected[r * stride + 3 * x + k] = char(px[2 - k]);
+            }
+        }
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            const ParallelThreadLimit limit(threads);
+            std::string bytes;
+            ASSERT_TRUE(frame_image_bytes(im, bytes));
+            ASSERT_EQ(bytes.size(), 54 + expected.size());
+            EXPECT_TRUE(bytes.compare(54, std::string::npos, expected) == 0)
+                << c.width << " x " << c.height << ", " << threads << " threads";
         }
     }
 }
