@@ -13,6 +13,7 @@
 #include "core/document/document.h"
 #include "core/math/vec.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
 
@@ -28,7 +29,9 @@ struct RenderTriangle {
 // The allocator of a list whose every element is written before it is read: an element made
 // without a value (resize) keeps the bytes it was given, so the fresh pages of a large list are
 // first touched by the threads that fill it, not zeroed on one thread beforehand. Only for
-// records that are plain bytes; an element made from a value is made as usual.
+// records that are plain bytes; an element made from a value is made as usual. A list of 1 MiB
+// and more lies in a block of the element-array cache, as the mesh's arrays do, so that the
+// next frame of a model of that size takes pages already committed.
 template <class T>
 struct OverwrittenAllocator : std::allocator<T> {
     using value_type = T;
@@ -39,6 +42,8 @@ struct OverwrittenAllocator : std::allocator<T> {
     struct rebind {
         using other = OverwrittenAllocator<U>;
     };
+    T* allocate(std::size_t n) { return RecordAllocator<T>{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { RecordAllocator<T>{}.deallocate(p, n); }
     template <class U>
     void construct(U*) noexcept {
         static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);

@@ -13,6 +13,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/record_blocks.h"
 #include "render_fixtures.h"
 
 namespace zelkor {
@@ -99,6 +100,57 @@ TEST(SceneTriangles, ManyFacesFollowWhatTheListHeldInFaceOrder) {
 // Whether two points are the same bits (a corner that is not a number compares as itself).
 bool same_bits(Vec3 a, Vec3 b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every field of two triangles alike, corners to the bit (the padding after the flags is never
+// read, so it is not compared).
+bool same_triangle_fields(const RenderTriangle& a, const RenderTriangle& b) {
+    return same_bits(a.p0, b.p0) && same_bits(a.p1, b.p1) && same_bits(a.p2, b.p2) &&
+           a.material == b.material && a.highlight == b.highlight && a.ghost == b.ghost;
+}
+
+// A list of a megabyte and more lies in a block of the element-array cache: released, its block
+// waits there, and the next list of its size, made over that block as the last list soiled it,
+// holds the triangles a list over fresh memory holds.
+TEST(SceneTriangles, LargeListsOverReusedBlocksHoldWhatFreshListsHold) {
+    Mesh m;
+    for (std::uint32_t i = 0; i < 30000; ++i) {
+        const float x = static_cast<float>(i % 200);
+        const float y = static_cast<float>(i / 200);
+        const std::uint32_t a = m.add_vertex({x, y, 0.01f * static_cast<float>(i % 7)});
+        const std::uint32_t b = m.add_vertex({x + 1, y, 0.0f});
+        const std::uint32_t c = m.add_vertex({x + 1, y + 1, 0.02f});
+        const std::uint32_t d = m.add_vertex({x, y + 1, 0.0f});
+        ASSERT_TRUE(m.add_ngon({a, b, c, d}).has_value());
+    }
+    const std::uint64_t saved = record_block_budget();
+    trim_record_blocks(0);
+    set_record_block_budget(std::uint64_t(64) << 20);
+    std::vector<RenderTriangle> want;
+    {
+        RenderTriangleList fresh;
+        mesh_render_triangles(fresh, m, -1, kNone, false);
+        ASSERT_GE(fresh.size() * sizeof(RenderTriangle), std::size_t(1) << 20);
+        want.assign(fresh.begin(), fresh.end());
+        std::memset(static_cast<void*>(fresh.data()), 0xA5, fresh.size() * sizeof(RenderTriangle));
+        EXPECT_EQ(cached_record_block_bytes(), 0u);
+    }
+    EXPECT_GE(cached_record_block_bytes(), want.size() * sizeof(RenderTriangle))
+        << "the released list's block waits in the cache";
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+        const ParallelThreadLimit limit(threads);
+        RenderTriangleList reused;
+        mesh_render_triangles(reused, m, -1, kNone, false);
+        EXPECT_EQ(cached_record_block_bytes(), 0u) << "the list took the cached block";
+        ASSERT_EQ(reused.size(), want.size());
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            ASSERT_TRUE(same_triangle_fields(reused[k], want[k]))
+                << "triangle " << k << ", " << threads << " threads";
+        }
+        std::memset(static_cast<void*>(reused.data()), 0x5A, want.size() * sizeof(RenderTriangle));
+    }
+    trim_record_blocks(0);
+    set_record_block_budget(saved);
 }
 
 // The list of M's shown faces after HELD, on one thread and on eight, is WANT triangle for
