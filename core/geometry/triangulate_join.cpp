@@ -268,6 +268,9 @@ class HoleJoiner {
         for (uint32_t p = 0; p < pt_.size(); ++p) insert_point(p);
         for (uint32_t p = 0; p < ring_count_; ++p) insert_ring_point(p);
         for (uint32_t p = 0; p < pt_.size(); ++p) register_edge(p);
+        cells_hold_points_ = cells_in_order_ && inv_cell_ > 0.0 &&
+                             std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) <=
+                                 kShadowRange;
     }
 
     int cell_of(double v, double origin) const {
@@ -650,6 +653,47 @@ class HoleJoiner {
         e.y_lo = y0 > p.y ? y0 : -inf;
     }
 
+    // Whether hole point h's latest blocker crosses the bridge from h to every point that cell
+    // (cx, cy) can hold, so that latest_blocker_crosses is true for each of them (and a band of
+    // clear bridges only takes none of them). Each of its three orientations is an affine
+    // function of the bridge's far end, so over the cell (widened by kCellPad, which holds every
+    // point filed in it) it lies between its values at the corners; where those are all beyond
+    // kShadowMargin on the side the crossing needs, every point's computed value is beyond kTol
+    // there (its rounding, and that of the bounds, is far below kTol for coordinates within
+    // kShadowRange). The box test of latest_blocker_crosses passes wherever the segments cross.
+    static constexpr double kShadowRange = 4.0;
+    static constexpr double kShadowMargin = 4.0 * kTol;
+
+    bool cell_in_shadow(uint32_t h, int cx, int cy) const {
+        const LatestBlocker& e = latest_[h - first_hole_point_];
+        if (!cells_hold_points_ || e.from == kNone || e.plain || !e.may_cross) return false;
+        const double x0 = min_x_ + cx * cell_ - kCellPad, x1 = x0 + cell_ + 2.0 * kCellPad;
+        const double y0 = min_y_ + cy * cell_ - kCellPad, y1 = y0 + cell_ + 2.0 * kCellPad;
+        // The least and the greatest of k + kx x + ky y over the cell.
+        auto least = [&](double k, double kx, double ky) {
+            return k + kx * (kx > 0.0 ? x0 : x1) + ky * (ky > 0.0 ? y0 : y1);
+        };
+        auto most = [&](double k, double kx, double ky) {
+            return k + kx * (kx > 0.0 ? x1 : x0) + ky * (ky > 0.0 ? y1 : y0);
+        };
+        // orient(q1, q2, a): on the side away from h.
+        const double k1 = e.dqy * e.q1x - e.dqx * e.q1y;
+        if (e.h_above ? !(most(k1, -e.dqy, e.dqx) < -kShadowMargin)
+                      : !(least(k1, -e.dqy, e.dqx) > kShadowMargin)) {
+            return false;
+        }
+        // orient(a, h, q): q1 and q2 on either side of the bridge's line.
+        auto side = [&](double qx, double qy) {
+            const double k = e.hx * qy - e.hy * qx, kx = e.hy - qy, ky = qx - e.hx;
+            if (least(k, kx, ky) > kShadowMargin) return 1;
+            if (most(k, kx, ky) < -kShadowMargin) return -1;
+            return 0;
+        };
+        const int s3 = side(e.q1x, e.q1y);
+        if (s3 == 0) return false;
+        return side(e.q2x, e.q2y) == -s3;
+    }
+
     template <bool kClearOnly>
     void add_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
         if (!kClearOnly ||
@@ -674,9 +718,15 @@ class HoleJoiner {
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
                 if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
+                // (Bridges into a cell that the latest blocker shades are not clear.)
+                bool looked = !kClearOnly;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
+                    if (!looked) {
+                        looked = true;
+                        if (cell_in_shadow(base + j, cx, cy)) break;
+                    }
                     const double d2 = dist2(pt_[p], h);
                     if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
                 }
@@ -711,11 +761,24 @@ class HoleJoiner {
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
                 if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
+                // The hole points whose latest blocker does not shade the cell (bit j for
+                // point j; a shaded point's bridges into the cell are not clear).
+                uint32_t open = ~uint32_t{0};
+                bool looked = !kClearOnly;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
+                    if (!looked) {
+                        looked = true;
+                        open = 0;
+                        for (uint32_t j = 0; j < m; ++j) {
+                            if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
+                        }
+                        if (open == 0) break;
+                    }
                     const TriPoint q = pt_[p];
                     for (uint32_t j = 0; j < m; ++j) {
+                        if (((open >> j) & 1u) == 0) continue;
                         const double d2 = dist2(q, pt_[base + j]);
                         if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
                     }
@@ -970,6 +1033,8 @@ class HoleJoiner {
     };
     ScratchVector<CellXY> node_cell_;
     bool cells_in_order_ = true;  // no coordinate is not a number
+    // every point lies in its cell widened by kCellPad, and within kShadowRange of the origin
+    bool cells_hold_points_ = false;
     static constexpr size_t kPointBlockers = 4;
     ScratchVector<Blocker> last_blockers_;  // kPointBlockers by hole point, latest first
     ScratchVector<LatestBlocker> latest_;   // the first of each hole point's, prepared

@@ -521,21 +521,23 @@ TEST(TriangulateReference, SkylineRingsGiveTheSameTriangles) {
 // and its bridge goes out through the pocket's mouth to the far side of the ring, past
 // thousands of nearer pairs whose bridges the walls block. With the mouth open the written
 // rules clear the face; with a plug (a further hole) before the mouth no bridge is clear, and
-// their clip stalls. Either way the joining must pick the same bridges.
+// their clip stalls. Either way the joining must pick the same bridges. Through a narrow mouth
+// the ring seen from the square is a thin wedge, whose sides cross cells that the walls shade
+// only in part.
 TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
-    // The C about (cx, cy), its mouth turned by `turn` from +x, with the square inside; and
-    // the plug, a square beyond the mouth.
-    auto pocket = [](double cx, double cy, double turn, std::vector<std::vector<Vec2>>& holes,
-                     bool plugged) {
+    // The C about (cx, cy), its mouth (of half-width `mouth`) turned by `turn` from +x, with
+    // the square inside; and the plug, a square beyond the mouth.
+    auto pocket = [](double cx, double cy, double turn, double mouth,
+                     std::vector<std::vector<Vec2>>& holes, bool plugged) {
         const double c = std::cos(turn), s = std::sin(turn);
         auto at = [&](double x, double y) {
             return Vec2{static_cast<float>(cx + c * x - s * y),
                         static_cast<float>(cy + s * x + c * y)};
         };
         holes.push_back({at(-0.2, -0.2), at(0.2, -0.2), at(0.2, 0.2), at(-0.2, 0.2)});
-        holes.push_back({at(1.0, 0.3), at(1.0, 1.0), at(-1.0, 1.0), at(-1.0, -1.0), at(1.0, -1.0),
-                         at(1.0, -0.3), at(0.6, -0.3), at(0.6, -0.6), at(-0.6, -0.6), at(-0.6, 0.6),
-                         at(0.6, 0.6), at(0.6, 0.3)});
+        holes.push_back({at(1.0, mouth), at(1.0, 1.0), at(-1.0, 1.0), at(-1.0, -1.0),
+                         at(1.0, -1.0), at(1.0, -mouth), at(0.6, -mouth), at(0.6, -0.6),
+                         at(-0.6, -0.6), at(-0.6, 0.6), at(0.6, 0.6), at(0.6, mouth)});
         if (plugged) holes.push_back({at(1.2, -0.8), at(1.6, -0.8), at(1.6, 0.8), at(1.2, 0.8)});
     };
     struct Case {
@@ -543,6 +545,7 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
         int corners;                                 // of the outer circle
         std::vector<std::array<double, 3>> pockets;  // centre and turn of the mouth
         bool plugged;
+        double mouth = 0.3;
     };
     const Case cases[] = {
         {"mouth to the far side", 1200, {{-6.0, 0.0, 0.0}}, false},
@@ -552,6 +555,12 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
          false},
         {"mouth to the near side", 800, {{6.5, 1.0, 0.3}}, false},
         {"plugged mouth", 900, {{-6.0, 0.0, 0.0}}, true},
+        {"narrow mouth", 1200, {{-6.0, 0.5, 0.1}}, false, 0.05},
+        {"slits every way",
+         1100,
+         {{-6.0, 0.0, 0.7}, {0.5, 6.0, 2.2}, {0.0, -6.0, 4.0}},
+         false,
+         0.01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,7 +571,7 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
                 {static_cast<float>(10.0 * std::cos(a)), static_cast<float>(10.0 * std::sin(a))});
         }
         std::vector<std::vector<Vec2>> holes;
-        for (const auto& [x, y, turn] : c.pockets) pocket(x, y, turn, holes, c.plugged);
+        for (const auto& [x, y, turn] : c.pockets) pocket(x, y, turn, c.mouth, holes, c.plugged);
         bool expected_cleared = true, cleared = true;
         const std::vector<TriangleIndices> expected = reference(outer, holes, expected_cleared);
         EXPECT_EQ(expected_cleared, !c.plugged);
