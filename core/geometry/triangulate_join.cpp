@@ -694,12 +694,15 @@ class HoleJoiner {
         return side(e.q2x, e.q2y) == -s3;
     }
 
-    template <bool kClearOnly>
-    void add_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
-        if (!kClearOnly ||
-            (!latest_blocker_crosses(p, base + j) && bridge_is_clear(p, base + j))) {
-            pairs_.push_back(Pair{d2, label_[p], j, p});
-        }
+    void add_pair(double d2, uint32_t p, uint32_t j) { pairs_.push_back(Pair{d2, label_[p], j, p}); }
+
+    // The pair where its bridge is clear; true where an edge was found to block it, which is
+    // then the hole point's latest blocker.
+    bool add_clear_pair(double d2, uint32_t p, uint32_t base, uint32_t j) {
+        if (latest_blocker_crosses(p, base + j)) return false;
+        if (!bridge_is_clear(p, base + j)) return true;
+        add_pair(d2, p, j);
+        return false;
     }
 
     // The band's pairs of hole point j: the ring points at a squared distance in (lo2, hi2].
@@ -728,7 +731,15 @@ class HoleJoiner {
                         if (cell_in_shadow(base + j, cx, cy)) break;
                     }
                     const double d2 = dist2(pt_[p], h);
-                    if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
+                    if (!(d2 > lo2 && d2 <= hi2)) continue;
+                    if constexpr (kClearOnly) {
+                        // (A new latest blocker may shade the rest of the cell.)
+                        if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
+                            break;
+                        }
+                    } else {
+                        add_pair(d2, p, j);
+                    }
                 }
             }
         }
@@ -774,13 +785,21 @@ class HoleJoiner {
                         for (uint32_t j = 0; j < m; ++j) {
                             if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
                         }
-                        if (open == 0) break;
                     }
+                    if (open == 0) break;
                     const TriPoint q = pt_[p];
                     for (uint32_t j = 0; j < m; ++j) {
                         if (((open >> j) & 1u) == 0) continue;
                         const double d2 = dist2(q, pt_[base + j]);
-                        if (d2 > lo2 && d2 <= hi2) add_pair<kClearOnly>(d2, p, base, j);
+                        if (!(d2 > lo2 && d2 <= hi2)) continue;
+                        if constexpr (kClearOnly) {
+                            // (A new latest blocker may shade the rest of the cell.)
+                            if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
+                                open &= ~(uint32_t{1} << j);
+                            }
+                        } else {
+                            add_pair(d2, p, j);
+                        }
                     }
                 }
             }
