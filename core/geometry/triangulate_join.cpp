@@ -774,7 +774,7 @@ class HoleJoiner {
                 if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
                 // The hole points whose latest blocker does not shade the cell (bit j for
                 // point j; a shaded point's bridges into the cell are not clear).
-                uint32_t open = ~uint32_t{0};
+                uint32_t open = (uint32_t{1} << m) - 1;
                 bool looked = !kClearOnly;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
@@ -788,8 +788,8 @@ class HoleJoiner {
                     }
                     if (open == 0) break;
                     const TriPoint q = pt_[p];
-                    for (uint32_t j = 0; j < m; ++j) {
-                        if (((open >> j) & 1u) == 0) continue;
+                    for (uint32_t left = open; left != 0; left &= left - 1) {
+                        const uint32_t j = static_cast<uint32_t>(__builtin_ctz(left));
                         const double d2 = dist2(q, pt_[base + j]);
                         if (!(d2 > lo2 && d2 <= hi2)) continue;
                         if constexpr (kClearOnly) {
