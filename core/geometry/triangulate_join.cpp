@@ -774,31 +774,33 @@ class HoleJoiner {
                 if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
                 // The hole points whose latest blocker does not shade the cell (bit j for
                 // point j; a shaded point's bridges into the cell are not clear).
-                uint32_t open = (uint32_t{1} << m) - 1;
-                bool looked = !kClearOnly;
+                uint32_t open = 0;
+                bool looked = false;
                 for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
                      p = in_ring_cell_next_[p]) {
                     if (state_[p] != kRing) continue;
-                    if (!looked) {
-                        looked = true;
-                        open = 0;
-                        for (uint32_t j = 0; j < m; ++j) {
-                            if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
-                        }
-                    }
-                    if (open == 0) break;
                     const TriPoint q = pt_[p];
-                    for (uint32_t left = open; left != 0; left &= left - 1) {
-                        const uint32_t j = static_cast<uint32_t>(__builtin_ctz(left));
-                        const double d2 = dist2(q, pt_[base + j]);
-                        if (!(d2 > lo2 && d2 <= hi2)) continue;
-                        if constexpr (kClearOnly) {
+                    if constexpr (kClearOnly) {
+                        if (!looked) {
+                            looked = true;
+                            for (uint32_t j = 0; j < m; ++j) {
+                                if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
+                            }
+                        }
+                        if (open == 0) break;
+                        for (uint32_t left = open; left != 0; left &= left - 1) {
+                            const uint32_t j = static_cast<uint32_t>(__builtin_ctz(left));
+                            const double d2 = dist2(q, pt_[base + j]);
+                            if (!(d2 > lo2 && d2 <= hi2)) continue;
                             // (A new latest blocker may shade the rest of the cell.)
                             if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
                                 open &= ~(uint32_t{1} << j);
                             }
-                        } else {
-                            add_pair(d2, p, j);
+                        }
+                    } else {
+                        for (uint32_t j = 0; j < m; ++j) {
+                            const double d2 = dist2(q, pt_[base + j]);
+                            if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, j);
                         }
                     }
                 }
