@@ -370,8 +370,12 @@ Primitive resolve_primitive(GltfImportContext& ctx, const JsonValue& p, int mesh
     return prim;
 }
 
-// Elements and triangles per parallel chunk of a primitive.
+// Elements per parallel chunk of a primitive.
 constexpr std::uint64_t kPrimitiveChunk = 65536;
+// Triangles per parallel chunk: a chunk's ring ids (12 bytes a triangle) then pass a megabyte,
+// so that they reuse a block an earlier import released instead of pages fresh from the
+// system, faulted in and zeroed while one thread waits.
+constexpr std::uint64_t kPrimitiveTriangleChunk = 131072;
 
 // The element id of a corner that adds no vertex: its placed position is not finite, or lies
 // beyond the largest model coordinate.
@@ -654,7 +658,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // The kept triangles of each chunk as rings of vertex ids, with their corner UVs numbered
     // from the chunk's first kept triangle.
     const bool mirrored = w.det3() < 0.0f;
-    const std::uint64_t chunks = (triangle_count + kPrimitiveChunk - 1) / kPrimitiveChunk;
+    const std::uint64_t chunks = (triangle_count + kPrimitiveTriangleChunk - 1) / kPrimitiveTriangleChunk;
     std::vector<RingPart> parts(chunks);
     std::vector<PendingUvList> uvs(prim.has_uvs ? chunks : 0);
     std::vector<ImportReport> drops(chunks);
@@ -669,7 +673,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // With DENSE, element i's vertex is dense_first + i (every element has one).
     auto gather = [&](auto corners_of, auto dense) {
         parallel_chunks_passing_errors(
-            triangle_count, kPrimitiveChunk,
+            triangle_count, kPrimitiveTriangleChunk,
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                 RingPart& part = parts[k];
                 // Room for every triangle of the chunk, written through a pointer and cut to

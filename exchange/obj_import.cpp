@@ -162,8 +162,8 @@ struct Chunk {
     std::vector<std::uint32_t> corner_textures;
     std::vector<std::uint32_t> face_sizes;
     // The buildable rings made from those faces, and their UVs.
-    std::vector<std::uint32_t> ring_ids;
-    std::vector<std::uint32_t> ring_sizes;
+    RecordVector<std::uint32_t> ring_ids;
+    RecordVector<std::uint32_t> ring_sizes;
     PendingUvList uvs;  // face numbers counted from the chunk's first ring
     ImportReport drops;  // faces dropped for their corners
 };

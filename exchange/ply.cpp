@@ -227,7 +227,7 @@ void read_face_line(std::string_view line, std::uint64_t number, const PlyElemen
         return;
     }
     RingPart& part = out.part_for_ring();
-    std::vector<std::uint32_t>& ids = part.ids;
+    RecordVector<std::uint32_t>& ids = part.ids;
     const std::size_t before = ids.size();
     bool keep = true;
     for (std::int64_t i = 0; i < n && keep; ++i) {

@@ -8,14 +8,18 @@
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
 
 // The rings of one part: sizes[i] vertex ids each, packed in ids; attributes empty (the
-// defaults) or one per ring, read as add_faces_from_rings reads them.
+// defaults) or one per ring, read as add_faces_from_rings reads them. The lists are record
+// vectors: a reader that grows them by resize writes every id itself (nothing is cleared
+// first), and a list of a megabyte or more reuses a block an earlier import released
+// instead of fresh pages the system must fault in and zero.
 struct RingPart {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> sizes;
+    RecordVector<std::uint32_t> ids;
+    RecordVector<std::uint32_t> sizes;
     std::vector<FaceAttributes> attributes;
 };
 
