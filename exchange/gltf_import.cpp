@@ -441,12 +441,20 @@ std::uint32_t add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorV
     if (placements_surely_usable(pos, w)) {
         const std::uint32_t first_id = append_fresh_vertices(mesh, n);
         Vertex* records = mesh.vertices().raw_data() + first_id;
+        // Placed by the identity (a node without a transform, the usual case), a finite
+        // coordinate c comes out as ((1 c + 0 y) + 0 z) + 0, which is c + 0 bit for bit (only
+        // a negative zero changes, to a positive one): no product is needed.
+        const Mat4 identity;
+        const bool unmoved = std::memcmp(w.m, identity.m, sizeof w.m) == 0;
         parallel_chunks_passing_errors(
             n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                const char* const base = pos.data.data() + pos.offset;
+                const std::uint64_t stride = pos.stride;
                 for (std::uint64_t i = first; i < last; ++i) {
-                    const char* p = pos.data.data() + pos.offset + i * pos.stride;
-                    put_vertex_record(records[i], w.transform_point({read_f32(p), read_f32(p + 4),
-                                                                     read_f32(p + 8)}));
+                    const char* p = base + i * stride;
+                    const Vec3 q{read_f32(p), read_f32(p + 4), read_f32(p + 8)};
+                    put_vertex_record(records[i], unmoved ? Vec3{q.x + 0.0f, q.y + 0.0f, q.z + 0.0f}
+                                                          : w.transform_point(q));
                 }
             });
         return first_id;
