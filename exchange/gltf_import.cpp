@@ -21,6 +21,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
+#include "core/mesh/record_storage.h"
 #include "core/persist/node_records.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
@@ -122,7 +123,7 @@ constexpr std::uint64_t kReadBlock = std::uint64_t(1) << 20;
 // Buffer storage of one import: every byte list the buffer views point into.
 struct BufferStore {
     std::deque<std::string> storage;
-    std::deque<std::unique_ptr<char[]>> blocks;  // the files read in parallel blocks
+    std::deque<RecordVector<char>> blocks;  // the files read in parallel blocks
     std::map<fs::path, std::string_view> files;
     std::uint64_t file_bytes = 0;
     bool over_budget = false;
@@ -179,21 +180,22 @@ struct BufferStore {
             size > kMaxBufferFileBytes - file_bytes) {
             return false;
         }
-        auto bytes = std::make_unique_for_overwrite<char[]>(size);
-        // In huge pages the fresh storage costs a few faults instead of one per 4 KiB, and
-        // giving it back is as quick.
-        platform::advise_huge_pages(bytes.get(), size);
+        // Storage from the record blocks, left unwritten until read into: an import of a file
+        // of about this size after another takes the pages that one committed instead of
+        // faulting in fresh ones every 4 KiB (a fresh block asks for huge pages).
+        RecordVector<char> bytes;
+        bytes.resize(size);
         std::atomic<bool> failed{false};
         parallel_chunks(size, kReadBlock, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
             while (a < b && !failed.load(std::memory_order_relaxed)) {
-                const std::int64_t n = f.read_at(bytes.get() + a, b - a, a);
+                const std::int64_t n = f.read_at(bytes.data() + a, b - a, a);
                 if (n <= 0) failed.store(true, std::memory_order_relaxed);
                 a += n > 0 ? static_cast<std::uint64_t>(n) : 0;
             }
         });
         char past_end;
         if (failed.load() || f.read_at(&past_end, 1, size) != 0) return false;
-        out = std::string_view(bytes.get(), size);
+        out = std::string_view(bytes.data(), size);
         blocks.push_back(std::move(bytes));
         return true;
     }
@@ -376,6 +378,8 @@ constexpr std::uint64_t kPrimitiveChunk = 65536;
 // so that they reuse a block an earlier import released instead of pages fresh from the
 // system, faulted in and zeroed while one thread waits.
 constexpr std::uint64_t kPrimitiveTriangleChunk = 131072;
+// The ids a record block holds at the least.
+constexpr std::uint64_t kBlockIds = (std::uint64_t(1) << 20) / sizeof(std::uint32_t);
 
 // The element id of a corner that adds no vertex: its placed position is not finite, or lies
 // beyond the largest model coordinate.
@@ -679,6 +683,10 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     const StampedArray<Vertex>& vertex_records = ctx.target->vertices();
     // One loop for every way of reading the corners; CORNERS_OF(t, c) gives triangle t's.
     // With DENSE, element i's vertex is dense_first + i (every element has one).
+    // In a primitive of several chunks each chunk's lists take a record block at the least,
+    // so that the sizes and a short last chunk's ids reuse released pages too (a megabyte
+    // each, beside the megabyte and a half of ids every full chunk holds).
+    const std::uint64_t least_ids = triangle_count > kPrimitiveTriangleChunk ? kBlockIds : 0;
     auto gather = [&](auto corners_of, auto dense) {
         parallel_chunks_passing_errors(
             triangle_count, kPrimitiveTriangleChunk,
@@ -686,6 +694,8 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 RingPart& part = parts[k];
                 // Room for every triangle of the chunk, written through a pointer and cut to
                 // the kept ones at the end: a growth check per corner cost more than the fill.
+                part.ids.reserve(std::max<std::uint64_t>(3 * (last - first), least_ids));
+                part.sizes.reserve(std::max<std::uint64_t>(last - first, least_ids));
                 part.ids.resize(3 * (last - first));
                 std::uint32_t* out = part.ids.data();
                 std::uint64_t kept_here = 0;
