@@ -372,6 +372,72 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
     }
 }
 
+// A build of tens of megabytes of triangle records (past what the caches hold, so written
+// around them) gives the records the one-list bulk build writes ring by ring, faces on odd
+// and even places alike, with attributes or without, linked as the plain link leaves them,
+// on one thread and on several.
+TEST(BuildTest, RingPartsFarBeyondTheCachesBuildWhatOneBulkCallBuilds) {
+    const std::uint32_t cols = 400, rows = 380;  // 304,000 triangles: 69 MB of records
+    std::vector<RingPart> parts(9);
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    std::vector<FaceAttributes> attributes;
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::uint32_t a = r * (cols + 1) + c;
+            const std::uint32_t quad = r * cols + c;
+            RingPart& part = parts[quad * parts.size() / (cols * rows)];
+            for (const std::array<std::uint32_t, 3> t :
+                 {std::array<std::uint32_t, 3>{a, a + 1, a + cols + 2},
+                  std::array<std::uint32_t, 3>{a, a + cols + 2, a + cols + 1}}) {
+                part.ids.insert(part.ids.end(), t.begin(), t.end());
+                part.sizes.push_back(3);
+                ids.insert(ids.end(), t.begin(), t.end());
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+                attributes.push_back(FaceAttributes{static_cast<std::int32_t>(quad % 7),
+                                                    static_cast<std::int32_t>(quad % 5) - 1,
+                                                    static_cast<std::uint8_t>(quad % 2),
+                                                    FaceExtras{2, 1, 0}});
+                part.attributes.push_back(attributes.back());
+            }
+        }
+    }
+    struct Case {
+        const char* what;
+        bool with_attributes;
+        bool linked;
+    };
+    for (const Case& c : {Case{"plain", false, false}, Case{"attributes", true, false},
+                          Case{"linked", false, true}}) {
+        SCOPED_TRACE(c.what);
+        std::vector<RingPart> given = parts;
+        if (!c.with_attributes) {
+            for (RingPart& part : given) part.attributes.clear();
+        }
+        Mesh whole = grid_vertices(cols, rows);
+        std::vector<std::uint32_t> out;
+        ASSERT_TRUE(whole.add_faces_from_rings(ids, offsets, out,
+                                               c.with_attributes ? &attributes : nullptr));
+        if (c.linked) whole.link_shared_edges();
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh in_parts = grid_vertices(cols, rows);
+            std::uint32_t first = kNoId;
+            if (c.linked) {
+                ASSERT_EQ(add_linked_faces_from_ring_parts(in_parts, given, first),
+                          LinkedBuild::linked);
+            } else {
+                ASSERT_TRUE(add_faces_from_ring_parts(in_parts, given, first));
+            }
+            EXPECT_EQ(first, 0u);
+            expect_same_records(in_parts.half_edges(), whole.half_edges());
+            expect_same_records(in_parts.edges(), whole.edges());
+            expect_same_records(in_parts.faces(), whole.faces());
+        }
+    }
+}
+
 // The bulk builders turn the Newell sums of two rings into normals at once: every normal
 // (odd counts of rings, degenerate rings, signed zeros, tiny, huge and not-a-number
 // coordinates) has the bits that one ring at a time gives.
