@@ -565,8 +565,9 @@ struct TriangleSides {
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         const __m128 some = _mm_cmpgt_ps(sq, _mm_setzero_ps());
         if ((_mm_movemask_ps(some) & 7) != 7) return true;
-        least = _mm_min_ps(least, _mm_or_ps(_mm_and_ps(some, sq),
-                                            _mm_andnot_ps(some, _mm_set1_ps(kNoSide))));
+        // Every side has some length here: lanes 0 to 2 are the sides as they are (the fourth
+        // lane's 0 - 0 lowers only a lane that shortest() does not read).
+        least = _mm_min_ps(least, sq);
         return false;
     }
     // LEAST lowered by the sides of a triangle kept although some side has none.
@@ -578,7 +579,7 @@ struct TriangleSides {
     float shortest() const {
         alignas(16) float lanes[4];
         _mm_store_ps(lanes, least);
-        return std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+        return std::min(std::min(lanes[0], lanes[1]), lanes[2]);
     }
     static constexpr float kNoSide = std::numeric_limits<float>::infinity();
 };
@@ -687,7 +688,9 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // so that the sizes and a short last chunk's ids reuse released pages too (a megabyte
     // each, beside the megabyte and a half of ids every full chunk holds).
     const std::uint64_t least_ids = triangle_count > kPrimitiveTriangleChunk ? kBlockIds : 0;
-    auto gather = [&](auto corners_of, auto dense) {
+    // With MAY_HAVE_UVS false the loop is laid out without the UV reads (and the calls that
+    // store them, which would otherwise keep the loop's running values out of registers).
+    auto gather = [&](auto corners_of, auto dense, auto may_have_uvs) {
         parallel_chunks_passing_errors(
             triangle_count, kPrimitiveTriangleChunk,
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
@@ -704,7 +707,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 const std::uint64_t count = pos.count;
                 const Vertex* const records = vertex_records.data();
                 const bool swap = mirrored;
-                const bool with_uvs = prim.has_uvs;
+                const bool with_uvs = decltype(may_have_uvs)::value && prim.has_uvs;
                 const std::uint32_t first_id = dense_first;
                 TriangleSides sides;
                 if (with_uvs) {
@@ -783,10 +786,12 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                ix.stride == size;
     };
     const auto read_with = [&](auto corners_of) {
-        if (dense_first != kNoId) {
-            gather(corners_of, std::true_type{});
+        if (dense_first != kNoId && !prim.has_uvs) {
+            gather(corners_of, std::true_type{}, std::false_type{});
+        } else if (dense_first != kNoId) {
+            gather(corners_of, std::true_type{}, std::true_type{});
         } else {
-            gather(corners_of, std::false_type{});
+            gather(corners_of, std::false_type{}, std::true_type{});
         }
     };
     if (packed_list(5125, 4)) {
