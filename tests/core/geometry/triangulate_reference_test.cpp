@@ -523,7 +523,7 @@ TEST(TriangulateReference, SkylineRingsGiveTheSameTriangles) {
 // rules clear the face; with a plug (a further hole) before the mouth no bridge is clear, and
 // their clip stalls. Either way the joining must pick the same bridges. Through a narrow mouth
 // the ring seen from the square is a thin wedge, whose sides cross cells that the walls shade
-// only in part.
+// only in part, and the written clip stalls beside it as it does behind a plug.
 TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
     // The C about (cx, cy), its mouth (of half-width `mouth`) turned by `turn` from +x, with
     // the square inside; and the plug, a square beyond the mouth.
@@ -546,6 +546,7 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
         std::vector<std::array<double, 3>> pockets;  // centre and turn of the mouth
         bool plugged;
         double mouth = 0.3;
+        bool clears = !plugged;  // by the written rules
     };
     const Case cases[] = {
         {"mouth to the far side", 1200, {{-6.0, 0.0, 0.0}}, false},
@@ -555,12 +556,13 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
          false},
         {"mouth to the near side", 800, {{6.5, 1.0, 0.3}}, false},
         {"plugged mouth", 900, {{-6.0, 0.0, 0.0}}, true},
-        {"narrow mouth", 1200, {{-6.0, 0.5, 0.1}}, false, 0.05},
+        {"narrow mouth", 1200, {{-6.0, 0.5, 0.1}}, false, 0.05, false},
         {"slits every way",
          1100,
          {{-6.0, 0.0, 0.7}, {0.5, 6.0, 2.2}, {0.0, -6.0, 4.0}},
          false,
-         0.01},
+         0.01,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -574,7 +576,7 @@ TEST(TriangulateReference, HolesInPocketsOfLaterHolesGiveTheWrittenTriangles) {
         for (const auto& [x, y, turn] : c.pockets) pocket(x, y, turn, c.mouth, holes, c.plugged);
         bool expected_cleared = true, cleared = true;
         const std::vector<TriangleIndices> expected = reference(outer, holes, expected_cleared);
-        EXPECT_EQ(expected_cleared, !c.plugged);
+        EXPECT_EQ(expected_cleared, c.clears);
         EXPECT_EQ(written_attempt(outer, holes, cleared), expected);
         EXPECT_EQ(cleared, expected_cleared);
         if (expected_cleared) {
