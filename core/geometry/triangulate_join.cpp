@@ -406,11 +406,21 @@ class HoleJoiner {
                 return false;
             }
         }
+        // crosses_bridge's test of the boxes comes first, with the bridge's box made once: an
+        // entry whose edge's box lies apart is passed over before its record is read (such an
+        // edge crosses nothing, whether live, stale or seen).
+        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
         auto blocks = [&](const EdgeEntry& e) {
-            if (!fresh_edge(e)) return false;
             const TriPoint& q1 = pt_[e.from];
             const TriPoint& q2 = pt_[e.to];
-            if (!crosses_at(e.from, e.to, q1, q2)) return false;
+            if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+                std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
+                return false;
+            }
+            if (!fresh_edge(e)) return false;
+            if (e.from == u || e.to == u || e.from == h || e.to == h) return false;
+            if (!segments_cross_strictly(a, b, q1, q2)) return false;
             const Blocker found{e.from, e.to};
             keep(found, kPointBlockers - 1);
             recent_blockers_[next_recent_++ % kRecentBlockers] = found;
@@ -517,8 +527,10 @@ class HoleJoiner {
                 const auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(band.start);
                 const auto cut = pairs_.begin() + static_cast<std::ptrdiff_t>(want);
                 const auto end = pairs_.begin() + static_cast<std::ptrdiff_t>(band.end);
-                std::nth_element(first, cut, end, pair_less);
-                std::sort(first, cut, pair_less);
+                // (A closure, not the function's address: the sorts then inline the comparison.)
+                const auto less = [](const Pair& a, const Pair& b) { return pair_less(a, b); };
+                std::nth_element(first, cut, end, less);
+                std::sort(first, cut, less);
                 band.sorted_end = want;
             }
             size_t k = band.start;
