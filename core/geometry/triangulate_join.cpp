@@ -253,6 +253,8 @@ class HoleJoiner {
         const size_t cells = static_cast<size_t>(side_) * side_;
         point_head_.assign(cells, kNone);
         ring_head_.assign(cells, kNone);
+        row_words_ = (static_cast<size_t>(side_) + 63) / 64;
+        ring_rows_.assign(row_words_ * static_cast<size_t>(side_), 0);
         edge_head_.assign(cells, kNone);
         edges_.reserve(4 * pt_.size());
         // Each point's cell, once: an edge's box takes the least and greatest of its ends'
@@ -296,6 +298,30 @@ class HoleJoiner {
         const size_t cell = point_cell(p);
         in_ring_cell_next_[p] = ring_head_[cell];
         ring_head_[cell] = p;
+        const CellXY at = node_cell_[p];
+        uint64_t& word = ring_rows_[static_cast<size_t>(at.y) * row_words_ + at.x / 64];
+        word |= uint64_t{1} << (at.x & 63);
+    }
+
+    // Calls cell(cx, cy) for the cells of columns cx0 to cx1 and rows cy0 to cy1 that have held
+    // a ring point (the others hold no pair), row after row from cy0 and along a row from cx0:
+    // the order of a plain pass over the box.
+    template <typename Cell>
+    void for_ring_cells(int cx0, int cx1, int cy0, int cy1, Cell&& cell) const {
+        const int w0 = cx0 >> 6, w1 = cx1 >> 6;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            const uint64_t* row = ring_rows_.data() + static_cast<size_t>(cy) * row_words_;
+            for (int w = w0; w <= w1; ++w) {
+                uint64_t bits = row[w];
+                if (w == w0) bits &= ~uint64_t{0} << (cx0 & 63);
+                if (w == w1) bits &= ~uint64_t{0} >> (63 - (cx1 & 63));
+                while (bits != 0) {
+                    const int cx = (w << 6) + __builtin_ctzll(bits);
+                    bits &= bits - 1;
+                    cell(cx, cy);
+                }
+            }
+        }
     }
 
     // Records the edge from p to its current successor in the cells of its box. An entry
@@ -730,31 +756,29 @@ class HoleJoiner {
         const int cy1 = last ? side_ - 1 : std::min(side_ - 1, cell_of(h.y + reach, min_y_) + 1);
         const TriBox at{h.x, h.y, h.x, h.y};
         measure_cells(cx0, cx1, cy0, cy1, at);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
-                // (Bridges into a cell that the latest blocker shades are not clear.)
-                bool looked = !kClearOnly;
-                for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
-                     p = in_ring_cell_next_[p]) {
-                    if (state_[p] != kRing) continue;
-                    if (!looked) {
-                        looked = true;
-                        if (cell_in_shadow(base + j, cx, cy)) break;
+        for_ring_cells(cx0, cx1, cy0, cy1, [&](int cx, int cy) {
+            if (!cell_meets_band(cx, cy, lo2, hi2)) return;
+            // (Bridges into a cell that the latest blocker shades are not clear.)
+            bool looked = !kClearOnly;
+            for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                 p = in_ring_cell_next_[p]) {
+                if (state_[p] != kRing) continue;
+                if (!looked) {
+                    looked = true;
+                    if (cell_in_shadow(base + j, cx, cy)) break;
+                }
+                const double d2 = dist2(pt_[p], h);
+                if (!(d2 > lo2 && d2 <= hi2)) continue;
+                if constexpr (kClearOnly) {
+                    // (A new latest blocker may shade the rest of the cell.)
+                    if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
+                        break;
                     }
-                    const double d2 = dist2(pt_[p], h);
-                    if (!(d2 > lo2 && d2 <= hi2)) continue;
-                    if constexpr (kClearOnly) {
-                        // (A new latest blocker may shade the rest of the cell.)
-                        if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
-                            break;
-                        }
-                    } else {
-                        add_pair(d2, p, j);
-                    }
+                } else {
+                    add_pair(d2, p, j);
                 }
             }
-        }
+        });
     }
 
     // The same pairs for every point of a small hole at once: each ring point of a cell that
@@ -781,43 +805,41 @@ class HoleJoiner {
         const int cy1 =
             last ? side_ - 1 : std::min(side_ - 1, cell_of(hole.y1 + reach, min_y_) + 1);
         measure_cells(cx0, cx1, cy0, cy1, hole);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                if (!cell_meets_band(cx, cy, lo2, hi2)) continue;
-                // The hole points whose latest blocker does not shade the cell (bit j for
-                // point j; a shaded point's bridges into the cell are not clear).
-                uint32_t open = 0;
-                bool looked = false;
-                for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
-                     p = in_ring_cell_next_[p]) {
-                    if (state_[p] != kRing) continue;
-                    const TriPoint q = pt_[p];
-                    if constexpr (kClearOnly) {
-                        if (!looked) {
-                            looked = true;
-                            for (uint32_t j = 0; j < m; ++j) {
-                                if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
-                            }
-                        }
-                        if (open == 0) break;
-                        for (uint32_t left = open; left != 0; left &= left - 1) {
-                            const uint32_t j = static_cast<uint32_t>(__builtin_ctz(left));
-                            const double d2 = dist2(q, pt_[base + j]);
-                            if (!(d2 > lo2 && d2 <= hi2)) continue;
-                            // (A new latest blocker may shade the rest of the cell.)
-                            if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
-                                open &= ~(uint32_t{1} << j);
-                            }
-                        }
-                    } else {
+        for_ring_cells(cx0, cx1, cy0, cy1, [&](int cx, int cy) {
+            if (!cell_meets_band(cx, cy, lo2, hi2)) return;
+            // The hole points whose latest blocker does not shade the cell (bit j for
+            // point j; a shaded point's bridges into the cell are not clear).
+            uint32_t open = 0;
+            bool looked = false;
+            for (uint32_t p = ring_head_[static_cast<size_t>(cy) * side_ + cx]; p != kNone;
+                 p = in_ring_cell_next_[p]) {
+                if (state_[p] != kRing) continue;
+                const TriPoint q = pt_[p];
+                if constexpr (kClearOnly) {
+                    if (!looked) {
+                        looked = true;
                         for (uint32_t j = 0; j < m; ++j) {
-                            const double d2 = dist2(q, pt_[base + j]);
-                            if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, j);
+                            if (!cell_in_shadow(base + j, cx, cy)) open |= uint32_t{1} << j;
                         }
+                    }
+                    if (open == 0) break;
+                    for (uint32_t left = open; left != 0; left &= left - 1) {
+                        const uint32_t j = static_cast<uint32_t>(__builtin_ctz(left));
+                        const double d2 = dist2(q, pt_[base + j]);
+                        if (!(d2 > lo2 && d2 <= hi2)) continue;
+                        // (A new latest blocker may shade the rest of the cell.)
+                        if (add_clear_pair(d2, p, base, j) && cell_in_shadow(base + j, cx, cy)) {
+                            open &= ~(uint32_t{1} << j);
+                        }
+                    }
+                } else {
+                    for (uint32_t j = 0; j < m; ++j) {
+                        const double d2 = dist2(q, pt_[base + j]);
+                        if (d2 > lo2 && d2 <= hi2) add_pair(d2, p, j);
                     }
                 }
             }
-        }
+        });
     }
 
     // The squared gaps, along one axis, between the box and the columns (or rows) of cells
@@ -1058,6 +1080,9 @@ class HoleJoiner {
     SquareGrid grid_{TriBox{0.0, 0.0, 0.0, 0.0}, 1};  // the same cells, for walks along segments
     ScratchVector<uint32_t> point_head_, in_cell_next_;
     ScratchVector<uint32_t> ring_head_, in_ring_cell_next_;
+    // per row of cells, a bit for each cell that has held a ring point
+    ScratchVector<uint64_t> ring_rows_;
+    size_t row_words_ = 1;
     ScratchVector<uint32_t> edge_head_;
     ScratchVector<EdgeEntry> edges_, long_edges_;
     ScratchVector<uint32_t> seen_;
