@@ -386,6 +386,24 @@ class EarClipper {
         while (dep_head_[w] != kNone) mark_candidate(dep_head_[w]);
     }
 
+    // Under the touching rule, makes candidates again the dependents of witness w whose verdict
+    // may change with w's neighbours: those whose ear has a corner at w's point (there the rule
+    // of blocks_at_shared_corner reads w's neighbours). Any other that w blocks holds w inside
+    // or on its ear by the written test, which reads only the points, so it stays blocked while
+    // w stays a remaining reflex corner and the ear keeps its corners (its own neighbours
+    // changing makes it a candidate).
+    void release_sharing_dependents(uint32_t w) {
+        const TriPoint& p = pts_[w];
+        for (uint32_t d = dep_head_[w]; d != kNone;) {
+            const uint32_t after = dep_next_[d];
+            if (dist2(p, pts_[prev_[d]]) <= kSameSquared || dist2(p, pts_[d]) <= kSameSquared ||
+                dist2(p, pts_[next_[d]]) <= kSameSquared) {
+                mark_candidate(d);
+            }
+            d = after;
+        }
+    }
+
     void remove(uint32_t p) {
         const uint32_t a = prev_[p];
         const uint32_t b = next_[p];
@@ -404,8 +422,8 @@ class EarClipper {
         refresh_reflex(b);
         if (touching_) {
             // Under the touching rule a witness's verdict depends on its neighbours too.
-            release_dependents(a);
-            release_dependents(b);
+            release_sharing_dependents(a);
+            release_sharing_dependents(b);
         }
     }
 

@@ -232,6 +232,56 @@ TEST(TriangulateSameResults, FixtureTrianglesStayRecordForRecord) {
     }
 }
 
+// A square of side cells * 10 with a grid of holes, one a cell, each missing at random: squares
+// that share their sides and corners with their neighbours, squares with gaps of 2 between,
+// diamonds that meet at their tips, and rows shifted by half a cell (corners on the sides of
+// the rows next to them); each hole started at a random corner, and some faces with a square
+// hole walled in by a ring of others. The written rules cannot clear most of them: the
+// touching rules' clipper then finds ears whose corners other rings' corners share, whose
+// verdicts hang on those corners' neighbours.
+PolygonRings grid_of_holes(int cells, int kind, bool walled, uint64_t seed) {
+    Lcg rng{seed};
+    const float far = 10.0f * cells + 5.0f;
+    PolygonRings rings{{{-5.0f, -5.0f}, {far, -5.0f}, {far, far}, {-5.0f, far}}};
+    const float gap = kind == 1 ? 2.0f : 0.0f;
+    for (int gy = 0; gy < cells; ++gy) {
+        for (int gx = 0; gx < cells; ++gx) {
+            if (rng.below(3) == 0) continue;
+            float x0 = 10.0f * gx + gap / 2, y0 = 10.0f * gy + gap / 2;
+            const float side = 10.0f - gap, half = side / 2;
+            if (kind == 3 && gy % 2 == 1) x0 += 5.0f;
+            std::vector<Vec2> hole;
+            if (kind == 2) {
+                hole = {{x0 + half, y0},
+                        {x0, y0 + half},
+                        {x0 + half, y0 + side},
+                        {x0 + side, y0 + half}};
+            } else {
+                hole = {{x0, y0}, {x0, y0 + side}, {x0 + side, y0 + side}, {x0 + side, y0}};
+            }
+            std::rotate(hole.begin(), hole.begin() + rng.below(4), hole.end());
+            rings.push_back(hole);
+        }
+    }
+    if (walled) rings.push_back({{11.0f, 11.0f}, {11.0f, 19.0f}, {19.0f, 19.0f}, {19.0f, 11.0f}});
+    return rings;
+}
+
+// Such grids' triangles, as one count and one hash over them all, as the clipper gave them when
+// it looked again at every ear that a corner of changed neighbours had blocked.
+TEST(TriangulateSameResults, GridsOfHolesThatShareCornersStayRecordForRecord) {
+    size_t triangles = 0;
+    uint64_t hash = 14695981039346656037ull;
+    for (int k = 0; k < 48; ++k) {
+        const PolygonRings rings = grid_of_holes(3 + k % 9, k % 4, k % 3 == 0, 1000 + k);
+        const std::vector<TriangleIndices> tris = triangulate(rings);
+        triangles += tris.size();
+        hash = (hash ^ triangles_hash(tris)) * 1099511628211ull;
+    }
+    EXPECT_EQ(triangles, 5124u);
+    EXPECT_EQ(hash, 0xd9d2a3464b95010bull) << std::hex << hash;
+}
+
 // The fixture moved, turned and taken apart in ways that send it down other paths of the
 // joining and clipping: mirrored, turned a quarter, holes in the other order, every ring run
 // backwards, only the first few holes, rings started at other corners, scaled and shifted.
