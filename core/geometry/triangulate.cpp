@@ -167,7 +167,7 @@ class EarClipper {
           touching_(touching),
           split_depth_(split_depth),
           split_work_(split_work != nullptr ? split_work : &own_split_work_),
-          grid_(cells_over(pts_)) {
+          grid_(cells_over(pts_, touching)) {
         const size_t n = pts_.size();
         pair_scan_ = n >= kPairScanCorners;
         if (n > 0) {
@@ -427,9 +427,13 @@ class EarClipper {
         }
     }
 
-    static SquareGrid cells_over(const std::vector<TriPoint>& ring) {
+    // About four corners a cell, and two and a half under the touching rules, whose ear test
+    // looks at every corner near the ear (on the maps' outlines the finer grid saves more of
+    // those tests than it costs to walk). Which cells hold the corners changes no verdict.
+    static SquareGrid cells_over(const std::vector<TriPoint>& ring, bool touching) {
         if (ring.empty()) return SquareGrid(TriBox{0.0, 0.0, 0.0, 0.0}, 1);
-        const int side = static_cast<int>(std::sqrt(static_cast<double>(ring.size()) / 4.0));
+        const double per_cell = touching ? 2.5 : 4.0;
+        const int side = static_cast<int>(std::sqrt(static_cast<double>(ring.size()) / per_cell));
         return SquareGrid(bounds(ring), std::clamp(side, 1, 1024));
     }
 
