@@ -8,13 +8,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 #include <utility>
 
@@ -30,10 +33,89 @@ constexpr std::size_t kDirectWrite = 64 << 10;
 // A long write hands its dirty pages to the disk every this many bytes, so that the fsync at
 // its end waits for the last of them rather than for the whole file.
 constexpr off_t kWritebackStep = off_t{8} << 20;
-// A replaced file of at least this many bytes on disk is closed on a thread of its own: the
+// A replaced file of at least this many bytes on disk is closed by the releaser's thread: the
 // last close gives its blocks back, which takes about half a millisecond a megabyte on a
 // disk that discards what is freed.
-constexpr std::int64_t kReleaseAside = std::int64_t{4} << 20;
+constexpr std::int64_t kReleaseAside = std::int64_t{1} << 20;
+
+// Closes the replaced files handed to it, one after another, on a thread of its own that
+// lives from the first hand-over to the end of the process: a writer's commit and its
+// destruction then never wait for the freeing, which overlaps whatever the program does next.
+// Nothing is lost by the wait's move: the new file is on disk under its name before its
+// predecessor is handed over, and what the close frees is only the old file's blocks. The one
+// releaser is destroyed at exit, after the files still queued are closed; a write committed
+// later than that (by another object's destruction) closes its replaced file itself.
+class ReplacedFileReleaser {
+  public:
+    ~ReplacedFileReleaser() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        gone().store(true);
+    }
+
+    // The releaser, or null once it has been destroyed at exit.
+    static ReplacedFileReleaser* get() {
+        if (gone().load()) return nullptr;
+        static ReplacedFileReleaser releaser;
+        return &releaser;
+    }
+
+    // Queues FD to be closed; false when no thread or memory could be had (the caller closes
+    // it then).
+    bool hand_over(int fd) {
+        std::lock_guard lock(mutex_);
+        try {
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+            queued_.push_back(fd);
+        } catch (const std::exception&) {
+            return false;
+        }
+        wake_.notify_all();
+        return true;
+    }
+
+    // Waits until every file handed over so far is closed.
+    void settle() {
+        std::unique_lock lock(mutex_);
+        settled_.wait(lock, [this] { return queued_.empty() && !closing_; });
+    }
+
+  private:
+    ReplacedFileReleaser() = default;
+
+    static std::atomic<bool>& gone() {
+        static std::atomic<bool> flag{false};
+        return flag;
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+            if (queued_.empty()) return;  // stopping, with nothing left to close
+            const int fd = queued_.front();
+            queued_.erase(queued_.begin());
+            closing_ = true;
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+            closing_ = false;
+            if (queued_.empty()) settled_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    std::vector<int> queued_;
+    bool closing_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 // Starts the disk write of what FD's last write of N bytes (ending at byte END) finished of a
 // whole writeback step, without waiting. Only a start: an error shows at the fsync that every
@@ -540,7 +622,6 @@ std::string take_write_failure() {
 
 AtomicFileWriter::~AtomicFileWriter() {
     early_sync_.reset();  // its thread syncs the descriptor closed below
-    if (releaser_.joinable()) releaser_.join();
     if (!committed_ && !error_.empty()) t_write_failure = error_;
     if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
@@ -631,15 +712,16 @@ void AtomicFileWriter::let_go_of_replaced(int fd) {
     struct stat st{};
     const bool large = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                        static_cast<std::int64_t>(st.st_blocks) * 512 >= kReleaseAside;
-    if (large && !releaser_.joinable()) {
-        try {
-            releaser_ = std::thread([fd] { ::close(fd); });
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: the freeing is done here.
-        }
+    if (large) {
+        ReplacedFileReleaser* releaser = ReplacedFileReleaser::get();
+        // Without the releaser (at exit, or no thread to be had) the freeing is done here.
+        if (releaser != nullptr && releaser->hand_over(fd)) return;
     }
     ::close(fd);
+}
+
+void settle_replaced_files() {
+    if (ReplacedFileReleaser* releaser = ReplacedFileReleaser::get()) releaser->settle();
 }
 
 WriteResult AtomicFileWriter::commit() {

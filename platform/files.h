@@ -151,8 +151,9 @@ public:
     bool sync();
 
     // Flushes, fsyncs, renames over the target and fsyncs the folder. A large file that is
-    // replaced gives its blocks back to the filesystem on a thread of its own, which the
-    // writer's destruction waits for, so that the freeing is not inside the rename.
+    // replaced gives its blocks back to the filesystem on a thread that outlives the writer
+    // (see settle_replaced_files), so that neither the rename nor the writer's end waits for
+    // the freeing.
     WriteResult commit();
 
 private:
@@ -171,11 +172,15 @@ private:
     bool committed_ = false;
     std::string error_;
     std::string buffer_;
-    std::thread releaser_;  // closes the replaced file; joined on destruction
     std::uint64_t on_file_ = 0;             // bytes handed to the file so far
     bool synced_ = false;                   // on disk by sync(), nothing written or changed since
     std::unique_ptr<EarlySync> early_sync_;  // from the first writeback step on
 };
+
+// Waits until every large file that a commit replaced has been closed and its blocks given
+// back (they are closed one after another on a thread of their own, which the end of the
+// process waits for): for a caller that needs the space or counts its open descriptors.
+void settle_replaced_files();
 
 // The sentence of the last AtomicFileWriter of the calling thread that failed (a failed
 // commit, or a writer given up after a failed step), emptied by the call. Writers that

@@ -307,10 +307,10 @@ TEST(AtomicWrite, ALongFileSyncedWhileWrittenKeepsItsBytes) {
     }
 }
 
-// A commit over no file, a small one, a large one (whose blocks are given back on a thread of
-// the writer's) or one that became a folder after the writer was made (the commit fails and
-// the folder stays): no temporary file is left, and once the writer is gone it holds no
-// descriptor, of the replaced file or any other.
+// A commit over no file, a small one, a large one (whose blocks are given back on the
+// releaser's thread) or one that became a folder after the writer was made (the commit fails
+// and the folder stays): no temporary file is left, and once the writer is gone and the
+// releases settled no descriptor is held, of the replaced file or any other.
 TEST(AtomicWrite, TheReplacedFileIsLetGoOfWhateverItsSize) {
     struct Case {
         const char* what;
@@ -330,6 +330,7 @@ TEST(AtomicWrite, TheReplacedFileIsLetGoOfWhateverItsSize) {
         if (c.old_bytes > 0) {
             ASSERT_TRUE(write_file_atomic(f, std::string(c.old_bytes, 'o')));
         }
+        settle_replaced_files();
         const std::size_t before = open_descriptors();
         {
             AtomicFileWriter w(f);
@@ -341,6 +342,7 @@ TEST(AtomicWrite, TheReplacedFileIsLetGoOfWhateverItsSize) {
             }
             EXPECT_EQ(w.commit().ok, !c.becomes_folder) << c.what;
         }
+        settle_replaced_files();
         EXPECT_EQ(open_descriptors(), before) << c.what;
         if (c.becomes_folder) {
             EXPECT_TRUE(fs::is_directory(f)) << c.what;
@@ -349,6 +351,34 @@ TEST(AtomicWrite, TheReplacedFileIsLetGoOfWhateverItsSize) {
         }
         EXPECT_EQ(entries(d.path), 1u) << c.what;
     }
+}
+
+// Large files replaced one after another, by writers of the same target and of several, are
+// all let go of: each commit leaves exactly its own bytes under the name at once (the freeing
+// of its predecessor may still be under way), and once settled no descriptor is left.
+TEST(AtomicWrite, LargeFilesReplacedInTurnAreAllLetGoOf) {
+    TempDir d;
+    const std::vector<fs::path> targets = {d.path / "a.zelk", d.path / "b.bmp"};
+    const auto open_descriptors = [] { return entries("/proc/self/fd"); };
+    for (const fs::path& f : targets) ASSERT_TRUE(write_file_atomic(f, std::string(2u << 20, 'o')));
+    settle_replaced_files();
+    const std::size_t before = open_descriptors();
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            const std::string bytes(std::size_t{2u << 20} + round * 4096 + t,
+                                    static_cast<char>('a' + round));
+            {
+                AtomicFileWriter w(targets[t]);
+                ASSERT_TRUE(w.write(bytes));
+                ASSERT_TRUE(w.commit().ok) << "round " << round;
+            }
+            EXPECT_EQ(file_text(targets[t]), bytes) << "round " << round << ", target " << t;
+        }
+    }
+    settle_replaced_files();
+    settle_replaced_files();  // nothing left to wait for: returns at once
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(entries(d.path), targets.size());
 }
 
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
