@@ -10,8 +10,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
+#include "core/foundation/background.h"
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/link_twins.h"
@@ -866,11 +870,6 @@ void attach_mesh_block_read_times(MeshBlockReadTimes* times) {
 }
 
 void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
-    append_text(w, "MESH\nVERTICES ");
-    w.write_size(mesh.vertices().size());
-    w.output->push_back('\n');
-    write_vertex_lines(w, mesh);
-
     const auto& faces = mesh.faces();
     // The alive faces in id order and each one's block index, in parallel chunks.
     std::vector<std::int32_t> face_map(faces.size(), -1);
@@ -883,15 +882,58 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
             face_map[alive[i]] = static_cast<std::int32_t>(i);
         }
     });
+    // The sections after the face lines (loose edges, annotations, attributes) scan every
+    // edge and face for the few that need lines of their own, and most models give them
+    // little text: written in their turn they hold the file's bytes back for as long as the
+    // scans take. A large model without UVs has them made beside the vertex and face lines,
+    // into a text of their own, appended after the face lines as they are: the same bytes.
+    // UV lines are as many as the faces, so a model with them writes its sections in their
+    // turn, streamed like the face lines; so does a background worker, whose loops stop at
+    // its safe points on its own thread.
+    const auto write_sections = [&](NumberWriter& sw) {
+        MeshWriteContext c{sw, mesh, face_map, m == faces.size()};
+        native::write_loose_edges(c);
+        native::write_annotation_sections(c);
+        native::write_attribute_sections(c);
+    };
+    constexpr std::uint64_t kSectionsAside = 65536;
+    std::string sections;
+    std::uint64_t sections_non_finite = 0;
+    std::exception_ptr sections_error;
+    std::jthread sections_maker;
+    if (faces.size() + mesh.edges().size() >= kSectionsAside && mesh.valid_uv_count() == 0 &&
+        !background::is_worker()) {
+        try {
+            sections_maker = std::jthread([&] {
+                try {
+                    NumberWriter sw{&sections, &sections_non_finite};
+                    write_sections(sw);
+                } catch (...) {
+                    sections_error = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the sections are written in their turn.
+        }
+    }
+
+    append_text(w, "MESH\nVERTICES ");
+    w.write_size(mesh.vertices().size());
+    w.output->push_back('\n');
+    write_vertex_lines(w, mesh);
     append_text(w, "FACES ");
     w.write_size(m);
     w.output->push_back('\n');
     write_face_lines(w, mesh, alive);
 
-    MeshWriteContext c{w, mesh, face_map, m == faces.size()};
-    native::write_loose_edges(c);
-    native::write_annotation_sections(c);
-    native::write_attribute_sections(c);
+    if (sections_maker.joinable()) {
+        sections_maker.join();
+        if (sections_error) std::rethrow_exception(sections_error);
+        append_text(w, sections);
+        if (w.non_finite != nullptr) *w.non_finite += sections_non_finite;
+    } else {
+        write_sections(w);
+    }
     append_text(w, "ENDMESH\n");
 }
 

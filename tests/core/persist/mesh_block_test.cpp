@@ -7,7 +7,9 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "core/foundation/background.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/record_blocks.h"
 #include "core/persist/line_fields.h"
@@ -92,11 +94,9 @@ TEST(MeshBlock, DeadElementsKeepIdsAndFaceIndicesCountAliveFacesOnly) {
     EXPECT_EQ(d.anchor_a.element, 0u);
 }
 
-// Lines, sections and their order do not depend on the threads that write them: a grid of
-// more than two line blocks and several chunks of edges, with a long ring, loose edges and
-// soft, hidden and seam edges (some where two faces meet, some on one face only); the text
-// read back writes the same text again.
-TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
+// A grid of more than two line blocks and several chunks of edges, with a long ring, loose
+// edges and soft, hidden and seam edges (some where two faces meet, some on one face only).
+static Mesh flagged_grid() {
     Mesh m;
     const std::uint32_t n = 200;  // 40000 vertices, 39601 quads: more than two blocks each
     for (std::uint32_t y = 0; y < n; ++y) {
@@ -109,12 +109,19 @@ TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
     }
     std::vector<std::uint32_t> ring;
     for (std::uint32_t k = 0; k < 25; ++k) ring.push_back(m.add_vertex({float(k), 90.0f + float(k % 3), 5}));
-    ASSERT_TRUE(m.add_ngon(ring));
+    EXPECT_TRUE(m.add_ngon(ring));
     for (std::uint32_t y = 0; y < n / 2; ++y) m.link_face_boundary_edges({y * (n - 1) + 3, y * (n - 1) + 4});
     for (std::uint32_t e = 0; e < m.edges().size(); e += 7) m.edges().write(e).soft = 1;
     for (std::uint32_t e = 3; e < m.edges().size(); e += 11) m.edges().write(e).visible = 0;
     for (std::uint32_t e = 5; e < m.edges().size(); e += 13) m.edges().write(e).seam = 1;
-    for (std::uint32_t k = 0; k < 1000; ++k) ASSERT_TRUE(add_loose_edge(m, 7 * k, 7 * k + 3));
+    for (std::uint32_t k = 0; k < 1000; ++k) EXPECT_TRUE(add_loose_edge(m, 7 * k, 7 * k + 3));
+    return m;
+}
+
+// Lines, sections and their order do not depend on the threads that write them; the text
+// read back writes the same text again.
+TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
+    const Mesh m = flagged_grid();
     const std::string parallel = mesh_text(m);
     for (const char* word : {"\n25 0 0 1 40000 40001 ", "\nLOOSE_EDGES 1000\n0 3 0 1 0\n",
                              "\nSOFT_EDGES ", "\nHIDDEN_EDGES ", "\nSEAM_EDGES "}) {
@@ -125,6 +132,51 @@ TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
     EXPECT_EQ(mesh_text(back), parallel);
     ParallelThreadLimit one(1);
     EXPECT_EQ(mesh_text(m), parallel);
+}
+
+// The sections after the face lines of a large mesh are made beside the vertex and face lines
+// on an ordinary thread and in their turn on a background worker: the same text either way,
+// whole or handed to a sink, with the same count of numbers that are not finite (a guide's
+// end here), so a model is refused alike.
+TEST(MeshBlock, SectionsMadeBesideTheFaceLinesAreTheSectionsMadeInTheirTurn) {
+    Mesh m = flagged_grid();
+    m.add_guide({0.0f, 0.0f, 0.0f}, {std::nanf(""), 1.0f, 2.0f}, 0);
+    m.add_guide({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 0);
+    struct Made {
+        std::string text;
+        std::string sunk;  // what a sink took, then what the output kept
+        std::uint64_t non_finite = 0;
+    };
+    const auto make = [&m] {
+        Made made;
+        NumberWriter whole{&made.text, &made.non_finite};
+        write_mesh_block(whole, m);
+        std::string rest;
+        const std::function<void(std::string_view)> sink = [&](std::string_view p) {
+            made.sunk.append(p);
+        };
+        NumberWriter piecewise{&rest, nullptr, &sink};
+        write_mesh_block(piecewise, m);
+        made.sunk += rest;
+        return made;
+    };
+    const Made beside = make();
+    Made in_turn;
+    std::thread worker([&] {
+        background::enter_worker(false, nullptr, nullptr);
+        in_turn = make();
+        background::leave_worker();
+    });
+    worker.join();
+    for (const char* word :
+         {"\nLOOSE_EDGES 1000\n", "\nGUIDES 2\n", "\nSOFT_EDGES ", "\nSEAM_EDGES "}) {
+        EXPECT_NE(beside.text.find(word), std::string::npos) << word;
+    }
+    EXPECT_TRUE(beside.text == in_turn.text);
+    EXPECT_TRUE(beside.sunk == beside.text);
+    EXPECT_TRUE(in_turn.sunk == in_turn.text);
+    EXPECT_EQ(beside.non_finite, 1u);
+    EXPECT_EQ(in_turn.non_finite, 1u);
 }
 
 // Vertex lines whose reals repeat (a grid's columns and rows, a corner shared by loose
