@@ -69,8 +69,19 @@ void write_loose_edges(MeshWriteContext& c) {
     struct LooseEnds {
         std::uint32_t edge, a, b;
     };
-    const std::vector<LooseEnds> loose = gather_records_parallel<LooseEnds>(
-        edges.size(), [&](std::uint32_t e, LooseEnds& r) {
+    // An edge's first half-edge lies anywhere among the half-edges, so each edge's look at it
+    // waits on memory: the half-edge of the edge some way ahead is fetched while this one's
+    // is read, and the pass runs at the memory's pace instead of its latency's.
+    const HalfEdge* const half_edges = mesh.half_edges().data();
+    const std::uint64_t half_edge_count = mesh.half_edges().size();
+    const std::uint64_t edge_count = edges.size();
+    constexpr std::uint64_t kAhead = 16;
+    const std::vector<LooseEnds> loose =
+        gather_records_parallel<LooseEnds>(edge_count, [&](std::uint32_t e, LooseEnds& r) {
+            if (e + kAhead < edge_count) {
+                const std::uint32_t ahead = edges[e + kAhead].half_edge;
+                if (ahead < half_edge_count) __builtin_prefetch(half_edges + ahead);
+            }
             r.edge = e;
             return loose_edge_ends(mesh, edges[e], r.a, r.b, c.faces_all_alive);
         });
