@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,16 +45,25 @@ constexpr std::int64_t kReleaseAside = std::int64_t{1} << 20;
 // Nothing is lost by the wait's move: the new file is on disk under its name before its
 // predecessor is handed over, and what the close frees is only the old file's blocks. The one
 // releaser is destroyed at exit, after the files still queued are closed; a write committed
-// later than that (by another object's destruction) closes its replaced file itself.
+// later than that (by another object's destruction), or in a child forked from the process
+// (the thread stays with the parent), closes its replaced file itself.
 class ReplacedFileReleaser {
   public:
     ~ReplacedFileReleaser() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+        // A forked child leaves the parent's thread, lock and wake-ups as they are: it has
+        // their records but not the thread, and waiting on them (even to destroy them) would
+        // wait for ever.
+        if (!forked_away() && state_ != nullptr) {
+            if (state_->thread.joinable()) {
+                {
+                    std::lock_guard lock(state_->mutex);
+                    state_->stopping = true;
+                }
+                state_->wake.notify_all();
+                state_->thread.join();
+            }
+            delete state_;
         }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
         gone().store(true);
     }
 
@@ -64,57 +74,76 @@ class ReplacedFileReleaser {
         return &releaser;
     }
 
-    // Queues FD to be closed; false when no thread or memory could be had (the caller closes
-    // it then).
+    // Queues FD to be closed; false when no thread or memory could be had, or in a forked
+    // child (the caller closes it then).
     bool hand_over(int fd) {
-        std::lock_guard lock(mutex_);
+        if (state_ == nullptr || forked_away()) return false;
+        State& st = *state_;
+        std::lock_guard lock(st.mutex);
         try {
-            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-            queued_.push_back(fd);
+            if (!st.thread.joinable()) {
+                // Marked first: a child forked once the thread may run never takes the lock.
+                owner_.store(::getpid());
+                st.thread = std::thread([&st] { run(st); });
+            }
+            st.queued.push_back(fd);
         } catch (const std::exception&) {
             return false;
         }
-        wake_.notify_all();
+        st.wake.notify_all();
         return true;
     }
 
     // Waits until every file handed over so far is closed.
     void settle() {
-        std::unique_lock lock(mutex_);
-        settled_.wait(lock, [this] { return queued_.empty() && !closing_; });
+        if (state_ == nullptr || forked_away()) return;
+        State& st = *state_;
+        std::unique_lock lock(st.mutex);
+        st.settled.wait(lock, [&st] { return st.queued.empty() && !st.closing; });
     }
 
   private:
-    ReplacedFileReleaser() = default;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable settled;
+        std::vector<int> queued;
+        bool closing = false;
+        bool stopping = false;
+        std::thread thread;
+    };
+
+    ReplacedFileReleaser() : state_(new (std::nothrow) State) {}
 
     static std::atomic<bool>& gone() {
         static std::atomic<bool> flag{false};
         return flag;
     }
 
-    void run() {
-        std::unique_lock lock(mutex_);
+    // In a child forked after the thread started.
+    bool forked_away() const {
+        const pid_t owner = owner_.load();
+        return owner != 0 && owner != ::getpid();
+    }
+
+    static void run(State& st) {
+        std::unique_lock lock(st.mutex);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
-            if (queued_.empty()) return;  // stopping, with nothing left to close
-            const int fd = queued_.front();
-            queued_.erase(queued_.begin());
-            closing_ = true;
+            st.wake.wait(lock, [&st] { return st.stopping || !st.queued.empty(); });
+            if (st.queued.empty()) return;  // stopping, with nothing left to close
+            const int fd = st.queued.front();
+            st.queued.erase(st.queued.begin());
+            st.closing = true;
             lock.unlock();
             ::close(fd);
             lock.lock();
-            closing_ = false;
-            if (queued_.empty()) settled_.notify_all();
+            st.closing = false;
+            if (st.queued.empty()) st.settled.notify_all();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable settled_;
-    std::vector<int> queued_;
-    bool closing_ = false;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::atomic<pid_t> owner_{0};  // the process whose thread closes the files, once started
+    State* state_;                 // null when there was no memory for it
 };
 
 // Starts the disk write of what FD's last write of N bytes (ending at byte END) finished of a

@@ -381,6 +381,33 @@ TEST(AtomicWrite, LargeFilesReplacedInTurnAreAllLetGoOf) {
     EXPECT_EQ(entries(d.path), targets.size());
 }
 
+// A child forked once the releaser's thread runs has the thread's record but not the thread:
+// its commits close their replaced files themselves, and its exit (which destroys the
+// releaser) neither waits for the parent's thread nor hangs.
+TEST(AtomicWrite, AForkedChildLetsGoOfReplacedFilesItself) {
+    TempDir d;
+    const fs::path f = d.path / "model.zelk";
+    ASSERT_TRUE(write_file_atomic(f, std::string(2u << 20, 'o')));
+    ASSERT_TRUE(write_file_atomic(f, std::string(2u << 20, 'p')));  // the thread is running
+    const std::string bytes(3u << 20, 'c');
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(30);  // a hang ends the child instead of the test run
+        const std::size_t before = entries("/proc/self/fd");
+        const bool ok = write_file_atomic(f, bytes).ok;
+        settle_replaced_files();  // returns at once: nothing was handed over here
+        const bool let_go = entries("/proc/self/fd") == before;
+        std::exit(ok && let_go ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not exit (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(file_text(f), bytes);
+    settle_replaced_files();
+}
+
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     TempDir d;
     fs::path f = d.path / "a.txt";
