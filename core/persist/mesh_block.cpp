@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <semaphore>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -871,40 +872,59 @@ void attach_mesh_block_read_times(MeshBlockReadTimes* times) {
 
 void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     const auto& faces = mesh.faces();
-    // The alive faces in id order and each one's block index, in parallel chunks.
-    std::vector<std::int32_t> face_map(faces.size(), -1);
+    // The alive faces in id order and each one's block index, in parallel chunks. Only the
+    // face lines and the sections after them need them: a large model lists them on a thread
+    // of its own while its vertex lines are made, so that the file's first bytes are not held
+    // back by two passes over every face.
+    std::vector<std::int32_t> face_map;
     std::vector<std::uint32_t> alive;
-    gather_ids_parallel(faces.size(), alive,
-                        [&faces](std::uint32_t f) { return faces[f].alive != 0; });
-    const std::uint64_t m = alive.size();
-    parallel_chunks(m, 65536, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-        for (std::uint64_t i = first; i < last; ++i) {
-            face_map[alive[i]] = static_cast<std::int32_t>(i);
-        }
-    });
+    const auto list_faces = [&] {
+        face_map.assign(faces.size(), -1);
+        gather_ids_parallel(faces.size(), alive,
+                            [&faces](std::uint32_t f) { return faces[f].alive != 0; });
+        parallel_chunks(alive.size(), 65536,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                            for (std::uint64_t i = first; i < last; ++i) {
+                                face_map[alive[i]] = static_cast<std::int32_t>(i);
+                            }
+                        });
+    };
     // The sections after the face lines (loose edges, annotations, attributes) scan every
     // edge and face for the few that need lines of their own, and most models give them
     // little text: written in their turn they hold the file's bytes back for as long as the
-    // scans take. A large model without UVs has them made beside the vertex and face lines,
-    // into a text of their own, appended after the face lines as they are: the same bytes.
-    // UV lines are as many as the faces, so a model with them writes its sections in their
-    // turn, streamed like the face lines; so does a background worker, whose loops stop at
-    // its safe points on its own thread.
+    // scans take. A large model without UVs has them made on that same thread, once the faces
+    // are listed, beside the vertex and face lines, into a text of their own, appended after
+    // the face lines as they are: the same bytes. UV lines are as many as the faces, so a
+    // model with them writes its sections in their turn, streamed like the face lines; a
+    // background worker does all of it in its turn on its own thread, where its loops stop at
+    // its safe points.
     const auto write_sections = [&](NumberWriter& sw) {
-        MeshWriteContext c{sw, mesh, face_map, m == faces.size()};
+        MeshWriteContext c{sw, mesh, face_map, alive.size() == faces.size()};
         native::write_loose_edges(c);
         native::write_annotation_sections(c);
         native::write_attribute_sections(c);
     };
     constexpr std::uint64_t kSectionsAside = 65536;
+    const bool large = faces.size() + mesh.edges().size() >= kSectionsAside &&
+                       !background::is_worker();
+    const bool sections_aside = large && mesh.valid_uv_count() == 0;
     std::string sections;
     std::uint64_t sections_non_finite = 0;
+    std::exception_ptr list_error;
     std::exception_ptr sections_error;
-    std::jthread sections_maker;
-    if (faces.size() + mesh.edges().size() >= kSectionsAside && mesh.valid_uv_count() == 0 &&
-        !background::is_worker()) {
+    std::binary_semaphore listed(0);
+    std::jthread helper;
+    if (large) {
         try {
-            sections_maker = std::jthread([&] {
+            helper = std::jthread([&] {
+                try {
+                    list_faces();
+                } catch (...) {
+                    list_error = std::current_exception();
+                }
+                const bool go_on = !list_error;
+                listed.release();
+                if (!go_on || !sections_aside) return;
                 try {
                     NumberWriter sw{&sections, &sections_non_finite};
                     write_sections(sw);
@@ -913,21 +933,30 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
                 }
             });
         } catch (const std::system_error&) {
-            // No thread to be had: the sections are written in their turn.
+            // No thread to be had: the faces are listed and the sections written in turn.
         }
     }
+    const bool helped = helper.joinable();
+    if (!helped) list_faces();
 
     append_text(w, "MESH\nVERTICES ");
     w.write_size(mesh.vertices().size());
     w.output->push_back('\n');
     write_vertex_lines(w, mesh);
+    if (helped) {
+        listed.acquire();
+        if (list_error) {
+            helper.join();
+            std::rethrow_exception(list_error);
+        }
+    }
     append_text(w, "FACES ");
-    w.write_size(m);
+    w.write_size(alive.size());
     w.output->push_back('\n');
     write_face_lines(w, mesh, alive);
 
-    if (sections_maker.joinable()) {
-        sections_maker.join();
+    if (helped && sections_aside) {
+        helper.join();
         if (sections_error) std::rethrow_exception(sections_error);
         append_text(w, sections);
         if (w.non_finite != nullptr) *w.non_finite += sections_non_finite;

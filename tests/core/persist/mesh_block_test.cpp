@@ -134,49 +134,71 @@ TEST(MeshBlock, OutputIsTheSameForAnyThreadCount) {
     EXPECT_EQ(mesh_text(m), parallel);
 }
 
-// The sections after the face lines of a large mesh are made beside the vertex and face lines
-// on an ordinary thread and in their turn on a background worker: the same text either way,
-// whole or handed to a sink, with the same count of numbers that are not finite (a guide's
-// end here), so a model is refused alike.
+// On an ordinary thread a large mesh lists its faces beside its vertex lines and, without
+// UVs, makes the sections after the face lines beside the vertex and face lines; a background
+// worker does all in its turn. The same text either way, whole or handed to a sink, with the
+// same count of numbers that are not finite (a guide's end here), so a model is refused
+// alike; with dead faces, face extras and UVs too, whose lines name faces by block index.
 TEST(MeshBlock, SectionsMadeBesideTheFaceLinesAreTheSectionsMadeInTheirTurn) {
-    Mesh m = flagged_grid();
-    m.add_guide({0.0f, 0.0f, 0.0f}, {std::nanf(""), 1.0f, 2.0f}, 0);
-    m.add_guide({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 0);
-    struct Made {
-        std::string text;
-        std::string sunk;  // what a sink took, then what the output kept
-        std::uint64_t non_finite = 0;
-    };
-    const auto make = [&m] {
-        Made made;
-        NumberWriter whole{&made.text, &made.non_finite};
-        write_mesh_block(whole, m);
-        std::string rest;
-        const std::function<void(std::string_view)> sink = [&](std::string_view p) {
-            made.sunk.append(p);
+    for (const bool uvs : {false, true}) {
+        SCOPED_TRACE(uvs ? "dead faces, extras and UVs" : "flagged grid");
+        Mesh m = flagged_grid();
+        m.add_guide({0.0f, 0.0f, 0.0f}, {std::nanf(""), 1.0f, 2.0f}, 0);
+        m.add_guide({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 0);
+        if (uvs) {
+            const std::uint32_t faces = static_cast<std::uint32_t>(m.faces().size());
+            for (std::uint32_t f = 17; f < faces; f += 3001) ASSERT_TRUE(m.erase_face(f));
+            for (std::uint32_t f = 2; f < faces; f += 9) {
+                if (!m.faces()[f].alive || m.face_vertices(f).size() != 4) continue;
+                const float s = float(f) * 1e-3f;
+                ASSERT_TRUE(m.set_face_uvs(f, {{s, 0.0f}, {1.0f, s}, {0.5f, 0.5f}, {0.0f, 1.0f}}));
+            }
+            for (std::uint32_t f = 5; f < faces; f += 4099) {
+                if (!m.faces()[f].alive) continue;
+                FaceExtras x;
+                x.back_material = 2;
+                m.set_face_extras(f, x);
+            }
+        }
+        struct Made {
+            std::string text;
+            std::string sunk;  // what a sink took, then what the output kept
+            std::uint64_t non_finite = 0;
         };
-        NumberWriter piecewise{&rest, nullptr, &sink};
-        write_mesh_block(piecewise, m);
-        made.sunk += rest;
-        return made;
-    };
-    const Made beside = make();
-    Made in_turn;
-    std::thread worker([&] {
-        background::enter_worker(false, nullptr, nullptr);
-        in_turn = make();
-        background::leave_worker();
-    });
-    worker.join();
-    for (const char* word :
-         {"\nLOOSE_EDGES 1000\n", "\nGUIDES 2\n", "\nSOFT_EDGES ", "\nSEAM_EDGES "}) {
-        EXPECT_NE(beside.text.find(word), std::string::npos) << word;
+        const auto make = [&m] {
+            Made made;
+            NumberWriter whole{&made.text, &made.non_finite};
+            write_mesh_block(whole, m);
+            std::string rest;
+            const std::function<void(std::string_view)> sink = [&](std::string_view p) {
+                made.sunk.append(p);
+            };
+            NumberWriter piecewise{&rest, nullptr, &sink};
+            write_mesh_block(piecewise, m);
+            made.sunk += rest;
+            return made;
+        };
+        const Made beside = make();
+        Made in_turn;
+        std::thread worker([&] {
+            background::enter_worker(false, nullptr, nullptr);
+            in_turn = make();
+            background::leave_worker();
+        });
+        worker.join();
+        for (const char* word :
+             {"\nLOOSE_EDGES ", "\nGUIDES 2\n", "\nSOFT_EDGES ", "\nSEAM_EDGES "}) {
+            EXPECT_NE(beside.text.find(word), std::string::npos) << word;
+        }
+        for (const char* word : {"\nFACE_UV ", "\nFACE_EXTRAS "}) {
+            EXPECT_EQ(beside.text.find(word) != std::string::npos, uvs) << word;
+        }
+        EXPECT_TRUE(beside.text == in_turn.text);
+        EXPECT_TRUE(beside.sunk == beside.text);
+        EXPECT_TRUE(in_turn.sunk == in_turn.text);
+        EXPECT_EQ(beside.non_finite, 1u);
+        EXPECT_EQ(in_turn.non_finite, 1u);
     }
-    EXPECT_TRUE(beside.text == in_turn.text);
-    EXPECT_TRUE(beside.sunk == beside.text);
-    EXPECT_TRUE(in_turn.sunk == in_turn.text);
-    EXPECT_EQ(beside.non_finite, 1u);
-    EXPECT_EQ(in_turn.non_finite, 1u);
 }
 
 // Vertex lines whose reals repeat (a grid's columns and rows, a corner shared by loose
