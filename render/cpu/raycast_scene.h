@@ -33,17 +33,11 @@ struct RenderTriangle {
 // and more lies in a block of the element-array cache, as the mesh's arrays do, so that the
 // next frame of a model of that size takes pages already committed.
 template <class T>
-struct OverwrittenAllocator : std::allocator<T> {
+struct OverwrittenAllocator : RecordAllocator<T> {
     using value_type = T;
     OverwrittenAllocator() noexcept = default;
     template <class U>
     OverwrittenAllocator(const OverwrittenAllocator<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = OverwrittenAllocator<U>;
-    };
-    T* allocate(std::size_t n) { return RecordAllocator<T>{}.allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept { RecordAllocator<T>{}.deallocate(p, n); }
     template <class U>
     void construct(U*) noexcept {
         static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
