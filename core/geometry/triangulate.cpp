@@ -13,12 +13,14 @@
 // area; otherwise there are no triangles.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
+#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/triangulate_ring.h"
 
@@ -161,10 +163,11 @@ class EarClipper {
     // With `touching` set, a corner that coincides with a corner of the ear blocks it only
     // when the ring enters the ear there (the second attempt, for rings that pass a point
     // more than once); otherwise every test is the written one.
-    EarClipper(std::vector<TriPoint> ring, bool touching, int split_depth = 0,
-               uint64_t* split_work = nullptr)
+    EarClipper(std::vector<TriPoint> ring, bool touching, const std::atomic<bool>* stop = nullptr,
+               int split_depth = 0, uint64_t* split_work = nullptr)
         : pts_(std::move(ring)),
           touching_(touching),
+          stop_(stop),
           split_depth_(split_depth),
           split_work_(split_work != nullptr ? split_work : &own_split_work_),
           grid_(cells_over(pts_, touching)) {
@@ -213,6 +216,7 @@ class EarClipper {
             }
         }
         while (count_ >= 3 && budget > 0) {
+            if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return out;
             --budget;
             if (cut_first_ear(out)) continue;
             if (drop_degenerate_vertex()) continue;
@@ -926,7 +930,7 @@ class EarClipper {
                 bool used_up = true;
                 std::vector<TriPoint> pieces[2] = {chain(a, b), chain(b, a)};
                 for (std::vector<TriPoint>& piece : pieces) {
-                    EarClipper part(std::move(piece), true, split_depth_ + 1, split_work_);
+                    EarClipper part(std::move(piece), true, stop_, split_depth_ + 1, split_work_);
                     std::vector<TriangleIndices> tris = part.run();
                     out.insert(out.end(), tris.begin(), tris.end());
                     used_up = used_up && part.cleared();
@@ -939,6 +943,7 @@ class EarClipper {
 
     ScratchVector<TriPoint> pts_;
     bool touching_ = false;
+    const std::atomic<bool>* stop_ = nullptr;  // raised: give up, the ring not cleared
     // Whether the ear test reads the corners of a cell two at a time (where the machine can):
     // on rings of a few hundred corners and more. (On smaller ones that costs more than it
     // saves.)
@@ -981,8 +986,8 @@ class EarClipper {
 namespace triangulation {
 
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
-                                              bool& cleared) {
-    EarClipper clipper(std::move(ring), touching);
+                                              bool& cleared, const std::atomic<bool>* stop) {
+    EarClipper clipper(std::move(ring), touching, stop);
     std::vector<TriangleIndices> out = clipper.run();
     cleared = clipper.cleared();
     return out;
@@ -993,15 +998,15 @@ std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool t
 namespace {
 
 // Joins the holes into a copy of the outer ring in their order and clips it; true when the
-// clipper used the ring up.
+// clipper used the ring up (a clip that sees `stop` raised gives up).
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
-                   std::vector<TriangleIndices>& out) {
+                   std::vector<TriangleIndices>& out, const std::atomic<bool>* stop = nullptr) {
     std::vector<TriPoint> ring = join_holes(outer, holes, touching);
     out.clear();
     if (ring.size() < 3) return false;
     bool cleared = false;
-    out = clip_joined_ring(std::move(ring), touching, cleared);
+    out = clip_joined_ring(std::move(ring), touching, cleared, stop);
     return cleared;
 }
 
@@ -1045,15 +1050,15 @@ bool holes_run_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
 // rules in both joining orders; true when every piece is used up.
 bool clip_pieces(const std::vector<TriPoint>& outer,
                  const std::vector<std::vector<TriPoint>>& holes,
-                 std::vector<TriangleIndices>& out) {
+                 std::vector<TriangleIndices>& out, const std::atomic<bool>* stop) {
     std::vector<TouchingPiece> pieces;
     out.clear();
     if (!split_at_touching_points(outer, holes, pieces)) return false;
     std::vector<TriangleIndices> tris;
     for (const TouchingPiece& piece : pieces) {
-        if (!join_and_clip(piece.outer, piece.holes, true, tris) &&
+        if (!join_and_clip(piece.outer, piece.holes, true, tris, stop) &&
             (holes_run_from_the_right(piece.holes) ||
-             !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris))) {
+             !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris, stop))) {
             return false;
         }
         out.insert(out.end(), tris.begin(), tris.end());
@@ -1492,9 +1497,10 @@ std::vector<TriangleIndices> closest_partial(FaceCover& cover, std::vector<Trian
 // every triangle. Cost: the outline's clipping, and for each triangle an even-odd pass over
 // the holes whose boxes hold its centroid.
 std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& outer,
-                                                const std::vector<std::vector<TriPoint>>& holes) {
+                                                const std::vector<std::vector<TriPoint>>& holes,
+                                                const std::atomic<bool>* stop = nullptr) {
     std::vector<TriangleIndices> tris;
-    join_and_clip(outer, {}, true, tris);
+    join_and_clip(outer, {}, true, tris, stop);
     if (holes.empty() || tris.empty()) return tris;
     ScratchVector<TriPoint> by_index;
     for (const TriPoint& p : outer) {
@@ -1535,7 +1541,8 @@ constexpr double kCloseCover = 1e-3;
 std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>& outer,
                                                     const std::vector<std::vector<TriPoint>>& holes,
                                                     FaceCover& cover,
-                                                    std::vector<TriangleIndices> first, bool& cut) {
+                                                    std::vector<TriangleIndices> first, bool& cut,
+                                                    const std::atomic<bool>* stop) {
     double best = cover.miss(first);
     cut = true;
     if (best <= kCloseCover) return first;
@@ -1543,7 +1550,7 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     // clears the face nor misses less.)
     if (!holes_run_from_the_right(holes)) {
         std::vector<TriangleIndices> other;
-        if (join_and_clip(outer, holes_from_the_right(holes), true, other)) {
+        if (join_and_clip(outer, holes_from_the_right(holes), true, other, stop)) {
             cut = false;
             return other;
         }
@@ -1553,11 +1560,11 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
         }
         if (best <= kCloseCover) return first;
     }
-    if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces)) {
+    if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces, stop)) {
         cut = false;
         return pieces;
     }
-    std::vector<TriangleIndices> outline = outline_less_holes(outer, holes);
+    std::vector<TriangleIndices> outline = outline_less_holes(outer, holes, stop);
     if (const double m = cover.miss(outline); m < best) {
         best = m;
         first = std::move(outline);
@@ -1565,6 +1572,65 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     if (!(best < 1.0)) first.clear();
     return first;
 }
+
+// The second attempt, for a face with holes that the written rules could not clear; that
+// happens where holes touch each other or the outer ring. It splits edges at the corners that
+// touch them (in RING and KEPT) and joins (the holes from the right first, then in their
+// order; where rings cross, the other way round) and clips by the touching rules (cutting a
+// ring that stalls in two); where neither joining order clears the ring (holes that touch
+// each other and the outline can cut the region into pieces that meet only at points, and a
+// joined ring then passes such a point crossing itself), the region is cut into those pieces
+// and each is cleared alone; failing that, the result whose triangles cover the face most
+// closely stands, since a face left without triangles vanishes, as long as it misses at most
+// a fiftieth of the face's area (else a joining went wrong and there are no triangles).
+// Where the rings cross each other, no joined ring can clear the face: the closest cover
+// stands, the cheaper ones tried first. Once `stop` is raised the result is of no use, and
+// it is given up as soon as a clip sees that.
+std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
+                                                    std::vector<std::vector<TriPoint>>& kept,
+                                                    const std::atomic<bool>* stop = nullptr) {
+    std::vector<TriangleIndices> second;
+    split_edges_at_touching_corners(ring, kept);
+    // Where the rings cross, no joined ring clears the face, and the holes' own order
+    // comes first: its partial cover of the large map areas with overlapping holes
+    // misses under a thousandth of them, that of the order from the right more.
+    FaceCover cover(ring, kept);
+    const bool crossing = cover.rings_cross();
+    const bool cleared =
+        crossing ? join_and_clip(ring, kept, true, second, stop)
+                 : join_and_clip(ring, holes_from_the_right(kept), true, second, stop);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
+    // (A cover that miss has cut down holds no triangle across a crossing any more.)
+    bool cut = false;
+    if (!cleared && crossing) {
+        second = cover_across_crossings(ring, kept, cover, std::move(second), cut, stop);
+    } else if (!cleared) {
+        // Holes that run from the right were joined in their own order already.
+        std::vector<TriangleIndices> other;
+        const bool same_order = holes_run_from_the_right(kept);
+        if (same_order) other = second;
+        if (!same_order && join_and_clip(ring, kept, true, other, stop)) {
+            second = std::move(other);
+        } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces, stop)) {
+            second = std::move(pieces);
+        } else {
+            second = closest_partial(cover, std::move(second), std::move(other));
+        }
+    }
+    if (!cut) cover.drop_across(second);
+    return second;
+}
+
+// The corners of all the holes.
+size_t corners_of(const std::vector<std::vector<TriPoint>>& holes) {
+    size_t n = 0;
+    for (const auto& hole : holes) n += hole.size();
+    return n;
+}
+
+// From about this many corners a face with holes has its two attempts run side by side: below,
+// the pool's round trip would weigh more than the second attempt's head start.
+constexpr size_t kSideBySideCorners = 1024;
 
 }  // namespace
 
@@ -1859,54 +1925,39 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         kept.push_back(std::move(hole));
     }
     std::vector<TriangleIndices> out;
-    // A face with holes that the written rules can be shown unable to clear goes to the
-    // second attempt at once (their triangles would be thrown away).
-    const bool hopeless = !kept.empty() && written_rules_cannot_clear(ring, kept);
-    if (hopeless || !join_and_clip(ring, kept, false, out)) {
-        // The written rules could not clear the joined ring; that happens where holes touch
-        // each other or the outer ring. The second attempt splits edges at the corners that
-        // touch them and joins (the holes from the right first, then in their order; where
-        // rings cross, the other way round) and clips by the touching rules (cutting a ring that
-        // stalls in two); where neither joining order clears the ring (holes that touch each other
-        // and the outline can cut the region into pieces that meet only at points, and a
-        // joined ring then passes such a point crossing itself), the region is cut into those
-        // pieces and each is cleared alone; failing that, the result whose triangles cover the
-        // face most closely stands, since a face left without triangles vanishes, as long as
-        // it misses at most a fiftieth of the face's area (else a joining went wrong and there
-        // are no triangles).
+    if (kept.empty()) {
         // Without holes the written partial result stands (a self-crossing outline).
-        // Where the rings cross each other, no joined ring can clear the face: the closest
-        // cover stands, the cheaper ones tried first.
+        join_and_clip(ring, kept, false, out);
+    } else if (written_rules_cannot_clear(ring, kept)) {
+        // A face with holes that the written rules can be shown unable to clear goes to the
+        // second attempt at once (their triangles would be thrown away).
+        out = clip_by_touching_rules(ring, kept);
+    } else if (ring.size() + corners_of(kept) < kSideBySideCorners) {
+        if (!join_and_clip(ring, kept, false, out)) out = clip_by_touching_rules(ring, kept);
+    } else {
+        // On a large face the second attempt runs beside the first, on copies of the rings,
+        // since the first one's failure shows only at the end of its clip; where the first
+        // clears the face, the second is stopped and its triangles are thrown away. The result
+        // is the one of the two run in turn, on any number of threads.
+        std::atomic<bool> first_cleared{false};
+        std::vector<TriPoint> split_ring;
+        std::vector<std::vector<TriPoint>> split_holes;
         std::vector<TriangleIndices> second;
-        if (!kept.empty()) {
-            split_edges_at_touching_corners(ring, kept);
-            // Where the rings cross, no joined ring clears the face, and the holes' own order
-            // comes first: its partial cover of the large map areas with overlapping holes
-            // misses under a thousandth of them, that of the order from the right more.
-            FaceCover cover(ring, kept);
-            const bool crossing = cover.rings_cross();
-            const bool cleared =
-                crossing ? join_and_clip(ring, kept, true, second)
-                         : join_and_clip(ring, holes_from_the_right(kept), true, second);
-            // (A cover that miss has cut down holds no triangle across a crossing any more.)
-            bool cut = false;
-            if (!cleared && crossing) {
-                second = cover_across_crossings(ring, kept, cover, std::move(second), cut);
-            } else if (!cleared) {
-                // Holes that run from the right were joined in their own order already.
-                std::vector<TriangleIndices> other;
-                const bool same_order = holes_run_from_the_right(kept);
-                if (same_order) other = second;
-                if (!same_order && join_and_clip(ring, kept, true, other)) {
-                    second = std::move(other);
-                } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces)) {
-                    second = std::move(pieces);
-                } else {
-                    second = closest_partial(cover, std::move(second), std::move(other));
+        parallel_chunks(2, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t attempt) {
+            if (attempt == 0) {
+                if (join_and_clip(ring, kept, false, out)) {
+                    first_cleared.store(true, std::memory_order_relaxed);
                 }
+            } else if (!first_cleared.load(std::memory_order_relaxed)) {
+                split_ring.assign(ring.begin(), ring.end());
+                split_holes = kept;
+                second = clip_by_touching_rules(split_ring, split_holes, &first_cleared);
             }
-            if (!cut) cover.drop_across(second);
+        });
+        if (!first_cleared.load(std::memory_order_relaxed)) {
             out = std::move(second);
+            ring.assign(split_ring.begin(), split_ring.end());
+            kept = std::move(split_holes);
         }
     }
     // The outline has an area (checked above), so the face is not left without triangles.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -291,9 +292,12 @@ std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
 
 // Clips a joined ring (counter-clockwise, holes bridged in) by the written rules, or with
 // `touching` set by the touching rules; the triangles (partial where the clipper stalls), and
-// in `cleared` whether it used the ring up.
+// in `cleared` whether it used the ring up. Once `stop` (where given) is raised the clipper
+// gives up at its next ear, the ring not cleared: for work whose result may turn out not to
+// be needed.
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
-                                              bool& cleared);
+                                              bool& cleared,
+                                              const std::atomic<bool>* stop = nullptr);
 
 // One piece of a region cut apart at its touching points: a counter-clockwise outer ring and
 // the clockwise rings of the holes inside it.

@@ -1,17 +1,19 @@
 // Triangulations of real and large polygons cover them: every triangle lies inside the
 // polygon and the triangles' areas add up to its area, whatever indexes or caches make the
 // joining and clipping faster; and a face gives the same triangles whatever was triangulated
-// before it on the thread.
+// before it on the thread, or on how many threads, or beside which other faces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "tests/core/geometry/polygon_fixtures.h"
 
@@ -409,6 +411,53 @@ TEST(TriangulateSameResults, OutlinesWithManyLoopsStayRecordForRecord) {
         EXPECT_EQ(tris.size(), cases[k].triangles) << "case " << k;
         EXPECT_EQ(triangles_hash(tris), cases[k].hash)
             << "case " << k << ": " << std::hex << triangles_hash(tris);
+    }
+}
+
+// A wavy ring of `corners` corners round the origin with a row of small square holes apart
+// from each other and from it, which the written rules clear.
+PolygonRings wavy_face_with_square_holes(int corners, int holes) {
+    std::vector<Vec2> outer;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * 3.14159265358979 * i / corners;
+        const double r = 100.0 + 3.0 * std::sin(a * 37.0) + (i % 2 != 0 ? 0.4 : 0.0);
+        outer.push_back(
+            {static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+    }
+    PolygonRings rings{outer};
+    for (int k = 0; k < holes; ++k) {
+        const float x = -60.0f + 120.0f * static_cast<float>(k) / static_cast<float>(holes);
+        rings.push_back({{x, -2.0f}, {x, 2.0f}, {x + 4.0f, 2.0f}, {x + 4.0f, -2.0f}});
+    }
+    return rings;
+}
+
+// A large face with holes has its two attempts run side by side: the same triangles whether
+// the first attempt clears it (the jagged face) or fails late in its clip (touching-holes6,
+// self-tangent-4), on one thread or many, and with many such faces triangulated at once, each
+// stopping only its own second attempt.
+TEST(TriangulateSameResults, AttemptsSideBySideGiveTheTrianglesOfOneAfterTheOther) {
+    const PolygonRings faces[] = {load_polygon_fixture("touching-holes6.json"),
+                                  load_polygon_fixture("self-tangent-4.json"),
+                                  jagged_face(20, 5, 6, false, true, 7),
+                                  wavy_face_with_square_holes(2000, 12)};
+    const uint64_t pinned[] = {0x4ecec7f4375ee082ull, 0xc11af2f6e3bab23full,
+                               0x2a2555309fc930c8ull, 0x15901c1d5f62eeb6ull};
+    for (const size_t threads : {size_t{1}, size_t{0}}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "all threads");
+        std::unique_ptr<ParallelThreadLimit> limit;
+        if (threads == 1) limit = std::make_unique<ParallelThreadLimit>(1);
+        for (size_t k = 0; k < std::size(faces); ++k) {
+            EXPECT_EQ(triangles_hash(triangulate(faces[k])), pinned[k]) << "face " << k;
+        }
+        constexpr size_t kCalls = 24;
+        std::vector<uint64_t> hashes(kCalls);
+        parallel_chunks(kCalls, 1, [&](uint64_t first, uint64_t, uint64_t) {
+            hashes[first] = triangles_hash(triangulate(faces[first % std::size(faces)]));
+        });
+        for (size_t k = 0; k < kCalls; ++k) {
+            EXPECT_EQ(hashes[k], pinned[k % std::size(faces)]) << "call " << k;
+        }
     }
 }
 
