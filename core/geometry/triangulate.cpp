@@ -216,7 +216,7 @@ class EarClipper {
             }
         }
         while (count_ >= 3 && budget > 0) {
-            if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return out;
+            if (stop_raised(stop_)) return out;
             --budget;
             if (cut_first_ear(out)) continue;
             if (drop_degenerate_vertex()) continue;
@@ -1002,7 +1002,7 @@ namespace {
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
                    std::vector<TriangleIndices>& out, const std::atomic<bool>* stop = nullptr) {
-    std::vector<TriPoint> ring = join_holes(outer, holes, touching);
+    std::vector<TriPoint> ring = join_holes(outer, holes, touching, stop);
     out.clear();
     if (ring.size() < 3) return false;
     bool cleared = false;
@@ -1591,15 +1591,17 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                                                     const std::atomic<bool>* stop = nullptr) {
     std::vector<TriangleIndices> second;
     split_edges_at_touching_corners(ring, kept);
+    if (stop_raised(stop)) return {};
     // Where the rings cross, no joined ring clears the face, and the holes' own order
     // comes first: its partial cover of the large map areas with overlapping holes
     // misses under a thousandth of them, that of the order from the right more.
     FaceCover cover(ring, kept);
     const bool crossing = cover.rings_cross();
+    if (stop_raised(stop)) return {};
     const bool cleared =
         crossing ? join_and_clip(ring, kept, true, second, stop)
                  : join_and_clip(ring, holes_from_the_right(kept), true, second, stop);
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return {};
+    if (stop_raised(stop)) return {};
     // (A cover that miss has cut down holds no triangle across a crossing any more.)
     bool cut = false;
     if (!cleared && crossing) {
@@ -1628,8 +1630,28 @@ size_t corners_of(const std::vector<std::vector<TriPoint>>& holes) {
     return n;
 }
 
-// From about this many corners a face with holes has its two attempts run side by side: below,
-// the pool's round trip would weigh more than the second attempt's head start.
+// Whether the boxes of two holes meet: holes that touch each other, where the written rules
+// mostly fail, do so. Only a guess of which attempt will stand, so it decides nothing but how
+// the attempts are run (past 8 tests a hole it guesses that they do). Cost: the holes' boxes
+// sorted by their left sides; the outline's corners are not read.
+bool hole_boxes_meet(const std::vector<std::vector<TriPoint>>& holes) {
+    ScratchVector<TriBox> boxes;
+    for (const auto& hole : holes) boxes.push_back(bounds(hole));
+    std::sort(boxes.begin(), boxes.end(),
+              [](const TriBox& a, const TriBox& b) { return a.x0 < b.x0; });
+    size_t tests = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        for (size_t j = i + 1; j < boxes.size() && boxes[j].x0 <= boxes[i].x1; ++j) {
+            if (boxes[j].y0 <= boxes[i].y1 && boxes[i].y0 <= boxes[j].y1) return true;
+            if (++tests > 8 * boxes.size()) return true;
+        }
+    }
+    return false;
+}
+
+// From about this many corners a face whose hole boxes meet has its two attempts run side by
+// side: below, the pool's round trip would weigh more than the second attempt's
+// head start.
 constexpr size_t kSideBySideCorners = 1024;
 
 }  // namespace
@@ -1932,13 +1954,15 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         // A face with holes that the written rules can be shown unable to clear goes to the
         // second attempt at once (their triangles would be thrown away).
         out = clip_by_touching_rules(ring, kept);
-    } else if (ring.size() + corners_of(kept) < kSideBySideCorners) {
+    } else if (const size_t corners = ring.size() + corners_of(kept);
+               corners < kSideBySideCorners || !hole_boxes_meet(kept)) {
         if (!join_and_clip(ring, kept, false, out)) out = clip_by_touching_rules(ring, kept);
     } else {
-        // On a large face the second attempt runs beside the first, on copies of the rings,
-        // since the first one's failure shows only at the end of its clip; where the first
-        // clears the face, the second is stopped and its triangles are thrown away. The result
-        // is the one of the two run in turn, on any number of threads.
+        // On a large face whose holes may touch the second attempt runs beside the first, on
+        // copies of the rings, since the first one's failure shows only at the end of its
+        // clip; where the first clears the face after all, the second is stopped and its
+        // triangles are thrown away. The result is the one of the two run in turn, on any
+        // number of threads.
         std::atomic<bool> first_cleared{false};
         std::vector<TriPoint> split_ring;
         std::vector<std::vector<TriPoint>> split_holes;

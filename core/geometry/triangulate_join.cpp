@@ -140,8 +140,11 @@ class HoleJoiner {
         latest_.assign(pt_.size() - n, LatestBlocker{});
     }
 
-    std::vector<TriPoint> run() {
-        for (size_t k = 0; k < hole_base_.size(); ++k) bridge_hole(k);
+    std::vector<TriPoint> run(const std::atomic<bool>* stop) {
+        for (size_t k = 0; k < hole_base_.size(); ++k) {
+            if (stop_raised(stop)) return {};
+            bridge_hole(k);
+        }
         std::vector<TriPoint> ring = take_scratch<TriPoint>();
         ring.reserve(ring_count_);
         uint32_t p = head_;
@@ -1232,14 +1235,15 @@ bool split_at_touching_points(const std::vector<TriPoint>& outer,
 }
 
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
-                                 const std::vector<std::vector<TriPoint>>& holes, bool touching) {
+                                 const std::vector<std::vector<TriPoint>>& holes, bool touching,
+                                 const std::atomic<bool>* stop) {
     if (holes.empty()) {
         std::vector<TriPoint> ring = take_scratch<TriPoint>();
         ring.assign(outer.begin(), outer.end());
         return ring;
     }
     HoleJoiner joiner(outer, holes, touching);
-    return joiner.run();
+    return joiner.run(stop);
 }
 
 }  // namespace zelkor::triangulation

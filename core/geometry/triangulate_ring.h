@@ -287,14 +287,21 @@ void clean_tri_ring(std::vector<TriPoint>& ring);
 // pair is taken only at a visit whose wedge holds the hole, and bridges of zero length or
 // through a corner are not clear. Cost: near n log n for holes spread over the face (the
 // nearest pairs and the edges a bridge may cross come from grids).
+// Once `stop` (where given) is raised, the joining gives up before its next hole and returns
+// an empty ring.
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
-                                 const std::vector<std::vector<TriPoint>>& holes, bool touching);
+                                 const std::vector<std::vector<TriPoint>>& holes, bool touching,
+                                 const std::atomic<bool>* stop = nullptr);
+
+// Whether work whose result may turn out not to be needed has been told to stop.
+inline bool stop_raised(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
 
 // Clips a joined ring (counter-clockwise, holes bridged in) by the written rules, or with
 // `touching` set by the touching rules; the triangles (partial where the clipper stalls), and
 // in `cleared` whether it used the ring up. Once `stop` (where given) is raised the clipper
-// gives up at its next ear, the ring not cleared: for work whose result may turn out not to
-// be needed.
+// gives up at its next ear, the ring not cleared.
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
                                               bool& cleared,
                                               const std::atomic<bool>* stop = nullptr);

@@ -414,8 +414,8 @@ TEST(TriangulateSameResults, OutlinesWithManyLoopsStayRecordForRecord) {
     }
 }
 
-// A wavy ring of `corners` corners round the origin with a row of small square holes apart
-// from each other and from it, which the written rules clear.
+// A wavy ring of `corners` corners round the origin with a row of small square holes, each
+// meeting the next at a corner, which the written rules clear.
 PolygonRings wavy_face_with_square_holes(int corners, int holes) {
     std::vector<Vec2> outer;
     for (int i = 0; i < corners; ++i) {
@@ -426,23 +426,25 @@ PolygonRings wavy_face_with_square_holes(int corners, int holes) {
     }
     PolygonRings rings{outer};
     for (int k = 0; k < holes; ++k) {
-        const float x = -60.0f + 120.0f * static_cast<float>(k) / static_cast<float>(holes);
-        rings.push_back({{x, -2.0f}, {x, 2.0f}, {x + 4.0f, 2.0f}, {x + 4.0f, -2.0f}});
+        const float x = -60.0f + 4.0f * static_cast<float>(k);
+        const float y = k % 2 == 0 ? -2.0f : 2.0f;
+        rings.push_back({{x, y}, {x, y + 4.0f}, {x + 4.0f, y + 4.0f}, {x + 4.0f, y}});
     }
     return rings;
 }
 
-// A large face with holes has its two attempts run side by side: the same triangles whether
-// the first attempt clears it (the jagged face) or fails late in its clip (touching-holes6,
-// self-tangent-4), on one thread or many, and with many such faces triangulated at once, each
-// stopping only its own second attempt.
+// A large face whose holes touch has its two attempts run side by side: the same triangles
+// whether the first attempt fails late in its clip (touching-holes6, self-tangent-4) or
+// clears it (the squares that meet at corners), on one thread or many, and with many such
+// faces triangulated at once, each stopping only its own second attempt; and so for a face
+// whose rings do not touch (the jagged face, whose first attempt fails).
 TEST(TriangulateSameResults, AttemptsSideBySideGiveTheTrianglesOfOneAfterTheOther) {
     const PolygonRings faces[] = {load_polygon_fixture("touching-holes6.json"),
                                   load_polygon_fixture("self-tangent-4.json"),
-                                  jagged_face(20, 5, 6, false, true, 7),
-                                  wavy_face_with_square_holes(2000, 12)};
-    const uint64_t pinned[] = {0x4ecec7f4375ee082ull, 0xc11af2f6e3bab23full,
-                               0x2a2555309fc930c8ull, 0x15901c1d5f62eeb6ull};
+                                  wavy_face_with_square_holes(2000, 12),
+                                  jagged_face(20, 5, 6, false, true, 7)};
+    const uint64_t pinned[] = {0x4ecec7f4375ee082ull, 0xc11af2f6e3bab23full, 0x27c438d042a30308ull,
+                               0x2a2555309fc930c8ull};
     for (const size_t threads : {size_t{1}, size_t{0}}) {
         SCOPED_TRACE(threads == 1 ? "one thread" : "all threads");
         std::unique_ptr<ParallelThreadLimit> limit;
