@@ -1071,6 +1071,9 @@ bool clip_pieces(const std::vector<TriPoint>& outer,
 // meet at shared corners. Cost: a grid of about four cells a corner, flat; each edge visits
 // the cells of its box.
 constexpr size_t kSplitPairCorners = 256;
+// From this many corners the edges are looked at on several threads, kSplitChunk at a time.
+constexpr size_t kSplitParallelCorners = 1024;
+constexpr size_t kSplitChunk = 256;
 
 void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                                      std::vector<std::vector<TriPoint>>& holes) {
@@ -1105,15 +1108,24 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     // On faces of a few hundred corners and more the points of a row of cells are read two at
     // a time (where the machine can).
     [[maybe_unused]] const bool pair_scan = all.size() >= kSplitPairCorners;
-    std::vector<std::pair<double, uint32_t>> on_edge;
-    for (auto* r : rings) {
-        std::vector<TriPoint> split;
-        split.reserve(r->size());
-        const size_t n = r->size();
-        for (size_t e = 0; e < n; ++e) {
-            const TriPoint& a = (*r)[e];
-            const TriPoint& b = (*r)[(e + 1) % n];
-            split.push_back(a);
+    // The edges are numbered as their first corners in `all`; ring r's are ring_first[r] ..
+    // ring_first[r + 1] - 1. The corners that split each edge are found edge by edge, on
+    // several threads for a large face, as (edge, corner's place in `all`) in the order the
+    // edge takes them, and then put into the rings in order: the same rings as one pass.
+    ScratchVector<uint32_t> ring_first;
+    ring_first.push_back(0);
+    for (const auto* r : rings)
+        ring_first.push_back(ring_first.back() + static_cast<uint32_t>(r->size()));
+    ScratchVector<std::pair<uint32_t, uint32_t>> found;
+    auto find = [&](size_t from, size_t to, std::vector<std::pair<uint32_t, uint32_t>>& hits) {
+        ScratchVector<std::pair<double, uint32_t>> on_edge;
+        size_t ring = static_cast<size_t>(
+            std::upper_bound(ring_first.begin(), ring_first.end(), static_cast<uint32_t>(from)) -
+            ring_first.begin() - 1);
+        for (size_t g = from; g < to; ++g) {
+            while (g >= ring_first[ring + 1]) ++ring;
+            const TriPoint& a = all[g];
+            const TriPoint& b = all[g + 1 < ring_first[ring + 1] ? g + 1 : ring_first[ring]];
             const double len2 = dist2(a, b);
             on_edge.clear();
             // The last test, for a point that passed the others.
@@ -1167,12 +1179,24 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             const int gy0 = grid.cy(std::min(a.y, b.y)), gy1 = grid.cy(std::max(a.y, b.y));
             for (int gy = gy0; gy <= gy1; ++gy) visit(grid.cell(gx0, gy), grid.cell(gx1, gy));
             std::sort(on_edge.begin(), on_edge.end());
-            for (const auto& [t, k] : on_edge) {
-                if (dist2(split.back(), all[k]) > kSameSquared) split.push_back(all[k]);
+            for (const auto& [t, k] : on_edge) hits.emplace_back(static_cast<uint32_t>(g), k);
+        }
+    };
+    gather_in_order(all.size(), kSplitChunk, kSplitParallelCorners, found, find);
+    size_t next = 0;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        std::vector<TriPoint>& r = *rings[k];
+        std::vector<TriPoint> split;
+        split.reserve(r.size());
+        for (uint32_t g = ring_first[k]; g < ring_first[k + 1]; ++g) {
+            split.push_back(all[g]);
+            for (; next < found.size() && found[next].first == g; ++next) {
+                const TriPoint& q = all[found[next].second];
+                if (dist2(split.back(), q) > kSameSquared) split.push_back(q);
             }
         }
         clean_tri_ring(split);
-        *r = std::move(split);
+        r = std::move(split);
     }
 }
 
@@ -1256,13 +1280,30 @@ class FaceCover {
             }
             return false;
         };
-        std::erase_if(tris, [&](const TriangleIndices& t) {
-            const TriPoint& a = by_index_[t.a];
-            const TriPoint& b = by_index_[t.b];
-            const TriPoint& c = by_index_[t.c];
-            return triangle_is_crossed(a, b, c) &&
-                   !inside((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
-        });
+        // Which triangles a crossing edge meets, on several threads for many triangles (the
+        // search only reads); then, in order, the even-odd test of those few, which builds the
+        // rows when first asked, and the triangles kept, in their order.
+        ScratchVector<uint8_t> crossed;
+        crossed.resize(tris.size());
+        for_chunks(tris.size(), kDropChunk, kDropParallelTriangles,
+                   [&](size_t first, size_t last, size_t) {
+                       for (size_t i = first; i < last; ++i) {
+                           const TriangleIndices& t = tris[i];
+                           crossed[i] =
+                               triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]);
+                       }
+                   });
+        size_t kept = 0;
+        for (size_t i = 0; i < tris.size(); ++i) {
+            if (crossed[i]) {
+                const TriPoint& a = by_index_[tris[i].a];
+                const TriPoint& b = by_index_[tris[i].b];
+                const TriPoint& c = by_index_[tris[i].c];
+                if (!inside((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0)) continue;
+            }
+            tris[kept++] = tris[i];
+        }
+        tris.resize(kept);
     }
 
     // How far the triangles' area misses the face's, over the face's, once those across a
@@ -1467,6 +1508,9 @@ class FaceCover {
     ScratchVector<double> row_right_;  // the right end of each edge of row_edges_ (thin rows)
     ScratchVector<uint32_t> span_lo_, span_hi_;  // each edge's first and last row
     static constexpr size_t kThinRowEdges = 512;
+    // From this many triangles drop_across searches on several threads, kDropChunk at a time.
+    static constexpr size_t kDropParallelTriangles = 1024;
+    static constexpr size_t kDropChunk = 256;
     bool cut_rows_ = false;          // whether tests pass over the edges left of the point
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;

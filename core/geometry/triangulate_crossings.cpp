@@ -114,11 +114,12 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
         all, std::clamp(static_cast<int>(std::sqrt(static_cast<double>(box.size()))), 1, 1024));
     const size_t n = box.size();
     auto meet = [&](size_t i, size_t j) { return !boxes_apart(box[i], box[j]); };
-    auto test = [&](size_t i, size_t j) {
+    using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+    auto test = [&](size_t i, size_t j, Pairs& out) {
         const uint32_t e = id[i], f = id[j];
         if (segments_cross_strictly(edges[e].first, edges[e].second, edges[f].first,
                                     edges[f].second)) {
-            pairs.emplace_back(std::min(e, f), std::max(e, f));
+            out.emplace_back(std::min(e, f), std::max(e, f));
         }
     };
     struct Cells {
@@ -156,57 +157,70 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
         }
     }
     constexpr uint32_t kSortedCell = 8;
-    for (size_t c = 0; c < grid.cells(); ++c) {
-        const uint32_t first = start[c], end = start[c + 1];
-        const bool sorted = end - first > kSortedCell;
-        if (sorted) {
-            std::sort(filed.begin() + first, filed.begin() + end,
-                      [&](uint32_t i, uint32_t j) { return box[i].x0 < box[j].x0; });
-        }
-        for (uint32_t k = first; k < end; ++k) {
-            const uint32_t i = filed[k];
-            for (uint32_t l = k + 1; l < end; ++l) {
-                const uint32_t j = filed[l];
-                if (sorted && box[j].x0 >= box[i].x1) break;
-                if (!meet(i, j)) continue;
-                const int gx = std::max(cells[i].gx0, cells[j].gx0);
-                const int gy = std::max(cells[i].gy0, cells[j].gy0);
-                if (grid.cell(gx, gy) != c) continue;
-                test(i, j);
+    auto cell_pairs = [&](size_t from, size_t to, Pairs& out) {
+        for (size_t c = from; c < to; ++c) {
+            const uint32_t first = start[c], end = start[c + 1];
+            const bool sorted = end - first > kSortedCell;
+            if (sorted) {
+                std::sort(filed.begin() + first, filed.begin() + end,
+                          [&](uint32_t i, uint32_t j) { return box[i].x0 < box[j].x0; });
+            }
+            for (uint32_t k = first; k < end; ++k) {
+                const uint32_t i = filed[k];
+                for (uint32_t l = k + 1; l < end; ++l) {
+                    const uint32_t j = filed[l];
+                    if (sorted && box[j].x0 >= box[i].x1) break;
+                    if (!meet(i, j)) continue;
+                    const int gx = std::max(cells[i].gx0, cells[j].gx0);
+                    const int gy = std::max(cells[i].gy0, cells[j].gy0);
+                    if (grid.cell(gx, gy) != c) continue;
+                    test(i, j, out);
+                }
             }
         }
-    }
+    };
     // A long edge meets every edge whose box meets its own: the long edges after it (two long
     // edges are tested once, from the first of them) and the short edges, which, where its box
     // has fewer cells than a quarter of the edges, come from the cells of its box, each tested
     // in the cell that holds the lower left corner of the boxes' common part as above.
-    for (size_t k = 0; k < longs.size(); ++k) {
-        const uint32_t i = longs[k];
-        const Cells& a = cells[i];
-        const size_t box_cells = static_cast<size_t>(a.gx1 - a.gx0 + 1) * (a.gy1 - a.gy0 + 1);
-        if (box_cells > n / 4) {
-            for (size_t j = 0; j < n; ++j) {
-                if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
-                test(i, j);
+    auto long_pairs = [&](size_t from, size_t to, Pairs& out) {
+        for (size_t k = from; k < to; ++k) {
+            const uint32_t i = longs[k];
+            const Cells& a = cells[i];
+            const size_t box_cells = static_cast<size_t>(a.gx1 - a.gx0 + 1) * (a.gy1 - a.gy0 + 1);
+            if (box_cells > n / 4) {
+                for (size_t j = 0; j < n; ++j) {
+                    if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
+                    test(i, j, out);
+                }
+                continue;
             }
-            continue;
-        }
-        for (size_t l = k + 1; l < longs.size(); ++l) {
-            if (meet(i, longs[l])) test(i, longs[l]);
-        }
-        for (int gy = a.gy0; gy <= a.gy1; ++gy) {
-            for (int gx = a.gx0; gx <= a.gx1; ++gx) {
-                const size_t c = grid.cell(gx, gy);
-                for (uint32_t f = start[c]; f < start[c + 1]; ++f) {
-                    const uint32_t j = filed[f];
-                    if (!meet(i, j)) continue;
-                    const int cx = std::max(a.gx0, cells[j].gx0);
-                    const int cy = std::max(a.gy0, cells[j].gy0);
-                    if (grid.cell(cx, cy) == c) test(i, j);
+            for (size_t l = k + 1; l < longs.size(); ++l) {
+                if (meet(i, longs[l])) test(i, longs[l], out);
+            }
+            for (int gy = a.gy0; gy <= a.gy1; ++gy) {
+                for (int gx = a.gx0; gx <= a.gx1; ++gx) {
+                    const size_t c = grid.cell(gx, gy);
+                    for (uint32_t f = start[c]; f < start[c + 1]; ++f) {
+                        const uint32_t j = filed[f];
+                        if (!meet(i, j)) continue;
+                        const int cx = std::max(a.gx0, cells[j].gx0);
+                        const int cy = std::max(a.gy0, cells[j].gy0);
+                        if (grid.cell(cx, cy) == c) test(i, j, out);
+                    }
                 }
             }
         }
-    }
+    };
+    // The cells, then the long edges (which read the cells' sorted runs), on several threads
+    // where there are many (kCellChunk cells or kLongChunk long edges a chunk), each chunk
+    // gathering its pairs and the chunks' pairs following in order: the pairs of one pass in
+    // order. (Each cell's edges are sorted in its own run of `filed`, so no two chunks write
+    // the same entries.)
+    constexpr size_t kParallelCells = 1024, kCellChunk = 128;
+    constexpr size_t kParallelLongs = 64, kLongChunk = 16;
+    gather_in_order(grid.cells(), kCellChunk, kParallelCells, pairs, cell_pairs);
+    gather_in_order(longs.size(), kLongChunk, kParallelLongs, pairs, long_pairs);
 }
 
 }  // namespace

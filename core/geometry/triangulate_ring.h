@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <utility>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 
 namespace zelkor::triangulation {
@@ -62,6 +64,46 @@ class ScratchVector : public std::vector<T> {
     ScratchVector& operator=(const ScratchVector&) = delete;
     ~ScratchVector() { give_scratch(std::move(static_cast<std::vector<T>&>(*this))); }
 };
+
+// ---- loops over the items of a large face ----
+// body(first, last, chunk) for the chunks [k * chunk, min((k + 1) * chunk, n)) of the items
+// 0..n-1, on the thread pool, where there are at least `least` items; otherwise once for all
+// of them (chunk 0) on this thread, since a round trip through the pool costs some
+// microseconds and small faces are mostly triangulated from parallel loops already. The
+// chunks run in no set order, so a body writes only its own items' or chunk's outputs; an
+// array it takes from its thread's kept arrays goes back before it returns (the thread may
+// be a worker). The first exception a chunk throws is thrown again once all have run.
+template <typename Body>
+void for_chunks(size_t n, size_t chunk, size_t least, Body&& body) {
+    if (n == 0) return;
+    if (n < least || n <= chunk) {
+        body(size_t{0}, n, size_t{0});
+        return;
+    }
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    parallel_chunks(n, chunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        try {
+            body(static_cast<size_t>(first), static_cast<size_t>(last), static_cast<size_t>(k));
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
+}
+
+// What one pass over the items 0..n-1 in order appends to `out`, made by for_chunks: chunk 0
+// appends to `out` itself, each other chunk to a list of its own, and those lists then follow
+// in the chunks' order, so `out` is the same for any number of threads.
+template <typename T, typename Body>
+void gather_in_order(size_t n, size_t chunk, size_t least, std::vector<T>& out, Body&& body) {
+    const size_t chunks = n < least || n <= chunk ? 1 : (n + chunk - 1) / chunk;
+    std::vector<std::vector<T>> later(chunks - 1);
+    for_chunks(n, chunk, least, [&](size_t first, size_t last, size_t k) {
+        body(first, last, k == 0 ? out : later[k - 1]);
+    });
+    for (const std::vector<T>& part : later) out.insert(out.end(), part.begin(), part.end());
+}
 
 constexpr double kTol = 1e-12;          // cross products and shoelace sums (scaled units)
 constexpr double kSameSquared = 1e-18;  // squared distance of coincident points

@@ -481,5 +481,46 @@ TEST(TriangulateSameResults, CallsInAnyOrderGiveTheSameTriangles) {
     }
 }
 
+// A jagged rectangle of about 1,400 corners crossed by forty long thin triangular holes leaning
+// alternately right and left, each crossing its neighbours: over a thousand edges, eighty of
+// them long (each over many cells of the grid that finds the crossings), hundreds of crossings
+// and many triangles across them.
+PolygonRings sliver_face() {
+    PolygonRings rings = jagged_face(20, 5, 6, false, false, 5);
+    for (int k = 0; k < 40; ++k) {
+        const float x = 20.0f + 10.0f * k;
+        const float lean = k % 2 == 0 ? 60.0f : -60.0f;
+        const float x0 = lean > 0 ? x : x + 60.0f;
+        rings.push_back({{x0, 20.0f}, {x0 + lean + 3.0f, 110.0f}, {x0 + lean, 112.0f}});
+    }
+    return rings;
+}
+
+// On large faces the corners that split edges, the crossings of edges (cell by cell and long
+// edge by long edge) and the triangles across a crossing are found on several threads: the
+// triangles are the ones that one thread gives, record for record, for any number of threads,
+// and for the sliver face as they were before those loops were split.
+TEST(TriangulateSameResults, AnyNumberOfThreadsGivesTheSameTriangles) {
+    const PolygonRings faces[] = {load_polygon_fixture("water.json"),
+                                  load_polygon_fixture("water-huge2.json"),
+                                  load_polygon_fixture("touching-holes6.json"), sliver_face()};
+    for (size_t k = 0; k < std::size(faces); ++k) {
+        std::vector<TriangleIndices> alone;
+        {
+            const ParallelThreadLimit one(1);
+            alone = triangulate(faces[k]);
+        }
+        for (const size_t threads : {2, 3, 8}) {
+            const ParallelThreadLimit limit(threads);
+            EXPECT_EQ(triangulate(faces[k]), alone)
+                << "face " << k << ", " << threads << " threads";
+        }
+    }
+    const std::vector<TriangleIndices> slivers = triangulate(sliver_face());
+    EXPECT_EQ(slivers.size(), 1217u);
+    EXPECT_EQ(triangles_hash(slivers), 0xa4500ae5bd97a073ull)
+        << std::hex << triangles_hash(slivers);
+}
+
 }  // namespace
 }  // namespace zelkor
