@@ -1281,18 +1281,34 @@ class FaceCover {
             return false;
         };
         // Which triangles a crossing edge meets, on several threads for many triangles (the
-        // search only reads); then, in order, the even-odd test of those few, which builds the
-        // rows when first asked, and the triangles kept, in their order.
+        // search only reads); then, in order, the even-odd test of those few and the triangles
+        // kept, in their order.
         ScratchVector<uint8_t> crossed;
         crossed.resize(tris.size());
-        for_chunks(tris.size(), kDropChunk, kDropParallelTriangles,
-                   [&](size_t first, size_t last, size_t) {
-                       for (size_t i = first; i < last; ++i) {
-                           const TriangleIndices& t = tris[i];
-                           crossed[i] =
-                               triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]);
-                       }
-                   });
+        auto search = [&] {
+            for_chunks(tris.size(), kDropChunk, kDropParallelTriangles,
+                       [&](size_t first, size_t last, size_t) {
+                           for (size_t i = first; i < last; ++i) {
+                               const TriangleIndices& t = tris[i];
+                               crossed[i] = triangle_is_crossed(by_index_[t.a], by_index_[t.b],
+                                                                by_index_[t.c]);
+                           }
+                       });
+        };
+        if (row_start_.empty() && tris.size() >= kDropParallelTriangles) {
+            // The even-odd tests build the rows when first asked; among many triangles some
+            // almost always meet a crossing, so the rows are built beside the search (as the
+            // first test would build them: the rows give the same answers however they are cut).
+            for_chunks(2, 1, 2, [&](size_t k, size_t, size_t) {
+                if (k == 0) {
+                    build_rows(0);
+                } else {
+                    search();
+                }
+            });
+        } else {
+            search();
+        }
         size_t kept = 0;
         for (size_t i = 0; i < tris.size(); ++i) {
             if (crossed[i]) {
