@@ -1118,14 +1118,21 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         ring_first.push_back(ring_first.back() + static_cast<uint32_t>(r->size()));
     ScratchVector<std::pair<uint32_t, uint32_t>> found;
     auto find = [&](size_t from, size_t to, std::vector<std::pair<uint32_t, uint32_t>>& hits) {
+        // (The arrays and the grid read through locals, which the stores to `hits` and
+        // `on_edge` cannot change, rather than through the captures.)
+        const SquareGrid cells = grid;
+        const TriPoint* const points = all.data();
+        const TriPoint* const by_cell = in_cell.data();
+        const uint32_t* const cell_start = start.data();
+        const uint32_t* const firsts = ring_first.data();
         ScratchVector<std::pair<double, uint32_t>> on_edge;
         size_t ring = static_cast<size_t>(
-            std::upper_bound(ring_first.begin(), ring_first.end(), static_cast<uint32_t>(from)) -
-            ring_first.begin() - 1);
+            std::upper_bound(firsts, firsts + ring_first.size(), static_cast<uint32_t>(from)) -
+            firsts - 1);
         for (size_t g = from; g < to; ++g) {
-            while (g >= ring_first[ring + 1]) ++ring;
-            const TriPoint& a = all[g];
-            const TriPoint& b = all[g + 1 < ring_first[ring + 1] ? g + 1 : ring_first[ring]];
+            while (g >= firsts[ring + 1]) ++ring;
+            const TriPoint& a = points[g];
+            const TriPoint& b = points[g + 1 < firsts[ring + 1] ? g + 1 : firsts[ring]];
             const double len2 = dist2(a, b);
             on_edge.clear();
             // The last test, for a point that passed the others.
@@ -1135,8 +1142,8 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             };
             // The cells gx0 .. gx1 of a row hold in_cell[start[first] .. start[last + 1]).
             auto visit = [&](size_t first, size_t last) {
-                uint32_t i = start[first];
-                const uint32_t end = start[last + 1];
+                uint32_t i = cell_start[first];
+                const uint32_t end = cell_start[last + 1];
 #if defined(__SSE2__)
                 // Two points at a time, a lane each, by the scalar operations in the same order
                 // (the same values bit for bit), the lanes taken in order.
@@ -1147,7 +1154,7 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                     const __m128d same = _mm_set1_pd(kSameSquared), tol = _mm_set1_pd(kTol);
                     const __m128d sign = _mm_set1_pd(-0.0);
                     for (; end - i >= 2; i += 2) {
-                        const TriPoint* const q = in_cell.data() + i;
+                        const TriPoint* const q = by_cell + i;
                         const __m128d x = _mm_setr_pd(q[0].x, q[1].x);
                         const __m128d y = _mm_setr_pd(q[0].y, q[1].y);
                         const __m128d dax = _mm_sub_pd(x, ax), day = _mm_sub_pd(y, ay);
@@ -1169,15 +1176,15 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
                 }
 #endif
                 for (; i < end; ++i) {
-                    const TriPoint& q = in_cell[i];
+                    const TriPoint& q = by_cell[i];
                     if (dist2(q, a) <= kSameSquared || dist2(q, b) <= kSameSquared) continue;
                     if (std::fabs(orient(a, b, q)) > kTol) continue;
                     take(q);
                 }
             };
-            const int gx0 = grid.cx(std::min(a.x, b.x)), gx1 = grid.cx(std::max(a.x, b.x));
-            const int gy0 = grid.cy(std::min(a.y, b.y)), gy1 = grid.cy(std::max(a.y, b.y));
-            for (int gy = gy0; gy <= gy1; ++gy) visit(grid.cell(gx0, gy), grid.cell(gx1, gy));
+            const int gx0 = cells.cx(std::min(a.x, b.x)), gx1 = cells.cx(std::max(a.x, b.x));
+            const int gy0 = cells.cy(std::min(a.y, b.y)), gy1 = cells.cy(std::max(a.y, b.y));
+            for (int gy = gy0; gy <= gy1; ++gy) visit(cells.cell(gx0, gy), cells.cell(gx1, gy));
             std::sort(on_edge.begin(), on_edge.end());
             for (const auto& [t, k] : on_edge) hits.emplace_back(static_cast<uint32_t>(g), k);
         }
