@@ -1071,8 +1071,9 @@ bool clip_pieces(const std::vector<TriPoint>& outer,
 // meet at shared corners. Cost: a grid of about four cells a corner, flat; each edge visits
 // the cells of its box.
 constexpr size_t kSplitPairCorners = 256;
-// From this many corners the edges are looked at on several threads, kSplitChunk at a time.
-constexpr size_t kSplitParallelCorners = 1024;
+// From this many corners the edges are looked at on several threads, kSplitChunk at a time: on
+// fewer, waking the pool's sleeping threads costs the calling thread more than they save.
+constexpr size_t kSplitParallelCorners = 2048;
 constexpr size_t kSplitChunk = 256;
 
 void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
@@ -1531,8 +1532,9 @@ class FaceCover {
     ScratchVector<double> row_right_;  // the right end of each edge of row_edges_ (thin rows)
     ScratchVector<uint32_t> span_lo_, span_hi_;  // each edge's first and last row
     static constexpr size_t kThinRowEdges = 512;
-    // From this many triangles drop_across searches on several threads, kDropChunk at a time.
-    static constexpr size_t kDropParallelTriangles = 1024;
+    // From this many triangles drop_across searches on several threads, kDropChunk at a time
+    // (on fewer, waking the pool's threads costs more than they save).
+    static constexpr size_t kDropParallelTriangles = 2048;
     static constexpr size_t kDropChunk = 256;
     bool cut_rows_ = false;          // whether tests pass over the edges left of the point
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested

@@ -213,11 +213,12 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
         }
     };
     // The cells, then the long edges (which read the cells' sorted runs), on several threads
-    // where there are many (kCellChunk cells or kLongChunk long edges a chunk), each chunk
-    // gathering its pairs and the chunks' pairs following in order: the pairs of one pass in
-    // order. (Each cell's edges are sorted in its own run of `filed`, so no two chunks write
-    // the same entries.)
-    constexpr size_t kParallelCells = 1024, kCellChunk = 128;
+    // where there are enough to pay for waking the pool's threads (kCellChunk cells or
+    // kLongChunk long edges a chunk; a long edge meets many edges), each chunk gathering its
+    // pairs and the chunks' pairs following in order: the pairs of one pass in order. (Each
+    // cell's edges are sorted in its own run of `filed`, so no two chunks write the same
+    // entries.)
+    constexpr size_t kParallelCells = 2048, kCellChunk = 128;
     constexpr size_t kParallelLongs = 64, kLongChunk = 16;
     gather_in_order(grid.cells(), kCellChunk, kParallelCells, pairs, cell_pairs);
     gather_in_order(longs.size(), kLongChunk, kParallelLongs, pairs, long_pairs);
