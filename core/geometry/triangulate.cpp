@@ -1118,7 +1118,8 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     for (const auto* r : rings)
         ring_first.push_back(ring_first.back() + static_cast<uint32_t>(r->size()));
     ScratchVector<std::pair<uint32_t, uint32_t>> found;
-    auto find = [&](size_t from, size_t to, std::vector<std::pair<uint32_t, uint32_t>>& hits) {
+    auto find = [&, grid, pair_scan](size_t from, size_t to,
+                                     std::vector<std::pair<uint32_t, uint32_t>>& hits) {
         // (The arrays and the grid read through locals, which the stores to `hits` and
         // `on_edge` cannot change, rather than through the captures.)
         const SquareGrid cells = grid;
@@ -1130,10 +1131,11 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         size_t ring = static_cast<size_t>(
             std::upper_bound(firsts, firsts + ring_first.size(), static_cast<uint32_t>(from)) -
             firsts - 1);
+        size_t ring_end = firsts[ring + 1];
         for (size_t g = from; g < to; ++g) {
-            while (g >= firsts[ring + 1]) ++ring;
+            while (g >= ring_end) ring_end = firsts[++ring + 1];
             const TriPoint& a = points[g];
-            const TriPoint& b = points[g + 1 < firsts[ring + 1] ? g + 1 : firsts[ring]];
+            const TriPoint& b = points[g + 1 < ring_end ? g + 1 : firsts[ring]];
             const double len2 = dist2(a, b);
             on_edge.clear();
             // The last test, for a point that passed the others.
@@ -1191,18 +1193,28 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         }
     };
     gather_in_order(all.size(), kSplitChunk, kSplitParallelCorners, found, find);
+    // A ring that no corner splits stays as it is (the copy would hold the same points).
     size_t next = 0;
     for (size_t k = 0; k < rings.size(); ++k) {
         std::vector<TriPoint>& r = *rings[k];
+        const uint32_t end = ring_first[k + 1];
+        if (next == found.size() || found[next].first >= end) {
+            clean_tri_ring(r);
+            continue;
+        }
         std::vector<TriPoint> split;
-        split.reserve(r.size());
-        for (uint32_t g = ring_first[k]; g < ring_first[k + 1]; ++g) {
-            split.push_back(all[g]);
-            for (; next < found.size() && found[next].first == g; ++next) {
+        split.reserve(r.size() + 8);
+        uint32_t copied = ring_first[k];  // the ring's points before `copied` are in `split`
+        for (; next < found.size() && found[next].first < end;) {
+            const uint32_t e = found[next].first;
+            split.insert(split.end(), all.begin() + copied, all.begin() + e + 1);
+            copied = e + 1;
+            for (; next < found.size() && found[next].first == e; ++next) {
                 const TriPoint& q = all[found[next].second];
                 if (dist2(split.back(), q) > kSameSquared) split.push_back(q);
             }
         }
+        split.insert(split.end(), all.begin() + copied, all.begin() + end);
         clean_tri_ring(split);
         r = std::move(split);
     }
@@ -1288,22 +1300,35 @@ class FaceCover {
             }
             return false;
         };
-        // Which triangles a crossing edge meets, on several threads for many triangles (the
-        // search only reads); then, in order, the even-odd test of those few and the triangles
-        // kept, in their order.
+        // Whether a triangle that a crossing edge meets has its centroid outside.
+        auto outside = [&](const TriangleIndices& t) {
+            const TriPoint& a = by_index_[t.a];
+            const TriPoint& b = by_index_[t.b];
+            const TriPoint& c = by_index_[t.c];
+            return !inside((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0);
+        };
+        if (tris.size() < kDropParallelTriangles) {
+            std::erase_if(tris, [&](const TriangleIndices& t) {
+                return triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]) &&
+                       outside(t);
+            });
+            return;
+        }
+        // Many triangles: which of them a crossing edge meets, on several threads (the search
+        // only reads); then, in order, the even-odd test of those few and the triangles kept,
+        // in their order.
         ScratchVector<uint8_t> crossed;
         crossed.resize(tris.size());
         auto search = [&] {
-            for_chunks(tris.size(), kDropChunk, kDropParallelTriangles,
-                       [&](size_t first, size_t last, size_t) {
-                           for (size_t i = first; i < last; ++i) {
-                               const TriangleIndices& t = tris[i];
-                               crossed[i] = triangle_is_crossed(by_index_[t.a], by_index_[t.b],
-                                                                by_index_[t.c]);
-                           }
-                       });
+            for_chunks(tris.size(), kDropChunk, 0, [&](size_t first, size_t last, size_t) {
+                for (size_t i = first; i < last; ++i) {
+                    const TriangleIndices& t = tris[i];
+                    crossed[i] =
+                        triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]);
+                }
+            });
         };
-        if (row_start_.empty() && tris.size() >= kDropParallelTriangles) {
+        if (row_start_.empty()) {
             // The even-odd tests build the rows when first asked; among many triangles some
             // almost always meet a crossing, so the rows are built beside the search (as the
             // first test would build them: the rows give the same answers however they are cut).
@@ -1319,12 +1344,7 @@ class FaceCover {
         }
         size_t kept = 0;
         for (size_t i = 0; i < tris.size(); ++i) {
-            if (crossed[i]) {
-                const TriPoint& a = by_index_[tris[i].a];
-                const TriPoint& b = by_index_[tris[i].b];
-                const TriPoint& c = by_index_[tris[i].c];
-                if (!inside((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0)) continue;
-            }
+            if (crossed[i] && outside(tris[i])) continue;
             tris[kept++] = tris[i];
         }
         tris.resize(kept);

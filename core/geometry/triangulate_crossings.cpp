@@ -157,7 +157,7 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
         }
     }
     constexpr uint32_t kSortedCell = 8;
-    auto cell_pairs = [&](size_t from, size_t to, Pairs& out) {
+    auto cell_pairs = [&, grid](size_t from, size_t to, Pairs& out) {
         for (size_t c = from; c < to; ++c) {
             const uint32_t first = start[c], end = start[c + 1];
             const bool sorted = end - first > kSortedCell;
@@ -183,7 +183,7 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
     // edges are tested once, from the first of them) and the short edges, which, where its box
     // has fewer cells than a quarter of the edges, come from the cells of its box, each tested
     // in the cell that holds the lower left corner of the boxes' common part as above.
-    auto long_pairs = [&](size_t from, size_t to, Pairs& out) {
+    auto long_pairs = [&, grid](size_t from, size_t to, Pairs& out) {
         for (size_t k = from; k < to; ++k) {
             const uint32_t i = longs[k];
             const Cells& a = cells[i];
