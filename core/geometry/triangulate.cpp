@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -163,7 +164,7 @@ class EarClipper {
     // With `touching` set, a corner that coincides with a corner of the ear blocks it only
     // when the ring enters the ear there (the second attempt, for rings that pass a point
     // more than once); otherwise every test is the written one.
-    EarClipper(std::vector<TriPoint> ring, bool touching, const std::atomic<bool>* stop = nullptr,
+    EarClipper(std::vector<TriPoint> ring, bool touching, const StopSignal* stop = nullptr,
                int split_depth = 0, uint64_t* split_work = nullptr)
         : pts_(std::move(ring)),
           touching_(touching),
@@ -943,7 +944,7 @@ class EarClipper {
 
     ScratchVector<TriPoint> pts_;
     bool touching_ = false;
-    const std::atomic<bool>* stop_ = nullptr;  // raised: give up, the ring not cleared
+    const StopSignal* stop_ = nullptr;  // raised: give up, the ring not cleared
     // Whether the ear test reads the corners of a cell two at a time (where the machine can):
     // on rings of a few hundred corners and more. (On smaller ones that costs more than it
     // saves.)
@@ -986,7 +987,7 @@ class EarClipper {
 namespace triangulation {
 
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
-                                              bool& cleared, const std::atomic<bool>* stop) {
+                                              bool& cleared, const StopSignal* stop) {
     EarClipper clipper(std::move(ring), touching, stop);
     std::vector<TriangleIndices> out = clipper.run();
     cleared = clipper.cleared();
@@ -1001,7 +1002,7 @@ namespace {
 // clipper used the ring up (a clip that sees `stop` raised gives up).
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
-                   std::vector<TriangleIndices>& out, const std::atomic<bool>* stop = nullptr) {
+                   std::vector<TriangleIndices>& out, const StopSignal* stop = nullptr) {
     std::vector<TriPoint> ring = join_holes(outer, holes, touching, stop);
     out.clear();
     if (ring.size() < 3) return false;
@@ -1050,7 +1051,7 @@ bool holes_run_from_the_right(const std::vector<std::vector<TriPoint>>& holes) {
 // rules in both joining orders; true when every piece is used up.
 bool clip_pieces(const std::vector<TriPoint>& outer,
                  const std::vector<std::vector<TriPoint>>& holes,
-                 std::vector<TriangleIndices>& out, const std::atomic<bool>* stop) {
+                 std::vector<TriangleIndices>& out, const StopSignal* stop) {
     std::vector<TouchingPiece> pieces;
     out.clear();
     if (!split_at_touching_points(outer, holes, pieces)) return false;
@@ -1587,7 +1588,7 @@ std::vector<TriangleIndices> closest_partial(FaceCover& cover, std::vector<Trian
 // the holes whose boxes hold its centroid.
 std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& outer,
                                                 const std::vector<std::vector<TriPoint>>& holes,
-                                                const std::atomic<bool>* stop = nullptr) {
+                                                const StopSignal* stop = nullptr) {
     std::vector<TriangleIndices> tris;
     join_and_clip(outer, {}, true, tris, stop);
     if (holes.empty() || tris.empty()) return tris;
@@ -1631,7 +1632,7 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
                                                     const std::vector<std::vector<TriPoint>>& holes,
                                                     FaceCover& cover,
                                                     std::vector<TriangleIndices> first, bool& cut,
-                                                    const std::atomic<bool>* stop) {
+                                                    const StopSignal* stop) {
     double best = cover.miss(first);
     cut = true;
     if (best <= kCloseCover) return first;
@@ -1662,6 +1663,18 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     return first;
 }
 
+// The corners of all the holes.
+size_t corners_of(const std::vector<std::vector<TriPoint>>& holes) {
+    size_t n = 0;
+    for (const auto& hole : holes) n += hole.size();
+    return n;
+}
+
+// From this many corners the touching rules join and clip the face in the order they guess
+// while the face's cover (and so whether its rings cross, which decides the order) is made
+// beside them: below, the pool's round trip would weigh more than the cover.
+constexpr size_t kCoverBesideJoinCorners = 1024;
+
 // The second attempt, for a face with holes that the written rules could not clear; that
 // happens where holes touch each other or the outer ring. It splits edges at the corners that
 // touch them (in RING and KEPT) and joins (the holes from the right first, then in their
@@ -1674,22 +1687,48 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
 // a fiftieth of the face's area (else a joining went wrong and there are no triangles).
 // Where the rings cross each other, no joined ring can clear the face: the closest cover
 // stands, the cheaper ones tried first. Once `stop` is raised the result is of no use, and
-// it is given up as soon as a clip sees that.
+// it is given up as soon as a clip sees that. `likely_crossing` is a guess of whether the
+// rings cross, which decides nothing but what is done while that is found out.
 std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                                                     std::vector<std::vector<TriPoint>>& kept,
-                                                    const std::atomic<bool>* stop = nullptr) {
+                                                    bool likely_crossing,
+                                                    const StopSignal* stop = nullptr) {
     std::vector<TriangleIndices> second;
     split_edges_at_touching_corners(ring, kept);
     if (stop_raised(stop)) return {};
     // Where the rings cross, no joined ring clears the face, and the holes' own order
     // comes first: its partial cover of the large map areas with overlapping holes
     // misses under a thousandth of them, that of the order from the right more.
-    FaceCover cover(ring, kept);
+    auto join_in_order = [&](bool crossing, const StopSignal* until) {
+        return crossing ? join_and_clip(ring, kept, true, second, until)
+                        : join_and_clip(ring, holes_from_the_right(kept), true, second, until);
+    };
+    std::optional<FaceCover> made;
+    bool cleared = false;
+    bool joined = false;
+    if (ring.size() + corners_of(kept) >= kCoverBesideJoinCorners) {
+        // The guessed order is joined while the cover is made; a wrong guess stops it as soon
+        // as the cover shows it, and the other order is joined after.
+        std::atomic<bool> guessed_wrong{false};
+        const StopSignal until{&guessed_wrong, stop};
+        parallel_chunks(2, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t task) {
+            if (task == 0) {
+                cleared = join_in_order(likely_crossing, &until);
+            } else {
+                made.emplace(ring, kept);
+                if (made->rings_cross() != likely_crossing) {
+                    guessed_wrong.store(true, std::memory_order_relaxed);
+                }
+            }
+        });
+        joined = made->rings_cross() == likely_crossing;
+    } else {
+        made.emplace(ring, kept);
+    }
+    FaceCover& cover = *made;
     const bool crossing = cover.rings_cross();
     if (stop_raised(stop)) return {};
-    const bool cleared =
-        crossing ? join_and_clip(ring, kept, true, second, stop)
-                 : join_and_clip(ring, holes_from_the_right(kept), true, second, stop);
+    if (!joined) cleared = join_in_order(crossing, stop);
     if (stop_raised(stop)) return {};
     // (A cover that miss has cut down holds no triangle across a crossing any more.)
     bool cut = false;
@@ -1710,13 +1749,6 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
     }
     if (!cut) cover.drop_across(second);
     return second;
-}
-
-// The corners of all the holes.
-size_t corners_of(const std::vector<std::vector<TriPoint>>& holes) {
-    size_t n = 0;
-    for (const auto& hole : holes) n += hole.size();
-    return n;
 }
 
 // Whether the boxes of two holes meet: holes that touch each other, where the written rules
@@ -2041,11 +2073,12 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         join_and_clip(ring, kept, false, out);
     } else if (written_rules_cannot_clear(ring, kept)) {
         // A face with holes that the written rules can be shown unable to clear goes to the
-        // second attempt at once (their triangles would be thrown away).
-        out = clip_by_touching_rules(ring, kept);
+        // second attempt at once (their triangles would be thrown away). Such a proof is
+        // found where a ring crosses itself.
+        out = clip_by_touching_rules(ring, kept, true);
     } else if (const size_t corners = ring.size() + corners_of(kept);
                corners < kSideBySideCorners || !hole_boxes_meet(kept)) {
-        if (!join_and_clip(ring, kept, false, out)) out = clip_by_touching_rules(ring, kept);
+        if (!join_and_clip(ring, kept, false, out)) out = clip_by_touching_rules(ring, kept, false);
     } else {
         // On a large face whose holes may touch the second attempt runs beside the first, on
         // copies of the rings, since the first one's failure shows only at the end of its
@@ -2053,6 +2086,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         // triangles are thrown away. The result is the one of the two run in turn, on any
         // number of threads.
         std::atomic<bool> first_cleared{false};
+        const StopSignal first_stop{&first_cleared};
         std::vector<TriPoint> split_ring;
         std::vector<std::vector<TriPoint>> split_holes;
         std::vector<TriangleIndices> second;
@@ -2064,7 +2098,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
             } else if (!first_cleared.load(std::memory_order_relaxed)) {
                 split_ring.assign(ring.begin(), ring.end());
                 split_holes = kept;
-                second = clip_by_touching_rules(split_ring, split_holes, &first_cleared);
+                second = clip_by_touching_rules(split_ring, split_holes, false, &first_stop);
             }
         });
         if (!first_cleared.load(std::memory_order_relaxed)) {

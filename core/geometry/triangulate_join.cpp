@@ -140,7 +140,7 @@ class HoleJoiner {
         latest_.assign(pt_.size() - n, LatestBlocker{});
     }
 
-    std::vector<TriPoint> run(const std::atomic<bool>* stop) {
+    std::vector<TriPoint> run(const StopSignal* stop) {
         for (size_t k = 0; k < hole_base_.size(); ++k) {
             if (stop_raised(stop)) return {};
             bridge_hole(k);
@@ -1236,7 +1236,7 @@ bool split_at_touching_points(const std::vector<TriPoint>& outer,
 
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching,
-                                 const std::atomic<bool>* stop) {
+                                 const StopSignal* stop) {
     if (holes.empty()) {
         std::vector<TriPoint> ring = take_scratch<TriPoint>();
         ring.assign(outer.begin(), outer.end());

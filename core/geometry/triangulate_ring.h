@@ -323,6 +323,13 @@ bool touch_keeps_inside(const TriPoint& p, const TriPoint& ring_prev, const TriP
 // the first point.
 void clean_tri_ring(std::vector<TriPoint>& ring);
 
+// What tells work whose result may turn out not to be needed to stop: its flag raised, or
+// that of an outer signal (the work it is part of).
+struct StopSignal {
+    const std::atomic<bool>* flag = nullptr;
+    const StopSignal* outer = nullptr;
+};
+
 // Joins the holes (clockwise, in the order given) into a copy of the counter-clockwise outer
 // ring by bridges and returns the joined ring. With `touching` clear these are the written
 // levels; with it set (the second attempt, for rings the first could not clear) a touching
@@ -333,11 +340,15 @@ void clean_tri_ring(std::vector<TriPoint>& ring);
 // an empty ring.
 std::vector<TriPoint> join_holes(const std::vector<TriPoint>& outer,
                                  const std::vector<std::vector<TriPoint>>& holes, bool touching,
-                                 const std::atomic<bool>* stop = nullptr);
+                                 const StopSignal* stop = nullptr);
 
-// Whether work whose result may turn out not to be needed has been told to stop.
-inline bool stop_raised(const std::atomic<bool>* stop) {
-    return stop != nullptr && stop->load(std::memory_order_relaxed);
+// Whether work whose result may turn out not to be needed has been told to stop: by its own
+// flag, or by that of the work it is part of.
+inline bool stop_raised(const StopSignal* stop) {
+    for (; stop != nullptr; stop = stop->outer) {
+        if (stop->flag != nullptr && stop->flag->load(std::memory_order_relaxed)) return true;
+    }
+    return false;
 }
 
 // Clips a joined ring (counter-clockwise, holes bridged in) by the written rules, or with
@@ -346,7 +357,7 @@ inline bool stop_raised(const std::atomic<bool>* stop) {
 // gives up at its next ear, the ring not cleared.
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
                                               bool& cleared,
-                                              const std::atomic<bool>* stop = nullptr);
+                                              const StopSignal* stop = nullptr);
 
 // One piece of a region cut apart at its touching points: a counter-clockwise outer ring and
 // the clockwise rings of the holes inside it.
