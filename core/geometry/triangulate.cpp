@@ -21,7 +21,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/triangulate_ring.h"
 
@@ -1711,7 +1710,7 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
         // as the cover shows it, and the other order is joined after.
         std::atomic<bool> guessed_wrong{false};
         const StopSignal until{&guessed_wrong, stop};
-        parallel_chunks(2, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t task) {
+        for_chunks(2, 1, 2, [&](size_t, size_t, size_t task) {
             if (task == 0) {
                 cleared = join_in_order(likely_crossing, &until);
             } else {
@@ -2090,7 +2089,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         std::vector<TriPoint> split_ring;
         std::vector<std::vector<TriPoint>> split_holes;
         std::vector<TriangleIndices> second;
-        parallel_chunks(2, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t attempt) {
+        for_chunks(2, 1, 2, [&](size_t, size_t, size_t attempt) {
             if (attempt == 0) {
                 if (join_and_clip(ring, kept, false, out)) {
                     first_cleared.store(true, std::memory_order_relaxed);
