@@ -2102,7 +2102,7 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         });
         if (!first_cleared.load(std::memory_order_relaxed)) {
             out = std::move(second);
-            ring.assign(split_ring.begin(), split_ring.end());
+            ring.swap(split_ring);
             kept = std::move(split_holes);
         }
     }
