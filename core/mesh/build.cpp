@@ -251,52 +251,15 @@ inline void put_words2(unsigned char* p, std::uint64_t a, std::uint64_t b) {
                      _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a)));
 }
 
-// How the triangle writer below stores the words it puts together: through the caches, in
-// 16-byte stores.
-struct CachedStores {
-    static void words4(unsigned char* p, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                       std::uint32_t d) {
-        put_words4(p, a, b, c, d);
-    }
-    static void word8(unsigned char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
-    static void face(unsigned char* p, const FaceWords& f) {
-        put_words2(p, f.w[0], f.w[1]);
-        put_words2(p + 16, f.w[2], f.w[3]);
-        std::memcpy(p + 32, &f.last, 4);
-    }
-};
+// 8 bytes at P in one store.
+inline void put_word8(unsigned char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
-#if defined(__x86_64__)
-#define ZELKOR_STREAMING_STORES 1
-// The same bytes stored past the caches (8-byte non-temporal stores, which the write-combining
-// buffers join into whole lines): a build of hundreds of megabytes, far more than the caches
-// hold, then writes each line once instead of first reading it in, and evicts nothing. The
-// half-edge and edge blocks start on 8-byte boundaries (the caller sees to it); a face may
-// start 4 bytes past one. The writer fences once its records are all written.
-struct StreamingStores {
-    static void word8(unsigned char* p, std::uint64_t w) {
-        _mm_stream_si64(reinterpret_cast<long long*>(p), static_cast<long long>(w));
-    }
-    static void words4(unsigned char* p, std::uint32_t a, std::uint32_t b, std::uint32_t c,
-                       std::uint32_t d) {
-        word8(p, word_of(a, b));
-        word8(p + 8, word_of(c, d));
-    }
-    static void word4(unsigned char* p, std::uint32_t w) {
-        _mm_stream_si32(reinterpret_cast<int*>(p), static_cast<int>(w));
-    }
-    static void face(unsigned char* p, const FaceWords& f) {
-        if (reinterpret_cast<std::uintptr_t>(p) % 8 == 0) {
-            for (int k = 0; k < 4; ++k) word8(p + 8 * k, f.w[k]);
-            word4(p + 32, f.last);
-            return;
-        }
-        word4(p, static_cast<std::uint32_t>(f.w[0]));
-        for (int k = 0; k < 3; ++k) word8(p + 4 + 8 * k, (f.w[k] >> 32) | (f.w[k + 1] << 32));
-        word8(p + 28, (f.w[3] >> 32) | (std::uint64_t(f.last) << 32));
-    }
-};
-#endif
+// Every byte of a face record (its words from face_words) at P in three stores.
+inline void put_face_words(unsigned char* p, const FaceWords& f) {
+    put_words2(p, f.w[0], f.w[1]);
+    put_words2(p + 16, f.w[2], f.w[3]);
+    std::memcpy(p + 32, &f.last, 4);
+}
 #endif
 
 // How one corner of a ring is written: its half-edge's twin and edge, whether its face-less
@@ -318,12 +281,7 @@ struct CornerRecordLinks {
 // the lower one's edge record serves both, the other's being dead. N is KCORNERS when that is
 // not 0, a count known ahead (triangles, most rings of a bulk build) so that the loop is laid
 // out flat, and COUNT otherwise.
-template <std::uint32_t kCorners = 0
-#if defined(__SSE2__)
-          ,
-          class Stores = CachedStores
-#endif
-          >
+template <std::uint32_t kCorners = 0>
 [[gnu::always_inline]] inline void fill_island_records(HalfEdge* he, Edge* ed, Face* fa,
                                                        IslandIds at, const std::uint32_t* r,
                                                        std::uint32_t count, Vec3 normal,
@@ -376,25 +334,25 @@ template <std::uint32_t kCorners = 0
             const CornerRecordLinks l1 = corner_links(1, 2);
             const CornerRecordLinks l2 = corner_links(2, 0);
             auto* h = reinterpret_cast<unsigned char*>(he + b);
-            Stores::words4(h, r[0], l0.twin, b + 1, b + 2);
-            Stores::words4(h + 16, face, l0.edge, 1, r[1]);
-            Stores::words4(h + 32, l1.twin, b + 2, b, face);
-            Stores::words4(h + 48, l1.edge, 1, r[2], l2.twin);
-            Stores::words4(h + 64, b, b + 1, face, l2.edge);
-            Stores::words4(h + 80, 1, r[1], b, b + 5);
-            Stores::words4(h + 96, b + 4, kNoId, e0, l0.out_alive);
-            Stores::words4(h + 112, r[2], b + 1, b + 3, b + 5);
-            Stores::words4(h + 128, kNoId, e0 + 1, l1.out_alive, r[0]);
-            Stores::words4(h + 144, b + 2, b + 4, b + 3, kNoId);
-            Stores::word8(h + 160, word_of(e0 + 2, std::uint32_t(l2.out_alive)));
+            put_words4(h, r[0], l0.twin, b + 1, b + 2);
+            put_words4(h + 16, face, l0.edge, 1, r[1]);
+            put_words4(h + 32, l1.twin, b + 2, b, face);
+            put_words4(h + 48, l1.edge, 1, r[2], l2.twin);
+            put_words4(h + 64, b, b + 1, face, l2.edge);
+            put_words4(h + 80, 1, r[1], b, b + 5);
+            put_words4(h + 96, b + 4, kNoId, e0, l0.out_alive);
+            put_words4(h + 112, r[2], b + 1, b + 3, b + 5);
+            put_words4(h + 128, kNoId, e0 + 1, l1.out_alive, r[0]);
+            put_words4(h + 144, b + 2, b + 4, b + 3, kNoId);
+            put_word8(h + 160, word_of(e0 + 2, std::uint32_t(l2.out_alive)));
             const auto edge_tail = [&](std::uint8_t alive) {
                 return word_of(plain_edge.soft, plain_edge.visible, alive, plain_edge.seam);
             };
             auto* e = reinterpret_cast<unsigned char*>(ed + e0);
-            Stores::words4(e, b, edge_tail(l0.edge_alive), b + 1, edge_tail(l1.edge_alive));
-            Stores::word8(e + 16, word_of(b + 2, edge_tail(l2.edge_alive)));
+            put_words4(e, b, edge_tail(l0.edge_alive), b + 1, edge_tail(l1.edge_alive));
+            put_word8(e + 16, word_of(b + 2, edge_tail(l2.edge_alive)));
             const FaceWords f = with_face_fields([](auto... a) { return face_words(a...); });
-            Stores::face(reinterpret_cast<unsigned char*>(fa + face), f);
+            put_face_words(reinterpret_cast<unsigned char*>(fa + face), f);
             return;
         }
     }
@@ -719,18 +677,6 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
 #if defined(ZELKOR_UNIT_NEWELLS_AVX)
     const bool avx = machine_has_avx();
 #endif
-#if defined(ZELKOR_STREAMING_STORES)
-    // Records far beyond what the caches hold are written past them. Their half-edge blocks
-    // then start on 8-byte boundaries (an even first half-edge, on storage of the allocator's
-    // alignment), as the streaming stores ask.
-    constexpr std::uint64_t kStreamFromBytes = std::uint64_t(64) << 20;
-    const std::uint64_t record_bytes = 2 * plan.corners() * sizeof(HalfEdge) +
-                                       plan.corners() * sizeof(Edge) + plan.faces() * sizeof(Face);
-    const bool stream = record_bytes >= kStreamFromBytes && H % 2 == 0 &&
-                        reinterpret_cast<std::uintptr_t>(he) % 8 == 0 &&
-                        reinterpret_cast<std::uintptr_t>(ed) % 8 == 0 &&
-                        reinterpret_cast<std::uintptr_t>(fa) % 4 == 0;
-#endif
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
         // What the loops read, copied into locals: the record stores may alias anything read
         // through the closure, which would then be read again after every store.
@@ -799,13 +745,6 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 const std::uint32_t n = sizes[i];
                 const IslandIds ids{H + 2 * d, E + d, face_base + i};
                 const FaceAttributes* const a = attributes != nullptr ? attributes + i : nullptr;
-#if defined(ZELKOR_STREAMING_STORES)
-                if (n == 3 && stream) {
-                    fill_island_records<3, StreamingStores>(hr, er, fr, ids, ring_at(at, n), n,
-                                                            normals[i - first], a, nullptr,
-                                                            linked);
-                } else
-#endif
                 if (n == 3) {
                     fill_island_records<3>(hr, er, fr, ids, ring_at(at, n), n, normals[i - first],
                                            a, nullptr, linked);
@@ -817,10 +756,6 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 d += n;
             }
         }
-#if defined(ZELKOR_STREAMING_STORES)
-        // The streamed records are seen by the other threads before the loop's end is.
-        if (stream) _mm_sfence();
-#endif
     });
 }
 
