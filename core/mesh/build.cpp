@@ -715,8 +715,20 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         const std::uint64_t rings = part.sizes.size();
         for (std::uint64_t first = 0; first < rings; first += kNormalRun) {
             const std::uint64_t last = std::min(rings, first + kNormalRun);
+            bool summed = false;
+#if defined(ZELKOR_UNIT_NEWELLS_AVX)
+            // A run of triangles whose ids lie packed in order (the rings' own, or the mapped
+            // copy) has its sums worked out side by side, three lanes a side.
+            const std::uint32_t* const in_order =
+                packed != nullptr ? packed : (map == nullptr ? own : nullptr);
+            if (avx && in_order != nullptr &&
+                std::all_of(sizes + first, sizes + last, [](std::uint32_t n) { return n == 3; })) {
+                triangle_newell_sums_avx(vr, vcount, in_order + at, last - first, sums);
+                summed = true;
+            }
+#endif
             std::uint64_t from = at;
-            for (std::uint64_t i = first; i < last; ++i) {
+            for (std::uint64_t i = first; i < last && !summed; ++i) {
                 const std::uint32_t n = sizes[i];
                 const std::uint32_t* r = ring_at(from, n);
                 // As Mesh::ring_normal: no normal for a ring naming a missing vertex.

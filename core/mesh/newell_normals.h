@@ -108,6 +108,45 @@ __attribute__((target("avx"))) inline void unit_newells_avx(const NewellSum* s, 
     for (; i + 1 < count; i += 2) unit_newell_pair(s[i], s[i + 1], out[i], out[i + 1]);
     if (i < count) out[i] = unit_newell(s[i]);
 }
+
+// newell_sum of each of COUNT triangles into OUT, their ids packed three a triangle in IDS;
+// NewellSum{} for a triangle naming an id not below VCOUNT. The three sums of a side go in
+// three lanes of one AVX register: a lane holds (y_i - y_j) (z_i + z_j) for x, and so on,
+// each operation rounding as the scalar one does and the sides added in the same order from
+// zero, so the bits are those of newell_sum. Only on a machine where machine_has_avx().
+__attribute__((target("avx"))) inline void triangle_newell_sums_avx(const Vertex* vs,
+                                                                    std::uint64_t vcount,
+                                                                    const std::uint32_t* ids,
+                                                                    std::size_t count,
+                                                                    NewellSum* out) {
+    static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, x) == 0 && offsetof(Vertex, y) == 4 &&
+                  offsetof(Vertex, z) == 8);
+    // The record's fourth word (its flags) is cleared before it meets any arithmetic.
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::uint32_t* r = ids + 3 * t;
+        if (!(r[0] < vcount && r[1] < vcount && r[2] < vcount)) {
+            out[t] = NewellSum{};
+            continue;
+        }
+        // Per corner: (y, z, x) and (z, x, y) as doubles, a fourth lane of zero.
+        __m256d a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            const __m128 v = _mm_and_ps(_mm_loadu_ps(&vs[r[k]].x), xyz);
+            a[k] = _mm256_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)));
+            b[k] = _mm256_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2)));
+        }
+        __m256d sum = _mm256_setzero_pd();
+        for (int k = 0; k < 3; ++k) {
+            const int j = k == 2 ? 0 : k + 1;
+            sum = _mm256_add_pd(
+                sum, _mm256_mul_pd(_mm256_sub_pd(a[k], a[j]), _mm256_add_pd(b[k], b[j])));
+        }
+        const __m128d xy = _mm256_castpd256_pd128(sum);
+        _mm_storeu_pd(&out[t].x, xy);
+        _mm_store_sd(&out[t].z, _mm256_extractf128_pd(sum, 1));
+    }
+}
 #endif
 
 }  // namespace zelkor

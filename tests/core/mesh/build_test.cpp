@@ -438,9 +438,10 @@ TEST(BuildTest, RingPartsFarBeyondTheCachesBuildWhatOneBulkCallBuilds) {
     }
 }
 
-// The bulk builders turn the Newell sums of two rings into normals at once: every normal
-// (odd counts of rings, degenerate rings, signed zeros, tiny, huge and not-a-number
-// coordinates) has the bits that one ring at a time gives.
+// The bulk builders turn the Newell sums of two rings into normals at once, and work out the
+// sums of a run of triangles side by side: every normal (runs of triangles alone and mixed
+// with larger rings, odd counts of rings, degenerate rings, signed zeros, tiny, huge and
+// not-a-number coordinates) has the bits that one ring at a time gives.
 TEST(BuildTest, RingPartsGiveTheNormalsOfRingsTakenOneByOne) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Vec3> points = {
@@ -448,13 +449,22 @@ TEST(BuildTest, RingPartsGiveTheNormalsOfRingsTakenOneByOne) {
         {-0.0f, 0, 1}, {0, -0.0f, -0.0f}, {1e-30f, 0, 0}, {0, 1e-30f, 0},       // 4-7
         {3e38f, 0, 0}, {0, 3e38f, 0},     {0, 0, 3e38f},  {1e-42f, 1e-42f, 0},  // 8-11
         {nan, 0, 0},   {0.5f, 0.25f, 7},  {-3, 2, 1},     {4, -1, 0.125f}};     // 12-15
-    const std::vector<std::vector<std::uint32_t>> rings = {
+    using Rings = std::vector<std::vector<std::uint32_t>>;
+    const Rings mixed = {
         {0, 1, 2},         {0, 1, 3}, {0, 3, 1, 2}, {4, 5, 1},    {6, 7, 0},
         {8, 9, 10},        {8, 9, 0}, {11, 0, 1},   {12, 1, 2},   {13, 14, 15},
         {0, 2, 14, 15, 1}, {5, 0, 1}, {0, 4, 5},    {13, 15, 14}, {1, 2, 12, 0}};
-    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{63},
-                                    std::size_t{64}, std::size_t{65}, std::size_t{131}}) {
-        SCOPED_TRACE(count);
+    const Rings triangles = {
+        {0, 1, 2},  {0, 1, 3}, {4, 5, 1}, {6, 7, 0},    {8, 9, 10},  {8, 9, 0},  {11, 0, 1},
+        {12, 1, 2}, {5, 0, 1}, {0, 4, 5}, {13, 15, 14}, {9, 10, 14}, {2, 12, 0}, {13, 14, 15}};
+    for (const auto& [rings, count] : [&] {
+             std::vector<std::pair<const Rings&, std::size_t>> runs;
+             for (const Rings* set : {&mixed, &triangles}) {
+                 for (const std::size_t c : {1, 2, 63, 64, 65, 131}) runs.emplace_back(*set, c);
+             }
+             return runs;
+         }()) {
+        SCOPED_TRACE(testing::Message() << (&rings == &mixed ? "mixed, " : "triangles, ") << count);
         Mesh start;
         for (const Vec3& p : points) start.add_vertex(p);
         std::vector<RingPart> parts(2);
