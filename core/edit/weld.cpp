@@ -24,6 +24,7 @@
 #include "core/foundation/exact_float_keys.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/record_storage.h"
 #include "platform/memory.h"
 
 namespace zelkor {
@@ -937,14 +938,21 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
     ProofCells cells;
     if (!proof_cells(low, high, reach, usable, cells)) return false;
     const std::uint64_t cell_count = cells.count();
-    const IdList slots = id_list(cell_count * kProofSlots);
+    // From the record blocks: an import after another of its size takes the pages the last
+    // proof committed instead of having the system fault in and clear tens of megabytes.
+    RecordVector<std::uint32_t> cell_slots;
+    {
+        const OverwriteGrowth unwritten;
+        cell_slots.resize(cell_count * kProofSlots);
+    }
+    std::uint32_t* const slots = cell_slots.data();
     parallel_chunks_yielding(cell_count * kProofSlots, kChunk,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                 std::fill(slots.get() + a, slots.get() + b, kNoId);
+                                 std::fill(slots + a, slots + b, kNoId);
                              });
     // True when a vertex filed in cell C is within reach of V.
     const auto meets = [&](std::uint64_t c, const Vertex& v) {
-        const std::uint32_t* s = slots.get() + c * kProofSlots;
+        const std::uint32_t* s = slots + c * kProofSlots;
         for (std::uint32_t j = 0; j < kProofSlots && s[j] != kNoId; ++j) {
             if (within_weld_reach(v, vs[s[j]], limit_sq)) return true;
         }
@@ -969,7 +977,7 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
             near_side |= (part[a] < cells.near) | (part[a] > 1.0 - cells.near);
         }
         const std::uint64_t c = axis[0] + cells.dims[0] * (axis[1] + cells.dims[1] * axis[2]);
-        std::uint32_t* own = slots.get() + c * kProofSlots;
+        std::uint32_t* own = slots + c * kProofSlots;
         std::uint32_t j = 0;
         for (; j < kProofSlots && own[j] != kNoId; ++j) {
             if (within_weld_reach(v, vs[own[j]], limit_sq)) return false;
