@@ -71,7 +71,9 @@ void grow_fresh(StampedArray<T>& arr, std::uint64_t add) {
     }
     constexpr std::uint64_t kPage = 4096;
     const std::uint64_t bytes = add * sizeof(T);
-    if (bytes >= 16 * kChunkBytes) {
+    // On one thread the fill that follows commits the pages as fast itself, and a block the
+    // record cache handed back has them already.
+    if (bytes >= 16 * kChunkBytes && !chunks_run_alone()) {
         // Spare capacity beyond the element count: writing raw bytes there touches no
         // element.
         auto* base = reinterpret_cast<unsigned char*>(recs.data() + old);
