@@ -2,7 +2,8 @@
 // then the unit vector as floats. Every face normal of the mesh is worked out by these, so
 // that the bulk builders, which turn the sums of two rings into unit vectors at once (in the
 // two lanes of an SSE2 register: the square root and the divisions are most of a normal's
-// cost, and a lane rounds as the scalar instruction does), give the same bits.
+// cost, and a lane rounds as the scalar instruction does) and sum a triangle's three axes in
+// the lanes of one AVX register, give the same bits.
 #pragma once
 #include <cmath>
 #include <cstddef>

@@ -372,10 +372,10 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
     }
 }
 
-// A build of tens of megabytes of triangle records (past what the caches hold, so written
-// around them) gives the records the one-list bulk build writes ring by ring, faces on odd
-// and even places alike, with attributes or without, linked as the plain link leaves them,
-// on one thread and on several.
+// A build of tens of megabytes of triangle records (past what the caches hold) gives the
+// records the one-list bulk build writes ring by ring, faces on odd and even places alike,
+// with attributes or without, linked as the plain link leaves them, on one thread and on
+// several.
 TEST(BuildTest, RingPartsFarBeyondTheCachesBuildWhatOneBulkCallBuilds) {
     const std::uint32_t cols = 400, rows = 380;  // 304,000 triangles: 69 MB of records
     std::vector<RingPart> parts(9);
