@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -997,16 +998,48 @@ std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool t
 
 namespace {
 
+// The joined ring of the last attempt on the rings of a small face that did not clear it,
+// kept so that a joining in another order which gives the same ring is known to repeat that
+// attempt: the clip depends on nothing but the ring, so it would give the same triangles and
+// again not clear the ring. Kept below kKeptRingCorners corners (a copy of the ring and a
+// comparison; on a large face the other order almost never meets the same ring).
+struct JoinedRing {
+    std::vector<TriPoint> ring;  // empty where there is none
+    bool repeated = false;       // whether the last joining gave `ring` again
+};
+constexpr size_t kKeptRingCorners = 1024;
+
+bool same_ring(const std::vector<TriPoint>& a, const std::vector<TriPoint>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TriPoint& p, const TriPoint& q) {
+                          return p.index == q.index &&
+                                 std::bit_cast<uint64_t>(p.x) == std::bit_cast<uint64_t>(q.x) &&
+                                 std::bit_cast<uint64_t>(p.y) == std::bit_cast<uint64_t>(q.y);
+                      });
+}
+
 // Joins the holes into a copy of the outer ring in their order and clips it; true when the
-// clipper used the ring up (a clip that sees `stop` raised gives up).
+// clipper used the ring up (a clip that sees `stop` raised gives up). With `joined` given, a
+// joined ring that is joined->ring is not clipped again: false, with `out` as it was and
+// joined->repeated set; another one that the clip leaves uncleared (and not stopped) is kept
+// there.
 bool join_and_clip(const std::vector<TriPoint>& outer,
                    const std::vector<std::vector<TriPoint>>& holes, bool touching,
-                   std::vector<TriangleIndices>& out, const StopSignal* stop = nullptr) {
+                   std::vector<TriangleIndices>& out, const StopSignal* stop = nullptr,
+                   JoinedRing* joined = nullptr) {
     std::vector<TriPoint> ring = join_holes(outer, holes, touching, stop);
+    if (joined != nullptr) {
+        joined->repeated = ring.size() >= 3 && same_ring(ring, joined->ring);
+        if (joined->repeated) return false;
+        joined->ring.clear();
+    }
     out.clear();
     if (ring.size() < 3) return false;
+    const bool keep = joined != nullptr && ring.size() < kKeptRingCorners;
+    if (keep) joined->ring = ring;
     bool cleared = false;
     out = clip_joined_ring(std::move(ring), touching, cleared, stop);
+    if (keep && (cleared || stop_raised(stop))) joined->ring.clear();
     return cleared;
 }
 
@@ -1056,9 +1089,12 @@ bool clip_pieces(const std::vector<TriPoint>& outer,
     if (!split_at_touching_points(outer, holes, pieces)) return false;
     std::vector<TriangleIndices> tris;
     for (const TouchingPiece& piece : pieces) {
-        if (!join_and_clip(piece.outer, piece.holes, true, tris, stop) &&
+        // (A joining from the right that gives the ring of the holes' order fails again.)
+        JoinedRing joined;
+        if (!join_and_clip(piece.outer, piece.holes, true, tris, stop, &joined) &&
             (holes_run_from_the_right(piece.holes) ||
-             !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris, stop))) {
+             !join_and_clip(piece.outer, holes_from_the_right(piece.holes), true, tris, stop,
+                            &joined))) {
             return false;
         }
         out.insert(out.end(), tris.begin(), tris.end());
@@ -1353,11 +1389,14 @@ class FaceCover {
     // How far the triangles' area misses the face's, over the face's, once those across a
     // crossing (drop_across) and those whose centroid lies outside the outer ring or inside a
     // hole (each ring by the even-odd rule; where holes overlap, their common part is no part
-    // of the face) are left out (in place); 1 for no triangles.
+    // of the face) are left out (in place); 1 for no triangles. (The test of the centroids
+    // leaves out every triangle that drop_across would: a centroid outside by the even-odd
+    // rule over all rings has an even count of crossings over them, so it is outside the
+    // outer ring or inside a hole, the crossings counted by the same expressions over the same
+    // row's edges.)
     double miss(std::vector<TriangleIndices>& tris) {
         // Every triangle's centroid is tested: rows fit for many tests.
         if (row_start_.empty()) build_rows(tris.size());
-        drop_across(tris);
         std::erase_if(tris, [&](const TriangleIndices& t) {
             const TriPoint& a = by_index_[t.a];
             const TriPoint& b = by_index_[t.b];
@@ -1572,8 +1611,10 @@ constexpr double kPartialDeviation = 0.02;
 std::vector<TriangleIndices> closest_partial(FaceCover& cover, std::vector<TriangleIndices> first,
                                              std::vector<TriangleIndices> second) {
     if (cover.holes_cross()) return {};
+    // (Two lists alike miss alike: the second is not tested again.)
+    const bool alike = first == second;
     const double a = cover.miss(first);
-    const double b = cover.miss(second);
+    const double b = alike ? a : cover.miss(second);
     if (!(std::min(a, b) <= kPartialDeviation)) return {};
     return a <= b ? std::move(first) : std::move(second);
 }
@@ -1624,14 +1665,15 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
 // the face), the pieces cut apart at touching points (where each clears), and the
 // outline less the holes, of which the one that misses least stands (empty where each is). Every
 // result taken is cut down to triangles inside the face, as miss leaves them; `cut` tells
-// whether the one returned was (a result that clears the face is returned whole).
+// whether the one returned was (a result that clears the face is returned whole). `joined`
+// holds the joined ring of the first result where it was kept.
 constexpr double kCloseCover = 1e-3;
 
 std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>& outer,
                                                     const std::vector<std::vector<TriPoint>>& holes,
                                                     FaceCover& cover,
                                                     std::vector<TriangleIndices> first, bool& cut,
-                                                    const StopSignal* stop) {
+                                                    JoinedRing& joined, const StopSignal* stop) {
     double best = cover.miss(first);
     cut = true;
     if (best <= kCloseCover) return first;
@@ -1639,15 +1681,18 @@ std::vector<TriangleIndices> cover_across_crossings(const std::vector<TriPoint>&
     // clears the face nor misses less.)
     if (!holes_run_from_the_right(holes)) {
         std::vector<TriangleIndices> other;
-        if (join_and_clip(outer, holes_from_the_right(holes), true, other, stop)) {
+        if (join_and_clip(outer, holes_from_the_right(holes), true, other, stop, &joined)) {
             cut = false;
             return other;
         }
-        if (const double m = cover.miss(other); m < best) {
-            best = m;
-            first = std::move(other);
+        // (Where the joining gave the first ring again, its triangles would miss as much.)
+        if (!joined.repeated) {
+            if (const double m = cover.miss(other); m < best) {
+                best = m;
+                first = std::move(other);
+            }
+            if (best <= kCloseCover) return first;
         }
-        if (best <= kCloseCover) return first;
     }
     if (std::vector<TriangleIndices> pieces; clip_pieces(outer, holes, pieces, stop)) {
         cut = false;
@@ -1698,9 +1743,11 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
     // Where the rings cross, no joined ring clears the face, and the holes' own order
     // comes first: its partial cover of the large map areas with overlapping holes
     // misses under a thousandth of them, that of the order from the right more.
+    JoinedRing first_ring;
     auto join_in_order = [&](bool crossing, const StopSignal* until) {
-        return crossing ? join_and_clip(ring, kept, true, second, until)
-                        : join_and_clip(ring, holes_from_the_right(kept), true, second, until);
+        return crossing ? join_and_clip(ring, kept, true, second, until, &first_ring)
+                        : join_and_clip(ring, holes_from_the_right(kept), true, second, until,
+                                        &first_ring);
     };
     std::optional<FaceCover> made;
     bool cleared = false;
@@ -1732,13 +1779,17 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
     // (A cover that miss has cut down holds no triangle across a crossing any more.)
     bool cut = false;
     if (!cleared && crossing) {
-        second = cover_across_crossings(ring, kept, cover, std::move(second), cut, stop);
+        second = cover_across_crossings(ring, kept, cover, std::move(second), cut, first_ring,
+                                        stop);
     } else if (!cleared) {
-        // Holes that run from the right were joined in their own order already.
+        // Holes that run from the right were joined in their own order already, and a joining
+        // in their order that gives the same ring gives the same triangles.
         std::vector<TriangleIndices> other;
         const bool same_order = holes_run_from_the_right(kept);
-        if (same_order) other = second;
-        if (!same_order && join_and_clip(ring, kept, true, other, stop)) {
+        const bool other_cleared =
+            !same_order && join_and_clip(ring, kept, true, other, stop, &first_ring);
+        if (same_order || first_ring.repeated) other = second;
+        if (other_cleared) {
             second = std::move(other);
         } else if (std::vector<TriangleIndices> pieces; clip_pieces(ring, kept, pieces, stop)) {
             second = std::move(pieces);
