@@ -1256,10 +1256,11 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     }
 }
 
-// Whether the point lies inside the rings of these edges by the even-odd rule.
-bool inside_even_odd(const std::vector<TriEdge>& edges, double x, double y) {
+// Whether the point lies inside the rings of the edges first .. last by the even-odd rule.
+bool inside_even_odd(const TriEdge* first, const TriEdge* last, double x, double y) {
     bool inside = false;
-    for (const auto& [p, q] : edges) {
+    for (; first != last; ++first) {
+        const auto& [p, q] = *first;
         if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
             inside = !inside;
         }
@@ -1637,13 +1638,17 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
         if (p.index >= by_index.size()) by_index.resize(p.index + 1);
         by_index[p.index] = p;
     }
-    std::vector<TriBox> box;
-    std::vector<std::vector<TriEdge>> edges(holes.size());
+    // The holes' edges, hole after hole: hole k's are edges[first[k] .. first[k + 1]).
+    ScratchVector<TriBox> box;
+    ScratchVector<TriEdge> edges;
+    ScratchVector<uint32_t> first;
+    first.push_back(0);
     for (size_t k = 0; k < holes.size(); ++k) {
         box.push_back(bounds(holes[k]));
         for (size_t i = 0; i < holes[k].size(); ++i) {
-            edges[k].emplace_back(holes[k][i], holes[k][(i + 1) % holes[k].size()]);
+            edges.emplace_back(holes[k][i], holes[k][(i + 1) % holes[k].size()]);
         }
+        first.push_back(static_cast<uint32_t>(edges.size()));
     }
     std::erase_if(tris, [&](const TriangleIndices& t) {
         const TriPoint& a = by_index[t.a];
@@ -1652,7 +1657,9 @@ std::vector<TriangleIndices> outline_less_holes(const std::vector<TriPoint>& out
         const double x = (a.x + b.x + c.x) / 3.0, y = (a.y + b.y + c.y) / 3.0;
         for (size_t k = 0; k < holes.size(); ++k) {
             if (x < box[k].x0 || x > box[k].x1 || y < box[k].y0 || y > box[k].y1) continue;
-            if (inside_even_odd(edges[k], x, y)) return true;
+            if (inside_even_odd(edges.data() + first[k], edges.data() + first[k + 1], x, y)) {
+                return true;
+            }
         }
         return false;
     });

@@ -346,33 +346,45 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
         n += m;
     }
     first[rings] = static_cast<uint32_t>(n);
+    // The edges to test against another ring's, in order, listed first: where they pass the
+    // budget, the tests before that would have been thrown away.
+    struct Near {
+        uint32_t e, ra, rb;
+    };
+    ScratchVector<Near> near;
     size_t tests = 0;
     const size_t budget = 4 * n;
     for (size_t ra = 0; ra < rings; ++ra) {
-        const std::vector<TriPoint>& p = ring_of(ra);
         for (size_t rb = ra + 1; rb < rings; ++rb) {
             if (boxes_apart(box[ra], box[rb])) continue;
-            const std::vector<TriPoint>& q = ring_of(rb);
-            const uint32_t q0 = first[rb], q1 = first[rb + 1];
+            const size_t q_size = first[rb + 1] - first[rb];
             for (uint32_t e = first[ra]; e < first[ra + 1]; ++e) {
-                const TriBox& ab = edge_box[e];
-                const bool far = boxes_apart(ab, box[rb]);
-                tests += far ? 1 : 1 + q.size();
+                const bool far = boxes_apart(edge_box[e], box[rb]);
+                tests += far ? 1 : 1 + q_size;
                 if (tests > budget) {
                     pairs.clear();
                     return;
                 }
-                if (far) continue;
-                const size_t i = e - first[ra];
-                const TriPoint& a = p[i];
-                const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
-                for (uint32_t f = q0; f < q1; ++f) {
-                    if (boxes_apart(edge_box[f], ab)) continue;
-                    const size_t j = f - q0;
-                    if (segments_cross_strictly(a, b, q[j], q[j + 1 == q.size() ? 0 : j + 1])) {
-                        pairs.emplace_back(e, f);
-                    }
+                if (!far) {
+                    near.push_back(
+                        Near{e, static_cast<uint32_t>(ra), static_cast<uint32_t>(rb)});
                 }
+            }
+        }
+    }
+    for (const auto& [e, ra, rb] : near) {
+        const std::vector<TriPoint>& p = ring_of(ra);
+        const std::vector<TriPoint>& q = ring_of(rb);
+        const uint32_t q0 = first[rb], q1 = first[rb + 1];
+        const TriBox& ab = edge_box[e];
+        const size_t i = e - first[ra];
+        const TriPoint& a = p[i];
+        const TriPoint& b = p[i + 1 == p.size() ? 0 : i + 1];
+        for (uint32_t f = q0; f < q1; ++f) {
+            if (boxes_apart(edge_box[f], ab)) continue;
+            const size_t j = f - q0;
+            if (segments_cross_strictly(a, b, q[j], q[j + 1 == q.size() ? 0 : j + 1])) {
+                pairs.emplace_back(e, f);
             }
         }
     }
