@@ -260,32 +260,40 @@ int winding_number(const std::vector<TriEdge>& edges, double px, double py) {
 // (The count does not depend on the order of points with the same abscissa.) The points are
 // sorted by abscissa in columns of 1/4096 of the unit square they are scaled to (points
 // outside it go to the end columns) and then within each column, which for points spread
-// over the square costs a counting sort.
+// over the square costs a counting sort; fewer than kFewPoints points, whose columns would cost
+// more than the points, are sorted alone.
 size_t points_with_a_close_point(const std::vector<TriPoint>& points) {
     struct XY {
         double x, y;
     };
     constexpr int kColumns = 4096;
+    constexpr size_t kFewPoints = 256;
     auto column = [](double x) {
         const double c = x * kColumns;
         if (!(c > 0.0)) return 0;
         return c >= kColumns - 1 ? kColumns - 1 : static_cast<int>(c);
     };
-    ScratchVector<uint32_t> start;
-    start.assign(kColumns + 1, 0);
-    for (const TriPoint& p : points) ++start[column(p.x) + 1];
-    for (int c = 0; c < kColumns; ++c) start[c + 1] += start[c];
+    auto by_abscissa = [](const XY& a, const XY& b) { return a.x < b.x; };
     ScratchVector<XY> by_x;
     by_x.resize(points.size());
-    {
-        ScratchVector<uint32_t> fill;
-        fill.assign(start.begin(), start.end() - 1);
-        for (const TriPoint& p : points) by_x[fill[column(p.x)]++] = XY{p.x, p.y};
-    }
-    for (int c = 0; c < kColumns; ++c) {
-        if (start[c + 1] - start[c] < 2) continue;
-        std::sort(by_x.begin() + start[c], by_x.begin() + start[c + 1],
-                  [](const XY& a, const XY& b) { return a.x < b.x; });
+    if (points.size() < kFewPoints) {
+        // (The columns rise with the abscissa, so they give this order up to ties.)
+        for (size_t k = 0; k < points.size(); ++k) by_x[k] = XY{points[k].x, points[k].y};
+        std::sort(by_x.begin(), by_x.end(), by_abscissa);
+    } else {
+        ScratchVector<uint32_t> start;
+        start.assign(kColumns + 1, 0);
+        for (const TriPoint& p : points) ++start[column(p.x) + 1];
+        for (int c = 0; c < kColumns; ++c) start[c + 1] += start[c];
+        {
+            ScratchVector<uint32_t> fill;
+            fill.assign(start.begin(), start.end() - 1);
+            for (const TriPoint& p : points) by_x[fill[column(p.x)]++] = XY{p.x, p.y};
+        }
+        for (int c = 0; c < kColumns; ++c) {
+            if (start[c + 1] - start[c] < 2) continue;
+            std::sort(by_x.begin() + start[c], by_x.begin() + start[c + 1], by_abscissa);
+        }
     }
     ScratchVector<uint8_t> close;
     close.assign(by_x.size(), 0);
