@@ -27,6 +27,15 @@ inline bool boxes_apart(const TriBox& p, const TriBox& q) {
     return q.x1 <= p.x0 || q.x0 >= p.x1 || q.y1 <= p.y0 || q.y0 >= p.y1;
 }
 
+// Whether two edges share an end: then one end of p lies on q's line (its orientation is
+// exactly zero), and they do not cross strictly. Rings that touch each other all round (the
+// holes of a fan about one point) share many ends, and this is cheaper than the orientations.
+inline bool shares_an_end(const TriPoint& p1, const TriPoint& p2, const TriPoint& q1,
+                          const TriPoint& q2) {
+    auto same = [](const TriPoint& a, const TriPoint& b) { return a.x == b.x && a.y == b.y; };
+    return same(p1, q1) || same(p1, q2) || same(p2, q1) || same(p2, q2);
+}
+
 // The pairs by a sweep along the axis the edges extend less along in total: each edge meets
 // the edges whose spans along it start within its own.
 void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
@@ -67,8 +76,12 @@ void crossing_pairs_by_sweep(const std::vector<TriEdge>& edges,
             const Span& t = spans[j];
             // Boxes apart on either axis cannot give opposite orientations on both sides.
             if (t.ohi <= s.olo || t.olo >= s.ohi) continue;
-            if (segments_cross_strictly(edges[s.id].first, edges[s.id].second, edges[t.id].first,
-                                        edges[t.id].second)) {
+            const TriPoint& p1 = edges[s.id].first;
+            const TriPoint& p2 = edges[s.id].second;
+            const TriPoint& q1 = edges[t.id].first;
+            const TriPoint& q2 = edges[t.id].second;
+            if (shares_an_end(p1, p2, q1, q2)) continue;
+            if (segments_cross_strictly(p1, p2, q1, q2)) {
                 pairs.emplace_back(std::min(s.id, t.id), std::max(s.id, t.id));
             }
         }
