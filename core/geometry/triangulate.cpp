@@ -1538,12 +1538,14 @@ class FaceCover {
         // For many tests, thin rows, so that a row holds little more than the edges that cross
         // its height, but no more of them than keep the rows' lists within a few entries an
         // edge (long edges span many rows): from sixteen times the square root of the edges'
-        // count down to that root (from four times it where the edges are few, whose rows
-        // are not cut). For few tests, that root.
+        // count down to that root (from four times it where the edges are few). For few tests,
+        // that root. Thin rows, and the rows of few edges (a small face's, whose rows hold
+        // several edges each), are cut.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
         const bool many_tests = 4 * queries >= edges_.size();
-        const bool thin = edges_.size() >= kThinRowEdges && many_tests;
-        cut_rows_ = thin;
+        const bool few_edges = edges_.size() < kThinRowEdges;
+        const bool thin = !few_edges && many_tests;
+        cut_rows_ = thin || few_edges;
         // Each edge's rows are found once for the row count taken (an empty span, first row
         // past the last, for an edge left out).
         span_lo_.resize(edges_.size());
