@@ -1004,8 +1004,8 @@ namespace {
 // again not clear the ring. Kept below kKeptRingCorners corners (a copy of the ring and a
 // comparison; on a large face the other order almost never meets the same ring).
 struct JoinedRing {
-    std::vector<TriPoint> ring;  // empty where there is none
-    bool repeated = false;       // whether the last joining gave `ring` again
+    ScratchVector<TriPoint> ring;  // empty where there is none
+    bool repeated = false;         // whether the last joining gave `ring` again
 };
 constexpr size_t kKeptRingCorners = 1024;
 
@@ -1036,7 +1036,7 @@ bool join_and_clip(const std::vector<TriPoint>& outer,
     out.clear();
     if (ring.size() < 3) return false;
     const bool keep = joined != nullptr && ring.size() < kKeptRingCorners;
-    if (keep) joined->ring = ring;
+    if (keep) joined->ring.assign(ring.begin(), ring.end());
     bool cleared = false;
     out = clip_joined_ring(std::move(ring), touching, cleared, stop);
     if (keep && (cleared || stop_raised(stop))) joined->ring.clear();
@@ -1788,8 +1788,8 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
     // (A cover that miss has cut down holds no triangle across a crossing any more.)
     bool cut = false;
     if (!cleared && crossing) {
-        second = cover_across_crossings(ring, kept, cover, std::move(second), cut, first_ring,
-                                        stop);
+        second =
+            cover_across_crossings(ring, kept, cover, std::move(second), cut, first_ring, stop);
     } else if (!cleared) {
         // Holes that run from the right were joined in their own order already, and a joining
         // in their order that gives the same ring gives the same triangles.

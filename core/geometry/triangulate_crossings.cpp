@@ -368,11 +368,13 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
     }
     first[rings] = static_cast<uint32_t>(n);
     // The edges to test against another ring's, in order, listed first: where they pass the
-    // budget, the tests before that would have been thrown away.
+    // budget, the tests before that would have been thrown away. (Each takes at least two of
+    // the budget's 4 n tests, so there are at most 2 n of them.)
     struct Near {
         uint32_t e, ra, rb;
     };
-    ScratchVector<Near> near;
+    std::array<Near, 2 * kSmallFace> near;
+    size_t nears = 0;
     size_t tests = 0;
     const size_t budget = 4 * n;
     for (size_t ra = 0; ra < rings; ++ra) {
@@ -387,13 +389,13 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
                     return;
                 }
                 if (!far) {
-                    near.push_back(
-                        Near{e, static_cast<uint32_t>(ra), static_cast<uint32_t>(rb)});
+                    near[nears++] = Near{e, static_cast<uint32_t>(ra), static_cast<uint32_t>(rb)};
                 }
             }
         }
     }
-    for (const auto& [e, ra, rb] : near) {
+    for (size_t k = 0; k < nears; ++k) {
+        const auto& [e, ra, rb] = near[k];
         const std::vector<TriPoint>& p = ring_of(ra);
         const std::vector<TriPoint>& q = ring_of(rb);
         const uint32_t q0 = first[rb], q1 = first[rb + 1];
