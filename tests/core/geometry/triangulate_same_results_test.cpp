@@ -359,6 +359,60 @@ TEST(TriangulateSameResults, FixtureVariantsStayRecordForRecord) {
     }
 }
 
+// Faces with a hole outside the outline, whose holes joined in either order give one joined
+// ring that the touching rules cannot clear: the second joining repeats the first (the same
+// triangles, not clipped again), and where the pieces cut apart at touching points do not
+// clear the face either, the two alike partial covers are measured once. Pinned as the
+// triangles were when both joinings were clipped and both covers measured.
+TEST(TriangulateSameResults, JoiningOrdersThatMeetOneRingStayRecordForRecord) {
+    struct Case {
+        const char* name;
+        PolygonRings rings;
+        size_t triangles;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"a heptagon with a pentagon hole inside and a quadrilateral one beyond an edge",
+         {{{94.6827698f, 0.0f},
+           {35.8740845f, 44.9846802f},
+           {-15.6107893f, 68.39534f},
+           {-47.7241974f, 22.9827633f},
+           {-74.9263611f, -36.082634f},
+           {-17.8383026f, -78.1547089f},
+           {30.014452f, -37.6369324f}},
+          {{-18.6024208f, 28.116024f},
+           {-19.7097492f, 21.224762f},
+           {-25.078846f, 25.8419533f},
+           {-28.4944515f, 32.8716774f},
+           {-19.4502811f, 35.8058472f}},
+          {{54.8443413f, 48.5525513f},
+           {47.7188072f, 41.6620064f},
+           {44.1658974f, 48.5525513f},
+           {47.7188072f, 52.8568153f}}},
+         12,
+         0x81c85ccd2cd792dfull},
+        // Integer points: a square hole that shares part of an edge and a corner with the
+        // outline from outside, two triangles inside, and a hole of no area.
+        {"a lattice outline with a square hole against it from outside",
+         {{{65, 0},    {95, 25},   {40, 25},   {40, 50},   {20, 45},   {5, 50},
+           {-10, 70},  {-15, 35},  {-45, 50},  {-85, 55},  {-95, 30},  {-55, 0},
+           {-50, -15}, {-80, -50}, {-45, -55}, {-25, -55}, {-15, -90}, {10, -75},
+           {40, -90},  {35, -40},  {85, -55},  {80, -25}},
+          {{45, 50}, {45, 45}, {40, 45}, {40, 50}, {40, 50}, {40, 50}},
+          {{-25, 10}, {-30, 5}, {-30, 15}},
+          {{-25, -35}, {-25, -35}, {-25, -30}},
+          {{25, -5}, {20, -10}, {20, -5}, {20, -5}, {20, -5}, {20, -5}}},
+         20,
+         0xcd0a4f41cdb55022ull},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TriangleIndices> tris = triangulate(c.rings);
+        EXPECT_EQ(tris.size(), c.triangles) << c.name;
+        EXPECT_EQ(triangles_hash(tris), c.hash)
+            << c.name << ": " << std::hex << triangles_hash(tris);
+    }
+}
+
 // A wavy ring of integer points with two neighbouring corners swapped at each of the given
 // places (a small loop where the outline crosses itself) and a square hole in its middle: the
 // written rules cannot clear it, and the touching rules cut the loops out one after another
