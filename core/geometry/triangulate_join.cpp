@@ -406,11 +406,36 @@ class HoleJoiner {
     [[gnu::flatten]] bool bridge_is_clear(uint32_t u, uint32_t h) {
         const TriPoint& a = pt_[u];
         const TriPoint& b = pt_[h];
-        auto crosses_at = [&](uint32_t f, uint32_t t, const TriPoint& q1, const TriPoint& q2) {
-            return crosses_bridge(u, h, f, t, q1, q2);
+        // crosses_bridge's test of the boxes, with the bridge's box made once.
+        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
+        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+        auto boxes_apart = [&](const TriPoint& q1, const TriPoint& q2) {
+            return std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+                   std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y;
         };
+        // segments_cross_strictly(a, b, q1, q2), its two halves the other way round: first
+        // whether the edge's ends lie on either side of the bridge's line (orient(a, b, q) by the
+        // same operations, the bridge's direction made once), which most edges near the bridge
+        // fail, then whether the bridge's ends lie on either side of the edge's. Both halves are
+        // plain tests of their own values, so their order does not change the answer.
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        auto cross_strictly = [&](const TriPoint& q1, const TriPoint& q2) {
+            const double o3 = cross2(dx, dy, q1.x - a.x, q1.y - a.y);
+            const double o4 = cross2(dx, dy, q2.x - a.x, q2.y - a.y);
+            if (std::fabs(o3) <= kTol || std::fabs(o4) <= kTol || (o3 > 0.0) == (o4 > 0.0)) {
+                return false;
+            }
+            const double o1 = orient(q1, q2, a);
+            const double o2 = orient(q1, q2, b);
+            if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol) return false;
+            return (o1 > 0.0) != (o2 > 0.0);
+        };
+        // crosses_bridge for a live edge.
         auto crosses = [&](const Blocker& e) {
-            return crosses_at(e.from, e.to, pt_[e.from], pt_[e.to]);
+            if (e.from == u || e.to == u || e.from == h || e.to == h) return false;
+            const TriPoint& q1 = pt_[e.from];
+            const TriPoint& q2 = pt_[e.to];
+            return !boxes_apart(q1, q2) && cross_strictly(q1, q2);
         };
         // The edges that blocked the hole point's last few bridges often block this one too
         // (the last of them first), and one of the last few edges that blocked the hole's
@@ -425,7 +450,7 @@ class HoleJoiner {
         // The latest (mine[0]) was found not to cross by the caller.
         for (size_t k = 1; k < kPointBlockers && mine[k].from != kNone; ++k) {
             if (crosses(mine[k])) {
-                if (k > 0) keep(Blocker(mine[k]), k);
+                keep(Blocker(mine[k]), k);
                 return false;
             }
         }
@@ -435,21 +460,15 @@ class HoleJoiner {
                 return false;
             }
         }
-        // crosses_bridge's test of the boxes comes first, with the bridge's box made once: an
-        // entry whose edge's box lies apart is passed over before its record is read (such an
-        // edge crosses nothing, whether live, stale or seen).
-        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
+        // An entry whose edge's box lies apart is passed over before its record is read (such
+        // an edge crosses nothing, whether live, stale or seen).
         auto blocks = [&](const EdgeEntry& e) {
             const TriPoint& q1 = pt_[e.from];
             const TriPoint& q2 = pt_[e.to];
-            if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
-                std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
-                return false;
-            }
+            if (boxes_apart(q1, q2)) return false;
             if (!fresh_edge(e)) return false;
             if (e.from == u || e.to == u || e.from == h || e.to == h) return false;
-            if (!segments_cross_strictly(a, b, q1, q2)) return false;
+            if (!cross_strictly(q1, q2)) return false;
             const Blocker found{e.from, e.to};
             keep(found, kPointBlockers - 1);
             recent_blockers_[next_recent_++ % kRecentBlockers] = found;
