@@ -536,6 +536,8 @@ class EarClipper {
                         const int in = _mm_movemask_pd(
                             _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(c1, zero), _mm_cmpge_pd(c2, zero)),
                                        _mm_cmpge_pd(c3, zero)));
+                        // (Most pairs of corners lie outside the ear.)
+                        if (in == 0) continue;
                         for (int lane = 0; lane < 2; ++lane) {
                             const uint32_t p = s[lane].id;
                             if (((in >> lane) & 1) && p != pv && p != cu && p != nx) return p;
