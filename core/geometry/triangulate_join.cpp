@@ -185,6 +185,13 @@ class HoleJoiner {
         double q1x = 0.0, q1y = 0.0, q2x = 0.0, q2y = 0.0, dqx = 0.0, dqy = 0.0;
         double hx = 0.0, hy = 0.0;
         double x_hi = 0.0, x_lo = 0.0, y_hi = 0.0, y_lo = 0.0;  // a ring end beyond is clear
+        // For cell_in_shadow: whether the edge can shade a cell at all (the cells hold their
+        // points and the edge may cross), and its three orientations as k + kx x + ky y of the
+        // bridge's far end, made once here instead of at every cell.
+        bool shades = false;
+        double k1 = 0.0, k1x = 0.0, k1y = 0.0;  // orient(q1, q2, a)
+        double k3 = 0.0, k3x = 0.0, k3y = 0.0;  // orient(a, h, q1)
+        double k4 = 0.0, k4x = 0.0, k4y = 0.0;  // orient(a, h, q2)
     };
 
     static bool pair_less(const Pair& a, const Pair& b) {
@@ -250,8 +257,17 @@ class HoleJoiner {
             inv_cell_ = 0.0;
         }
         grid_ = SquareGrid(box, side_);
-        for (ScratchVector<double>* a : {&col_near2_, &col_far2_, &row_near2_, &row_far2_}) {
+        for (ScratchVector<double>* a : {&col_near2_, &col_far2_, &row_near2_, &row_far2_, &col_lo_,
+                                         &col_hi_, &row_lo_, &row_hi_}) {
             a->resize(static_cast<size_t>(side_));
+        }
+        // Each column's and row's sides, widened by kCellPad against rounding.
+        for (int c = 0; c < side_; ++c) {
+            const size_t k = static_cast<size_t>(c);
+            col_lo_[k] = min_x_ + c * cell_ - kCellPad;
+            col_hi_[k] = col_lo_[k] + cell_ + 2.0 * kCellPad;
+            row_lo_[k] = min_y_ + c * cell_ - kCellPad;
+            row_hi_[k] = row_lo_[k] + cell_ + 2.0 * kCellPad;
         }
         const size_t cells = static_cast<size_t>(side_) * side_;
         point_head_.assign(cells, kNone);
@@ -711,6 +727,16 @@ class HoleJoiner {
         e.x_lo = x0 > p.x ? x0 : -inf;
         e.y_hi = y1 < p.y ? y1 : inf;
         e.y_lo = y0 > p.y ? y0 : -inf;
+        e.shades = cells_hold_points_ && e.may_cross;
+        e.k1 = e.dqy * e.q1x - e.dqx * e.q1y;
+        e.k1x = -e.dqy;
+        e.k1y = e.dqx;
+        e.k3 = e.hx * e.q1y - e.hy * e.q1x;
+        e.k3x = e.hy - e.q1y;
+        e.k3y = e.q1x - e.hx;
+        e.k4 = e.hx * e.q2y - e.hy * e.q2x;
+        e.k4x = e.hy - e.q2y;
+        e.k4y = e.q2x - e.hx;
     }
 
     // Whether hole point h's latest blocker crosses the bridge from h to every point that cell
@@ -726,9 +752,10 @@ class HoleJoiner {
 
     bool cell_in_shadow(uint32_t h, int cx, int cy) const {
         const LatestBlocker& e = latest_[h - first_hole_point_];
-        if (!cells_hold_points_ || e.from == kNone || e.plain || !e.may_cross) return false;
-        const double x0 = min_x_ + cx * cell_ - kCellPad, x1 = x0 + cell_ + 2.0 * kCellPad;
-        const double y0 = min_y_ + cy * cell_ - kCellPad, y1 = y0 + cell_ + 2.0 * kCellPad;
+        if (e.from == kNone || e.plain || !e.shades) return false;
+        const size_t x = static_cast<size_t>(cx), y = static_cast<size_t>(cy);
+        const double x0 = col_lo_[x], x1 = col_hi_[x];
+        const double y0 = row_lo_[y], y1 = row_hi_[y];
         // The least and the greatest of k + kx x + ky y over the cell.
         auto least = [&](double k, double kx, double ky) {
             return k + kx * (kx > 0.0 ? x0 : x1) + ky * (ky > 0.0 ? y0 : y1);
@@ -737,21 +764,19 @@ class HoleJoiner {
             return k + kx * (kx > 0.0 ? x1 : x0) + ky * (ky > 0.0 ? y1 : y0);
         };
         // orient(q1, q2, a): on the side away from h.
-        const double k1 = e.dqy * e.q1x - e.dqx * e.q1y;
-        if (e.h_above ? !(most(k1, -e.dqy, e.dqx) < -kShadowMargin)
-                      : !(least(k1, -e.dqy, e.dqx) > kShadowMargin)) {
+        if (e.h_above ? !(most(e.k1, e.k1x, e.k1y) < -kShadowMargin)
+                      : !(least(e.k1, e.k1x, e.k1y) > kShadowMargin)) {
             return false;
         }
         // orient(a, h, q): q1 and q2 on either side of the bridge's line.
-        auto side = [&](double qx, double qy) {
-            const double k = e.hx * qy - e.hy * qx, kx = e.hy - qy, ky = qx - e.hx;
+        auto side = [&](double k, double kx, double ky) {
             if (least(k, kx, ky) > kShadowMargin) return 1;
             if (most(k, kx, ky) < -kShadowMargin) return -1;
             return 0;
         };
-        const int s3 = side(e.q1x, e.q1y);
+        const int s3 = side(e.k3, e.k3x, e.k3y);
         if (s3 == 0) return false;
-        return side(e.q2x, e.q2y) == -s3;
+        return side(e.k4, e.k4x, e.k4y) == -s3;
     }
 
     void add_pair(double d2, uint32_t p, uint32_t j) { pairs_.push_back(Pair{d2, label_[p], j, p}); }
@@ -869,10 +894,11 @@ class HoleJoiner {
     // that a point of the box lies from a point of the cell. Measured once per band and axis,
     // so that the cells of a band cost an addition and a comparison or two each.
     // The arrays hold a value for each column (or row) of the grid from build_grids on.
-    void measure_axis(int c0, int c1, double origin, double box_lo, double box_hi,
+    void measure_axis(int c0, int c1, const ScratchVector<double>& cell_lo,
+                      const ScratchVector<double>& cell_hi, double box_lo, double box_hi,
                       ScratchVector<double>& near2, ScratchVector<double>& far2) {
         for (int c = c0; c <= c1; ++c) {
-            const double lo = origin + c * cell_ - kCellPad, hi = lo + cell_ + 2.0 * kCellPad;
+            const double lo = cell_lo[static_cast<size_t>(c)], hi = cell_hi[static_cast<size_t>(c)];
             const double gap_near = std::max({0.0, lo - box_hi, box_lo - hi});
             const double gap_far = std::max(hi - box_lo, box_hi - lo);
             near2[static_cast<size_t>(c)] = gap_near * gap_near;
@@ -881,8 +907,8 @@ class HoleJoiner {
     }
 
     void measure_cells(int cx0, int cx1, int cy0, int cy1, const TriBox& box) {
-        measure_axis(cx0, cx1, min_x_, box.x0, box.x1, col_near2_, col_far2_);
-        measure_axis(cy0, cy1, min_y_, box.y0, box.y1, row_near2_, row_far2_);
+        measure_axis(cx0, cx1, col_lo_, col_hi_, box.x0, box.x1, col_near2_, col_far2_);
+        measure_axis(cy0, cy1, row_lo_, row_hi_, box.y0, box.y1, row_near2_, row_far2_);
     }
 
     // Whether some point of cell (cx, cy) may lie at a squared distance in (lo2, hi2] from
@@ -1127,6 +1153,7 @@ class HoleJoiner {
     ScratchVector<Pair> pairs_;
     ScratchVector<Pair> coincident_;                                     // the first level's pairs
     ScratchVector<double> col_near2_, col_far2_, row_near2_, row_far2_;  // of the band's box
+    ScratchVector<double> col_lo_, col_hi_, row_lo_, row_hi_;  // the cells' sides, widened
     std::vector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
