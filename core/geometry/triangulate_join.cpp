@@ -146,9 +146,9 @@ class HoleJoiner {
             bridge_hole(k);
         }
         std::vector<TriPoint> ring = take_scratch<TriPoint>();
-        ring.reserve(ring_count_);
+        ring.resize(ring_count_);
         uint32_t p = head_;
-        for (size_t step = 0; step < ring_count_; ++step, p = next_[p]) ring.push_back(pt_[p]);
+        for (size_t step = 0; step < ring_count_; ++step, p = next_[p]) ring[step] = pt_[p];
         return ring;
     }
 
