@@ -180,9 +180,14 @@ class EarClipper {
         }
         prev_.resize(n);
         next_.resize(n);
+        // (The ring closed after the loop: a division per corner costs more than the rest.)
         for (size_t i = 0; i < n; ++i) {
-            prev_[i] = static_cast<uint32_t>((i + n - 1) % n);
-            next_[i] = static_cast<uint32_t>((i + 1) % n);
+            prev_[i] = static_cast<uint32_t>(i - 1);
+            next_[i] = static_cast<uint32_t>(i + 1);
+        }
+        if (n > 0) {
+            prev_[0] = static_cast<uint32_t>(n - 1);
+            next_[n - 1] = 0;
         }
         head_ = 0;
         count_ = n;
