@@ -91,6 +91,48 @@ int plain_angle_order(double dx, double dy, const TriPoint& u, const TriPoint& v
 
 namespace {
 
+// A bridge from a to b that edges are tested against, its box and direction made once.
+struct BridgeSegment {
+    const TriPoint& a;
+    const TriPoint& b;
+    double lo_x, hi_x, lo_y, hi_y;
+    double dx, dy;
+
+    BridgeSegment(const TriPoint& from, const TriPoint& to)
+        : a(from),
+          b(to),
+          lo_x(std::min(from.x, to.x)),
+          hi_x(std::max(from.x, to.x)),
+          lo_y(std::min(from.y, to.y)),
+          hi_y(std::max(from.y, to.y)),
+          dx(to.x - from.x),
+          dy(to.y - from.y) {}
+
+    // Whether the boxes of the bridge and the edge from q1 to q2 are apart: disjoint boxes
+    // cannot give opposite orientations on both sides.
+    bool boxes_apart(const TriPoint& q1, const TriPoint& q2) const {
+        return std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
+               std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y;
+    }
+
+    // segments_cross_strictly(a, b, q1, q2), its two halves the other way round: first
+    // whether the edge's ends lie on either side of the bridge's line (orient(a, b, q) by the
+    // same operations, the bridge's direction made once), which most edges near a bridge
+    // fail, then whether the bridge's ends lie on either side of the edge's. The answer is
+    // the six tests taken together, so their order does not change it.
+    bool crossed_strictly(const TriPoint& q1, const TriPoint& q2) const {
+        const double o3 = cross2(dx, dy, q1.x - a.x, q1.y - a.y);
+        const double o4 = cross2(dx, dy, q2.x - a.x, q2.y - a.y);
+        if (std::fabs(o3) <= kTol || std::fabs(o4) <= kTol || (o3 > 0.0) == (o4 > 0.0)) {
+            return false;
+        }
+        const double o1 = orient(q1, q2, a);
+        const double o2 = orient(q1, q2, b);
+        if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol) return false;
+        return (o1 > 0.0) != (o2 > 0.0);
+    }
+};
+
 class HoleJoiner {
   public:
     HoleJoiner(const std::vector<TriPoint>& outer, const std::vector<std::vector<TriPoint>>& holes,
@@ -396,16 +438,8 @@ class HoleJoiner {
     bool crosses_bridge(uint32_t u, uint32_t h, uint32_t f, uint32_t t, const TriPoint& q1,
                         const TriPoint& q2) const {
         if (f == u || t == u || f == h || t == h) return false;
-        const TriPoint& a = pt_[u];
-        const TriPoint& b = pt_[h];
-        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
-        // Disjoint boxes cannot give opposite orientations on both sides.
-        if (std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
-            std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y) {
-            return false;
-        }
-        return segments_cross_strictly(a, b, q1, q2);
+        const BridgeSegment bridge(pt_[u], pt_[h]);
+        return !bridge.boxes_apart(q1, q2) && bridge.crossed_strictly(q1, q2);
     }
 
     // The edges that blocked hole point h's last few bridges, latest first. The lists are
@@ -422,36 +456,13 @@ class HoleJoiner {
     [[gnu::flatten]] bool bridge_is_clear(uint32_t u, uint32_t h) {
         const TriPoint& a = pt_[u];
         const TriPoint& b = pt_[h];
-        // crosses_bridge's test of the boxes, with the bridge's box made once.
-        const double lo_x = std::min(a.x, b.x), hi_x = std::max(a.x, b.x);
-        const double lo_y = std::min(a.y, b.y), hi_y = std::max(a.y, b.y);
-        auto boxes_apart = [&](const TriPoint& q1, const TriPoint& q2) {
-            return std::max(q1.x, q2.x) < lo_x || std::min(q1.x, q2.x) > hi_x ||
-                   std::max(q1.y, q2.y) < lo_y || std::min(q1.y, q2.y) > hi_y;
-        };
-        // segments_cross_strictly(a, b, q1, q2), its two halves the other way round: first
-        // whether the edge's ends lie on either side of the bridge's line (orient(a, b, q) by the
-        // same operations, the bridge's direction made once), which most edges near the bridge
-        // fail, then whether the bridge's ends lie on either side of the edge's. Both halves are
-        // plain tests of their own values, so their order does not change the answer.
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        auto cross_strictly = [&](const TriPoint& q1, const TriPoint& q2) {
-            const double o3 = cross2(dx, dy, q1.x - a.x, q1.y - a.y);
-            const double o4 = cross2(dx, dy, q2.x - a.x, q2.y - a.y);
-            if (std::fabs(o3) <= kTol || std::fabs(o4) <= kTol || (o3 > 0.0) == (o4 > 0.0)) {
-                return false;
-            }
-            const double o1 = orient(q1, q2, a);
-            const double o2 = orient(q1, q2, b);
-            if (std::fabs(o1) <= kTol || std::fabs(o2) <= kTol) return false;
-            return (o1 > 0.0) != (o2 > 0.0);
-        };
-        // crosses_bridge for a live edge.
+        // crosses_bridge with the bridge's box and direction made once.
+        const BridgeSegment bridge(a, b);
         auto crosses = [&](const Blocker& e) {
             if (e.from == u || e.to == u || e.from == h || e.to == h) return false;
             const TriPoint& q1 = pt_[e.from];
             const TriPoint& q2 = pt_[e.to];
-            return !boxes_apart(q1, q2) && cross_strictly(q1, q2);
+            return !bridge.boxes_apart(q1, q2) && bridge.crossed_strictly(q1, q2);
         };
         // The edges that blocked the hole point's last few bridges often block this one too
         // (the last of them first), and one of the last few edges that blocked the hole's
@@ -481,10 +492,10 @@ class HoleJoiner {
         auto blocks = [&](const EdgeEntry& e) {
             const TriPoint& q1 = pt_[e.from];
             const TriPoint& q2 = pt_[e.to];
-            if (boxes_apart(q1, q2)) return false;
+            if (bridge.boxes_apart(q1, q2)) return false;
             if (!fresh_edge(e)) return false;
             if (e.from == u || e.to == u || e.from == h || e.to == h) return false;
-            if (!cross_strictly(q1, q2)) return false;
+            if (!bridge.crossed_strictly(q1, q2)) return false;
             const Blocker found{e.from, e.to};
             keep(found, kPointBlockers - 1);
             recent_blockers_[next_recent_++ % kRecentBlockers] = found;
