@@ -171,13 +171,9 @@ class EarClipper {
           stop_(stop),
           split_depth_(split_depth),
           split_work_(split_work != nullptr ? split_work : &own_split_work_),
-          grid_(cells_over(pts_, touching)) {
+          grid_(cells_over(pts_, touching, span_)) {
         const size_t n = pts_.size();
         pair_scan_ = n >= kPairScanCorners;
-        if (n > 0) {
-            const TriBox box = bounds(pts_);
-            span_ = std::max(box.x1 - box.x0, box.y1 - box.y0);
-        }
         prev_.resize(n);
         next_.resize(n);
         // (The ring closed after the loop: a division per corner costs more than the rest.)
@@ -199,7 +195,12 @@ class EarClipper {
         dep_next_.resize(n);
         // Every corner starts a candidate, with no witness yet.
         candidate_.reset_full(n);
-        for (size_t i = 0; i < n; ++i) refresh_reflex(static_cast<uint32_t>(i));
+        // (No corner is filed yet, and each one's neighbours are those of the ring.)
+        for (size_t i = 0; i < n; ++i) {
+            const TriPoint& a = pts_[i == 0 ? n - 1 : i - 1];
+            const TriPoint& c = pts_[i + 1 == n ? 0 : i + 1];
+            if (!(orient(a, pts_[i], c) > kTol)) grid_insert(static_cast<uint32_t>(i));
+        }
         if (touching_) {
             whole_area_ = remaining_area();
             drop_spike_tips();
@@ -316,6 +317,8 @@ class EarClipper {
         slots_.resize(n);
         row_words_ = (static_cast<size_t>(grid_.side) + 63) / 64;
         occupied_.assign(row_words_ * grid_.side, 0);
+        few_cells_ = cells <= 64;
+        occupied_cells_ = 0;
     }
 
     void set_occupied(uint32_t cell, bool on) {
@@ -323,6 +326,10 @@ class EarClipper {
         uint64_t& word = occupied_[gy * row_words_ + gx / 64];
         const uint64_t bit = uint64_t{1} << (gx & 63);
         word = on ? word | bit : word & ~bit;
+        if (few_cells_) {
+            const uint64_t cell_bit = uint64_t{1} << cell;
+            occupied_cells_ = on ? occupied_cells_ | cell_bit : occupied_cells_ & ~cell_bit;
+        }
     }
 
     void grid_insert(uint32_t p) {
@@ -431,20 +438,24 @@ class EarClipper {
         refresh_reflex(a);
         refresh_reflex(b);
         if (touching_) {
-            // Under the touching rule a witness's verdict depends on its neighbours too.
-            release_sharing_dependents(a);
-            release_sharing_dependents(b);
+            // Under the touching rule a witness's verdict depends on its neighbours too (most
+            // corners block nothing).
+            if (dep_head_[a] != kNone) release_sharing_dependents(a);
+            if (dep_head_[b] != kNone) release_sharing_dependents(b);
         }
     }
 
     // About four corners a cell, and two and a half under the touching rules, whose ear test
     // looks at every corner near the ear (on the maps' outlines the finer grid saves more of
     // those tests than it costs to walk). Which cells hold the corners changes no verdict.
-    static SquareGrid cells_over(const std::vector<TriPoint>& ring, bool touching) {
+    // Sets `span` to the larger side of the ring's box (left as it is for no corners).
+    static SquareGrid cells_over(const std::vector<TriPoint>& ring, bool touching, double& span) {
         if (ring.empty()) return SquareGrid(TriBox{0.0, 0.0, 0.0, 0.0}, 1);
+        const TriBox box = bounds(ring);
+        span = std::max(box.x1 - box.x0, box.y1 - box.y0);
         const double per_cell = touching ? 2.5 : 4.0;
         const int side = static_cast<int>(std::sqrt(static_cast<double>(ring.size()) / per_cell));
-        return SquareGrid(bounds(ring), std::clamp(side, 1, 1024));
+        return SquareGrid(box, std::clamp(side, 1, 1024));
     }
 
     // A reflex corner other than the three that lies inside or on the triangle, or kNone.
@@ -573,6 +584,22 @@ class EarClipper {
             }
             return kNone;
         };
+        if (few_cells_) {
+            // The cells that the rows reach, in one word, scanned in their order: rows from
+            // the bottom, each from the left, as below.
+            uint64_t reached = 0;
+            rows_over_triangle(grid_, a, b, c, [&](int gy, int gx0, int gx1) {
+                if (gx0 <= gx1) {
+                    reached |= ((uint64_t{2} << (gx1 - gx0)) - 1) << (grid_.cell(gx0, gy));
+                }
+                return false;
+            });
+            for (uint64_t bits = reached & occupied_cells_; bits != 0; bits &= bits - 1) {
+                const uint32_t p = scan(static_cast<size_t>(__builtin_ctzll(bits)));
+                if (p != kNone) return p;
+            }
+            return kNone;
+        }
         uint32_t found = kNone;
         rows_over_triangle(grid_, a, b, c, [&](int gy, int gx0, int gx1) {
             found = scan_row(gy, gx0, gx1, scan);
@@ -785,9 +812,10 @@ class EarClipper {
     // spike of no width) encloses nothing: it leaves the ring, and so does a neighbour
     // that then repeats the point before it.
     void drop_spike_tips() {
-        std::vector<uint32_t> work;
+        ScratchVector<uint32_t> work;
+        work.resize(count_);
         uint32_t p = head_;
-        for (size_t step = 0; step < count_; ++step, p = next_[p]) work.push_back(p);
+        for (size_t step = 0; step < count_; ++step, p = next_[p]) work[step] = p;
         while (!work.empty() && count_ > 3) {
             const uint32_t b = work.back();
             work.pop_back();
@@ -975,6 +1003,9 @@ class EarClipper {
     ScratchVector<Slot> slots_;
     size_t row_words_ = 1;
     ScratchVector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
+    // On a grid of at most 64 cells, a bit for each cell with reflex corners, by cell.
+    bool few_cells_ = false;
+    uint64_t occupied_cells_ = 0;
     ScratchVector<uint32_t> cell_of_;
     ScratchVector<uint32_t> slot_;  // the corner's slot while it is listed as reflex
     ScratchVector<uint8_t> alive_;
@@ -2114,8 +2145,17 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         clean_tri_ring(out);
         return out;
     };
+    // The holes' arrays, like the outline's, go back to the thread's kept arrays at the end
+    // (the last made first, so that the next call's rings take them again in their order).
+    struct GiveBack {
+        std::vector<std::vector<TriPoint>>& rings;
+        ~GiveBack() {
+            for (auto it = rings.rbegin(); it != rings.rend(); ++it) give_scratch(std::move(*it));
+        }
+    };
     ScratchVector<TriPoint> ring(prepare(outer));
     std::vector<std::vector<TriPoint>> prepared_holes;
+    const GiveBack give_prepared{prepared_holes};
     prepared_holes.reserve(holes.size());
     for (const auto& hole : holes) prepared_holes.push_back(prepare(hole));
 
@@ -2126,6 +2166,8 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
     if (flip) std::reverse(ring.begin(), ring.end());
 
     std::vector<std::vector<TriPoint>> kept;
+    const GiveBack give_kept{kept};
+    kept.reserve(prepared_holes.size());
     for (auto& hole : prepared_holes) {
         if (hole.size() < 3) continue;
         const double sum = shoelace(hole);
