@@ -504,6 +504,7 @@ class EarClipper {
             // The written test, orient(a, b, q) >= 0 and so on, term for term.
             return c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0;
         };
+        // (Inlined where it is called: a call per cell costs about as much as a cell's test.)
         auto scan = [&](size_t cell) {
             const Slot* s = slots_.data() + cell_start_[cell];
             const Slot* const end = s + cell_count_[cell];
@@ -614,6 +615,15 @@ class EarClipper {
     uint32_t scan_row(int gy, int gx0, int gx1, Scan&& scan) const {
         if (gx0 > gx1) return kNone;
         const uint64_t* row = occupied_.data() + static_cast<size_t>(gy) * row_words_;
+        if (row_words_ == 1) {
+            // (A row of at most 64 cells: gx1 - gx0 < 64.)
+            for (uint64_t bits = row[0] & (((uint64_t{2} << (gx1 - gx0)) - 1) << gx0); bits != 0;
+                 bits &= bits - 1) {
+                const uint32_t p = scan(grid_.cell(__builtin_ctzll(bits), gy));
+                if (p != kNone) return p;
+            }
+            return kNone;
+        }
         const int w0 = gx0 >> 6, w1 = gx1 >> 6;
         for (int w = w0; w <= w1; ++w) {
             const int from = w == w0 ? gx0 & 63 : 0;
