@@ -315,21 +315,23 @@ class EarClipper {
         }
         for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
         slots_.resize(n);
-        row_words_ = (static_cast<size_t>(grid_.side) + 63) / 64;
-        occupied_.assign(row_words_ * grid_.side, 0);
         few_cells_ = cells <= 64;
         occupied_cells_ = 0;
+        row_words_ = (static_cast<size_t>(grid_.side) + 63) / 64;
+        if (!few_cells_) occupied_.assign(row_words_ * grid_.side, 0);
     }
 
     void set_occupied(uint32_t cell, bool on) {
+        // (The ear test of a grid of few cells reads only the one word.)
+        if (few_cells_) {
+            const uint64_t cell_bit = uint64_t{1} << cell;
+            occupied_cells_ = on ? occupied_cells_ | cell_bit : occupied_cells_ & ~cell_bit;
+            return;
+        }
         const size_t gy = cell / grid_.side, gx = cell % grid_.side;
         uint64_t& word = occupied_[gy * row_words_ + gx / 64];
         const uint64_t bit = uint64_t{1} << (gx & 63);
         word = on ? word | bit : word & ~bit;
-        if (few_cells_) {
-            const uint64_t cell_bit = uint64_t{1} << cell;
-            occupied_cells_ = on ? occupied_cells_ | cell_bit : occupied_cells_ & ~cell_bit;
-        }
     }
 
     void grid_insert(uint32_t p) {
@@ -1013,7 +1015,7 @@ class EarClipper {
     ScratchVector<Slot> slots_;
     size_t row_words_ = 1;
     ScratchVector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
-    // On a grid of at most 64 cells, a bit for each cell with reflex corners, by cell.
+    // On a grid of at most 64 cells, instead: a bit for each cell with reflex corners, by cell.
     bool few_cells_ = false;
     uint64_t occupied_cells_ = 0;
     ScratchVector<uint32_t> cell_of_;
