@@ -506,7 +506,6 @@ class EarClipper {
             // The written test, orient(a, b, q) >= 0 and so on, term for term.
             return c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0;
         };
-        // (Inlined where it is called: a call per cell costs about as much as a cell's test.)
         auto scan = [&](size_t cell) {
             const Slot* s = slots_.data() + cell_start_[cell];
             const Slot* const end = s + cell_count_[cell];
