@@ -169,21 +169,18 @@ class HoleJoiner {
         ring_count_ = n;
         relabel();
         uint32_t base = static_cast<uint32_t>(n);
-        for (const auto& h : holes) {
-            const uint32_t m = static_cast<uint32_t>(h.size());
-            hole_base_.push_back(base);
-            hole_size_.push_back(m);
+        holes_.resize(holes.size());
+        for (size_t k = 0; k < holes.size(); ++k) {
+            const uint32_t m = static_cast<uint32_t>(holes[k].size());
+            holes_[k] = HoleSpan{base, m};
             link_round(base, m);
             base += m;
         }
         build_grids();
-        first_hole_point_ = static_cast<uint32_t>(n);
-        last_blockers_.assign((pt_.size() - n) * kPointBlockers, Blocker{});
-        latest_.assign(pt_.size() - n, LatestBlocker{});
     }
 
     std::vector<TriPoint> run(const StopSignal* stop) {
-        for (size_t k = 0; k < hole_base_.size(); ++k) {
+        for (size_t k = 0; k < holes_.size(); ++k) {
             if (stop_raised(stop)) return {};
             bridge_hole(k);
         }
@@ -446,7 +443,7 @@ class HoleJoiner {
     // made while the hole is searched, and no edge changes before it is joined, so the edges
     // they hold are live.
     Blocker* blockers_of(uint32_t h) {
-        return &last_blockers_[static_cast<size_t>(h - first_hole_point_) * kPointBlockers];
+        return &last_blockers_[static_cast<size_t>(h - searched_base_) * kPointBlockers];
     }
 
     // The segment from ring point u to hole point h crosses an edge of the ring, the hole or
@@ -687,7 +684,7 @@ class HoleJoiner {
     // that do not depend on u worked out once, when the edge became the latest: the same
     // operations on the same values, so the same answer.
     bool latest_blocker_crosses(uint32_t u, uint32_t h) {
-        const LatestBlocker& e = latest_[h - first_hole_point_];
+        const LatestBlocker& e = latest_[h - searched_base_];
         if (e.from == kNone) return false;
         if (e.plain) return crosses_bridge(u, h, e.from, e.to, pt_[e.from], pt_[e.to]);
         if (!e.may_cross || u == e.from || u == e.to) return false;
@@ -710,7 +707,7 @@ class HoleJoiner {
     // point is not a finite number the test is left to crosses_bridge as a whole.
     void prepare_latest(uint32_t h) {
         const Blocker& b = blockers_of(h)[0];
-        LatestBlocker& e = latest_[h - first_hole_point_];
+        LatestBlocker& e = latest_[h - searched_base_];
         e.from = b.from;
         e.to = b.to;
         if (b.from == kNone) return;
@@ -762,7 +759,7 @@ class HoleJoiner {
     static constexpr double kShadowMargin = 4.0 * kTol;
 
     bool cell_in_shadow(uint32_t h, int cx, int cy) const {
-        const LatestBlocker& e = latest_[h - first_hole_point_];
+        const LatestBlocker& e = latest_[h - searched_base_];
         if (e.from == kNone || e.plain || !e.shades) return false;
         const size_t x = static_cast<size_t>(cx), y = static_cast<size_t>(cy);
         const double x0 = col_lo_[x], x1 = col_hi_[x];
@@ -992,18 +989,23 @@ class HoleJoiner {
     // ---- joining ----
 
     void kill_hole(size_t k) {
-        for (uint32_t s = 0; s < hole_size_[k]; ++s) state_[hole_base_[k] + s] = kDead;
+        for (uint32_t s = 0; s < holes_[k].size; ++s) state_[holes_[k].base + s] = kDead;
     }
 
     void bridge_hole(size_t k) {
-        const uint32_t base = hole_base_[k];
-        const uint32_t m = hole_size_[k];
+        const uint32_t base = holes_[k].base;
+        const uint32_t m = holes_[k].size;
         if (ring_count_ <= 2 || m <= 2) {
             // The hole stays out, and is no obstacle to the holes after it.
             kill_hole(k);
             return;
         }
         auto hole_at = [&](uint32_t j) -> const TriPoint& { return pt_[base + j]; };
+        // No edge has blocked a bridge of the hole's points yet.
+        searched_base_ = base;
+        last_blockers_.assign(static_cast<size_t>(m) * kPointBlockers, Blocker{});
+        latest_.resize(m);
+        for (LatestBlocker& e : latest_) e.from = kNone;
         start_pairs();
         recent_blockers_.fill(Blocker{});
         auto clear = [&](uint32_t u, uint32_t j) {
@@ -1130,7 +1132,10 @@ class HoleJoiner {
     ScratchVector<uint32_t> next_, prev_;
     ScratchVector<uint64_t> label_;
     ScratchVector<uint8_t> state_;
-    std::vector<uint32_t> hole_base_, hole_size_;
+    struct HoleSpan {
+        uint32_t base, size;  // the hole's nodes are base to base + size - 1
+    };
+    ScratchVector<HoleSpan> holes_;
     uint32_t head_ = 0;
     size_t ring_count_ = 0;
     // grids
@@ -1153,9 +1158,10 @@ class HoleJoiner {
     // every point lies in its cell widened by kCellPad, and within kShadowRange of the origin
     bool cells_hold_points_ = false;
     static constexpr size_t kPointBlockers = 4;
+    // of the hole being searched, whose nodes start at searched_base_
     ScratchVector<Blocker> last_blockers_;  // kPointBlockers by hole point, latest first
     ScratchVector<LatestBlocker> latest_;   // the first of each hole point's, prepared
-    uint32_t first_hole_point_ = 0;         // the hole points' nodes follow the outer ring's
+    uint32_t searched_base_ = 0;
     static constexpr size_t kRecentBlockers = 16;
     std::array<Blocker, kRecentBlockers> recent_blockers_{};  // of the hole being joined
     size_t next_recent_ = 0;
@@ -1165,7 +1171,7 @@ class HoleJoiner {
     ScratchVector<Pair> coincident_;                                     // the first level's pairs
     ScratchVector<double> col_near2_, col_far2_, row_near2_, row_far2_;  // of the band's box
     ScratchVector<double> col_lo_, col_hi_, row_lo_, row_hi_;  // the cells' sides, widened
-    std::vector<Band> bands_;
+    ScratchVector<Band> bands_;
     double radius_ = 0.0, next_radius_ = 0.0;
     bool complete_ = false;
     bool tested_all_ = false;  // the last walk that found nothing tested every pair
