@@ -1375,6 +1375,7 @@ class FaceCover {
         auto triangle_is_crossed = [&](const TriPoint& a, const TriPoint& b, const TriPoint& c) {
             const double x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
             const double y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+            if (!near_crossing(x0, y0, x1, y1)) return false;
             auto k = std::lower_bound(crossing_.begin(), crossing_.end(), x0 - widest_,
                                       [](const Crossing& e, double x) { return e.x0 < x; });
             for (; k != crossing_.end() && k->x0 <= x1; ++k) {
@@ -1402,19 +1403,22 @@ class FaceCover {
         }
         // Many triangles: which of them a crossing edge meets, on several threads (the search
         // only reads); then, in order, the even-odd test of those few and the triangles kept,
-        // in their order.
+        // in their order. Where the rows are built already, the search makes the even-odd
+        // tests too (they only read the rows), and `crossed` marks the triangles dropped.
         ScratchVector<uint8_t> crossed;
         crossed.resize(tris.size());
+        const bool rows_made = !row_start_.empty();
         auto search = [&] {
             for_chunks(tris.size(), kDropChunk, 0, [&](size_t first, size_t last, size_t) {
                 for (size_t i = first; i < last; ++i) {
                     const TriangleIndices& t = tris[i];
                     crossed[i] =
-                        triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]);
+                        triangle_is_crossed(by_index_[t.a], by_index_[t.b], by_index_[t.c]) &&
+                        (!rows_made || outside(t));
                 }
             });
         };
-        if (row_start_.empty()) {
+        if (!rows_made) {
             // The even-odd tests build the rows when first asked; among many triangles some
             // almost always meet a crossing, so the rows are built beside the search (as the
             // first test would build them: the rows give the same answers however they are cut).
@@ -1430,10 +1434,23 @@ class FaceCover {
         }
         size_t kept = 0;
         for (size_t i = 0; i < tris.size(); ++i) {
-            if (crossed[i] && outside(tris[i])) continue;
+            if (crossed[i] && (rows_made || outside(tris[i]))) continue;
             tris[kept++] = tris[i];
         }
         tris.resize(kept);
+    }
+
+    // Makes beforehand what drop_across reads besides the triangles (the crossing edges in
+    // order, the rows for its few even-odd tests), so that a drop after a long clip starts
+    // at its search. Rows made here are made again by miss, which tests every triangle
+    // (the rows give the same answers however they are cut, so this changes no result).
+    void prepare_drop() {
+        if (pairs_.empty()) return;
+        if (crossing_.empty()) sort_crossing_edges();
+        if (row_start_.empty()) {
+            build_rows(0);
+            rows_for_drop_ = true;
+        }
     }
 
     // How far the triangles' area misses the face's, over the face's, once those across a
@@ -1446,7 +1463,10 @@ class FaceCover {
     // row's edges.)
     double miss(std::vector<TriangleIndices>& tris) {
         // Every triangle's centroid is tested: rows fit for many tests.
-        if (row_start_.empty()) build_rows(tris.size());
+        if (row_start_.empty() || rows_for_drop_) {
+            build_rows(tris.size());
+            rows_for_drop_ = false;
+        }
         std::erase_if(tris, [&](const TriangleIndices& t) {
             const TriPoint& a = by_index_[t.a];
             const TriPoint& b = by_index_[t.b];
@@ -1525,8 +1545,26 @@ class FaceCover {
         uint32_t id;
     };
 
+    // Whether a box (its sides in order) may meet the box of an edge at a crossing: false only
+    // where it meets none, so that the triangles far from every crossing skip the search. (A
+    // triangle with a corner that is not a number crosses nothing whatever this says.)
+    bool near_crossing(double x0, double y0, double x1, double y1) const {
+        const TriBox& all = crossing_box_;
+        if (x1 < all.x0 || x0 > all.x1 || y1 < all.y0 || y0 > all.y1) return false;
+        const SquareGrid& g = crossing_grid_;
+        const int gx0 = g.cx(x0), gx1 = g.cx(x1), gy0 = g.cy(y0), gy1 = g.cy(y1);
+        const size_t w = static_cast<size_t>(g.side) + 1;
+        const uint32_t* s = crossing_cells_.data();
+        return s[(gy1 + 1) * w + gx1 + 1] - s[gy0 * w + gx1 + 1] - s[(gy1 + 1) * w + gx0] +
+                   s[gy0 * w + gx0] !=
+               0;
+    }
+
     // The edges that meet at a crossing by the left end of their boxes, for the triangles'
-    // boxes to meet.
+    // boxes to meet, and the cells of a coarse grid over their boxes that some box reaches (a
+    // box reaches the cells from that of its lower left corner to that of its upper right
+    // one; a box that meets it reaches one of them, the cells rising with the coordinates), as
+    // counts summed from the grid's lower left corner.
     void sort_crossing_edges() {
         for (const auto& [e, f] : pairs_) {
             for (const uint32_t id : {e, f}) {
@@ -1544,6 +1582,30 @@ class FaceCover {
             std::unique(crossing_.begin(), crossing_.end(),
                         [](const Crossing& p, const Crossing& q) { return p.id == q.id; }),
             crossing_.end());
+        crossing_box_ = TriBox{crossing_[0].x0, crossing_[0].y0, crossing_[0].x1, crossing_[0].y1};
+        for (const Crossing& e : crossing_) {
+            crossing_box_.x0 = std::min(crossing_box_.x0, e.x0);
+            crossing_box_.y0 = std::min(crossing_box_.y0, e.y0);
+            crossing_box_.x1 = std::max(crossing_box_.x1, e.x1);
+            crossing_box_.y1 = std::max(crossing_box_.y1, e.y1);
+        }
+        crossing_grid_ = SquareGrid(crossing_box_, kCrossingGrid);
+        const size_t w = kCrossingGrid + 1;
+        crossing_cells_.assign(w * w, 0);
+        for (const Crossing& e : crossing_) {
+            const int gx0 = crossing_grid_.cx(e.x0), gx1 = crossing_grid_.cx(e.x1);
+            const int gy0 = crossing_grid_.cy(e.y0), gy1 = crossing_grid_.cy(e.y1);
+            for (int gy = gy0; gy <= gy1; ++gy) {
+                for (int gx = gx0; gx <= gx1; ++gx) crossing_cells_[(gy + 1) * w + gx + 1] = 1;
+            }
+        }
+        for (size_t gy = 1; gy < w; ++gy) {
+            for (size_t gx = 1; gx < w; ++gx) {
+                crossing_cells_[gy * w + gx] += crossing_cells_[(gy - 1) * w + gx] +
+                                                crossing_cells_[gy * w + gx - 1] -
+                                                crossing_cells_[(gy - 1) * w + gx - 1];
+            }
+        }
     }
 
     // An edge whose right end is plainly left of a point (by kLeftPad) neither holds it nor
@@ -1635,6 +1697,10 @@ class FaceCover {
     ScratchVector<std::pair<uint32_t, uint32_t>> pairs_;
     ScratchVector<Crossing> crossing_;
     double widest_ = 0.0;
+    static constexpr int kCrossingGrid = 32;
+    TriBox crossing_box_{0.0, 0.0, 0.0, 0.0};      // the box of the crossing edges' boxes
+    SquareGrid crossing_grid_{crossing_box_, 1};   // kCrossingGrid cells a side over it
+    ScratchVector<uint32_t> crossing_cells_;       // cells reached, summed (sort_crossing_edges)
     double face_ = 0.0;
     uint32_t rows_ = 1;
     double row_y0_ = 0.0, row_inv_ = 0.0;
@@ -1648,6 +1714,7 @@ class FaceCover {
     static constexpr size_t kDropParallelTriangles = 2048;
     static constexpr size_t kDropChunk = 256;
     bool cut_rows_ = false;          // whether tests pass over the edges left of the point
+    bool rows_for_drop_ = false;     // whether the rows were made by prepare_drop
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;
 };
@@ -1822,6 +1889,11 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                 made.emplace(ring, kept);
                 if (made->rings_cross() != likely_crossing) {
                     guessed_wrong.store(true, std::memory_order_relaxed);
+                } else if (made->rings_cross() && parallel_thread_count() > 1) {
+                    // The triangles across a crossing are dropped once the clip beside ends:
+                    // what that reads is made meanwhile. (On one thread it would only be made
+                    // earlier, and for nothing where miss makes its own rows.)
+                    made->prepare_drop();
                 }
             }
         });
