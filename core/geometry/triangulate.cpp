@@ -1161,13 +1161,33 @@ constexpr size_t kSplitPairCorners = 256;
 constexpr size_t kSplitParallelCorners = 2048;
 constexpr size_t kSplitChunk = 256;
 
-void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
-                                     std::vector<std::vector<TriPoint>>& holes) {
-    std::vector<std::vector<TriPoint>*> rings{&outer};
-    for (auto& h : holes) rings.push_back(&h);
+// What split_edges_at_touching_corners puts into the rings, found from them (which it only
+// reads, so that it can go beside other work on them): every corner, ring after ring; where
+// each ring starts among them; and the (edge, corner) pairs, edges numbered as their first
+// corners, in the order the corners go into the rings.
+struct TouchingSplits {
     ScratchVector<TriPoint> all;
-    for (const auto* r : rings) all.insert(all.end(), r->begin(), r->end());
-    if (all.empty()) return;
+    ScratchVector<uint32_t> ring_first;
+    ScratchVector<std::pair<uint32_t, uint32_t>> found;
+    bool made = false;  // false where the search was stopped (or not begun)
+};
+
+// The search of split_edges_at_touching_corners; once `stop` (where given) is raised, it gives
+// up before its next run of edges, the splits not made.
+void find_touching_splits(const std::vector<TriPoint>& outer,
+                          const std::vector<std::vector<TriPoint>>& holes, TouchingSplits& splits,
+                          const StopSignal* stop = nullptr) {
+    ScratchVector<TriPoint>& all = splits.all;
+    all.clear();
+    splits.found.clear();
+    splits.ring_first.clear();
+    splits.made = false;
+    all.insert(all.end(), outer.begin(), outer.end());
+    for (const auto& h : holes) all.insert(all.end(), h.begin(), h.end());
+    if (all.empty()) {
+        splits.made = true;
+        return;
+    }
     const SquareGrid grid(
         bounds(all),
         std::clamp(static_cast<int>(2.0 * std::sqrt(static_cast<double>(all.size()))), 1, 1024));
@@ -1198,13 +1218,18 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
     // ring_first[r + 1] - 1. The corners that split each edge are found edge by edge, on
     // several threads for a large face, as (edge, corner's place in `all`) in the order the
     // edge takes them, and then put into the rings in order: the same rings as one pass.
-    ScratchVector<uint32_t> ring_first;
+    ScratchVector<uint32_t>& ring_first = splits.ring_first;
     ring_first.push_back(0);
-    for (const auto* r : rings)
-        ring_first.push_back(ring_first.back() + static_cast<uint32_t>(r->size()));
-    ScratchVector<std::pair<uint32_t, uint32_t>> found;
+    ring_first.push_back(static_cast<uint32_t>(outer.size()));
+    for (const auto& h : holes)
+        ring_first.push_back(ring_first.back() + static_cast<uint32_t>(h.size()));
+    std::atomic<bool> stopped{false};
     auto find = [&, grid, pair_scan](size_t from, size_t to,
                                      std::vector<std::pair<uint32_t, uint32_t>>& hits) {
+        if (stop_raised(stop)) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
         // (The arrays and the grid read through locals, which the stores to `hits` and
         // `on_edge` cannot change, rather than through the captures.)
         const SquareGrid cells = grid;
@@ -1277,11 +1302,21 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
             for (const auto& [t, k] : on_edge) hits.emplace_back(static_cast<uint32_t>(g), k);
         }
     };
-    gather_in_order(all.size(), kSplitChunk, kSplitParallelCorners, found, find);
+    gather_in_order(all.size(), kSplitChunk, kSplitParallelCorners, splits.found, find);
+    splits.made = !stopped.load(std::memory_order_relaxed);
+}
+
+// Puts the splits found on these rings into them.
+void apply_touching_splits(std::vector<TriPoint>& outer, std::vector<std::vector<TriPoint>>& holes,
+                           const TouchingSplits& splits) {
+    const std::vector<TriPoint>& all = splits.all;
+    const std::vector<uint32_t>& ring_first = splits.ring_first;
+    const std::vector<std::pair<uint32_t, uint32_t>>& found = splits.found;
+    if (all.empty()) return;
     // A ring that no corner splits stays as it is (the copy would hold the same points).
     size_t next = 0;
-    for (size_t k = 0; k < rings.size(); ++k) {
-        std::vector<TriPoint>& r = *rings[k];
+    for (size_t k = 0; k <= holes.size(); ++k) {
+        std::vector<TriPoint>& r = k == 0 ? outer : holes[k - 1];
         const uint32_t end = ring_first[k + 1];
         if (next == found.size() || found[next].first >= end) {
             clean_tri_ring(r);
@@ -1303,6 +1338,19 @@ void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
         clean_tri_ring(split);
         r = std::move(split);
     }
+}
+
+// The edge split, from the splits already found on these rings where they were made.
+void split_edges_at_touching_corners(std::vector<TriPoint>& outer,
+                                     std::vector<std::vector<TriPoint>>& holes,
+                                     const TouchingSplits* found = nullptr) {
+    if (found != nullptr && found->made) {
+        apply_touching_splits(outer, holes, *found);
+        return;
+    }
+    TouchingSplits splits;
+    find_touching_splits(outer, holes, splits);
+    apply_touching_splits(outer, holes, splits);
 }
 
 // Whether the point lies inside the rings of the edges first .. last by the even-odd rule.
@@ -1857,13 +1905,15 @@ constexpr size_t kCoverBesideJoinCorners = 1024;
 // Where the rings cross each other, no joined ring can clear the face: the closest cover
 // stands, the cheaper ones tried first. Once `stop` is raised the result is of no use, and
 // it is given up as soon as a clip sees that. `likely_crossing` is a guess of whether the
-// rings cross, which decides nothing but what is done while that is found out.
+// rings cross, which decides nothing but what is done while that is found out. `splits`, where
+// given, holds the edge split's search already made on these rings.
 std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                                                     std::vector<std::vector<TriPoint>>& kept,
                                                     bool likely_crossing,
-                                                    const StopSignal* stop = nullptr) {
+                                                    const StopSignal* stop = nullptr,
+                                                    const TouchingSplits* splits = nullptr) {
     std::vector<TriangleIndices> second;
-    split_edges_at_touching_corners(ring, kept);
+    split_edges_at_touching_corners(ring, kept, splits);
     if (stop_raised(stop)) return {};
     // Where the rings cross, no joined ring clears the face, and the holes' own order
     // comes first: its partial cover of the large map areas with overlapping holes
@@ -1948,6 +1998,39 @@ bool hole_boxes_meet(const std::vector<std::vector<TriPoint>>& holes) {
         }
     }
     return false;
+}
+
+// From this many corners the proof that the written rules cannot clear a face looks at its
+// crossings beside the search of the touching rules' edge split: below, the pool's round trip
+// would weigh more than the proof.
+constexpr size_t kProofBesideSplitCorners = 1024;
+
+// written_rules_cannot_clear on the face of `corners` corners; on a large one whose proof has
+// crossings to look at (passes over every edge), that look goes beside the search of the
+// edge split that the touching rules begin with, which only reads the rings, into `splits`
+// (`found` then points to it). Where the proof fails the search is stopped, since the written
+// rules come first; what it made by then serves the touching rules if they come.
+bool cannot_clear_beside_split(const std::vector<TriPoint>& ring,
+                               const std::vector<std::vector<TriPoint>>& kept, size_t corners,
+                               std::optional<TouchingSplits>& splits,
+                               const TouchingSplits*& found) {
+    UnclearableTest unclearable(ring, kept);
+    if (corners < kProofBesideSplitCorners || !unclearable.has_crossings()) {
+        return unclearable.proven();
+    }
+    found = &splits.emplace();
+    bool cannot_clear = false;
+    std::atomic<bool> may_clear{false};
+    const StopSignal not_needed{&may_clear};
+    for_chunks(2, 1, 2, [&](size_t, size_t, size_t task) {
+        if (task == 0) {
+            cannot_clear = unclearable.proven();
+            if (!cannot_clear) may_clear.store(true, std::memory_order_relaxed);
+        } else {
+            find_touching_splits(ring, kept, *splits, &not_needed);
+        }
+    });
+    return cannot_clear;
 }
 
 // From about this many corners a face whose hole boxes meet has its two attempts run side by
@@ -2259,17 +2342,23 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
         kept.push_back(std::move(hole));
     }
     std::vector<TriangleIndices> out;
+    const size_t corners = ring.size() + corners_of(kept);
+    // The search of the edge split that the touching rules begin with, where it went beside
+    // the proof.
+    std::optional<TouchingSplits> splits;
+    const TouchingSplits* found = nullptr;
     if (kept.empty()) {
         // Without holes the written partial result stands (a self-crossing outline).
         join_and_clip(ring, kept, false, out);
-    } else if (written_rules_cannot_clear(ring, kept)) {
+    } else if (cannot_clear_beside_split(ring, kept, corners, splits, found)) {
         // A face with holes that the written rules can be shown unable to clear goes to the
         // second attempt at once (their triangles would be thrown away). Such a proof is
         // found where a ring crosses itself.
-        out = clip_by_touching_rules(ring, kept, true);
-    } else if (const size_t corners = ring.size() + corners_of(kept);
-               corners < kSideBySideCorners || !hole_boxes_meet(kept)) {
-        if (!join_and_clip(ring, kept, false, out)) out = clip_by_touching_rules(ring, kept, false);
+        out = clip_by_touching_rules(ring, kept, true, nullptr, found);
+    } else if (corners < kSideBySideCorners || !hole_boxes_meet(kept)) {
+        if (!join_and_clip(ring, kept, false, out)) {
+            out = clip_by_touching_rules(ring, kept, false, nullptr, found);
+        }
     } else {
         // On a large face whose holes may touch the second attempt runs beside the first, on
         // copies of the rings, since the first one's failure shows only at the end of its
@@ -2289,7 +2378,8 @@ std::vector<TriangleIndices> triangulate_with_holes(const std::vector<Vec2>& out
             } else if (!first_cleared.load(std::memory_order_relaxed)) {
                 split_ring.assign(ring.begin(), ring.end());
                 split_holes = kept;
-                second = clip_by_touching_rules(split_ring, split_holes, false, &first_stop);
+                second =
+                    clip_by_touching_rules(split_ring, split_holes, false, &first_stop, found);
             }
         });
         if (!first_cleared.load(std::memory_order_relaxed)) {

@@ -415,15 +415,16 @@ void pairs_of_two_rings(const std::vector<TriPoint>& outer,
 
 }  // namespace
 
-bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
-                                const std::vector<std::vector<TriPoint>>& holes) {
+UnclearableTest::UnclearableTest(const std::vector<TriPoint>& outer,
+                                 const std::vector<std::vector<TriPoint>>& holes)
+    : outer_(outer), holes_(holes) {
     // Where a ring crosses itself in a small loop, an edge crosses the one two after it; only
     // those pairs are looked at. Edges are numbered ring after ring.
-    ScratchVector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<std::pair<uint32_t, uint32_t>>& pairs = pairs_;
     // The edges' boxes, ring by ring; while there are at most kSmallFace corners they are kept
     // ring after ring, so that a small face has them all for the search for crossings of two
     // rings.
-    ScratchVector<TriBox> box;
+    std::vector<TriBox>& box = box_;
     size_t n = 0;
     for (size_t r = 0; r <= holes.size(); ++r) {
         const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
@@ -450,8 +451,18 @@ bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
         n += m;
     }
     // A small face is also looked at where an edge of one ring crosses one of another.
-    const bool small = n <= kSmallFace && !holes.empty();
-    if (pairs.empty() && !small) return false;
+    corners_ = n;
+    small_ = n <= kSmallFace && !holes.empty();
+}
+
+bool UnclearableTest::proven() {
+    const std::vector<TriPoint>& outer = outer_;
+    const std::vector<std::vector<TriPoint>>& holes = holes_;
+    std::vector<std::pair<uint32_t, uint32_t>>& pairs = pairs_;
+    const std::vector<TriBox>& box = box_;
+    const size_t n = corners_;
+    const bool small = small_;
+    if (!has_crossings()) return false;
     // (Where there is no small loop, the pairs of two rings are the only ones.)
     const bool crossing_rings = pairs.empty();
     if (crossing_rings) pairs_of_two_rings(outer, holes, box, pairs);

@@ -307,8 +307,31 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
 // corners) those of two rings, are looked at, a few of them with the largest discs; false
 // where none proves it (the face may still fail). Cost: a pass over the edges, and a few more
 // where such a crossing is found.
-bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
-                                const std::vector<std::vector<TriPoint>>& holes);
+//
+// The test in its two steps: the pass over the edges that finds the crossings to look at
+// (made by the constructor), then the look at them (proven, once), which costs more and so
+// may run beside other work where there is something to look at.
+class UnclearableTest {
+  public:
+    UnclearableTest(const std::vector<TriPoint>& outer,
+                    const std::vector<std::vector<TriPoint>>& holes);
+    // Whether proven has crossings to look at: without, it is false at once.
+    bool has_crossings() const { return !pairs_.empty() || small_; }
+    bool proven();
+
+  private:
+    const std::vector<TriPoint>& outer_;
+    const std::vector<std::vector<TriPoint>>& holes_;
+    ScratchVector<std::pair<uint32_t, uint32_t>> pairs_;  // the small loops' crossings
+    ScratchVector<TriBox> box_;  // the edges' boxes (ring after ring on a small face)
+    size_t corners_ = 0;
+    bool small_ = false;  // whether crossings of two rings are looked at too
+};
+
+inline bool written_rules_cannot_clear(const std::vector<TriPoint>& outer,
+                                       const std::vector<std::vector<TriPoint>>& holes) {
+    return UnclearableTest(outer, holes).proven();
+}
 
 // Where a hole's corner coincides with the ring's corner p: whether the hole's own wedge
 // (from its previous to its next point, counter-clockwise, for a clockwise hole) lies inside
