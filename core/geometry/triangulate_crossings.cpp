@@ -254,19 +254,55 @@ void crossing_pairs(const std::vector<TriEdge>& edges,
 
 namespace {
 
-// The winding number of closed rings round (px, py), from the edges that cross the level line
-// through it on its right (upwards +1, downwards -1). Exact for a point well away from every
-// edge (the crossing abscissa is off by a few units in the last place).
-int winding_number(const std::vector<TriEdge>& edges, double px, double py) {
-    int w = 0;
-    for (const auto& [a, b] : edges) {
-        const bool up = a.y <= py && b.y > py;
-        const bool down = b.y <= py && a.y > py;
-        if (!up && !down) continue;
-        const double x = a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y);
-        if (x > px) w += up ? 1 : -1;
+// The edges of the rings, ring after ring (outer first): each(k, a, b) for edge k, from a to b.
+template <typename Each>
+void each_edge(const std::vector<TriPoint>& outer, const std::vector<std::vector<TriPoint>>& holes,
+               Each&& each) {
+    uint32_t k = 0;
+    for (size_t r = 0; r <= holes.size(); ++r) {
+        const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
+        const size_t m = ring.size();
+        for (size_t i = 0; i < m; ++i, ++k) each(k, ring[i], ring[i + 1 == m ? 0 : i + 1]);
     }
-    return w;
+}
+
+// Edge k of the rings, numbered as each_edge numbers them (k below their corners' count).
+TriEdge edge_of(const std::vector<TriPoint>& outer, const std::vector<std::vector<TriPoint>>& holes,
+                size_t k) {
+    for (size_t r = 0;; ++r) {
+        const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
+        if (k < ring.size()) return {ring[k], ring[k + 1 == ring.size() ? 0 : k + 1]};
+        k -= ring.size();
+    }
+}
+
+// The winding numbers of the rings round the points (px[i], py[i]), i < count, into w, from
+// the edges that cross the level line through each point on its right (upwards +1, downwards
+// -1), in one pass over the edges. Exact for a point well away from every edge (the crossing
+// abscissa is off by a few units in the last place). The points are numbers.
+constexpr size_t kMostWound = 4;
+void winding_numbers(const std::vector<TriPoint>& outer,
+                     const std::vector<std::vector<TriPoint>>& holes, const double* px,
+                     const double* py, size_t count, int* w) {
+    if (count == 0) return;
+    double low = py[0], high = py[0];
+    for (size_t i = 0; i < count; ++i) {
+        w[i] = 0;
+        low = std::min(low, py[i]);
+        high = std::max(high, py[i]);
+    }
+    each_edge(outer, holes, [&](uint32_t, const TriPoint& a, const TriPoint& b) {
+        // (An edge crosses the level line of a point only where the point's height lies in
+        // [its lower end, its upper end).)
+        if (low >= std::max(a.y, b.y) || high < std::min(a.y, b.y)) return;
+        for (size_t i = 0; i < count; ++i) {
+            const bool up = a.y <= py[i] && b.y > py[i];
+            const bool down = b.y <= py[i] && a.y > py[i];
+            if (!up && !down) continue;
+            const double x = a.x + (py[i] - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (x > px[i]) w[i] += up ? 1 : -1;
+        }
+    });
 }
 
 // The points that lie within 1e-9 of another (squared distance kSameSquared or less).
@@ -469,17 +505,10 @@ bool UnclearableTest::proven() {
     if (pairs.empty()) return false;
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    ScratchVector<TriPoint> points;  // every corner, ring after ring
-    ScratchVector<TriEdge> edges;
-    points.reserve(n);
-    edges.reserve(n);
+    // A corner that is not a number proves nothing.
     for (size_t r = 0; r <= holes.size(); ++r) {
-        const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
-        const size_t m = ring.size();
-        for (size_t k = 0; k < m; ++k) {
-            if (!std::isfinite(ring[k].x) || !std::isfinite(ring[k].y)) return false;
-            points.push_back(ring[k]);
-            edges.emplace_back(ring[k], ring[k + 1 == m ? 0 : k + 1]);
+        for (const TriPoint& p : r == 0 ? outer : holes[r - 1]) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
         }
     }
     // The joined ring has at most n + 2 h corners, and its winding number differs from the
@@ -501,6 +530,12 @@ bool UnclearableTest::proven() {
         const double per_drop = 2.0 * (std::min(1e-9 * std::sqrt(2.0) / 2.0, 4e-9 * r) + 1e-15);
         if (area > clip_slack + corners * per_drop) return true;
         if (drops < 0.0) {
+            ScratchVector<TriPoint> points;  // every corner, ring after ring
+            points.reserve(n);
+            for (size_t r = 0; r <= holes.size(); ++r) {
+                const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
+                points.insert(points.end(), ring.begin(), ring.end());
+            }
             const size_t close = points_with_a_close_point(points);
             drops = close == 0 ? 0.0 : static_cast<double>(close + 2 * holes.size());
         }
@@ -516,10 +551,8 @@ bool UnclearableTest::proven() {
     auto proven_by = [&](const std::vector<std::pair<uint32_t, uint32_t>>& crossings) {
         found.clear();
         for (const auto& [e, f] : crossings) {
-            const TriPoint& p1 = edges[e].first;
-            const TriPoint& p2 = edges[e].second;
-            const TriPoint& q1 = edges[f].first;
-            const TriPoint& q2 = edges[f].second;
+            const auto [p1, p2] = edge_of(outer, holes, e);
+            const auto [q1, q2] = edge_of(outer, holes, f);
             const double o1 = orient(q1, q2, p1), o2 = orient(q1, q2, p2);
             const double t = o1 / (o1 - o2);
             const TriPoint at{p1.x + t * (p2.x - p1.x), p1.y + t * (p2.y - p1.y), 0};
@@ -548,32 +581,32 @@ bool UnclearableTest::proven() {
                 return reach * reach;
             };
             double reach2 = reach2_of(r2);
-            for (size_t k = 0; k < n; ++k) {
-                if (k == x.e || k == x.f) continue;
-                const TriPoint& a = edges[k].first;
-                const TriPoint& b = edges[k].second;
+            each_edge(outer, holes, [&](uint32_t k, const TriPoint& a, const TriPoint& b) {
+                if (k == x.e || k == x.f) return;
                 const double bx =
                     std::max({0.0, std::min(a.x, b.x) - x.x, x.x - std::max(a.x, b.x)});
                 const double by =
                     std::max({0.0, std::min(a.y, b.y) - x.y, x.y - std::max(a.y, b.y)});
-                if (bx * bx + by * by > reach2) continue;
+                if (bx * bx + by * by > reach2) return;
                 const double d2 = squared_distance_to_segment(x.x, x.y, a, b);
                 if (d2 < r2) {
                     r2 = d2;
                     reach2 = reach2_of(r2);
                 }
-            }
+            });
             const double r = 0.9 * std::sqrt(r2);
             if (!exceeds_drops(0.81 * r2 * x.sine / 2.0, r)) continue;
             // Each sector holds at least the triangle of its two radii, of area r^2 sine / 2; a
-            // point on its bisector, halfway out, is well away from every edge.
-            const TriPoint& p1 = edges[x.e].first;
-            const TriPoint& p2 = edges[x.e].second;
-            const TriPoint& q1 = edges[x.f].first;
-            const TriPoint& q2 = edges[x.f].second;
+            // point on its bisector, halfway out, is well away from every edge. Where one of
+            // them lies where the rings wind negatively, the sector does. (The sectors' points
+            // are wound in one pass.)
+            const auto [p1, p2] = edge_of(outer, holes, x.e);
+            const auto [q1, q2] = edge_of(outer, holes, x.f);
             const double le = std::sqrt(dist2(p1, p2)), lf = std::sqrt(dist2(q1, q2));
             const double ux = (p2.x - p1.x) / le, uy = (p2.y - p1.y) / le;
             const double vx = (q2.x - q1.x) / lf, vy = (q2.y - q1.y) / lf;
+            std::array<double, kMostWound> px, py;
+            size_t sectors = 0;
             for (const double se : {1.0, -1.0}) {
                 for (const double sf : {1.0, -1.0}) {
                     const double dx = se * ux + sf * vx, dy = se * uy + sf * vy;
@@ -581,11 +614,14 @@ bool UnclearableTest::proven() {
                     // The point's distance from either edge: r / 2 times the sine of half the
                     // sector's angle (len is twice its cosine).
                     if (!(0.25 * r * std::sqrt(std::max(0.0, 4.0 - len * len)) > 1e-9)) continue;
-                    if (winding_number(edges, x.x + 0.5 * r * dx / len, x.y + 0.5 * r * dy / len) <
-                        0) {
-                        return true;
-                    }
+                    px[sectors] = x.x + 0.5 * r * dx / len;
+                    py[sectors++] = x.y + 0.5 * r * dy / len;
                 }
+            }
+            std::array<int, kMostWound> w;
+            winding_numbers(outer, holes, px.data(), py.data(), sectors, w.data());
+            for (size_t s = 0; s < sectors; ++s) {
+                if (w[s] < 0) return true;
             }
         }
         return false;
