@@ -583,8 +583,11 @@ bool UnclearableTest::proven() {
             double reach2 = reach2_of(r2);
             each_edge(outer, holes, [&](uint32_t k, const TriPoint& a, const TriPoint& b) {
                 if (k == x.e || k == x.f) return;
+                // (A box beyond the reach along x alone is beyond it: adding the other square,
+                // which is not negative, never makes the rounded sum smaller.)
                 const double bx =
                     std::max({0.0, std::min(a.x, b.x) - x.x, x.x - std::max(a.x, b.x)});
+                if (bx * bx > reach2) return;
                 const double by =
                     std::max({0.0, std::min(a.y, b.y) - x.y, x.y - std::max(a.y, b.y)});
                 if (bx * bx + by * by > reach2) return;
