@@ -517,6 +517,55 @@ TEST(TriangulateSameResults, AttemptsSideBySideGiveTheTrianglesOfOneAfterTheOthe
     }
 }
 
+// The rings with the outline (made counter-clockwise) curling round once on its edge from
+// corner `at`: a small loop into the face that winds the way the ring does, so that the
+// outline crosses itself but winds negatively nowhere.
+PolygonRings with_curl(PolygonRings rings, size_t at) {
+    std::vector<Vec2>& outer = rings[0];
+    double twice = 0.0;
+    for (size_t i = 0, j = outer.size() - 1; i < outer.size(); j = i++) {
+        twice += static_cast<double>(outer[j].x) * outer[i].y -
+                 static_cast<double>(outer[i].x) * outer[j].y;
+    }
+    if (twice < 0.0) std::reverse(outer.begin(), outer.end());
+    const Vec2 p = outer[at], q = outer[(at + 1) % outer.size()];
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    // Along the edge and to its left (into the face), in the edge's length.
+    auto point = [&](double along, double left) {
+        return Vec2{static_cast<float>(p.x + along * dx - left * dy),
+                    static_cast<float>(p.y + along * dy + left * dx)};
+    };
+    outer.insert(outer.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                 {point(0.7, 0.3), point(0.45, 0.5), point(0.6, -0.2)});
+    return rings;
+}
+
+// Where a large face's outline crosses itself, the search of the touching rules' edge split
+// goes beside the proof that the written rules cannot clear the face, and is stopped where
+// that fails (a curl winds negatively nowhere): the same triangles on one thread or many,
+// whether the touching rules then come after a first attempt that fails (touching-holes6),
+// beside one that clears the face (squares that meet at corners) or at once (water).
+TEST(TriangulateSameResults, SplitSearchedBesideTheProofGivesTheSameTriangles) {
+    const PolygonRings faces[] = {with_curl(load_polygon_fixture("touching-holes6.json"), 40),
+                                  with_curl(wavy_face_with_square_holes(2000, 12), 700),
+                                  with_curl(load_polygon_fixture("water.json"), 300)};
+    const uint64_t pinned[] = {0x0080192f9b28b402ull, 0x5e473b85e107c2ebull, 0x241972220986ccefull};
+    for (size_t k = 0; k < std::size(faces); ++k) {
+        std::vector<TriangleIndices> alone;
+        {
+            const ParallelThreadLimit one(1);
+            alone = triangulate(faces[k]);
+        }
+        EXPECT_EQ(triangles_hash(alone), pinned[k])
+            << "face " << k << ": " << std::hex << triangles_hash(alone);
+        for (const size_t threads : {2, 8}) {
+            const ParallelThreadLimit limit(threads);
+            EXPECT_EQ(triangulate(faces[k]), alone)
+                << "face " << k << ", " << threads << " threads";
+        }
+    }
+}
+
 // The working arrays keep their memory from one call to the next on a thread: faces of other
 // sizes and kinds in between (the touching rules, no holes, many holes) leave no trace in the
 // next result.
