@@ -1173,7 +1173,8 @@ struct TouchingSplits {
 };
 
 // The search of split_edges_at_touching_corners; once `stop` (where given) is raised, it gives
-// up before its next run of edges, the splits not made.
+// up before its next step (filing the corners in cells, or a run of edges), the splits not
+// made.
 void find_touching_splits(const std::vector<TriPoint>& outer,
                           const std::vector<std::vector<TriPoint>>& holes, TouchingSplits& splits,
                           const StopSignal* stop = nullptr) {
@@ -1182,6 +1183,7 @@ void find_touching_splits(const std::vector<TriPoint>& outer,
     splits.found.clear();
     splits.ring_first.clear();
     splits.made = false;
+    if (stop_raised(stop)) return;
     all.insert(all.end(), outer.begin(), outer.end());
     for (const auto& h : holes) all.insert(all.end(), h.begin(), h.end());
     if (all.empty()) {
@@ -1196,6 +1198,7 @@ void find_touching_splits(const std::vector<TriPoint>& outer,
     // one run of memory).
     ScratchVector<uint32_t> start, cell_of;
     ScratchVector<TriPoint> in_cell;
+    if (stop_raised(stop)) return;
     start.assign(grid.cells() + 1, 0);
     cell_of.resize(all.size());
     for (size_t k = 0; k < all.size(); ++k) {
@@ -1203,6 +1206,7 @@ void find_touching_splits(const std::vector<TriPoint>& outer,
         ++start[cell_of[k] + 1];
     }
     for (size_t c = 0; c < grid.cells(); ++c) start[c + 1] += start[c];
+    if (stop_raised(stop)) return;
     in_cell.resize(all.size());
     {
         ScratchVector<uint32_t> fill;
@@ -2008,26 +2012,30 @@ constexpr size_t kProofBesideSplitCorners = 1024;
 // written_rules_cannot_clear on the face of `corners` corners; on a large one whose proof has
 // crossings to look at (passes over every edge), that look goes beside the search of the
 // edge split that the touching rules begin with, which only reads the rings, into `splits`
-// (`found` then points to it). Where the proof fails the search is stopped, since the written
-// rules come first; what it made by then serves the touching rules if they come.
+// (`found` then points to it), where the pool has more than this thread. Where the proof
+// fails the search is stopped, since the written rules come first; what it made by then
+// serves the touching rules if they come.
 bool cannot_clear_beside_split(const std::vector<TriPoint>& ring,
                                const std::vector<std::vector<TriPoint>>& kept, size_t corners,
                                std::optional<TouchingSplits>& splits,
                                const TouchingSplits*& found) {
     UnclearableTest unclearable(ring, kept);
-    if (corners < kProofBesideSplitCorners || !unclearable.has_crossings()) {
+    if (corners < kProofBesideSplitCorners || !unclearable.has_crossings() ||
+        parallel_thread_count() < 2) {
         return unclearable.proven();
     }
     found = &splits.emplace();
     bool cannot_clear = false;
     std::atomic<bool> may_clear{false};
     const StopSignal not_needed{&may_clear};
+    // (The search, the longer of the two, stays on this thread, which has just read the
+    // rings.)
     for_chunks(2, 1, 2, [&](size_t, size_t, size_t task) {
         if (task == 0) {
+            find_touching_splits(ring, kept, *splits, &not_needed);
+        } else {
             cannot_clear = unclearable.proven();
             if (!cannot_clear) may_clear.store(true, std::memory_order_relaxed);
-        } else {
-            find_touching_splits(ring, kept, *splits, &not_needed);
         }
     });
     return cannot_clear;

@@ -457,32 +457,39 @@ UnclearableTest::UnclearableTest(const std::vector<TriPoint>& outer,
     // Where a ring crosses itself in a small loop, an edge crosses the one two after it; only
     // those pairs are looked at. Edges are numbered ring after ring.
     std::vector<std::pair<uint32_t, uint32_t>>& pairs = pairs_;
-    // The edges' boxes, ring by ring; while there are at most kSmallFace corners they are kept
-    // ring after ring, so that a small face has them all for the search for crossings of two
-    // rings.
+    // The edges' boxes, kept ring after ring while there are at most kSmallFace corners, so
+    // that a small face has them all for the search for crossings of two rings.
     std::vector<TriBox>& box = box_;
     size_t n = 0;
     for (size_t r = 0; r <= holes.size(); ++r) {
         const std::vector<TriPoint>& ring = r == 0 ? outer : holes[r - 1];
         const size_t m = ring.size();
         auto next = [m](size_t i) { return i + 1 == m ? 0 : i + 1; };
-        const size_t at = n + m <= kSmallFace ? n : 0;
-        box.resize(at + m);
-        for (size_t i = 0; i < m; ++i) {
+        auto edge_box = [&](size_t i) {
             const TriPoint& a = ring[i];
             const TriPoint& b = ring[next(i)];
-            box[at + i] = TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                 std::max(a.y, b.y)};
-        }
-        for (size_t i = 0; m >= 4 && i < m; ++i) {
-            const size_t j = next(next(i));
-            const TriBox& p = box[at + i];
-            const TriBox& q = box[at + j];
-            if (q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1) continue;
-            if (segments_cross_strictly(ring[i], ring[next(i)], ring[j], ring[next(j)])) {
-                pairs.emplace_back(static_cast<uint32_t>(n + std::min(i, j)),
-                                   static_cast<uint32_t>(n + std::max(i, j)));
+            return TriBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                          std::max(a.y, b.y)};
+        };
+        auto find_loops = [&](auto&& box_of) {
+            for (size_t i = 0; m >= 4 && i < m; ++i) {
+                const size_t j = next(next(i));
+                const TriBox p = box_of(i);
+                const TriBox q = box_of(j);
+                if (q.x1 < p.x0 || q.x0 > p.x1 || q.y1 < p.y0 || q.y0 > p.y1) continue;
+                if (segments_cross_strictly(ring[i], ring[next(i)], ring[j], ring[next(j)])) {
+                    pairs.emplace_back(static_cast<uint32_t>(n + std::min(i, j)),
+                                       static_cast<uint32_t>(n + std::max(i, j)));
+                }
             }
+        };
+        if (n + m <= kSmallFace) {
+            box.resize(n + m);
+            for (size_t i = 0; i < m; ++i) box[n + i] = edge_box(i);
+            find_loops([&](size_t i) { return box[n + i]; });
+        } else {
+            // (Past kSmallFace corners no box is kept: each is made where the test reads it.)
+            find_loops(edge_box);
         }
         n += m;
     }
