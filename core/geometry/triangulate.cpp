@@ -1494,13 +1494,15 @@ class FaceCover {
 
     // Makes beforehand what drop_across reads besides the triangles (the crossing edges in
     // order, the rows for its few even-odd tests), so that a drop after a long clip starts
-    // at its search. Rows made here are made again by miss, which tests every triangle
-    // (the rows give the same answers however they are cut, so this changes no result).
+    // at its search. The rows are those that miss makes for the triangles of a whole face
+    // (rows for many tests), since a face whose clip stalls has its cover measured by miss
+    // instead; miss makes them again only for fewer triangles than that (the rows give the
+    // same answers however they are cut, so this changes no result).
     void prepare_drop() {
         if (pairs_.empty()) return;
         if (crossing_.empty()) sort_crossing_edges();
         if (row_start_.empty()) {
-            build_rows(0);
+            build_rows(edges_.size());
             rows_for_drop_ = true;
         }
     }
@@ -1515,10 +1517,10 @@ class FaceCover {
     // row's edges.)
     double miss(std::vector<TriangleIndices>& tris) {
         // Every triangle's centroid is tested: rows fit for many tests.
-        if (row_start_.empty() || rows_for_drop_) {
+        if (row_start_.empty() || (rows_for_drop_ && many_tests(tris.size()) != rows_many_)) {
             build_rows(tris.size());
-            rows_for_drop_ = false;
         }
+        rows_for_drop_ = false;
         std::erase_if(tris, [&](const TriangleIndices& t) {
             const TriPoint& a = by_index_[t.a];
             const TriPoint& b = by_index_[t.b];
@@ -1674,6 +1676,9 @@ class FaceCover {
         return r >= rows_ ? rows_ - 1 : static_cast<uint32_t>(r);
     }
 
+    // Whether so many tests call for rows fit for many tests.
+    bool many_tests(size_t queries) const { return 4 * queries >= edges_.size(); }
+
     // Each edge goes to the rows from that of its lower end to that of its upper end (the
     // rows are monotone in height, so a point whose height the edge spans falls among them).
     // Edges with coordinates that are not numbers change no answer and are left out.
@@ -1705,7 +1710,8 @@ class FaceCover {
         // that root. Thin rows, and the rows of few edges (a small face's, whose rows hold
         // several edges each), are cut.
         const double root = std::clamp(std::sqrt(static_cast<double>(edges_.size())), 1.0, 4096.0);
-        const bool many_tests = 4 * queries >= edges_.size();
+        const bool many_tests = this->many_tests(queries);
+        rows_many_ = many_tests;
         const bool few_edges = edges_.size() < kThinRowEdges;
         const bool thin = !few_edges && many_tests;
         cut_rows_ = thin || few_edges;
@@ -1767,6 +1773,7 @@ class FaceCover {
     static constexpr size_t kDropChunk = 256;
     bool cut_rows_ = false;          // whether tests pass over the edges left of the point
     bool rows_for_drop_ = false;     // whether the rows were made by prepare_drop
+    bool rows_many_ = false;         // whether the rows were made for many tests
     ScratchVector<uint8_t> parity_;  // by ring, while a point is tested
     ScratchVector<uint32_t> touched_;
 };
@@ -1944,9 +1951,10 @@ std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                 if (made->rings_cross() != likely_crossing) {
                     guessed_wrong.store(true, std::memory_order_relaxed);
                 } else if (made->rings_cross() && parallel_thread_count() > 1) {
-                    // The triangles across a crossing are dropped once the clip beside ends:
-                    // what that reads is made meanwhile. (On one thread it would only be made
-                    // earlier, and for nothing where miss makes its own rows.)
+                    // The triangles across a crossing are dropped, or the cover measured,
+                    // once the clip beside ends: what that reads is made meanwhile. (On one
+                    // thread it would only be made earlier, and the drop's rows at more cost
+                    // than those it makes for its few tests.)
                     made->prepare_drop();
                 }
             }
