@@ -592,7 +592,7 @@ class EarClipper {
             uint64_t reached = 0;
             rows_over_triangle(grid_, a, b, c, [&](int gy, int gx0, int gx1) {
                 if (gx0 <= gx1) {
-                    reached |= ((uint64_t{2} << (gx1 - gx0)) - 1) << (grid_.cell(gx0, gy));
+                    reached |= bits_from_to(grid_.cell(gx0, gy), grid_.cell(gx1, gy));
                 }
                 return false;
             });
@@ -610,6 +610,11 @@ class EarClipper {
         return found;
     }
 
+    // The bits lo .. hi of a word (lo <= hi < 64).
+    static uint64_t bits_from_to(size_t lo, size_t hi) {
+        return ((uint64_t{2} << (hi - lo)) - 1) << lo;
+    }
+
     // Scans the cells gx0 .. gx1 of row gy that hold reflex corners; the first corner that
     // scan returns, or kNone.
     template <typename Scan>
@@ -618,8 +623,7 @@ class EarClipper {
         const uint64_t* row = occupied_.data() + static_cast<size_t>(gy) * row_words_;
         if (row_words_ == 1) {
             // (A row of at most 64 cells: gx1 - gx0 < 64.)
-            for (uint64_t bits = row[0] & (((uint64_t{2} << (gx1 - gx0)) - 1) << gx0); bits != 0;
-                 bits &= bits - 1) {
+            for (uint64_t bits = row[0] & bits_from_to(gx0, gx1); bits != 0; bits &= bits - 1) {
                 const uint32_t p = scan(grid_.cell(__builtin_ctzll(bits), gy));
                 if (p != kNone) return p;
             }
@@ -629,7 +633,7 @@ class EarClipper {
         for (int w = w0; w <= w1; ++w) {
             const int from = w == w0 ? gx0 & 63 : 0;
             const int to = w == w1 ? gx1 & 63 : 63;
-            uint64_t bits = row[w] & (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
+            uint64_t bits = row[w] & bits_from_to(from, to);
             while (bits != 0) {
                 const int gx = (w << 6) + __builtin_ctzll(bits);
                 bits &= bits - 1;
