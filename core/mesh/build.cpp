@@ -803,11 +803,20 @@ struct CornerPartners {
 
 constexpr std::uint64_t kCornerProbes = 64;
 
+// How far past its lower vertex's home a side's probes start, from 0 to kSideSpread - 1, by
+// the distance D to its other vertex: a vertex's sides then mostly start at entries of their
+// own instead of all at its home, where each would pass the ones filed before it (about two
+// probes a corner on a grid, one with the spread).
+constexpr std::uint64_t kSideSpread = 8;
+inline std::uint64_t side_spread(std::uint32_t d) {
+    return static_cast<std::uint32_t>(d * 0x9E3779B1u) >> 29;
+}
+
 LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
                                  const std::uint32_t* vertex_of, CornerPartners& out) {
     const std::uint64_t n = plan.corners();
     const std::uint64_t homes = n + n / 4;
-    if (n == 0 || homes + kCornerProbes >= (std::uint64_t(1) << 32)) {
+    if (n == 0 || homes + kSideSpread + kCornerProbes >= (std::uint64_t(1) << 32)) {
         return LinkedBuild::not_linked;
     }
     {
@@ -831,13 +840,21 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
             for (std::uint64_t c = 0; c < part.ids.size(); ++c) mapped[c] = vertex_of[part.ids[c]];
             own = mapped;
         }
+        // Locals: the stores below may alias anything read through the closure, which would
+        // then be read again after every store.
+        const std::uint32_t* const sizes = part.sizes.data();
+        const std::uint64_t rings = part.sizes.size();
+        CornerMate* const m = mates + base;
+        std::uint64_t* const sd = sides + base;
+        const bool mapped = vertex_of != nullptr;
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
         std::vector<std::uint32_t> scratch;
-        for (const std::uint32_t size : part.sizes) {
+        for (std::uint64_t i = 0; i < rings; ++i) {
+            const std::uint32_t size = sizes[i];
             // A ring the weld leaves naming one vertex twice is built the plain way, which
             // erases its face; rings of the caller's own ids are built as they are.
-            if (vertex_of != nullptr && ring_names_a_vertex_twice(own + at, size, scratch)) {
+            if (mapped && ring_names_a_vertex_twice(own + at, size, scratch)) {
                 collapsed.store(true, std::memory_order_relaxed);
             }
             if (size == 3) {
@@ -845,12 +862,12 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 // stores (which the compiler cannot tell apart from them).
                 const std::uint32_t v0 = own[at], v1 = own[at + 1], v2 = own[at + 2];
                 const CornerMate unpaired{kNoId, static_cast<std::uint32_t>(base + at)};
-                mates[base + at] = unpaired;
-                mates[base + at + 1] = unpaired;
-                mates[base + at + 2] = unpaired;
-                sides[base + at] = std::uint64_t(v0) | (std::uint64_t(v1) << 32);
-                sides[base + at + 1] = std::uint64_t(v1) | (std::uint64_t(v2) << 32);
-                sides[base + at + 2] = std::uint64_t(v2) | (std::uint64_t(v0) << 32);
+                m[at] = unpaired;
+                m[at + 1] = unpaired;
+                m[at + 2] = unpaired;
+                sd[at] = std::uint64_t(v0) | (std::uint64_t(v1) << 32);
+                sd[at + 1] = std::uint64_t(v1) | (std::uint64_t(v2) << 32);
+                sd[at + 2] = std::uint64_t(v2) | (std::uint64_t(v0) << 32);
                 const std::uint32_t m01 = std::min(v0, v1), m12 = std::min(v1, v2),
                                     m20 = std::min(v2, v0);
                 lo = std::min(lo, std::min(m01, std::min(m12, m20)));
@@ -860,10 +877,10 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
             }
             for (std::uint32_t k = 0; k < size; ++k) {
                 // Unpaired, with its ring's first corner where the mate's half-edge goes.
-                mates[base + at + k] = CornerMate{kNoId, static_cast<std::uint32_t>(base + at)};
+                m[at + k] = CornerMate{kNoId, static_cast<std::uint32_t>(base + at)};
                 const std::uint32_t a = own[at + k];
                 const std::uint32_t b = own[at + (k + 1 == size ? 0 : k + 1)];
-                sides[base + at + k] = std::uint64_t(a) | (std::uint64_t(b) << 32);
+                sd[at + k] = std::uint64_t(a) | (std::uint64_t(b) << 32);
                 lo = std::min(lo, std::min(a, b));
                 hi = std::max(hi, std::min(a, b));
             }
@@ -881,74 +898,85 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     RecordVector<SidePair>& table = out.pairs;
     {
         const OverwriteGrowth unwritten;
-        table.resize(homes + kCornerProbes);
+        table.resize(homes + kSideSpread + kCornerProbes);
     }
-    parallel_chunks_yielding(homes + kCornerProbes, 65536,
+    parallel_chunks_yielding(homes + kSideSpread + kCornerProbes, 65536,
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                  std::fill(table.data() + a, table.data() + b, SidePair{0, 0});
                              });
     std::atomic<bool> ok{true};
     constexpr std::uint64_t kChunk = 8192;
-    const bool alone = chunks_run_alone();
     // Copied into the loop, so that the compiler keeps them in registers instead of reading
     // them through the closure at every corner.
     SidePair* const slots = table.data();
-    parallel_chunks_yielding(
-        n, kChunk,
-        [sides_in = sides, slots_in = slots, mates_in = mates, lowest_in = lowest,
-         scale_in = scale, alone_in = alone, &ok](std::uint64_t first, std::uint64_t last,
-                                                  std::uint64_t) {
-            // Locals, not the closure's members: the stores into the table and the mates may
-            // alias the closure as far as the compiler knows, which would then read each
-            // member again at every probe.
-            const std::uint64_t* const sides = sides_in;
-            SidePair* const slots = slots_in;
-            CornerMate* const mates = mates_in;
-            const std::uint32_t lowest = lowest_in;
-            const std::uint64_t scale = scale_in;
-            const bool alone = alone_in;
-            for (std::uint64_t c = first; c < last; ++c) {
-                if (!ok.load(std::memory_order_relaxed)) return;
-                const std::uint64_t side = sides[c];
-                const auto from = static_cast<std::uint32_t>(side);
-                const auto to = static_cast<std::uint32_t>(side >> 32);
-                if (from == to) continue;  // no side: never linked
-                const std::uint64_t reverse = (side >> 32) | (side << 32);
-                const auto self = static_cast<std::uint32_t>(c + 1);
-                std::uint64_t s = (std::uint64_t(std::min(from, to) - lowest) * scale) >> 32;
-                const std::uint64_t end = s + kCornerProbes;
-                for (; s < end; ++s) {
-                    std::uint32_t f = 0;
-                    if (claim_word(slots[s].first, f, self, alone)) break;
-                    const std::uint64_t met = sides[f - 1];
-                    if (met == side) {
-                        ok.store(false, std::memory_order_relaxed);  // the direction repeats
+    // The loop is laid out once for each of ALONE's values (a constant inside), so that one
+    // thread's probes carry neither the choice nor the locked instructions, and with nothing
+    // to stop it from another thread it looks at the flag once a chunk.
+    const auto pair_corners = [&](auto alone_tag) {
+        parallel_chunks_yielding(
+            n, kChunk,
+            [sides_in = sides, slots_in = slots, mates_in = mates, lowest_in = lowest,
+             scale_in = scale, &ok](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                constexpr bool alone = decltype(alone_tag)::value;
+                // Locals, not the closure's members: the stores into the table and the mates
+                // may alias the closure as far as the compiler knows, which would then read
+                // each member again at every probe.
+                const std::uint64_t* const sides = sides_in;
+                SidePair* const slots = slots_in;
+                CornerMate* const mates = mates_in;
+                const std::uint32_t lowest = lowest_in;
+                const std::uint64_t scale = scale_in;
+                if (alone && !ok.load(std::memory_order_relaxed)) return;
+                for (std::uint64_t c = first; c < last; ++c) {
+                    if (!alone && !ok.load(std::memory_order_relaxed)) return;
+                    const std::uint64_t side = sides[c];
+                    const auto from = static_cast<std::uint32_t>(side);
+                    const auto to = static_cast<std::uint32_t>(side >> 32);
+                    if (from == to) continue;  // no side: never linked
+                    const std::uint64_t reverse = (side >> 32) | (side << 32);
+                    const auto self = static_cast<std::uint32_t>(c + 1);
+                    const std::uint32_t low = std::min(from, to);
+                    std::uint64_t s = ((std::uint64_t(low - lowest) * scale) >> 32) +
+                                      side_spread(std::max(from, to) - low);
+                    const std::uint64_t end = s + kCornerProbes;
+                    for (; s < end; ++s) {
+                        std::uint32_t f = 0;
+                        if (claim_word(slots[s].first, f, self, alone)) break;
+                        const std::uint64_t met = sides[f - 1];
+                        if (met == side) {
+                            ok.store(false, std::memory_order_relaxed);  // the direction repeats
+                            return;
+                        }
+                        if (met != reverse) continue;
+                        std::uint32_t none = 0;
+                        if (!claim_word(slots[s].second, none, self, alone)) {
+                            ok.store(false, std::memory_order_relaxed);
+                            return;
+                        }
+                        // The one corner to complete this pair: no other writes either mate,
+                        // and until then each holds its ring's first corner.
+                        const std::uint32_t p = f - 1;
+                        const std::uint32_t ring_p = mates[p].half_edge;
+                        const std::uint32_t ring_c = mates[c].half_edge;
+                        if (ring_p != ring_c) {
+                            mates[c] = CornerMate{p, p + ring_p};
+                            mates[p] = CornerMate{static_cast<std::uint32_t>(c),
+                                                  static_cast<std::uint32_t>(c + ring_c)};
+                        }
+                        break;
+                    }
+                    if (s == end) {
+                        ok.store(false, std::memory_order_relaxed);  // the table ran full here
                         return;
                     }
-                    if (met != reverse) continue;
-                    std::uint32_t none = 0;
-                    if (!claim_word(slots[s].second, none, self, alone)) {
-                        ok.store(false, std::memory_order_relaxed);
-                        return;
-                    }
-                    // The one corner to complete this pair: no other writes either mate, and
-                    // until then each holds its ring's first corner.
-                    const std::uint32_t p = f - 1;
-                    const std::uint32_t ring_p = mates[p].half_edge;
-                    const std::uint32_t ring_c = mates[c].half_edge;
-                    if (ring_p != ring_c) {
-                        mates[c] = CornerMate{p, p + ring_p};
-                        mates[p] = CornerMate{static_cast<std::uint32_t>(c),
-                                              static_cast<std::uint32_t>(c + ring_c)};
-                    }
-                    break;
                 }
-                if (s == end) {
-                    ok.store(false, std::memory_order_relaxed);  // the table ran full here
-                    return;
-                }
-            }
-        });
+            });
+    };
+    if (chunks_run_alone()) {
+        pair_corners(std::true_type{});
+    } else {
+        pair_corners(std::false_type{});
+    }
     return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
 }
 
