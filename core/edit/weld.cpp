@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
 #include <span>
@@ -26,6 +27,10 @@
 #include "core/mesh/parallel_ranges.h"
 #include "core/mesh/record_storage.h"
 #include "platform/memory.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelkor {
 namespace {
@@ -910,6 +915,35 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
         float lo[3] = {kInf, kInf, kInf};
         float hi[3] = {-kInf, -kInf, -kInf};
         std::uint64_t u = 0;
+#if defined(__SSE2__)
+        // A record's three coordinates in the lanes of one register: the finite test and the
+        // six comparisons as four instructions (the fourth lane, the flags, is never read
+        // back). _mm_min_ps(c, lo) is c < lo ? c : lo, which is std::min(lo, c), and
+        // _mm_max_ps likewise std::max, so the box is the same.
+        static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, x) == 0 &&
+                      offsetof(Vertex, y) == 4 && offsetof(Vertex, z) == 8);
+        const __m128 inf = _mm_set1_ps(kInf);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 low = inf;
+        __m128 high = _mm_set1_ps(-kInf);
+        for (std::uint64_t i = a; i < b; ++i) {
+            const Vertex& v = vs[i];
+            const __m128 c = _mm_loadu_ps(&v.x);
+            // As is_usable: alive, and each coordinate below infinity in size (NaN is not).
+            const int finite = _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(c, magnitude), inf));
+            if (!v.alive || (finite & 7) != 7) continue;
+            ++u;
+            low = _mm_min_ps(c, low);
+            high = _mm_max_ps(c, high);
+        }
+        alignas(16) float lows[4], highs[4];
+        _mm_store_ps(lows, low);
+        _mm_store_ps(highs, high);
+        for (int d = 0; d < 3; ++d) {
+            lo[d] = lows[d];
+            hi[d] = highs[d];
+        }
+#else
         for (std::uint64_t i = a; i < b; ++i) {
             const Vertex& v = vs[i];
             if (!is_usable(v)) continue;
@@ -920,6 +954,7 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
                 hi[d] = std::max(hi[d], c[d]);
             }
         }
+#endif
         boxes[k] = {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]};
         usable_in[k] = u;
     });
