@@ -812,11 +812,75 @@ inline std::uint64_t side_spread(std::uint32_t d) {
     return static_cast<std::uint32_t>(d * 0x9E3779B1u) >> 29;
 }
 
+// Files corner C, whose side SIDE runs between two vertices, in the table SLOTS (entries from
+// lowest + the lower vertex's scaled home on), or completes its pair with the corner filed
+// before it running the other way, writing both mates; false when the side repeats a
+// direction, a third side meets the pair, or the table runs full here (the linking's serial
+// pass then decides). ALONE as claim_word's.
+template <bool kAlone>
+[[gnu::always_inline]] inline bool pair_corner(std::uint64_t c, std::uint64_t side,
+                                               const std::uint64_t* sides, SidePair* slots,
+                                               CornerMate* mates, std::uint32_t lowest,
+                                               std::uint64_t scale) {
+    const auto from = static_cast<std::uint32_t>(side);
+    const auto to = static_cast<std::uint32_t>(side >> 32);
+    if (from == to) return true;  // no side: never linked
+    const std::uint64_t reverse = (side >> 32) | (side << 32);
+    const auto self = static_cast<std::uint32_t>(c + 1);
+    const std::uint32_t low = std::min(from, to);
+    std::uint64_t s =
+        ((std::uint64_t(low - lowest) * scale) >> 32) + side_spread(std::max(from, to) - low);
+    const std::uint64_t end = s + kCornerProbes;
+    for (; s < end; ++s) {
+        std::uint32_t f = 0;
+        if (claim_word(slots[s].first, f, self, kAlone)) return true;
+        const std::uint64_t met = sides[f - 1];
+        if (met == side) return false;  // the direction repeats
+        if (met != reverse) continue;
+        std::uint32_t none = 0;
+        if (!claim_word(slots[s].second, none, self, kAlone)) return false;
+        // The one corner to complete this pair: no other writes either mate, and until then
+        // each holds its ring's first corner.
+        const std::uint32_t p = f - 1;
+        const std::uint32_t ring_p = mates[p].half_edge;
+        const std::uint32_t ring_c = mates[c].half_edge;
+        if (ring_p != ring_c) {
+            mates[c] = CornerMate{p, p + ring_p};
+            mates[p] = CornerMate{static_cast<std::uint32_t>(c),
+                                  static_cast<std::uint32_t>(c + ring_c)};
+        }
+        return true;
+    }
+    return false;  // the table ran full here
+}
+
+// The table of the pairing for N corners whose sides' lower vertices run from LOWEST over
+// RANGE ids, cleared; SCALE receives the factor that spreads them over its homes.
+SidePair* clear_side_table(RecordVector<SidePair>& table, std::uint64_t n, std::uint64_t range,
+                           std::uint64_t& scale) {
+    const std::uint64_t homes = n + n / 4;
+    scale = (homes << 32) / range;
+    // From the record blocks, as the corner lists are: a build after an earlier one takes
+    // pages already committed instead of having tens of megabytes zeroed again.
+    {
+        const OverwriteGrowth unwritten;
+        table.resize(homes + kSideSpread + kCornerProbes);
+    }
+    parallel_chunks_yielding(homes + kSideSpread + kCornerProbes, 65536,
+                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                                 std::fill(table.data() + a, table.data() + b, SidePair{0, 0});
+                             });
+    return table.data();
+}
+
+// VERTEX_COUNT: the vertices the rings name (every id below it, the plan has checked).
 LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                                 const std::uint32_t* vertex_of, CornerPartners& out) {
+                                 const std::uint32_t* vertex_of, std::uint64_t vertex_count,
+                                 CornerPartners& out) {
     const std::uint64_t n = plan.corners();
     const std::uint64_t homes = n + n / 4;
-    if (n == 0 || homes + kSideSpread + kCornerProbes >= (std::uint64_t(1) << 32)) {
+    if (n == 0 || vertex_count == 0 ||
+        homes + kSideSpread + kCornerProbes >= (std::uint64_t(1) << 32)) {
         return LinkedBuild::not_linked;
     }
     {
@@ -829,9 +893,21 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     std::uint32_t* ids = out.ids.data();
     CornerMate* mates = out.mates.data();
     std::uint64_t* sides = out.sides.data();
+    // On one thread each ring's corners are paired as soon as they are written, in corner
+    // order as the pairing pass would take them, while they are still in the cache: one pass
+    // instead of two. The table then spreads the lower vertices of every id below
+    // VERTEX_COUNT over its homes (the range is not known before the pass); the mates come
+    // out the same. A pairing that fails ends the pass (not_linked need not have looked at
+    // every ring for a collapse).
+    const bool in_order = chunks_run_alone();
+    std::uint64_t scale = 0;
+    SidePair* const in_order_slots =
+        in_order ? clear_side_table(out.pairs, n, vertex_count, scale) : nullptr;
     std::vector<std::uint32_t> lows(parts.size(), kNoId), highs(parts.size(), 0);
     std::atomic<bool> collapsed{false};
+    std::atomic<bool> ok{true};
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        if (in_order && !ok.load(std::memory_order_relaxed)) return;
         const RingPart& part = parts[p];
         const std::uint64_t base = plan.corner_base[p];
         const std::uint32_t* own = part.ids.data();
@@ -847,6 +923,11 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
         CornerMate* const m = mates + base;
         std::uint64_t* const sd = sides + base;
         const bool mapped = vertex_of != nullptr;
+        const bool pair_here = in_order;
+        const std::uint64_t* const all_sides = sides;
+        CornerMate* const all_mates = mates;
+        SidePair* const slots = in_order_slots;
+        const std::uint64_t spread = scale;
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
         std::vector<std::uint32_t> scratch;
@@ -865,13 +946,26 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 m[at] = unpaired;
                 m[at + 1] = unpaired;
                 m[at + 2] = unpaired;
-                sd[at] = std::uint64_t(v0) | (std::uint64_t(v1) << 32);
-                sd[at + 1] = std::uint64_t(v1) | (std::uint64_t(v2) << 32);
-                sd[at + 2] = std::uint64_t(v2) | (std::uint64_t(v0) << 32);
-                const std::uint32_t m01 = std::min(v0, v1), m12 = std::min(v1, v2),
-                                    m20 = std::min(v2, v0);
-                lo = std::min(lo, std::min(m01, std::min(m12, m20)));
-                hi = std::max(hi, std::max(m01, std::max(m12, m20)));
+                const std::uint64_t s0 = std::uint64_t(v0) | (std::uint64_t(v1) << 32);
+                const std::uint64_t s1 = std::uint64_t(v1) | (std::uint64_t(v2) << 32);
+                const std::uint64_t s2 = std::uint64_t(v2) | (std::uint64_t(v0) << 32);
+                sd[at] = s0;
+                sd[at + 1] = s1;
+                sd[at + 2] = s2;
+                if (pair_here) {
+                    const std::uint64_t c = base + at;
+                    if (!pair_corner<true>(c, s0, all_sides, slots, all_mates, 0, spread) ||
+                        !pair_corner<true>(c + 1, s1, all_sides, slots, all_mates, 0, spread) ||
+                        !pair_corner<true>(c + 2, s2, all_sides, slots, all_mates, 0, spread)) {
+                        ok.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                } else {
+                    const std::uint32_t m01 = std::min(v0, v1), m12 = std::min(v1, v2),
+                                        m20 = std::min(v2, v0);
+                    lo = std::min(lo, std::min(m01, std::min(m12, m20)));
+                    hi = std::max(hi, std::max(m01, std::max(m12, m20)));
+                }
                 at += size;
                 continue;
             }
@@ -884,99 +978,49 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 lo = std::min(lo, std::min(a, b));
                 hi = std::max(hi, std::min(a, b));
             }
+            if (pair_here) {
+                for (std::uint32_t k = 0; k < size; ++k) {
+                    const std::uint64_t c = base + at + k;
+                    if (!pair_corner<true>(c, sd[at + k], all_sides, slots, all_mates, 0,
+                                           spread)) {
+                        ok.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                }
+            }
             at += size;
         }
         lows[p] = lo;
         highs[p] = hi;
     });
     if (collapsed.load()) return LinkedBuild::collapsed;
+    if (in_order) return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
     const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
     const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
-    const std::uint64_t scale = (homes << 32) / range;
-    // From the record blocks, as the corner lists are: a build after an earlier one takes
-    // pages already committed instead of having tens of megabytes zeroed again.
-    RecordVector<SidePair>& table = out.pairs;
-    {
-        const OverwriteGrowth unwritten;
-        table.resize(homes + kSideSpread + kCornerProbes);
-    }
-    parallel_chunks_yielding(homes + kSideSpread + kCornerProbes, 65536,
-                             [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-                                 std::fill(table.data() + a, table.data() + b, SidePair{0, 0});
-                             });
-    std::atomic<bool> ok{true};
+    SidePair* const slots = clear_side_table(out.pairs, n, range, scale);
     constexpr std::uint64_t kChunk = 8192;
-    // Copied into the loop, so that the compiler keeps them in registers instead of reading
-    // them through the closure at every corner.
-    SidePair* const slots = table.data();
-    // The loop is laid out once for each of ALONE's values (a constant inside), so that one
-    // thread's probes carry neither the choice nor the locked instructions, and with nothing
-    // to stop it from another thread it looks at the flag once a chunk.
-    const auto pair_corners = [&](auto alone_tag) {
-        parallel_chunks_yielding(
-            n, kChunk,
-            [sides_in = sides, slots_in = slots, mates_in = mates, lowest_in = lowest,
-             scale_in = scale, &ok](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-                constexpr bool alone = decltype(alone_tag)::value;
-                // Locals, not the closure's members: the stores into the table and the mates
-                // may alias the closure as far as the compiler knows, which would then read
-                // each member again at every probe.
-                const std::uint64_t* const sides = sides_in;
-                SidePair* const slots = slots_in;
-                CornerMate* const mates = mates_in;
-                const std::uint32_t lowest = lowest_in;
-                const std::uint64_t scale = scale_in;
-                if (alone && !ok.load(std::memory_order_relaxed)) return;
-                for (std::uint64_t c = first; c < last; ++c) {
-                    if (!alone && !ok.load(std::memory_order_relaxed)) return;
-                    const std::uint64_t side = sides[c];
-                    const auto from = static_cast<std::uint32_t>(side);
-                    const auto to = static_cast<std::uint32_t>(side >> 32);
-                    if (from == to) continue;  // no side: never linked
-                    const std::uint64_t reverse = (side >> 32) | (side << 32);
-                    const auto self = static_cast<std::uint32_t>(c + 1);
-                    const std::uint32_t low = std::min(from, to);
-                    std::uint64_t s = ((std::uint64_t(low - lowest) * scale) >> 32) +
-                                      side_spread(std::max(from, to) - low);
-                    const std::uint64_t end = s + kCornerProbes;
-                    for (; s < end; ++s) {
-                        std::uint32_t f = 0;
-                        if (claim_word(slots[s].first, f, self, alone)) break;
-                        const std::uint64_t met = sides[f - 1];
-                        if (met == side) {
-                            ok.store(false, std::memory_order_relaxed);  // the direction repeats
-                            return;
-                        }
-                        if (met != reverse) continue;
-                        std::uint32_t none = 0;
-                        if (!claim_word(slots[s].second, none, self, alone)) {
-                            ok.store(false, std::memory_order_relaxed);
-                            return;
-                        }
-                        // The one corner to complete this pair: no other writes either mate,
-                        // and until then each holds its ring's first corner.
-                        const std::uint32_t p = f - 1;
-                        const std::uint32_t ring_p = mates[p].half_edge;
-                        const std::uint32_t ring_c = mates[c].half_edge;
-                        if (ring_p != ring_c) {
-                            mates[c] = CornerMate{p, p + ring_p};
-                            mates[p] = CornerMate{static_cast<std::uint32_t>(c),
-                                                  static_cast<std::uint32_t>(c + ring_c)};
-                        }
-                        break;
-                    }
-                    if (s == end) {
-                        ok.store(false, std::memory_order_relaxed);  // the table ran full here
-                        return;
-                    }
+    parallel_chunks_yielding(
+        n, kChunk,
+        // Copied into the loop, so that the compiler keeps them in registers instead of
+        // reading them through the closure at every corner.
+        [sides_in = sides, slots_in = slots, mates_in = mates, lowest_in = lowest,
+         scale_in = scale, &ok](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            // Locals, not the closure's members: the stores into the table and the mates may
+            // alias the closure as far as the compiler knows, which would then read each
+            // member again at every probe.
+            const std::uint64_t* const sides = sides_in;
+            SidePair* const slots = slots_in;
+            CornerMate* const mates = mates_in;
+            const std::uint32_t lowest = lowest_in;
+            const std::uint64_t scale = scale_in;
+            for (std::uint64_t c = first; c < last; ++c) {
+                if (!ok.load(std::memory_order_relaxed)) return;
+                if (!pair_corner<false>(c, sides[c], sides, slots, mates, lowest, scale)) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return;
                 }
-            });
-    };
-    if (chunks_run_alone()) {
-        pair_corners(std::true_type{});
-    } else {
-        pair_corners(std::false_type{});
-    }
+            }
+        });
     return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
 }
 
@@ -1007,7 +1051,8 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     first_face = 0;
     if (plan.faces() == 0) return LinkedBuild::linked;
     CornerPartners corners;
-    const LinkedBuild found = find_corner_partners(parts, plan, vertex_of, corners);
+    const LinkedBuild found =
+        find_corner_partners(parts, plan, vertex_of, mesh.vertices().size(), corners);
     if (found != LinkedBuild::linked) return found;
     // Each ring's records are written linked (what linking the islands would write), each
     // record once.
