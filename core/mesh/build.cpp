@@ -812,11 +812,11 @@ inline std::uint64_t side_spread(std::uint32_t d) {
     return static_cast<std::uint32_t>(d * 0x9E3779B1u) >> 29;
 }
 
-// Files corner C, whose side SIDE runs between two vertices, in the table SLOTS (entries from
-// lowest + the lower vertex's scaled home on), or completes its pair with the corner filed
-// before it running the other way, writing both mates; false when the side repeats a
-// direction, a third side meets the pair, or the table runs full here (the linking's serial
-// pass then decides). ALONE as claim_word's.
+// Files corner C, whose side SIDE runs between two vertices, in the table SLOTS (its probes
+// start at the home of its lower vertex less LOWEST, times SCALE, past it by the spread), or
+// completes its pair with the corner filed before it running the other way, writing both
+// mates; false when the side repeats a direction, a third side meets the pair, or the table
+// runs full here (the linking's serial pass then decides). kAlone as claim_word's ALONE.
 template <bool kAlone>
 [[gnu::always_inline]] inline bool pair_corner(std::uint64_t c, std::uint64_t side,
                                                const std::uint64_t* sides, SidePair* slots,
@@ -854,8 +854,8 @@ template <bool kAlone>
     return false;  // the table ran full here
 }
 
-// The table of the pairing for N corners whose sides' lower vertices run from LOWEST over
-// RANGE ids, cleared; SCALE receives the factor that spreads them over its homes.
+// The table of the pairing for N corners whose sides' lower vertices span RANGE ids, cleared;
+// SCALE receives the factor that spreads those over its homes.
 SidePair* clear_side_table(RecordVector<SidePair>& table, std::uint64_t n, std::uint64_t range,
                            std::uint64_t& scale) {
     const std::uint64_t homes = n + n / 4;
@@ -927,7 +927,7 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
         const std::uint64_t* const all_sides = sides;
         CornerMate* const all_mates = mates;
         SidePair* const slots = in_order_slots;
-        const std::uint64_t spread = scale;
+        const std::uint64_t table_scale = scale;
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
         std::vector<std::uint32_t> scratch;
@@ -954,9 +954,11 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 sd[at + 2] = s2;
                 if (pair_here) {
                     const std::uint64_t c = base + at;
-                    if (!pair_corner<true>(c, s0, all_sides, slots, all_mates, 0, spread) ||
-                        !pair_corner<true>(c + 1, s1, all_sides, slots, all_mates, 0, spread) ||
-                        !pair_corner<true>(c + 2, s2, all_sides, slots, all_mates, 0, spread)) {
+                    if (!pair_corner<true>(c, s0, all_sides, slots, all_mates, 0, table_scale) ||
+                        !pair_corner<true>(c + 1, s1, all_sides, slots, all_mates, 0,
+                                           table_scale) ||
+                        !pair_corner<true>(c + 2, s2, all_sides, slots, all_mates, 0,
+                                           table_scale)) {
                         ok.store(false, std::memory_order_relaxed);
                         return;
                     }
@@ -982,7 +984,7 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 for (std::uint32_t k = 0; k < size; ++k) {
                     const std::uint64_t c = base + at + k;
                     if (!pair_corner<true>(c, sd[at + k], all_sides, slots, all_mates, 0,
-                                           spread)) {
+                                           table_scale)) {
                         ok.store(false, std::memory_order_relaxed);
                         return;
                     }
