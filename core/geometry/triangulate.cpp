@@ -28,6 +28,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "core/foundation/machine.h"
+#if defined(ZELKOR_MACHINE_AVX)
+#include <immintrin.h>
+#endif
 
 namespace zelkor {
 namespace {
@@ -174,6 +178,10 @@ class EarClipper {
           grid_(cells_over(pts_, touching, span_)) {
         const size_t n = pts_.size();
         pair_scan_ = n >= kPairScanCorners;
+#if defined(ZELKOR_MACHINE_AVX)
+        quad_scan_ = pair_scan_ && machine_has_avx() &&
+                     wide_ear_test_allowed().load(std::memory_order_relaxed);
+#endif
         prev_.resize(n);
         next_.resize(n);
         // (The ring closed after the loop: a division per corner costs more than the rest.)
@@ -253,7 +261,9 @@ class EarClipper {
     static constexpr uint64_t kSplitWork = uint64_t{64} << 20;
 
     // True once the ring is used up: the triangles cover it whole.
-    bool cleared() const { return count_ < 3; }
+    bool cleared() const {
+        return count_ < 3;
+    }
 
   private:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -314,7 +324,10 @@ class EarClipper {
             ++cell_start_[cell_of_[i] + 1];
         }
         for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
-        slots_.resize(n);
+        // (Past the last slot, room for the rest of a group of lanes.)
+        slot_x_.resize(n + kLanes - 1);
+        slot_y_.resize(n + kLanes - 1);
+        slot_id_.resize(n + kLanes - 1);
         few_cells_ = cells <= 64;
         occupied_cells_ = 0;
         row_words_ = (static_cast<size_t>(grid_.side) + 63) / 64;
@@ -338,7 +351,9 @@ class EarClipper {
         const uint32_t cell = cell_of_[p];
         if (cell_count_[cell] == 0) set_occupied(cell, true);
         const uint32_t s = cell_start_[cell] + cell_count_[cell]++;
-        slots_[s] = Slot{pts_[p].x, pts_[p].y, p};
+        slot_x_[s] = pts_[p].x;
+        slot_y_[s] = pts_[p].y;
+        slot_id_[s] = p;
         slot_[p] = s;
     }
 
@@ -346,8 +361,10 @@ class EarClipper {
         const uint32_t cell = cell_of_[p];
         const uint32_t s = slot_[p];
         const uint32_t last = cell_start_[cell] + --cell_count_[cell];
-        slots_[s] = slots_[last];
-        slot_[slots_[s].id] = s;
+        slot_x_[s] = slot_x_[last];
+        slot_y_[s] = slot_y_[last];
+        slot_id_[s] = slot_id_[last];
+        slot_[slot_id_[s]] = s;
         slot_[p] = kNone;
         if (cell_count_[cell] == 0) set_occupied(cell, false);
     }
@@ -394,12 +411,18 @@ class EarClipper {
         if (dep_next_[d] != kNone) dep_prev_[dep_next_[d]] = dep_prev_[d];
     }
 
-    void clear_candidate(uint32_t p) { candidate_.erase(p); }
+    void clear_candidate(uint32_t p) {
+        candidate_.erase(p);
+    }
 
-    bool is_candidate(uint32_t p) const { return candidate_.contains(p); }
+    bool is_candidate(uint32_t p) const {
+        return candidate_.contains(p);
+    }
 
     // The first candidate after position p in index order, or kNone.
-    uint32_t next_candidate(uint32_t p) const { return candidate_.next_after(p); }
+    uint32_t next_candidate(uint32_t p) const {
+        return candidate_.next_after(p);
+    }
 
     void release_dependents(uint32_t w) {
         while (dep_head_[w] != kNone) mark_candidate(dep_head_[w]);
@@ -470,15 +493,188 @@ class EarClipper {
                          : blocker_in<false, false>(pv, cu, nx);
     }
 
-    // With kPairs set, the corners of a cell are read two at a time (pair_scan_).
+    // An ear under test: its corners, its sides, and under the touching rule the bound below
+    // which one of a corner's cross products with the sides puts it away from the ear.
+    struct Ear {
+        double ax, ay, bx, by, cx, cy;
+        double abx, aby, bcx, bcy, cax, cay;
+        double low;  // -near
+        uint32_t pv, cu, nx;
+    };
+
+    // The touching rule's verdict on corner p, near the ear by its cross products c1, c2 and
+    // c3 (none below -near): whether it blocks the ear.
+    bool touching_blocks(const Ear& e, uint32_t p, double c1, double c2, double c3) const {
+        if (p == e.pv || p == e.cu || p == e.nx) return false;
+        bool shared = false;
+        const bool blocks = blocks_at_shared_corner(p, pts_[e.pv], pts_[e.cu], pts_[e.nx], shared);
+        if (shared) return blocks;
+        // The written test, orient(a, b, q) >= 0 and so on, term for term.
+        return c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0;
+    }
+
+    // The first listed corner in the slots first .. end - 1, in their order, that blocks the
+    // ear, or kNone: one at a time.
+    template <bool kTouching>
+    uint32_t scan_slots(const Ear& e, size_t first, size_t end) const {
+        for (size_t i = first; i < end; ++i) {
+            const uint32_t p = slot_id_[i];
+            const double x = slot_x_[i], y = slot_y_[i];
+            if constexpr (kTouching) {
+                const double c1 = cross2(e.abx, e.aby, x - e.ax, y - e.ay);
+                const double c2 = cross2(e.bcx, e.bcy, x - e.bx, y - e.by);
+                const double c3 = cross2(e.cax, e.cay, x - e.cx, y - e.cy);
+                if ((c1 < e.low) | (c2 < e.low) | (c3 < e.low)) continue;
+                if (touching_blocks(e, p, c1, c2, c3)) return p;
+                continue;
+            }
+            // The written test, orient(a, b, q) >= 0 and so on, term for term.
+            if (cross2(e.abx, e.aby, x - e.ax, y - e.ay) >= 0.0 &&
+                cross2(e.bcx, e.bcy, x - e.bx, y - e.by) >= 0.0 &&
+                cross2(e.cax, e.cay, x - e.cx, y - e.cy) >= 0.0) {
+                if (p == e.pv || p == e.cu || p == e.nx) continue;
+                return p;
+            }
+        }
+        return kNone;
+    }
+
+    // Of a group of corners from slot i, a lane each, with their cross products with the sides
+    // in c1, c2 and c3: the first in lane order among the lanes `near` (those that the test on
+    // all three finds near the ear under the touching rule, none below -near, or else inside
+    // or on it) that blocks the ear, or kNone.
+    template <bool kTouching>
+    uint32_t first_blocking_lane(const Ear& e, size_t i, unsigned near, const double* c1,
+                                 const double* c2, const double* c3) const {
+        for (; near != 0; near &= near - 1) {
+            const int lane = __builtin_ctz(near);
+            const uint32_t p = slot_id_[i + lane];
+            if constexpr (kTouching) {
+                if (touching_blocks(e, p, c1[lane], c2[lane], c3[lane])) return p;
+            } else if (p != e.pv && p != e.cu && p != e.nx) {
+                return p;
+            }
+        }
+        return kNone;
+    }
+
+#if defined(__SSE2__)
+    // The first listed corner of the cell that blocks the ear, as scan_slots finds it, two
+    // corners at a time, a lane each: each lane makes the scalar operations in the same order,
+    // so the same values bit for bit, and the lanes are decided in the slots' order.
+    template <bool kTouching>
+    uint32_t scan_cell_pairs(const Ear& e, size_t cell) const {
+        size_t i = cell_start_[cell];
+        const size_t end = i + cell_count_[cell];
+        if (end - i >= 2) {
+            const __m128d ax = _mm_set1_pd(e.ax), ay = _mm_set1_pd(e.ay);
+            const __m128d bx = _mm_set1_pd(e.bx), by = _mm_set1_pd(e.by);
+            const __m128d cx = _mm_set1_pd(e.cx), cy = _mm_set1_pd(e.cy);
+            const __m128d ab_x = _mm_set1_pd(e.abx), ab_y = _mm_set1_pd(e.aby);
+            const __m128d bc_x = _mm_set1_pd(e.bcx), bc_y = _mm_set1_pd(e.bcy);
+            const __m128d ca_x = _mm_set1_pd(e.cax), ca_y = _mm_set1_pd(e.cay);
+            // cross2(ux, uy, vx, vy) = ux * vy - uy * vx
+            auto cross = [](__m128d ux, __m128d uy, __m128d vx, __m128d vy) {
+                return _mm_sub_pd(_mm_mul_pd(ux, vy), _mm_mul_pd(uy, vx));
+            };
+            for (; end - i >= 2; i += 2) {
+                const __m128d x = _mm_loadu_pd(slot_x_.data() + i);
+                const __m128d y = _mm_loadu_pd(slot_y_.data() + i);
+                const __m128d c1 = cross(ab_x, ab_y, _mm_sub_pd(x, ax), _mm_sub_pd(y, ay));
+                const __m128d c2 = cross(bc_x, bc_y, _mm_sub_pd(x, bx), _mm_sub_pd(y, by));
+                const __m128d c3 = cross(ca_x, ca_y, _mm_sub_pd(x, cx), _mm_sub_pd(y, cy));
+                unsigned near;
+                if constexpr (kTouching) {
+                    // The lanes with no product below -near (comparisons with values that are
+                    // not numbers are false, as in the scalar test).
+                    const __m128d low = _mm_set1_pd(e.low);
+                    near = 3u & ~static_cast<unsigned>(_mm_movemask_pd(_mm_or_pd(
+                                    _mm_or_pd(_mm_cmplt_pd(c1, low), _mm_cmplt_pd(c2, low)),
+                                    _mm_cmplt_pd(c3, low))));
+                } else {
+                    // The lanes inside or on the ear: every product at least zero.
+                    const __m128d zero = _mm_setzero_pd();
+                    near = static_cast<unsigned>(_mm_movemask_pd(
+                        _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(c1, zero), _mm_cmpge_pd(c2, zero)),
+                                   _mm_cmpge_pd(c3, zero))));
+                }
+                // (Most corners lie away from the ear.)
+                if (near == 0) continue;
+                alignas(16) double v1[2], v2[2], v3[2];
+                _mm_store_pd(v1, c1);
+                _mm_store_pd(v2, c2);
+                _mm_store_pd(v3, c3);
+                const uint32_t p = first_blocking_lane<kTouching>(e, i, near, v1, v2, v3);
+                if (p != kNone) return p;
+            }
+        }
+        return scan_slots<kTouching>(e, i, end);
+    }
+#endif
+
+#if defined(ZELKOR_MACHINE_AVX)
+    // scan_cell_pairs four corners at a time, in the lanes of AVX registers (the same values
+    // bit for bit, the lanes decided in the slots' order); a last group of fewer reads the
+    // slots after them, which are there, and leaves them out. Only where machine_has_avx().
+    template <bool kTouching>
+    __attribute__((target("avx"))) uint32_t scan_cell_quads(const Ear& e, size_t cell) const {
+        const size_t first = cell_start_[cell];
+        const size_t count = cell_count_[cell];
+        const __m256d ax = _mm256_broadcast_sd(&e.ax), ay = _mm256_broadcast_sd(&e.ay);
+        const __m256d bx = _mm256_broadcast_sd(&e.bx), by = _mm256_broadcast_sd(&e.by);
+        const __m256d cx = _mm256_broadcast_sd(&e.cx), cy = _mm256_broadcast_sd(&e.cy);
+        const __m256d ab_x = _mm256_broadcast_sd(&e.abx), ab_y = _mm256_broadcast_sd(&e.aby);
+        const __m256d bc_x = _mm256_broadcast_sd(&e.bcx), bc_y = _mm256_broadcast_sd(&e.bcy);
+        const __m256d ca_x = _mm256_broadcast_sd(&e.cax), ca_y = _mm256_broadcast_sd(&e.cay);
+        const __m256d low = _mm256_broadcast_sd(&e.low);
+        for (size_t k = 0; k < count; k += 4) {
+            const size_t i = first + k;
+            const __m256d x = _mm256_loadu_pd(slot_x_.data() + i);
+            const __m256d y = _mm256_loadu_pd(slot_y_.data() + i);
+            const __m256d c1 = _mm256_sub_pd(_mm256_mul_pd(ab_x, _mm256_sub_pd(y, ay)),
+                                             _mm256_mul_pd(ab_y, _mm256_sub_pd(x, ax)));
+            const __m256d c2 = _mm256_sub_pd(_mm256_mul_pd(bc_x, _mm256_sub_pd(y, by)),
+                                             _mm256_mul_pd(bc_y, _mm256_sub_pd(x, bx)));
+            const __m256d c3 = _mm256_sub_pd(_mm256_mul_pd(ca_x, _mm256_sub_pd(y, cy)),
+                                             _mm256_mul_pd(ca_y, _mm256_sub_pd(x, cx)));
+            const unsigned live = count - k >= 4 ? 15u : (1u << (count - k)) - 1;
+            unsigned near;
+            if constexpr (kTouching) {
+                // (_CMP_LT_OS and _CMP_GE_OS are the comparisons of the SSE2 lanes.)
+                near = ~static_cast<unsigned>(_mm256_movemask_pd(
+                           _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(c1, low, _CMP_LT_OS),
+                                                     _mm256_cmp_pd(c2, low, _CMP_LT_OS)),
+                                        _mm256_cmp_pd(c3, low, _CMP_LT_OS)))) &
+                       live;
+            } else {
+                const __m256d zero = _mm256_setzero_pd();
+                near = static_cast<unsigned>(_mm256_movemask_pd(
+                           _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(c1, zero, _CMP_GE_OS),
+                                                       _mm256_cmp_pd(c2, zero, _CMP_GE_OS)),
+                                         _mm256_cmp_pd(c3, zero, _CMP_GE_OS)))) &
+                       live;
+            }
+            // (Most corners lie away from the ear.)
+            if (near == 0) continue;
+            alignas(32) double v1[4], v2[4], v3[4];
+            _mm256_store_pd(v1, c1);
+            _mm256_store_pd(v2, c2);
+            _mm256_store_pd(v3, c3);
+            const uint32_t p = first_blocking_lane<kTouching>(e, i, near, v1, v2, v3);
+            if (p != kNone) return p;
+        }
+        return kNone;
+    }
+#endif
+
+    // With kPairs set, the corners of a cell are read several at a time (pair_scan_).
     template <bool kTouching, bool kPairs>
     uint32_t blocker_in(uint32_t pv, uint32_t cu, uint32_t nx) const {
         const TriPoint& a = pts_[pv];
         const TriPoint& b = pts_[cu];
         const TriPoint& c = pts_[nx];
-        const double abx = b.x - a.x, aby = b.y - a.y;
-        const double bcx = c.x - b.x, bcy = c.y - b.y;
-        const double cax = a.x - c.x, cay = a.y - c.y;
+        Ear e{a.x,       a.y,       b.x,       b.y,       c.x, c.y, b.x - a.x, b.y - a.y,
+              c.x - b.x, c.y - b.y, a.x - c.x, a.y - c.y, 0.0, pv,  cu,        nx};
         // Under the touching rule a corner is looked at closely only where it is inside or on
         // the ear or within 1e-9 of one of its corners (a shared corner). The ear winds
         // counter-clockwise (its orientation was found above kTol), so at a point within d of
@@ -487,104 +683,25 @@ class EarClipper {
         // the third is the ear's positive orientation plus such a product; likewise at b and
         // c. Each is computed within 5e-16 (|u|1 |v|1) of its exact value, the side times
         // the offset, and an offset within the ring's box is at most twice its span. So a
-        // corner with one of them below -near_ is neither (non-numbers compare false and go
+        // corner with one of them below -near is neither (non-numbers compare false and go
         // on to the full test).
-        double near_ = 0.0;
         if constexpr (kTouching) {
             const double side =
-                std::max({std::fabs(abx) + std::fabs(aby), std::fabs(bcx) + std::fabs(bcy),
-                          std::fabs(cax) + std::fabs(cay)});
-            near_ = side * (1.01e-9 + 1e-15 * span_);
+                std::max({std::fabs(e.abx) + std::fabs(e.aby), std::fabs(e.bcx) + std::fabs(e.bcy),
+                          std::fabs(e.cax) + std::fabs(e.cay)});
+            e.low = -(side * (1.01e-9 + 1e-15 * span_));
         }
-        // The touching rule's verdict on corner p, near the ear by its cross products c1, c2
-        // and c3 (none below -near_): whether it blocks the ear.
-        auto touching_blocks = [&](uint32_t p, double c1, double c2, double c3) {
-            if (p == pv || p == cu || p == nx) return false;
-            bool shared = false;
-            const bool blocks = blocks_at_shared_corner(p, a, b, c, shared);
-            if (shared) return blocks;
-            // The written test, orient(a, b, q) >= 0 and so on, term for term.
-            return c1 >= 0.0 && c2 >= 0.0 && c3 >= 0.0;
-        };
         auto scan = [&](size_t cell) {
-            const Slot* s = slots_.data() + cell_start_[cell];
-            const Slot* const end = s + cell_count_[cell];
-#if defined(__SSE2__)
-            // Two corners at a time, a lane each: each lane makes the scalar operations in the
-            // same order, so the same values bit for bit, and the lanes are decided in the
-            // slots' order.
-            if (kPairs && end - s >= 2) {
-                const __m128d ax = _mm_set1_pd(a.x), ay = _mm_set1_pd(a.y);
-                const __m128d bx = _mm_set1_pd(b.x), by = _mm_set1_pd(b.y);
-                const __m128d cx = _mm_set1_pd(c.x), cy = _mm_set1_pd(c.y);
-                const __m128d ab_x = _mm_set1_pd(abx), ab_y = _mm_set1_pd(aby);
-                const __m128d bc_x = _mm_set1_pd(bcx), bc_y = _mm_set1_pd(bcy);
-                const __m128d ca_x = _mm_set1_pd(cax), ca_y = _mm_set1_pd(cay);
-                // cross2(ux, uy, vx, vy) = ux * vy - uy * vx
-                auto cross = [](__m128d ux, __m128d uy, __m128d vx, __m128d vy) {
-                    return _mm_sub_pd(_mm_mul_pd(ux, vy), _mm_mul_pd(uy, vx));
-                };
-                for (; end - s >= 2; s += 2) {
-                    const __m128d x = _mm_setr_pd(s[0].x, s[1].x);
-                    const __m128d y = _mm_setr_pd(s[0].y, s[1].y);
-                    const __m128d c1 = cross(ab_x, ab_y, _mm_sub_pd(x, ax), _mm_sub_pd(y, ay));
-                    const __m128d c2 = cross(bc_x, bc_y, _mm_sub_pd(x, bx), _mm_sub_pd(y, by));
-                    const __m128d c3 = cross(ca_x, ca_y, _mm_sub_pd(x, cx), _mm_sub_pd(y, cy));
-                    if constexpr (kTouching) {
-                        // The lanes with a product below -near_ (comparisons with numbers that are
-                        // not are false, as in the scalar test).
-                        const __m128d low = _mm_set1_pd(-near_);
-                        const int far = _mm_movemask_pd(
-                            _mm_or_pd(_mm_or_pd(_mm_cmplt_pd(c1, low), _mm_cmplt_pd(c2, low)),
-                                      _mm_cmplt_pd(c3, low)));
-                        if (far == 3) continue;
-                        alignas(16) double v1[2], v2[2], v3[2];
-                        _mm_store_pd(v1, c1);
-                        _mm_store_pd(v2, c2);
-                        _mm_store_pd(v3, c3);
-                        for (int lane = 0; lane < 2; ++lane) {
-                            if ((far >> lane) & 1) continue;
-                            if (touching_blocks(s[lane].id, v1[lane], v2[lane], v3[lane])) {
-                                return s[lane].id;
-                            }
-                        }
-                    } else {
-                        // The lanes inside or on the ear: every product at least zero.
-                        const __m128d zero = _mm_setzero_pd();
-                        const int in = _mm_movemask_pd(
-                            _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(c1, zero), _mm_cmpge_pd(c2, zero)),
-                                       _mm_cmpge_pd(c3, zero)));
-                        // (Most pairs of corners lie outside the ear.)
-                        if (in == 0) continue;
-                        for (int lane = 0; lane < 2; ++lane) {
-                            const uint32_t p = s[lane].id;
-                            if (((in >> lane) & 1) && p != pv && p != cu && p != nx) return p;
-                        }
-                    }
-                }
-            }
+            if constexpr (kPairs) {
+#if defined(ZELKOR_MACHINE_AVX)
+                if (quad_scan_) return scan_cell_quads<kTouching>(e, cell);
 #endif
-            for (; s != end; ++s) {
-                const uint32_t p = s->id;
-                if constexpr (kTouching) {
-                    const double c1 = cross2(abx, aby, s->x - a.x, s->y - a.y);
-                    const double c2 = cross2(bcx, bcy, s->x - b.x, s->y - b.y);
-                    const double c3 = cross2(cax, cay, s->x - c.x, s->y - c.y);
-                    if ((c1 < -near_) | (c2 < -near_) | (c3 < -near_)) continue;
-                    if (touching_blocks(p, c1, c2, c3)) return p;
-                    continue;
-                }
-                // The written test, orient(a, b, q) >= 0 and so on, term for term.
-                if (cross2(abx, aby, s->x - a.x, s->y - a.y) >= 0.0 &&
-                    cross2(bcx, bcy, s->x - b.x, s->y - b.y) >= 0.0 &&
-                    cross2(cax, cay, s->x - c.x, s->y - c.y) >= 0.0) {
-                    if constexpr (!kTouching) {
-                        if (p == pv || p == cu || p == nx) continue;
-                    }
-                    return p;
-                }
+#if defined(__SSE2__)
+                return scan_cell_pairs<kTouching>(e, cell);
+#endif
             }
-            return kNone;
+            return scan_slots<kTouching>(e, cell_start_[cell],
+                                         cell_start_[cell] + cell_count_[cell]);
         };
         if (few_cells_) {
             // The cells that the rows reach, in one word, scanned in their order: rows from
@@ -1000,7 +1117,9 @@ class EarClipper {
     // saves.)
     static constexpr size_t kPairScanCorners = 256;
     bool pair_scan_ = false;
-    int split_depth_ = 0;  // how many cuts made this ring from the one given
+    bool quad_scan_ = false;             // and four at a time (where the machine has AVX)
+    static constexpr size_t kLanes = 4;  // the most corners read at a time
+    int split_depth_ = 0;                // how many cuts made this ring from the one given
     uint64_t own_split_work_ = 0;
     uint64_t* split_work_;     // the edge tests of all the cuts of this face so far
     double whole_area_ = 0.0;  // twice the signed area of the ring as given
@@ -1008,14 +1127,12 @@ class EarClipper {
     ScratchVector<uint32_t> prev_, next_;
     uint32_t head_ = 0;
     size_t count_ = 0;
-    struct Slot {
-        double x, y;
-        uint32_t id;
-    };
     SquareGrid grid_;
     ScratchVector<uint32_t> cell_start_;  // the cell's first slot; one past the last cell's end
     ScratchVector<uint32_t> cell_count_;  // the cell's reflex corners, in its first slots
-    ScratchVector<Slot> slots_;
+    // The listed corners' coordinates and ids, slot by slot.
+    ScratchVector<double> slot_x_, slot_y_;
+    ScratchVector<uint32_t> slot_id_;
     size_t row_words_ = 1;
     ScratchVector<uint64_t> occupied_;  // per row of cells, a bit for each cell with reflex corners
     // On a grid of at most 64 cells, instead: a bit for each cell with reflex corners, by cell.
@@ -1038,6 +1155,11 @@ class EarClipper {
 }  // namespace
 
 namespace triangulation {
+
+std::atomic<bool>& wide_ear_test_allowed() {
+    static std::atomic<bool> allowed{true};
+    return allowed;
+}
 
 std::vector<TriangleIndices> clip_joined_ring(std::vector<TriPoint> ring, bool touching,
                                               bool& cleared, const StopSignal* stop) {

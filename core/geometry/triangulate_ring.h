@@ -374,6 +374,11 @@ inline bool stop_raised(const StopSignal* stop) {
     return false;
 }
 
+// Whether the ear test may read a cell's corners four at a time in AVX registers where the
+// machine has them (it may unless this is cleared). The triangles are the same either way;
+// tests clear it to compare the two.
+std::atomic<bool>& wide_ear_test_allowed();
+
 // Clips a joined ring (counter-clockwise, holes bridged in) by the written rules, or with
 // `touching` set by the touching rules; the triangles (partial where the clipper stalls), and
 // in `cleared` whether it used the ring up. Once `stop` (where given) is raised the clipper

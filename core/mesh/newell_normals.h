@@ -15,6 +15,7 @@
 #include <immintrin.h>
 #endif
 
+#include "core/foundation/machine.h"
 #include "core/mesh/records.h"
 
 namespace zelkor {
@@ -73,13 +74,8 @@ inline void unit_newell_pair(const NewellSum& a, const NewellSum& b, Vec3& unit_
 #endif
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(ZELKOR_MACHINE_AVX)
 #define ZELKOR_UNIT_NEWELLS_AVX 1
-// True when the machine runs AVX instructions (checked once).
-inline bool machine_has_avx() {
-    static const bool has = __builtin_cpu_supports("avx");
-    return has;
-}
 
 // unit_newell of each of the COUNT sums S into OUT, four at a time in the lanes of AVX
 // registers (one square root and three divisions for four normals, which is what the

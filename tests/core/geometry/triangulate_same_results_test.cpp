@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -15,6 +16,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
+#include "core/geometry/triangulate_ring.h"
 #include "tests/core/geometry/polygon_fixtures.h"
 
 namespace zelkor {
@@ -623,6 +625,27 @@ TEST(TriangulateSameResults, AnyNumberOfThreadsGivesTheSameTriangles) {
     EXPECT_EQ(slivers.size(), 1217u);
     EXPECT_EQ(triangles_hash(slivers), 0xa4500ae5bd97a073ull)
         << std::hex << triangles_hash(slivers);
+}
+
+// Where the machine has AVX the ear test reads a cell's corners four at a time, else two at a
+// time: the same triangles either way, under the written rules (jagged faces with holes) and
+// under the touching rules (the fixtures that need them, a grid of holes that share corners).
+TEST(TriangulateSameResults, EarTestFourCornersAtATimeGivesTheSameTriangles) {
+    const PolygonRings faces[] = {load_polygon_fixture("water.json"),
+                                  load_polygon_fixture("touching-holes6.json"),
+                                  load_polygon_fixture("self-tangent-4.json"),
+                                  load_polygon_fixture("water-huge2.json"),
+                                  jagged_face(20, 5, 6, false, true, 7),
+                                  jagged_face(12, 5, 14, true, true, 11),
+                                  grid_of_holes(12, 3, true, 5)};
+    std::atomic<bool>& wide = triangulation::wide_ear_test_allowed();
+    for (size_t k = 0; k < std::size(faces); ++k) {
+        const std::vector<TriangleIndices> four = triangulate(faces[k]);
+        wide.store(false);
+        const std::vector<TriangleIndices> two = triangulate(faces[k]);
+        wide.store(true);
+        EXPECT_EQ(four, two) << "face " << k;
+    }
 }
 
 }  // namespace
