@@ -514,9 +514,10 @@ class EarClipper {
     }
 
     // The first listed corner in the slots first .. end - 1, in their order, that blocks the
-    // ear, or kNone: one at a time.
+    // ear, or kNone: one at a time. (Made part of each caller: as a call of its own, it costs a
+    // small ring's ear tests, which read a few corners a cell, more than the corners do.)
     template <bool kTouching>
-    uint32_t scan_slots(const Ear& e, size_t first, size_t end) const {
+    [[gnu::always_inline]] uint32_t scan_slots(const Ear& e, size_t first, size_t end) const {
         for (size_t i = first; i < end; ++i) {
             const uint32_t p = slot_id_[i];
             const double x = slot_x_[i], y = slot_y_[i];
