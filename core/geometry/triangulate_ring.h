@@ -174,16 +174,20 @@ inline TriBox bounds(const std::vector<TriPoint>& pts) {
 struct SquareGrid {
     double x0 = 0.0, y0 = 0.0, inv = 0.0;
     int side = 1;
+    double below_side = 0.0;  // the largest value below `side`: cells past the last clamp to it
 
     SquareGrid(const TriBox& box, int cells_per_side)
         : x0(box.x0), y0(box.y0), side(cells_per_side) {
         const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
         inv = span > 0.0 && std::isfinite(span) ? side / span : 0.0;
+        below_side = std::nextafter(static_cast<double>(side), 0.0);
     }
+    // (A position of at least `side` becomes below_side, which truncates to side - 1, and one
+    // below it stays as it is: no value lies between the two.)
     int at(double v, double origin) const {
         const double c = (v - origin) * inv;
         if (!(c > 0.0)) return 0;
-        return c >= side ? side - 1 : static_cast<int>(c);
+        return static_cast<int>(std::min(c, below_side));
     }
     int cx(double x) const { return at(x, x0); }
     int cy(double y) const { return at(y, y0); }
