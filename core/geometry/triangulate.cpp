@@ -1437,7 +1437,10 @@ void find_touching_splits(const std::vector<TriPoint>& outer,
     splits.made = !stopped.load(std::memory_order_relaxed);
 }
 
-// Puts the splits found on these rings into them.
+// Puts the splits found on these rings into them. The rings come cleaned (clean_tri_ring), as
+// triangulate_with_holes prepares them, and stay so: a corner put into an edge lies further
+// than kSameSquared from both its ends, and one that repeats the corner put before it is left
+// out, so no point repeats the one before it (nor the last the first).
 void apply_touching_splits(std::vector<TriPoint>& outer, std::vector<std::vector<TriPoint>>& holes,
                            const TouchingSplits& splits) {
     const std::vector<TriPoint>& all = splits.all;
@@ -1449,10 +1452,7 @@ void apply_touching_splits(std::vector<TriPoint>& outer, std::vector<std::vector
     for (size_t k = 0; k <= holes.size(); ++k) {
         std::vector<TriPoint>& r = k == 0 ? outer : holes[k - 1];
         const uint32_t end = ring_first[k + 1];
-        if (next == found.size() || found[next].first >= end) {
-            clean_tri_ring(r);
-            continue;
-        }
+        if (next == found.size() || found[next].first >= end) continue;
         std::vector<TriPoint> split;
         split.reserve(r.size() + 8);
         uint32_t copied = ring_first[k];  // the ring's points before `copied` are in `split`
@@ -1466,7 +1466,6 @@ void apply_touching_splits(std::vector<TriPoint>& outer, std::vector<std::vector
             }
         }
         split.insert(split.end(), all.begin() + copied, all.begin() + end);
-        clean_tri_ring(split);
         r = std::move(split);
     }
 }
@@ -2044,7 +2043,8 @@ constexpr size_t kCoverBesideJoinCorners = 1024;
 // stands, the cheaper ones tried first. Once `stop` is raised the result is of no use, and
 // it is given up as soon as a clip sees that. `likely_crossing` is a guess of whether the
 // rings cross, which decides nothing but what is done while that is found out. `splits`, where
-// given, holds the edge split's search already made on these rings.
+// given, holds the edge split's search already made on these rings. The rings come cleaned
+// (clean_tri_ring), as triangulate_with_holes prepares them.
 std::vector<TriangleIndices> clip_by_touching_rules(std::vector<TriPoint>& ring,
                                                     std::vector<std::vector<TriPoint>>& kept,
                                                     bool likely_crossing,
