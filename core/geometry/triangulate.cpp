@@ -1596,6 +1596,30 @@ class FaceCover {
                 }
             });
         };
+        if (!rows_made && parallel_thread_count() < 2) {
+            // On one thread nothing runs beside the search, and the rows would be built for
+            // the few triangles it finds: their centroids are tested in one pass over the
+            // edges instead.
+            search();
+            ScratchVector<Probe> probes;
+            for (size_t i = 0; i < tris.size(); ++i) {
+                if (!crossed[i]) continue;
+                const TriangleIndices& t = tris[i];
+                const TriPoint& a = by_index_[t.a];
+                const TriPoint& b = by_index_[t.b];
+                const TriPoint& c = by_index_[t.c];
+                probes.push_back(Probe{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0,
+                                       static_cast<uint32_t>(i), false});
+            }
+            inside_all(probes);
+            for (const Probe& p : probes) crossed[p.id] = !p.in;
+            size_t kept = 0;
+            for (size_t i = 0; i < tris.size(); ++i) {
+                if (!crossed[i]) tris[kept++] = tris[i];
+            }
+            tris.resize(kept);
+            return;
+        }
         if (!rows_made) {
             // The even-odd tests build the rows when first asked; among many triangles some
             // almost always meet a crossing, so the rows are built beside the search (as the
@@ -1674,6 +1698,40 @@ class FaceCover {
             }
         }
         return in;
+    }
+
+    // A point for inside_all: in is set to inside(x, y).
+    struct Probe {
+        double x, y;
+        uint32_t id;
+        bool in;
+    };
+
+    // inside() for each of the points, in one pass over the edges without the rows: an edge
+    // flips the points whose height it spans (found among the points sorted by height), by
+    // the same expression as inside(), so the answers are inside()'s (a row only spares the
+    // edges that span no height of it; the edges the rows leave out, with coordinates that
+    // are not numbers, are left out here too). The points' corners are numbers, as those of
+    // every triangle that a crossing edge meets.
+    void inside_all(ScratchVector<Probe>& probes) const {
+        if (probes.empty()) return;
+        std::sort(probes.begin(), probes.end(),
+                  [](const Probe& p, const Probe& q) { return p.y < q.y; });
+        for (const auto& [p, q] : edges_) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) ||
+                !std::isfinite(q.y)) {
+                continue;
+            }
+            const double lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
+            auto k = std::lower_bound(probes.begin(), probes.end(), lo,
+                                      [](const Probe& t, double y) { return t.y < y; });
+            for (; k != probes.end() && k->y < hi; ++k) {
+                const double x = k->x, y = k->y;
+                if ((p.y > y) != (q.y > y) && x < (q.x - p.x) * (y - p.y) / (q.y - p.y) + p.x) {
+                    k->in = !k->in;
+                }
+            }
+        }
     }
 
     // Whether the point lies inside the outer ring and inside no hole, each ring by the
