@@ -1608,8 +1608,11 @@ class FaceCover {
                 const TriPoint& a = by_index_[t.a];
                 const TriPoint& b = by_index_[t.b];
                 const TriPoint& c = by_index_[t.c];
-                probes.push_back(Probe{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0,
-                                       static_cast<uint32_t>(i), false});
+                const double y = (a.y + b.y + c.y) / 3.0;
+                // (A centroid whose height is not a number lies in no edge's span: outside.)
+                if (std::isnan(y)) continue;
+                probes.push_back(
+                    Probe{(a.x + b.x + c.x) / 3.0, y, static_cast<uint32_t>(i), false});
             }
             inside_all(probes);
             for (const Probe& p : probes) crossed[p.id] = !p.in;
@@ -1711,8 +1714,7 @@ class FaceCover {
     // flips the points whose height it spans (found among the points sorted by height), by
     // the same expression as inside(), so the answers are inside()'s (a row only spares the
     // edges that span no height of it; the edges the rows leave out, with coordinates that
-    // are not numbers, are left out here too). The points' corners are numbers, as those of
-    // every triangle that a crossing edge meets.
+    // are not numbers, are left out here too). The heights are numbers (they are sorted).
     void inside_all(ScratchVector<Probe>& probes) const {
         if (probes.empty()) return;
         std::sort(probes.begin(), probes.end(),
