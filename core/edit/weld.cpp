@@ -248,6 +248,10 @@ std::vector<std::uint32_t> vertices_near_others(Points vs, std::uint64_t usable,
     unsigned bits = 10;
     while ((std::uint64_t{1} << bits) < usable * 4) ++bits;
     constexpr std::uint64_t kBatch = 16;
+    // Chunks of the vertices much smaller than the other passes' kChunk: a mesh of half a
+    // million vertices would otherwise be as many chunks as threads, and a thread woken late
+    // finds the others' chunks taken and one runs two back to back while the rest wait.
+    constexpr std::uint64_t kNearChunk = 8192;
     const std::uint64_t n = vs.size();
     for (;; ++bits) {
         const std::uint64_t size = std::uint64_t{1} << bits;
@@ -266,7 +270,7 @@ std::vector<std::uint32_t> vertices_near_others(Points vs, std::uint64_t usable,
         const bool alone = chunks_run_alone();
         // The vertices a batch at a time: the hashes of their boxes first, with the slots they
         // land on fetched ahead, then the table work, so that the fetches overlap.
-        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        parallel_chunks_yielding(n, kNearChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
             std::uint64_t hashes[kBatch * 8];
             bool any = false;
             for (std::uint64_t start = a; start < b; start += kBatch) {
@@ -320,9 +324,9 @@ std::vector<std::uint32_t> vertices_near_others(Points vs, std::uint64_t usable,
                 if (seen == 0 || (seen & ~kShared) == tag) return seen;
             }
         };
-        const std::uint64_t chunks = (n + kChunk - 1) / kChunk;
+        const std::uint64_t chunks = (n + kNearChunk - 1) / kNearChunk;
         std::vector<std::vector<std::uint32_t>> found(chunks);
-        parallel_chunks_yielding(n, kChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+        parallel_chunks_yielding(n, kNearChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
             std::uint64_t hashes[kBatch];
             std::uint32_t ids[kBatch];
             for (std::uint64_t start = a; start < b; start += kBatch) {
