@@ -602,10 +602,18 @@ namespace {
 struct RingPartPlan {
     std::vector<std::uint64_t> ring_base;
     std::vector<std::uint64_t> corner_base;
+    // Per part, the corners before each of its kFillPiece-th rings (the part's first at 0).
+    std::vector<std::vector<std::uint64_t>> piece_at;
     std::int32_t top_layer = kInvalidLayer;
     std::uint64_t faces() const { return ring_base.back(); }
     std::uint64_t corners() const { return corner_base.back(); }
 };
+
+// The rings a task of the record fill writes: a part holds as many rings as the reader's chunk
+// (a million triangles are eight parts), and one task a part leaves the threads idle behind
+// the one that took two. A multiple of the fill's normal runs, so that each part's runs are
+// the same wherever it is cut.
+constexpr std::uint64_t kFillPiece = 16384;
 
 // Checks every ring of PARTS (per part, in parallel) before anything changes; false when a
 // ring is not buildable or the sizes do not add up to the ids.
@@ -614,6 +622,7 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
     const std::uint64_t vertex_count = mesh.vertices().size();
     plan.ring_base.assign(part_count + 1, 0);
     plan.corner_base.assign(part_count + 1, 0);
+    plan.piece_at.assign(part_count, {});
     std::vector<std::int32_t> top_layer(part_count, kInvalidLayer);
     std::atomic<bool> ok{true};
     parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
@@ -623,9 +632,12 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
             ok.store(false, std::memory_order_relaxed);
             return;
         }
+        std::vector<std::uint64_t>& pieces = plan.piece_at[p];
+        pieces.reserve((rings + kFillPiece - 1) / kFillPiece);
         std::uint64_t at = 0;
         std::int32_t top = kInvalidLayer;
         for (std::uint64_t i = 0; i < rings; ++i) {
+            if (i % kFillPiece == 0) pieces.push_back(at);
             const std::uint64_t n = part.sizes[i];
             // Triangles, most rings of a bulk build, are checked by their own form.
             const std::uint32_t* r = part.ids.data() + at;
@@ -676,10 +688,20 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     const Vertex* vs = mesh.vertices().data();
     const std::uint64_t vc = mesh.vertices().size();
     constexpr std::uint64_t kNormalRun = 64;
+    static_assert(kFillPiece % kNormalRun == 0);
 #if defined(ZELKOR_UNIT_NEWELLS_AVX)
     const bool avx = machine_has_avx();
 #endif
-    parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+    // Each part's pieces, numbered one after another: (part, piece within it).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+    for (std::uint64_t p = 0; p < parts.size(); ++p) {
+        for (std::uint64_t k = 0; k < plan.piece_at[p].size(); ++k) {
+            pieces.emplace_back(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(k));
+        }
+    }
+    parallel_chunks_yielding(pieces.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+        const std::uint64_t p = pieces[q].first;
+        const std::uint64_t piece = pieces[q].second;
         // What the loops read, copied into locals: the record stores may alias anything read
         // through the closure, which would then be read again after every store.
         HalfEdge* const hr = he;
@@ -701,8 +723,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         const CornerLinks link_copy = links != nullptr ? *links : CornerLinks{nullptr, nullptr};
         const CornerLinks* const linked = links != nullptr ? &link_copy : nullptr;
         const std::uint64_t face_base = M + plan.ring_base[p];
-        std::uint64_t d = plan.corner_base[p];
-        std::uint64_t at = 0;
+        std::uint64_t at = plan.piece_at[p][piece];
+        std::uint64_t d = plan.corner_base[p] + at;
         std::vector<std::uint32_t> mapped;
         const auto ring_at = [&](std::uint64_t from, std::uint32_t n) {
             if (packed != nullptr) return packed + from;
@@ -714,8 +736,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         };
         NewellSum sums[kNormalRun];
         Vec3 normals[kNormalRun];
-        const std::uint64_t rings = part.sizes.size();
-        for (std::uint64_t first = 0; first < rings; first += kNormalRun) {
+        const std::uint64_t rings = std::min(part.sizes.size(), (piece + 1) * kFillPiece);
+        for (std::uint64_t first = piece * kFillPiece; first < rings; first += kNormalRun) {
             const std::uint64_t last = std::min(rings, first + kNormalRun);
             bool summed = false;
 #if defined(ZELKOR_UNIT_NEWELLS_AVX)
