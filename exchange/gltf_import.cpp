@@ -372,8 +372,10 @@ Primitive resolve_primitive(GltfImportContext& ctx, const JsonValue& p, int mesh
     return prim;
 }
 
-// Elements per parallel chunk of a primitive.
-constexpr std::uint64_t kPrimitiveChunk = 65536;
+// Elements per parallel chunk of a primitive: well below a large primitive's share of one
+// thread, so that a thread woken late still finds chunks left (half a million elements in
+// chunks of 65536 were one chunk a thread, and the thread that took two ran alone).
+constexpr std::uint64_t kPrimitiveChunk = 16384;
 // Triangles per parallel chunk: a chunk's ring ids (12 bytes a triangle) then pass a megabyte,
 // so that they reuse a block an earlier import released instead of pages fresh from the
 // system, faulted in and zeroed while one thread waits.
