@@ -636,21 +636,26 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         pieces.reserve((rings + kFillPiece - 1) / kFillPiece);
         std::uint64_t at = 0;
         std::int32_t top = kInvalidLayer;
-        for (std::uint64_t i = 0; i < rings; ++i) {
-            if (i % kFillPiece == 0) pieces.push_back(at);
-            const std::uint64_t n = part.sizes[i];
-            // Triangles, most rings of a bulk build, are checked by their own form.
-            const std::uint32_t* r = part.ids.data() + at;
-            if (n > part.ids.size() - at ||
-                !(n == 3 ? triangle_is_buildable(r, vertex_count)
-                         : ring_is_buildable(r, n, vertex_count))) {
-                ok.store(false, std::memory_order_relaxed);
-                return;
-            }
-            at += n;
-            if (!part.attributes.empty()) {
-                const std::int32_t l = part.attributes[i].layer;
-                if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
+        // A piece at a time, so that the loop over its rings stores nothing but on a refusal
+        // (a store into the list would have the compiler read the part's arrays again).
+        for (std::uint64_t start = 0; start < rings; start += kFillPiece) {
+            pieces.push_back(at);
+            const std::uint64_t end = std::min(rings, start + kFillPiece);
+            for (std::uint64_t i = start; i < end; ++i) {
+                const std::uint64_t n = part.sizes[i];
+                // Triangles, most rings of a bulk build, are checked by their own form.
+                const std::uint32_t* r = part.ids.data() + at;
+                if (n > part.ids.size() - at ||
+                    !(n == 3 ? triangle_is_buildable(r, vertex_count)
+                             : ring_is_buildable(r, n, vertex_count))) {
+                    ok.store(false, std::memory_order_relaxed);
+                    return;
+                }
+                at += n;
+                if (!part.attributes.empty()) {
+                    const std::int32_t l = part.attributes[i].layer;
+                    if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
+                }
             }
         }
         if (at != part.ids.size()) ok.store(false, std::memory_order_relaxed);
