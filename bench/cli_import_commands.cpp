@@ -169,8 +169,8 @@ void BM_PreviewHierarchyOfTheField(benchmark::State& state) {
     }
 }
 
-// The preview's rays alone: every band of the 1280 x 720 frame shaded over the field's
-// hierarchy, built once. Argument: the band count (1 is one thread's whole cost, 0 the
+// The preview's rays alone: every row group of the 1280 x 720 frame shaded over the field's
+// hierarchy, built once. Argument: the thread count (1 is one thread's whole cost, 0 the
 // machine's count).
 void preview_rays(benchmark::State& state, ImportFormat format, const char* extension) {
     const Mesh mesh = imported(format, extension);
@@ -204,7 +204,7 @@ void preview_rays(benchmark::State& state, ImportFormat format, const char* exte
     set_render_thread_override(static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state) {
         std::fill(depth.begin(), depth.end(), 1e30f);
-        run_row_bands(kHeight, true, [&frame](std::int32_t first, std::int32_t end) {
+        run_row_groups(kHeight, true, kShadeRowGroup, [&frame](std::int32_t first, std::int32_t end) {
             shade_rows(frame, first, end);
         });
         benchmark::DoNotOptimize(image.pixels.data());

@@ -124,8 +124,10 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
         frame.budget = &budget;
     }
     if (frame.budget == nullptr || !frame.budget->exceeded.load()) {
-        run_row_bands(
-            height, frame_is_threaded(width, height),
+        // Rows of sky cost little and rows of the model much: a thread takes a few rows at a
+        // time, so none waits while another shades the model alone.
+        run_row_groups(
+            height, frame_is_threaded(width, height), kShadeRowGroup,
             [&frame](std::int32_t first, std::int32_t end) { shade_rows(frame, first, end); });
     }
     if (frame.budget != nullptr && frame.budget->exceeded.load()) {

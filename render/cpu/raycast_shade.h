@@ -100,6 +100,11 @@ struct ShadeFrame {
 // hands in its work after every row and stops once the budget is exceeded.
 void shade_rows(const ShadeFrame& frame, std::int32_t first, std::int32_t end);
 
+// The rows a thread shades at a time (run_row_groups): enough that a call's set-up (a row of
+// column terms) is small beside them, few enough that a 720-row frame's groups even out
+// across the threads.
+inline constexpr std::int32_t kShadeRowGroup = 4;
+
 // Blends surface pixels towards the sky by (depth / farthest depth)^2 * clamp(amount, 0, 1);
 // pixels without surface and alpha stay. Nothing for amount <= 0 or a mismatched buffer.
 void apply_fog(Image& image, const std::vector<float>& depth, const RaycastSettings& settings,

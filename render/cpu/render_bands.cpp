@@ -66,4 +66,33 @@ std::int32_t run_row_bands(std::int32_t rows, bool threaded,
     return static_cast<std::int32_t>(bands.size());
 }
 
+void run_row_groups(std::int32_t rows, bool threaded, std::int32_t group,
+                    const std::function<void(std::int32_t, std::int32_t)>& band) {
+    if (rows < 1) return;
+    const std::int32_t n = render_thread_count();
+    if (!threaded || n <= 1) {
+        band(0, rows);
+        return;
+    }
+    group = std::max<std::int32_t>(1, group);
+    std::atomic<std::int32_t> next{0};
+    const auto take_groups = [&] {
+        for (;;) {
+            const std::int32_t first = next.fetch_add(group, std::memory_order_relaxed);
+            if (first >= rows) return;
+            band(first, std::min(first + group, rows));
+        }
+    };
+    const std::int32_t groups = (rows + group - 1) / group;
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(std::min(n, groups)));
+    try {
+        for (std::int32_t k = 1; k < std::min(n, groups); ++k) threads.emplace_back(take_groups);
+    } catch (const std::system_error&) {
+        // Out of threads: the started ones and this one take every group between them.
+    }
+    take_groups();
+    for (std::thread& t : threads) t.join();
+}
+
 }  // namespace zelkor

@@ -1,7 +1,8 @@
 // Horizontal bands of rows, one thread each, shared by the ray-caster and the path tracer:
 // n = hardware threads (4 when unknown) clamped to [1, 16], ceil(rows / n) rows a band, the
 // calling thread alone for small frames. Every band writes only its own rows, so results do
-// not depend on n. Threads are joined in start order before run_row_bands returns.
+// not depend on n. Threads are joined in start order before run_row_bands returns. The
+// ray-caster's rows go out in small groups on the same threads instead (run_row_groups).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -25,5 +26,13 @@ bool frame_is_threaded(std::int64_t width, std::int64_t height);
 // complete either way. Returns the number of bands.
 std::int32_t run_row_bands(std::int32_t rows, bool threaded,
                            const std::function<void(std::int32_t, std::int32_t)>& band);
+
+// run_row_bands for work whose rows cost unevenly (a model in the middle of the sky): the
+// same n threads, the calling thread among them, each taking the next GROUP rows as it comes
+// free, so a thread that drew sky takes rows of the model instead of waiting. For work whose
+// rows do not depend on which call draws them. On the calling thread as band(0, rows) when
+// run_row_bands would be; a thread that cannot be started leaves its groups to the others.
+void run_row_groups(std::int32_t rows, bool threaded, std::int32_t group,
+                    const std::function<void(std::int32_t, std::int32_t)>& band);
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -179,6 +180,33 @@ TEST(RenderBands, BandSizesAndCoverage) {
     set_render_thread_override(0);
     EXPECT_GE(render_thread_count(), 1);
     EXPECT_LE(render_thread_count(), 16);
+}
+
+TEST(RenderBands, RowGroupsCoverEveryRowOnce) {
+    struct Case {
+        std::int32_t threads;
+        std::int32_t rows;
+        std::int32_t group;
+        bool threaded;
+    };
+    // More groups than threads, fewer groups than threads, a last group cut short, a group of
+    // 0 read as 1, and the calling thread alone (one call over all rows).
+    const Case cases[] = {{8, 720, 4, true}, {16, 5, 4, true}, {3, 10, 3, true},
+                          {4, 9, 0, true},   {1, 64, 4, true}, {8, 64, 4, false}};
+    for (const Case& c : cases) {
+        test::ThreadOverride force(c.threads);
+        std::vector<std::atomic<int>> covered(static_cast<std::size_t>(c.rows));
+        std::atomic<int> calls{0};
+        run_row_groups(c.rows, c.threaded, c.group, [&](std::int32_t first, std::int32_t end) {
+            for (std::int32_t r = first; r < end; ++r) ++covered[static_cast<std::size_t>(r)];
+            ++calls;
+        });
+        for (const std::atomic<int>& v : covered) EXPECT_EQ(v.load(), 1) << c.threads << " " << c.rows;
+        const std::int32_t group = std::max(c.group, 1);
+        const int expected = c.threads > 1 && c.threaded ? (c.rows + group - 1) / group : 1;
+        EXPECT_EQ(calls.load(), expected) << c.threads << " " << c.rows;
+    }
+    run_row_groups(0, true, 4, [](std::int32_t, std::int32_t) { ADD_FAILURE(); });
 }
 
 Image townhouse_frame(const Document& doc, const MaterialLibrary& lib, std::int32_t threads) {
