@@ -29,10 +29,6 @@ void BlockStorage::operator()(void* p) const noexcept {
 
 namespace {
 
-Vec3 box_centre(const Aabb& b) {
-    return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f};
-}
-
 // Every field of the two triangles equal, coordinates as bit patterns (so -0 and 0 differ).
 bool same_triangle(const RenderTriangle& a, const RenderTriangle& b) {
     const Vec3 pa[3] = {a.p0, a.p1, a.p2};
@@ -232,7 +228,7 @@ constexpr std::uint32_t kSubtreeGrain = 8192;
 
 }  // namespace
 
-void FrameHierarchy::build(const RenderTriangleList& triangles) {
+void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* centre_bounds) {
     nodes_.reset();
     node_count_ = 0;
     items_.reset();
@@ -244,15 +240,19 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
 
     // The bounds of the box centres; codes are cut from the cube over their largest extent,
     // so a flat model spends no high bits on its thin axis.
-    std::vector<Aabb> centre_bounds(chunks);
-    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
-        Aabb b;
-        for (std::uint64_t i = first; i < last; ++i)
-            b.include_point(box_centre(render_triangle_box(triangles[i])));
-        centre_bounds[c] = b;
-    });
     Aabb bounds;
-    for (const Aabb& b : centre_bounds) bounds.expand(b);
+    if (centre_bounds != nullptr) {
+        bounds = *centre_bounds;
+    } else {
+        std::vector<Aabb> chunk_bounds(chunks);
+        parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+            Aabb b;
+            for (std::uint64_t i = first; i < last; ++i)
+                b.include_point(render_triangle_centre(triangles[i]));
+            chunk_bounds[c] = b;
+        });
+        for (const Aabb& b : chunk_bounds) bounds.expand(b);
+    }
     const double extent =
         std::max({double(bounds.max.x) - bounds.min.x, double(bounds.max.y) - bounds.min.y,
                   double(bounds.max.z) - bounds.min.z});
@@ -267,7 +267,7 @@ void FrameHierarchy::build(const RenderTriangleList& triangles) {
     RawArray<std::uint8_t> keep = uninitialised<std::uint8_t>(n);
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         for (std::uint64_t i = first; i < last; ++i) {
-            const Vec3 c = box_centre(render_triangle_box(triangles[i]));
+            const Vec3 c = render_triangle_centre(triangles[i]);
             const std::uint64_t code = (spread_bits_to_thirds(cell(c.x, bounds.min.x), 21) << 2) |
                                        (spread_bits_to_thirds(cell(c.y, bounds.min.y), 21) << 1) |
                                        spread_bits_to_thirds(cell(c.z, bounds.min.z), 21);

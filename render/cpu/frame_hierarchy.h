@@ -60,6 +60,12 @@ inline Aabb render_triangle_box(const RenderTriangle& t) {
     return b;
 }
 
+// The centre of a triangle's box, the point the hierarchy's order is cut from.
+inline Vec3 render_triangle_centre(const RenderTriangle& t) {
+    const Aabb b = render_triangle_box(t);
+    return {(b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f, (b.min.z + b.max.z) * 0.5f};
+}
+
 // Gives back the room of one of the hierarchy's arrays: a block of the element-array cache
 // (core/mesh/record_blocks.h) of SIZE bytes, or room from operator new when SIZE is 0.
 struct BlockStorage {
@@ -79,8 +85,11 @@ class FrameHierarchy {
         std::uint32_t id = 0;  // index into the frame's triangle list
     };
 
-    // Replaces the hierarchy by one over TRIANGLES without their later copies.
-    void build(const RenderTriangleList& triangles);
+    // Replaces the hierarchy by one over TRIANGLES without their later copies. CENTRE_BOUNDS,
+    // when given, is the bounds of the triangles' box centres (render_triangle_centre) as
+    // include_point gathers them in list order, taken while the list was made; else they are
+    // gathered here in a pass over the list.
+    void build(const RenderTriangleList& triangles, const Aabb* centre_bounds = nullptr);
 
     std::span<const Node> nodes() const { return {nodes_.get(), node_count_}; }
     // In leaf order.

@@ -102,7 +102,7 @@ bool render_scene(Image& out, const RenderLists& lists, const RaycastSettings& s
     options.hatch_cell = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::round(scale)));
 
     FrameHierarchy hierarchy;
-    hierarchy.build(lists.triangles);
+    hierarchy.build(lists.triangles, lists.centre_bounds ? &*lists.centre_bounds : nullptr);
 
     ShadeFrame frame;
     frame.triangles = &lists.triangles;
@@ -276,8 +276,10 @@ bool raycast_mesh_image(const RaycastSettings& settings, Image& out, const Mesh&
     }
     const std::vector<std::uint32_t> selected = selected_list(settings);
     RenderLists lists;
+    Aabb centres;
     mesh_render_triangles(lists.triangles, mesh, settings.highlight_face, selected,
-                          settings.hidden_geometry);
+                          settings.hidden_geometry, &centres);
+    lists.centre_bounds = centres;
     if (settings.show_edges) {
         std::vector<RenderEdge> hidden;
         mesh_render_edges(lists.edges, mesh, settings.hidden_geometry ? &hidden : nullptr);

@@ -1,10 +1,11 @@
 // The CPU ray-caster's entry points: a document (or one mesh) seen through the settings'
 // camera becomes an Image. One primary ray per pixel through a box hierarchy of the world
-// triangles, shaded in horizontal bands on up to 16 threads, then fog, axes, the scale figure
+// triangles, shaded a few rows at a time on up to 16 threads, then fog, axes, the scale figure
 // and the edge passes, exposure, vignette, guides and dimensions. Cost: the hierarchy build
 // (n log n in the triangles) plus one candidate walk per surface per pixel.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/document/document.h"
@@ -22,6 +23,9 @@ struct RenderLists {
     std::vector<LineSegment> faded;     // edges outside the edit context
     std::vector<LineSegment> ghosts;    // hidden edges, then the edges of hidden nodes
     std::vector<LineSegment> outlines;  // outlines of the selected faces
+    // The bounds of the triangles' box centres when they were taken as the triangles were made
+    // (FrameHierarchy::build's centre_bounds), else none.
+    std::optional<Aabb> centre_bounds;
 };
 
 // Every entry refuses a side below 1 or more than 2^28 pixels (after supersampling): the

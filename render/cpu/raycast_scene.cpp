@@ -9,6 +9,7 @@
 #include "core/foundation/reserve_large.h"
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/position_key.h"
+#include "render/cpu/frame_hierarchy.h"
 
 namespace zelkor {
 
@@ -82,7 +83,8 @@ void transform_render_triangle(RenderTriangle& t, const Mat4& m, bool mirrored) 
 }
 
 void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32_t highlight_face,
-                           const std::vector<std::uint32_t>& selected, bool include_hidden) {
+                           const std::vector<std::uint32_t>& selected, bool include_hidden,
+                           Aabb* centre_bounds) {
     std::unordered_set<std::uint32_t> marked(selected.begin(), selected.end());
     if (highlight_face != -1) marked.insert(static_cast<std::uint32_t>(highlight_face));
     const auto& faces = mesh.faces();
@@ -175,6 +177,10 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
     reserve_large(out, at.back());
     // Every new triangle is written below before anything reads the list.
     out.resize(at.back());
+    // Each chunk's bounds of its triangles' centres, taken while they are in the cache; in
+    // chunk order they fold to the bounds of one pass over the list (min and max keep the
+    // first of equal values either way).
+    std::vector<Aabb> chunk_centres(centre_bounds != nullptr ? chunks : 0);
     parallel_chunks(faces.size(), kFaceChunk,
                     [&](std::uint64_t first, std::uint64_t last, std::uint64_t chunk) {
                         FaceWalk walk;
@@ -221,7 +227,19 @@ void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32
                                 *dst++ = RenderTriangle{c[t.a],     c[t.b],    c[t.c],
                                                         f.material, highlight, ghost};
                         }
+                        if (centre_bounds != nullptr) {
+                            Aabb box;
+                            for (const RenderTriangle* t = out.data() + at[chunk]; t != dst; ++t)
+                                box.include_point(render_triangle_centre(*t));
+                            chunk_centres[chunk] = box;
+                        }
                     });
+    if (centre_bounds != nullptr) {
+        Aabb bounds;
+        for (std::uint64_t k = 0; k < chunks; ++k)
+            if (at[k + 1] != at[k]) bounds.expand(chunk_centres[k]);
+        *centre_bounds = bounds;
+    }
 }
 
 bool inside_edit_context(const Document& document, const SceneNode* edit_context,

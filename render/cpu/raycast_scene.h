@@ -67,9 +67,13 @@ struct LineSegment {
 };
 
 // The faces of one mesh in its own coordinates, face id order; selected when listed or equal
-// to highlight_face (-1 none); hidden faces only with include_hidden, then as ghosts.
+// to highlight_face (-1 none); hidden faces only with include_hidden, then as ghosts. With
+// CENTRE_BOUNDS, for an OUT that starts empty, CENTRE_BOUNDS receives the bounds of the
+// triangles' box centres as FrameHierarchy::build would gather them, taken while each chunk's
+// triangles are still in the cache instead of in a pass of their own over the whole list.
 void mesh_render_triangles(RenderTriangleList& out, const Mesh& mesh, std::int32_t highlight_face,
-                           const std::vector<std::uint32_t>& selected, bool include_hidden);
+                           const std::vector<std::uint32_t>& selected, bool include_hidden,
+                           Aabb* centre_bounds = nullptr);
 
 // The visible meshes' triangles in world coordinates; selection on the root node's mesh only;
 // meshes outside the edit context faded; inherited materials on material-0 faces; mirrored

@@ -553,6 +553,55 @@ TEST(FrameHierarchy, TreesOfLargeFramesArePinned) {
     }
 }
 
+// The centres' bounds that the triangle list takes as it is made are those of one pass over
+// the list, bit for bit, and the tree built on them is the one built without them: the field
+// (several chunks of faces), the field with its first chunk of faces hidden (a chunk without
+// triangles), and faces whose corners mix -0 and 0 and hold coordinates that are no number.
+TEST(FrameHierarchy, CentreBoundsTakenWithTheTrianglesBuildTheSameTree) {
+    Mesh hidden_start = pinned_field(300, 150);
+    for (std::uint32_t f = 0; f < 20000; ++f) hidden_start.hide_face(f);
+    Mesh odd;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int k = 0; k < 40000; ++k) {
+        const float x = float(k % 200);
+        const float y = float(k / 200);
+        const float z = k % 2 == 0 ? -0.0f : 0.0f;
+        const float w = k % 97 == 0 ? nan : 1.0f;
+        test::add_quad_face(odd, {x - 0.0f, y, z}, {x + 1.0f, y, -z}, {x + 1.0f, y + w, z},
+                            {x, y + 1.0f, 0.5f}, 0);
+    }
+    const struct {
+        const char* what;
+        Mesh mesh;
+    } cases[] = {{"field", pinned_field(300, 150)},
+                 {"first faces hidden", std::move(hidden_start)},
+                 {"signed zeros and no numbers", std::move(odd)}};
+    const auto bits = [](const Aabb& b) {
+        return std::vector<std::uint32_t>{
+            std::bit_cast<std::uint32_t>(b.min.x), std::bit_cast<std::uint32_t>(b.min.y),
+            std::bit_cast<std::uint32_t>(b.min.z), std::bit_cast<std::uint32_t>(b.max.x),
+            std::bit_cast<std::uint32_t>(b.max.y), std::bit_cast<std::uint32_t>(b.max.z)};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+            const ParallelThreadLimit limit(threads);
+            RenderTriangleList tris;
+            Aabb taken;
+            mesh_render_triangles(tris, c.mesh, -1, {}, false, &taken);
+            ASSERT_GT(tris.size(), 40000u);
+            Aabb one_pass;
+            for (const RenderTriangle& t : tris) one_pass.include_point(render_triangle_centre(t));
+            EXPECT_EQ(bits(taken), bits(one_pass)) << threads << " threads";
+            FrameHierarchy gathered;
+            gathered.build(tris);
+            FrameHierarchy given;
+            given.build(tris, &taken);
+            EXPECT_EQ(fnv_of_tree(given), fnv_of_tree(gathered)) << threads << " threads";
+        }
+    }
+}
+
 // The build's large arrays come from the element-array cache: over blocks that other arrays
 // soiled (of the build's own sizes and of larger ones) the tree is the pinned one, the blocks
 // are taken, and the hierarchy gives them back when it goes.
