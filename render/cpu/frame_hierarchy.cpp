@@ -323,9 +323,13 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
     item_count_ = m;
     RawArray<std::uint64_t> codes_store = uninitialised<std::uint64_t>(m);
     const std::uint64_t* codes = codes_store.get();
+    // The triangles are read in code order, all over the list: each is asked for this many
+    // pairs ahead, so that its box is made from the cache.
+    constexpr std::uint64_t kAhead = 16;
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
         std::uint64_t at = kept_before[c];
         for (std::uint64_t k = first; k < last; ++k) {
+            if (k + kAhead < n) __builtin_prefetch(&triangles[keyed[k + kAhead].id]);
             if (!keep[k]) continue;
             const std::uint32_t id = keyed[k].id;
             items_[at] = Item{render_triangle_box(triangles[id]), id};
