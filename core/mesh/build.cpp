@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/mesh.h"
@@ -262,6 +263,50 @@ inline void put_face_words(unsigned char* p, const FaceWords& f) {
     put_words2(p + 16, f.w[2], f.w[3]);
     std::memcpy(p + 32, &f.last, 4);
 }
+
+// The stores of a triangle's records: into the cache, or past it (streaming stores) for a
+// fill of more records than the caches hold, where each ordinary store to a line first reads
+// the line from memory only to overwrite it whole (on eight threads that read was as much
+// traffic as the writes). Streaming stores of 8 bytes need P 8-byte aligned; a face record
+// (36 bytes) is at 4 bytes past that every other face.
+template <bool kStream>
+struct TriangleStores {
+    static void words4(unsigned char* p, std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                       std::uint32_t d) {
+        if constexpr (kStream) {
+            word8(p, word_of(a, b));
+            word8(p + 8, word_of(c, d));
+        } else {
+            put_words4(p, a, b, c, d);
+        }
+    }
+    static void word8(unsigned char* p, std::uint64_t w) {
+        if constexpr (kStream) {
+            _mm_stream_si64(reinterpret_cast<long long*>(p), static_cast<long long>(w));
+        } else {
+            put_word8(p, w);
+        }
+    }
+    static void face(unsigned char* p, const FaceWords& f) {
+        if constexpr (kStream) {
+            const auto word4 = [](unsigned char* q, std::uint32_t w) {
+                _mm_stream_si32(reinterpret_cast<int*>(q), static_cast<int>(w));
+            };
+            if ((reinterpret_cast<std::uintptr_t>(p) & 7) == 0) {
+                for (int k = 0; k < 4; ++k) word8(p + 8 * k, f.w[k]);
+                word4(p + 32, f.last);
+            } else {
+                word4(p, static_cast<std::uint32_t>(f.w[0]));
+                for (int k = 0; k < 3; ++k) {
+                    word8(p + 4 + 8 * k, (f.w[k] >> 32) | (f.w[k + 1] << 32));
+                }
+                word8(p + 28, (f.w[3] >> 32) | (std::uint64_t(f.last) << 32));
+            }
+        } else {
+            put_face_words(p, f);
+        }
+    }
+};
 #endif
 
 // How one corner of a ring is written: its half-edge's twin and edge, whether its face-less
@@ -283,7 +328,7 @@ struct CornerRecordLinks {
 // the lower one's edge record serves both, the other's being dead. N is KCORNERS when that is
 // not 0, a count known ahead (triangles, most rings of a bulk build) so that the loop is laid
 // out flat, and COUNT otherwise.
-template <std::uint32_t kCorners = 0>
+template <std::uint32_t kCorners = 0, bool kStream = false>
 [[gnu::always_inline]] inline void fill_island_records(HalfEdge* he, Edge* ed, Face* fa,
                                                        IslandIds at, const std::uint32_t* r,
                                                        std::uint32_t count, Vec3 normal,
@@ -335,26 +380,27 @@ template <std::uint32_t kCorners = 0>
             const CornerRecordLinks l0 = corner_links(0, 1);
             const CornerRecordLinks l1 = corner_links(1, 2);
             const CornerRecordLinks l2 = corner_links(2, 0);
+            using S = TriangleStores<kStream>;
             auto* h = reinterpret_cast<unsigned char*>(he + b);
-            put_words4(h, r[0], l0.twin, b + 1, b + 2);
-            put_words4(h + 16, face, l0.edge, 1, r[1]);
-            put_words4(h + 32, l1.twin, b + 2, b, face);
-            put_words4(h + 48, l1.edge, 1, r[2], l2.twin);
-            put_words4(h + 64, b, b + 1, face, l2.edge);
-            put_words4(h + 80, 1, r[1], b, b + 5);
-            put_words4(h + 96, b + 4, kNoId, e0, l0.out_alive);
-            put_words4(h + 112, r[2], b + 1, b + 3, b + 5);
-            put_words4(h + 128, kNoId, e0 + 1, l1.out_alive, r[0]);
-            put_words4(h + 144, b + 2, b + 4, b + 3, kNoId);
-            put_word8(h + 160, word_of(e0 + 2, std::uint32_t(l2.out_alive)));
+            S::words4(h, r[0], l0.twin, b + 1, b + 2);
+            S::words4(h + 16, face, l0.edge, 1, r[1]);
+            S::words4(h + 32, l1.twin, b + 2, b, face);
+            S::words4(h + 48, l1.edge, 1, r[2], l2.twin);
+            S::words4(h + 64, b, b + 1, face, l2.edge);
+            S::words4(h + 80, 1, r[1], b, b + 5);
+            S::words4(h + 96, b + 4, kNoId, e0, l0.out_alive);
+            S::words4(h + 112, r[2], b + 1, b + 3, b + 5);
+            S::words4(h + 128, kNoId, e0 + 1, l1.out_alive, r[0]);
+            S::words4(h + 144, b + 2, b + 4, b + 3, kNoId);
+            S::word8(h + 160, word_of(e0 + 2, std::uint32_t(l2.out_alive)));
             const auto edge_tail = [&](std::uint8_t alive) {
                 return word_of(plain_edge.soft, plain_edge.visible, alive, plain_edge.seam);
             };
             auto* e = reinterpret_cast<unsigned char*>(ed + e0);
-            put_words4(e, b, edge_tail(l0.edge_alive), b + 1, edge_tail(l1.edge_alive));
-            put_word8(e + 16, word_of(b + 2, edge_tail(l2.edge_alive)));
+            S::words4(e, b, edge_tail(l0.edge_alive), b + 1, edge_tail(l1.edge_alive));
+            S::word8(e + 16, word_of(b + 2, edge_tail(l2.edge_alive)));
             const FaceWords f = with_face_fields([](auto... a) { return face_words(a...); });
-            put_face_words(reinterpret_cast<unsigned char*>(fa + face), f);
+            S::face(reinterpret_cast<unsigned char*>(fa + face), f);
             return;
         }
     }
@@ -704,7 +750,16 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
             pieces.emplace_back(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(k));
         }
     }
-    parallel_chunks_yielding(pieces.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+    // A fill larger than the caches writes its triangles past them (see TriangleStores), when
+    // every triangle's half-edges start on 8 bytes (the edges always do).
+    constexpr std::uint64_t kStreamBytes = std::uint64_t(32) << 20;
+    const std::uint64_t bytes = plan.corners() * (2 * sizeof(HalfEdge) + sizeof(Edge)) +
+                                plan.faces() * sizeof(Face);
+    const bool stream = bytes >= kStreamBytes && H % 2 == 0 &&
+                        reinterpret_cast<std::uintptr_t>(he) % 8 == 0 &&
+                        reinterpret_cast<std::uintptr_t>(ed) % 8 == 0;
+    const auto fill_piece = [&](std::uint64_t q, auto streamed) {
+        constexpr bool kStream = decltype(streamed)::value;
         const std::uint64_t p = pieces[q].first;
         const std::uint64_t piece = pieces[q].second;
         // What the loops read, copied into locals: the record stores may alias anything read
@@ -787,8 +842,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 const IslandIds ids{H + 2 * d, E + d, face_base + i};
                 const FaceAttributes* const a = attributes != nullptr ? attributes + i : nullptr;
                 if (n == 3) {
-                    fill_island_records<3>(hr, er, fr, ids, ring_at(at, n), n, normals[i - first],
-                                           a, nullptr, linked);
+                    fill_island_records<3, kStream>(hr, er, fr, ids, ring_at(at, n), n,
+                                                    normals[i - first], a, nullptr, linked);
                 } else {
                     fill_island_records(hr, er, fr, ids, ring_at(at, n), n, normals[i - first], a,
                                         nullptr, linked);
@@ -796,6 +851,18 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
                 at += n;
                 d += n;
             }
+        }
+#if defined(__SSE2__)
+        // Streaming stores are ordered by nothing else: the threads that read the records
+        // after the loop must find them written.
+        if constexpr (kStream) _mm_sfence();
+#endif
+    };
+    parallel_chunks_yielding(pieces.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+        if (stream) {
+            fill_piece(q, std::true_type{});
+        } else {
+            fill_piece(q, std::false_type{});
         }
     });
 }
