@@ -948,6 +948,23 @@ template <bool kAlone>
     return false;  // the table ran full here
 }
 
+// Pairs corners FIRST to LAST (pair_corner's arguments otherwise), ending at the first that
+// fails, with OK cleared, or when another loop has cleared it. The arguments are the loop's
+// locals: read through a closure, each would be read again after every store into the table
+// or the mates, which the compiler cannot tell apart from it.
+template <bool kAlone>
+void pair_corners(std::uint64_t first, std::uint64_t last, const std::uint64_t* sides,
+                  SidePair* slots, CornerMate* mates, std::uint32_t lowest, std::uint64_t scale,
+                  std::atomic<bool>& ok) {
+    for (std::uint64_t c = first; c < last; ++c) {
+        if (!ok.load(std::memory_order_relaxed)) return;
+        if (!pair_corner<kAlone>(c, sides[c], sides, slots, mates, lowest, scale)) {
+            ok.store(false, std::memory_order_relaxed);
+            return;
+        }
+    }
+}
+
 // The table of the pairing for N corners whose sides' lower vertices span RANGE ids, cleared;
 // SCALE receives the factor that spreads those over its homes.
 SidePair* clear_side_table(RecordVector<SidePair>& table, std::uint64_t n, std::uint64_t range,
@@ -965,6 +982,69 @@ SidePair* clear_side_table(RecordVector<SidePair>& table, std::uint64_t n, std::
                                  std::fill(table.data() + a, table.data() + b, SidePair{0, 0});
                              });
     return table.data();
+}
+
+// The lowest and highest lower vertex of the sides of some corners (kNoId and 0 for none).
+struct LowRange {
+    std::uint32_t low = kNoId;
+    std::uint32_t high = 0;
+};
+
+// Corners a unit of the pairing in waves.
+constexpr std::uint64_t kPairUnit = 8192;
+
+// Pairs every corner by units of kPairUnit corners of each part (UNIT_LOWS, per part), the
+// units in two waves, every other unit in each, with plain compares and stores instead of
+// locked ones (two thirds of the pairing's time on eight threads): the table entries a unit's
+// probes can reach lie between the home of its lowest lower vertex and the home of its
+// highest plus the spread and the probes, so that units whose stretches do not meet touch
+// no entry, and no mate, of each other (the corner that completes a pair meets the other at
+// their entry). False, with nothing done, when two units of one wave have stretches that
+// meet (the pairing then takes locked claims); a corner that fails clears OK as there.
+bool pair_in_waves(const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                   const std::vector<std::vector<LowRange>>& unit_lows,
+                   const std::uint64_t* sides, SidePair* slots, CornerMate* mates,
+                   std::uint32_t lowest, std::uint64_t scale, std::atomic<bool>& ok) {
+    struct Unit {
+        std::uint64_t first, last;  // its corners
+        std::uint64_t from, to;     // the table entries it can touch
+    };
+    std::vector<Unit> waves[2];
+    std::uint64_t count = 0;
+    for (std::uint64_t p = 0; p < parts.size(); ++p) {
+        const std::uint64_t base = plan.corner_base[p];
+        const std::uint64_t size = parts[p].ids.size();
+        for (std::uint64_t j = 0; j < unit_lows[p].size(); ++j) {
+            const LowRange& u = unit_lows[p][j];
+            Unit unit{base + j * kPairUnit, std::min(base + size, base + (j + 1) * kPairUnit), 0,
+                      0};
+            if (u.low <= u.high) {
+                unit.from = (std::uint64_t(u.low - lowest) * scale) >> 32;
+                unit.to = ((std::uint64_t(u.high - lowest) * scale) >> 32) + kSideSpread +
+                          kCornerProbes;
+            }
+            waves[count++ % 2].push_back(unit);
+        }
+    }
+    for (const std::vector<Unit>& wave : waves) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> stretches;
+        stretches.reserve(wave.size());
+        for (const Unit& u : wave) {
+            if (u.from < u.to) stretches.emplace_back(u.from, u.to);
+        }
+        std::sort(stretches.begin(), stretches.end());
+        for (std::uint64_t k = 1; k < stretches.size(); ++k) {
+            if (stretches[k].first < stretches[k - 1].second) return false;
+        }
+    }
+    for (const std::vector<Unit>& wave : waves) {
+        parallel_chunks_yielding(wave.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+            pair_corners<true>(wave[k].first, wave[k].last, sides, slots, mates, lowest, scale,
+                               ok);
+        });
+        if (!ok.load()) break;
+    }
+    return true;
 }
 
 // VERTEX_COUNT: the vertices the rings name (every id below it, the plan has checked).
@@ -997,7 +1077,9 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
     std::uint64_t scale = 0;
     SidePair* const in_order_slots =
         in_order ? clear_side_table(out.pairs, n, vertex_count, scale) : nullptr;
-    std::vector<std::uint32_t> lows(parts.size(), kNoId), highs(parts.size(), 0);
+    // Per part, the lowest and highest lower vertex of the sides of each unit of kPairUnit of
+    // its corners (see pair_in_waves).
+    std::vector<std::vector<LowRange>> unit_lows(parts.size());
     std::atomic<bool> collapsed{false};
     std::atomic<bool> ok{true};
     parallel_chunks_yielding(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
@@ -1024,6 +1106,20 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
         const std::uint64_t table_scale = scale;
         std::uint64_t at = 0;
         std::uint32_t lo = kNoId, hi = 0;
+        std::vector<LowRange>& units = unit_lows[p];
+        if (!pair_here) units.resize((part.ids.size() + kPairUnit - 1) / kPairUnit);
+        // The corner where the next unit starts: the range so far is the last unit's.
+        std::uint64_t cut = kPairUnit;
+        const auto note_low = [&](std::uint64_t corner, std::uint32_t low) {
+            if (corner == cut) {
+                units[cut / kPairUnit - 1] = {lo, hi};
+                lo = kNoId;
+                hi = 0;
+                cut += kPairUnit;
+            }
+            lo = std::min(lo, low);
+            hi = std::max(hi, low);
+        };
         std::vector<std::uint32_t> scratch;
         for (std::uint64_t i = 0; i < rings; ++i) {
             const std::uint32_t size = sizes[i];
@@ -1059,8 +1155,15 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 } else {
                     const std::uint32_t m01 = std::min(v0, v1), m12 = std::min(v1, v2),
                                         m20 = std::min(v2, v0);
-                    lo = std::min(lo, std::min(m01, std::min(m12, m20)));
-                    hi = std::max(hi, std::max(m01, std::max(m12, m20)));
+                    if (at + 3 <= cut) {
+                        lo = std::min(lo, std::min(m01, std::min(m12, m20)));
+                        hi = std::max(hi, std::max(m01, std::max(m12, m20)));
+                    } else {
+                        // A triangle across a unit's end: each corner in its own unit.
+                        note_low(at, m01);
+                        note_low(at + 1, m12);
+                        note_low(at + 2, m20);
+                    }
                 }
                 at += size;
                 continue;
@@ -1071,8 +1174,7 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
                 const std::uint32_t a = own[at + k];
                 const std::uint32_t b = own[at + (k + 1 == size ? 0 : k + 1)];
                 sd[at + k] = std::uint64_t(a) | (std::uint64_t(b) << 32);
-                lo = std::min(lo, std::min(a, b));
-                hi = std::max(hi, std::min(a, b));
+                if (!pair_here) note_low(at + k, std::min(a, b));
             }
             if (pair_here) {
                 for (std::uint32_t k = 0; k < size; ++k) {
@@ -1086,37 +1188,26 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
             }
             at += size;
         }
-        lows[p] = lo;
-        highs[p] = hi;
+        if (!units.empty()) units.back() = {lo, hi};
     });
     if (collapsed.load()) return LinkedBuild::collapsed;
     if (in_order) return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
-    const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
-    const std::uint64_t range = *std::max_element(highs.begin(), highs.end()) - lowest + 1;
+    std::uint32_t lowest = kNoId, highest = 0;
+    for (const std::vector<LowRange>& units : unit_lows) {
+        for (const LowRange& u : units) {
+            lowest = std::min(lowest, u.low);
+            highest = std::max(highest, u.high);
+        }
+    }
+    const std::uint64_t range = std::uint64_t(highest) - lowest + 1;
     SidePair* const slots = clear_side_table(out.pairs, n, range, scale);
+    if (pair_in_waves(parts, plan, unit_lows, sides, slots, mates, lowest, scale, ok)) {
+        return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
+    }
     constexpr std::uint64_t kChunk = 8192;
-    parallel_chunks_yielding(
-        n, kChunk,
-        // Copied into the loop, so that the compiler keeps them in registers instead of
-        // reading them through the closure at every corner.
-        [sides_in = sides, slots_in = slots, mates_in = mates, lowest_in = lowest,
-         scale_in = scale, &ok](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-            // Locals, not the closure's members: the stores into the table and the mates may
-            // alias the closure as far as the compiler knows, which would then read each
-            // member again at every probe.
-            const std::uint64_t* const sides = sides_in;
-            SidePair* const slots = slots_in;
-            CornerMate* const mates = mates_in;
-            const std::uint32_t lowest = lowest_in;
-            const std::uint64_t scale = scale_in;
-            for (std::uint64_t c = first; c < last; ++c) {
-                if (!ok.load(std::memory_order_relaxed)) return;
-                if (!pair_corner<false>(c, sides[c], sides, slots, mates, lowest, scale)) {
-                    ok.store(false, std::memory_order_relaxed);
-                    return;
-                }
-            }
-        });
+    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        pair_corners<false>(first, last, sides, slots, mates, lowest, scale, ok);
+    });
     return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
 }
 
