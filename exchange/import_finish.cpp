@@ -342,17 +342,32 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                                     ? tolerance_for_sides({*shortest_side_sq})
                                     : ring_weld_tolerance(mesh, rings);
         // Where the rings share their corners (two or more a vertex, as an indexed file
-        // gives), nearly every vertex stands apart from the others, and on one or two threads
-        // showing that none is within reach of another (one pass) is quicker than the weld's
-        // search, whose passes pay on more.
+        // gives), nearly every vertex stands apart from the others, and showing that none is
+        // within reach of another (one pass, on one thread) is quicker than the weld's search
+        // on one or two threads; on more it runs on one of them beside the pairing of the
+        // rings, and the search (whose passes pay on many threads) only where it fails.
         const bool shared = corners >= kSharedCornersPerVertex * mesh.vertices().size();
         const bool few_threads = chunks_run_alone() || parallel_thread_count() <= 2;
-        const WeldPlan weld = shared && few_threads && weld_joins_nothing(mesh, tolerance)
-                                  ? WeldPlan{}
-                                  : plan_weld(mesh, tolerance, 2 * corners);
-        const std::uint32_t* vertex_of = weld.joins > 0 ? weld.target.get() : nullptr;
+        WeldPlan weld;
+        const auto plan = [&] {
+            weld = plan_weld(mesh, tolerance, 2 * corners);
+            return weld.joins > 0 ? weld.target.get() : nullptr;
+        };
+        const std::uint32_t* vertex_of = nullptr;
+        LinkedBuild outcome = LinkedBuild::not_linked;
+        if (shared && !few_threads) {
+            outcome = add_linked_faces_beside_weld(
+                mesh, rings, first_face,
+                [&]() -> const std::uint32_t* {
+                    return weld_joins_nothing(mesh, tolerance) ? nullptr : plan();
+                },
+                vertex_of);
+        } else {
+            if (!(shared && weld_joins_nothing(mesh, tolerance))) vertex_of = plan();
+            outcome = add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of);
+        }
         bool built = false;
-        switch (add_linked_faces_from_ring_parts(mesh, rings, first_face, vertex_of)) {
+        switch (outcome) {
             case LinkedBuild::refused:
                 return false;
             case LinkedBuild::linked:

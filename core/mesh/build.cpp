@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -1223,16 +1224,35 @@ bool add_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
     return true;
 }
 
-LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
-                                             std::uint32_t& first_face,
-                                             const std::uint32_t* vertex_of) {
+namespace {
+
+// Whether MESH takes a linked build (see add_linked_faces_from_ring_parts).
+bool takes_linked_build(const Mesh& mesh) {
     const auto watched = [](const auto& array) {
         return array.has_logs() || array.has_snapshots();
     };
-    if (mesh.half_edges().size() != 0 || mesh.edges().size() != 0 || mesh.faces().size() != 0 ||
-        watched(mesh.half_edges()) || watched(mesh.edges()) || watched(mesh.faces())) {
-        return LinkedBuild::not_linked;
-    }
+    return mesh.half_edges().size() == 0 && mesh.edges().size() == 0 &&
+           mesh.faces().size() == 0 && !watched(mesh.half_edges()) && !watched(mesh.edges()) &&
+           !watched(mesh.faces());
+}
+
+// The linked build's last step: each ring's records written linked (what linking the islands
+// would write), each record once, when the pairing FOUND them linked.
+LinkedBuild build_linked(Mesh& mesh, const std::vector<RingPart>& parts, const RingPartPlan& plan,
+                         const std::uint32_t* vertex_of, const CornerPartners& corners,
+                         LinkedBuild found) {
+    if (found != LinkedBuild::linked) return found;
+    const CornerLinks links = corners.links();
+    build_ring_parts(mesh, parts, plan, vertex_of, &links);
+    return LinkedBuild::linked;
+}
+
+}  // namespace
+
+LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
+                                             std::uint32_t& first_face,
+                                             const std::uint32_t* vertex_of) {
+    if (!takes_linked_build(mesh)) return LinkedBuild::not_linked;
     RingPartPlan plan;
     if (!plan_ring_parts(mesh, parts, plan)) return LinkedBuild::refused;
     first_face = 0;
@@ -1240,12 +1260,44 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
     CornerPartners corners;
     const LinkedBuild found =
         find_corner_partners(parts, plan, vertex_of, mesh.vertices().size(), corners);
-    if (found != LinkedBuild::linked) return found;
-    // Each ring's records are written linked (what linking the islands would write), each
-    // record once.
-    const CornerLinks links = corners.links();
-    build_ring_parts(mesh, parts, plan, vertex_of, &links);
-    return LinkedBuild::linked;
+    return build_linked(mesh, parts, plan, vertex_of, corners, found);
+}
+
+LinkedBuild add_linked_faces_beside_weld(Mesh& mesh, const std::vector<RingPart>& parts,
+                                         std::uint32_t& first_face,
+                                         const std::function<const std::uint32_t*()>& weld_map,
+                                         const std::uint32_t*& vertex_of) {
+    vertex_of = nullptr;
+    if (!takes_linked_build(mesh)) {
+        vertex_of = weld_map();
+        return LinkedBuild::not_linked;
+    }
+    RingPartPlan plan;
+    bool planned = false;
+    CornerPartners corners;
+    LinkedBuild found = LinkedBuild::linked;
+    const std::uint32_t* map = nullptr;
+    // Neither reads what the other writes: the weld reads the vertices, the pairing the rings.
+    parallel_chunks_yielding(2, 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        if (k == 0) {
+            map = weld_map();
+            return;
+        }
+        planned = plan_ring_parts(mesh, parts, plan);
+        if (planned && plan.faces() != 0) {
+            found = find_corner_partners(parts, plan, nullptr, mesh.vertices().size(), corners);
+        }
+    });
+    vertex_of = map;
+    if (!planned) return LinkedBuild::refused;
+    first_face = 0;
+    if (plan.faces() == 0) return LinkedBuild::linked;
+    if (map != nullptr) {
+        // The weld joins vertices: the rings are paired again through its map.
+        corners = CornerPartners{};
+        found = find_corner_partners(parts, plan, map, mesh.vertices().size(), corners);
+    }
+    return build_linked(mesh, parts, plan, map, corners, found);
 }
 
 // ---------------- annotations ----------------

@@ -5,6 +5,7 @@
 // part order.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -77,6 +78,18 @@ enum class LinkedBuild {
 LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts,
                                              std::uint32_t& first_face,
                                              const std::uint32_t* vertex_of = nullptr);
+
+// add_linked_faces_from_ring_parts through the weld's map WELD_MAP gives (null when the weld
+// joins nothing), worked out beside the pairing of the rings: WELD_MAP runs on one thread while
+// the others check the rings and pair them as they are, and only when it gives a map are they
+// paired again through it. The result and the records are those of the weld's map handed to
+// add_linked_faces_from_ring_parts; VERTEX_OF receives the map. On many threads a weld that
+// is mostly one thread's work (the proof that no vertex is within reach of another) then
+// costs nothing beside the pairing. WELD_MAP only reads the mesh.
+LinkedBuild add_linked_faces_beside_weld(Mesh& mesh, const std::vector<RingPart>& parts,
+                                         std::uint32_t& first_face,
+                                         const std::function<const std::uint32_t*()>& weld_map,
+                                         const std::uint32_t*& vertex_of);
 
 // Appends N corner-UV records with one growth of the array (large growths commit their
 // pages from several threads), left unconstructed; returns the index of the first. The
