@@ -989,6 +989,98 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
                              [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
                                  std::fill(slots + a, slots + b, kNoId);
                              });
+    // A vertex's place in the cells: its own cell (and its coordinates, and where in it the
+    // vertex lies, per axis, in cell units), and whether it lies within reach of a side.
+    struct Place {
+        std::uint64_t cell;
+        std::uint64_t axis[3];
+        double part[3];
+        bool near_side;
+    };
+    const auto place_of = [&](const Vertex& v) {
+        Place at;
+        const float p[3] = {v.x, v.y, v.z};
+        at.near_side = false;
+        for (int a = 0; a < 3; ++a) {
+            // T is at least a half (the box holds P) and below the cell count, so the signed
+            // conversions give what unsigned ones would, at a few instructions instead of a
+            // branch and a dozen.
+            const double t = (double(p[a]) - cells.low[a]) * cells.inverse + 0.5;
+            const std::int64_t whole = std::min(static_cast<std::int64_t>(t),
+                                                static_cast<std::int64_t>(cells.dims[a] - 1));
+            at.axis[a] = static_cast<std::uint64_t>(whole);
+            at.part[a] = t - double(whole);
+            at.near_side |= (at.part[a] < cells.near) | (at.part[a] > 1.0 - cells.near);
+        }
+        at.cell = at.axis[0] + cells.dims[0] * (at.axis[1] + cells.dims[1] * at.axis[2]);
+        return at;
+    };
+    // True when seen(o) holds for a neighbouring cell O of AT across a side that AT lies
+    // within reach of. Most vertices lie within reach of no side of their cell: their
+    // neighbours are not looked at, and the sides to look across are worked out only for the
+    // others.
+    const auto any_neighbour = [&](const Place& at, auto&& seen) {
+        if (!at.near_side) return false;
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = at.axis[a] > 0 && at.part[a] < cells.near ? -1 : 0;
+            to[a] = at.axis[a] + 1 < cells.dims[a] && at.part[a] > 1.0 - cells.near ? 1 : 0;
+        }
+        if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) return false;
+        for (int dz = from[2]; dz <= to[2]; ++dz) {
+            for (int dy = from[1]; dy <= to[1]; ++dy) {
+                for (int dx = from[0]; dx <= to[0]; ++dx) {
+                    if (dx == 0 && dy == 0 && dz == 0) continue;
+                    const std::uint64_t o =
+                        (at.axis[0] + dx) +
+                        cells.dims[0] * ((at.axis[1] + dy) + cells.dims[1] * (at.axis[2] + dz));
+                    if (seen(o)) return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!chunks_run_alone()) {
+        // On several threads each vertex is filed first and then tested against every other
+        // vertex filed in its cells, earlier or later: of two vertices within reach of each
+        // other, the one filed second finds the first (the claims and the reads are sequentially
+        // consistent), so the answer is the one the filing in id order gives. The test is the
+        // same either way round (the differences only change sign).
+        std::atomic<bool> met{false};
+        const auto slot = [&](std::uint64_t i) { return std::atomic_ref<std::uint32_t>(slots[i]); };
+        // True when a vertex other than K filed in cell C is within reach of V.
+        const auto meets_other = [&](std::uint64_t c, std::uint64_t k, const Vertex& v) {
+            for (std::uint32_t j = 0; j < kProofSlots; ++j) {
+                const std::uint32_t s = slot(c * kProofSlots + j).load();
+                if (s == kNoId) return false;
+                if (s != k && within_weld_reach(v, vs[s], limit_sq)) return true;
+            }
+            return false;
+        };
+        constexpr std::uint64_t kProofChunk = 8192;
+        parallel_chunks_yielding(n, kProofChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            for (std::uint64_t k = a; k < b; ++k) {
+                if ((k & 1023) == 0 && met.load(std::memory_order_relaxed)) return;
+                const Vertex& v = vs[k];
+                if (!is_usable(v)) continue;
+                const Place at = place_of(v);
+                std::uint32_t j = 0;
+                for (; j < kProofSlots; ++j) {
+                    std::uint32_t none = kNoId;
+                    if (slot(at.cell * kProofSlots + j)
+                            .compare_exchange_strong(none, static_cast<std::uint32_t>(k))) {
+                        break;
+                    }
+                }
+                if (j == kProofSlots || meets_other(at.cell, k, v) ||
+                    any_neighbour(at, [&](std::uint64_t o) { return meets_other(o, k, v); })) {
+                    met.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        });
+        return !met.load();
+    }
     // True when a vertex filed in cell C is within reach of V.
     const auto meets = [&](std::uint64_t c, const Vertex& v) {
         const std::uint32_t* s = slots + c * kProofSlots;
@@ -1000,49 +1092,15 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
     for (std::uint64_t k = 0; k < n; ++k) {
         const Vertex& v = vs[k];
         if (!is_usable(v)) continue;
-        const float p[3] = {v.x, v.y, v.z};
-        std::uint64_t axis[3];
-        double part[3];
-        bool near_side = false;
-        for (int a = 0; a < 3; ++a) {
-            // T is at least a half (the box holds P) and below the cell count, so the signed
-            // conversions give what unsigned ones would, at a few instructions instead of a
-            // branch and a dozen.
-            const double t = (double(p[a]) - cells.low[a]) * cells.inverse + 0.5;
-            const std::int64_t whole = std::min(static_cast<std::int64_t>(t),
-                                                static_cast<std::int64_t>(cells.dims[a] - 1));
-            axis[a] = static_cast<std::uint64_t>(whole);
-            part[a] = t - double(whole);
-            near_side |= (part[a] < cells.near) | (part[a] > 1.0 - cells.near);
-        }
-        const std::uint64_t c = axis[0] + cells.dims[0] * (axis[1] + cells.dims[1] * axis[2]);
-        std::uint32_t* own = slots + c * kProofSlots;
+        const Place at = place_of(v);
+        std::uint32_t* own = slots + at.cell * kProofSlots;
         std::uint32_t j = 0;
         for (; j < kProofSlots && own[j] != kNoId; ++j) {
             if (within_weld_reach(v, vs[own[j]], limit_sq)) return false;
         }
         if (j == kProofSlots) return false;  // crowded
         own[j] = static_cast<std::uint32_t>(k);
-        // Most vertices lie within reach of no side of their cell: their neighbours are
-        // not looked at, and the sides to look across are worked out only for the others.
-        if (!near_side) continue;
-        int from[3], to[3];
-        for (int a = 0; a < 3; ++a) {
-            from[a] = axis[a] > 0 && part[a] < cells.near ? -1 : 0;
-            to[a] = axis[a] + 1 < cells.dims[a] && part[a] > 1.0 - cells.near ? 1 : 0;
-        }
-        if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) continue;
-        for (int dz = from[2]; dz <= to[2]; ++dz) {
-            for (int dy = from[1]; dy <= to[1]; ++dy) {
-                for (int dx = from[0]; dx <= to[0]; ++dx) {
-                    if (dx == 0 && dy == 0 && dz == 0) continue;
-                    const std::uint64_t o =
-                        (axis[0] + dx) +
-                        cells.dims[0] * ((axis[1] + dy) + cells.dims[1] * (axis[2] + dz));
-                    if (meets(o, v)) return false;
-                }
-            }
-        }
+        if (any_neighbour(at, [&](std::uint64_t o) { return meets(o, v); })) return false;
     }
     return true;
 }

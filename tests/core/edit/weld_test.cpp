@@ -648,6 +648,48 @@ TEST(WeldVertices, TheQuickProofOfNoJoinFindsEveryPairWithinReach) {
     EXPECT_EQ(plan_weld(lattice, kTolerance, 0).joins, 0u);
 }
 
+// On several threads the proof files the vertices of many chunks at once: a pair within reach
+// is found whichever of the two is filed first (the one among the first ids, the other among
+// the last, the pair swept across a few of the proof's cells), and a lattice with no pair, or
+// a pair just beyond reach, is proven apart, as on one thread.
+TEST(WeldVertices, TheQuickProofOnManyThreadsFindsPairsAcrossChunks) {
+    constexpr float kTolerance = 1e-4f;
+    const struct {
+        const char* name;
+        bool pair;
+        Vec3 apart;
+        bool within;
+    } cases[] = {
+        {"no pair", false, {}, false},
+        {"apart on x", true, {6e-5f, 0, 0}, true},
+        {"apart on all axes", true, {3.4e-5f, -3.4e-5f, 3.4e-5f}, true},
+        {"just beyond reach", true, {1.2e-4f, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t wrong = 0;
+        for (int step = 0; step < 40; ++step) {
+            // Lattice points 2 apart, at least 0.25 from the pair.
+            const Vec3 first{7.0f + 0.11f * float(step), 3.0f, 1.0f};
+            Mesh m;
+            if (c.pair) m.add_vertex(first);
+            for (int i = 0; i < 50; ++i) {
+                for (int j = 0; j < 50; ++j) {
+                    for (int k = 0; k < 10; ++k) {
+                        m.add_vertex({2.0f * float(i), 2.0f * float(j) + 0.5f, 2.0f * float(k)});
+                    }
+                }
+            }
+            if (c.pair) m.add_vertex(first + c.apart);
+            for (const std::size_t threads : {std::size_t{1}, std::size_t{8}}) {
+                ParallelThreadLimit limit(threads);
+                if (weld_joins_nothing(m, kTolerance) == c.within) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Stitch
 
