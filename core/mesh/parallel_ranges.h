@@ -57,8 +57,9 @@ inline bool chunks_run_alone() {
 // EXPECTED takes the word's value. A word already seen to differ is not asked for again by
 // a locked instruction: most probes of a table meet taken words, and each locked attempt
 // takes the word's cache line away from the other threads.
+// Always inline: in the probe loops a call would cost more than the claim.
 template <class T>
-bool claim_word(T& word, T& expected, T desired, bool alone) {
+[[gnu::always_inline]] inline bool claim_word(T& word, T& expected, T desired, bool alone) {
     if (alone) {
         if (word != expected) {
             expected = word;
