@@ -344,8 +344,9 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
         // Where the rings share their corners (two or more a vertex, as an indexed file
         // gives), nearly every vertex stands apart from the others, and showing that none is
         // within reach of another (one pass, on one thread) is quicker than the weld's search
-        // on one or two threads; on more it runs on one of them beside the pairing of the
-        // rings, and the search (whose passes pay on many threads) only where it fails.
+        // on one or two threads; on more it runs beside the pairing of the rings, the two
+        // sharing the threads, and the search (whose passes pay on many threads) only where
+        // it fails.
         const bool shared = corners >= kSharedCornersPerVertex * mesh.vertices().size();
         const bool few_threads = chunks_run_alone() || parallel_thread_count() <= 2;
         WeldPlan weld;

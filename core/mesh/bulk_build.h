@@ -80,12 +80,13 @@ LinkedBuild add_linked_faces_from_ring_parts(Mesh& mesh, const std::vector<RingP
                                              const std::uint32_t* vertex_of = nullptr);
 
 // add_linked_faces_from_ring_parts through the weld's map WELD_MAP gives (null when the weld
-// joins nothing), worked out beside the pairing of the rings: WELD_MAP runs on one thread while
-// the others check the rings and pair them as they are, and only when it gives a map are they
-// paired again through it. The result and the records are those of the weld's map handed to
-// add_linked_faces_from_ring_parts; VERTEX_OF receives the map. On many threads a weld that
-// is mostly one thread's work (the proof that no vertex is within reach of another) then
-// costs nothing beside the pairing. WELD_MAP only reads the mesh.
+// joins nothing), worked out beside the pairing of the rings: WELD_MAP runs as one task while
+// another checks the rings and pairs them as they are (the loops of each spread over the
+// threads the other leaves), and only when it gives a map are they paired again through it.
+// The result and the records are those of the weld's map handed to
+// add_linked_faces_from_ring_parts; VERTEX_OF receives the map. The weld and the pairing then
+// share the threads instead of the pairing waiting for the weld's last pass. WELD_MAP only
+// reads the mesh.
 LinkedBuild add_linked_faces_beside_weld(Mesh& mesh, const std::vector<RingPart>& parts,
                                          std::uint32_t& first_face,
                                          const std::function<const std::uint32_t*()>& weld_map,
