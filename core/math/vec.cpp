@@ -122,24 +122,6 @@ Mat4 rotation_about_axis(Vec3 pivot, Vec3 axis, float angle) {
     return r;
 }
 
-void Aabb::expand(const Aabb& o) {
-    min.x = std::min({min.x, o.min.x, o.max.x});
-    min.y = std::min({min.y, o.min.y, o.max.y});
-    min.z = std::min({min.z, o.min.z, o.max.z});
-    max.x = std::max({max.x, o.min.x, o.max.x});
-    max.y = std::max({max.y, o.min.y, o.max.y});
-    max.z = std::max({max.z, o.min.z, o.max.z});
-}
-
-void Aabb::include_point(Vec3 p) {
-    min.x = std::min(min.x, p.x);
-    min.y = std::min(min.y, p.y);
-    min.z = std::min(min.z, p.z);
-    max.x = std::max(max.x, p.x);
-    max.y = std::max(max.y, p.y);
-    max.z = std::max(max.z, p.z);
-}
-
 Aabb Aabb::transformed(const Mat4& m) const {
     Aabb out;
     if (is_empty()) return out;

@@ -2,6 +2,7 @@
 // normalising, the closest point of a line to a ray and the Newell plane of a ring.
 // All are small value functions on 32-bit floats: no allocation, no state, never throwing.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -100,9 +101,24 @@ struct Aabb {
 
     bool is_empty() const { return min.x > max.x || min.y > max.y || min.z > max.z; }
     // Takes in the other box's min corner and then its max corner, coordinate-wise.
-    void expand(const Aabb& other);
+    // Here, not out of line: the frame hierarchy calls both once or more per triangle.
+    void expand(const Aabb& o) {
+        min.x = std::min({min.x, o.min.x, o.max.x});
+        min.y = std::min({min.y, o.min.y, o.max.y});
+        min.z = std::min({min.z, o.min.z, o.max.z});
+        max.x = std::max({max.x, o.min.x, o.max.x});
+        max.y = std::max({max.y, o.min.y, o.max.y});
+        max.z = std::max({max.z, o.min.z, o.max.z});
+    }
     // Grows to take in one point; the empty box becomes the point's own box.
-    void include_point(Vec3 p);
+    void include_point(Vec3 p) {
+        min.x = std::min(min.x, p.x);
+        min.y = std::min(min.y, p.y);
+        min.z = std::min(min.z, p.z);
+        max.x = std::max(max.x, p.x);
+        max.y = std::max(max.y, p.y);
+        max.z = std::max(max.z, p.z);
+    }
     // Box of the eight transformed corners; the empty box stays empty.
     Aabb transformed(const Mat4& m) const;
     bool operator==(const Aabb&) const = default;
