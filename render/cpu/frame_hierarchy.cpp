@@ -258,7 +258,7 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
                   double(bounds.max.z) - bounds.min.z});
     constexpr double kCells = double((1u << 21) - 1);
     const double scale = extent > 0.0 && std::isfinite(extent) ? kCells / extent : 0.0;
-    const auto cell = [&](float v, float lo) -> std::uint64_t {
+    const auto cell = [scale](float v, float lo) -> std::uint64_t {
         const double q = (double(v) - double(lo)) * scale;
         if (!(q > 0.0)) return 0;  // also a coordinate that is not a number
         return q < kCells ? static_cast<std::uint64_t>(q) : static_cast<std::uint64_t>(kCells);
@@ -266,13 +266,19 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
     RawArray<Keyed> keyed = uninitialised<Keyed>(n);
     RawArray<std::uint8_t> keep = uninitialised<std::uint8_t>(n);
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        // Held in locals: the byte stores to KEEP may alias anything, which would otherwise
+        // make every triangle load the bounds and the arrays' places again.
+        const Vec3 lo = bounds.min;
+        const RenderTriangle* const from = triangles.data();
+        Keyed* const to = keyed.get();
+        std::uint8_t* const kept = keep.get();
         for (std::uint64_t i = first; i < last; ++i) {
-            const Vec3 c = render_triangle_centre(triangles[i]);
-            const std::uint64_t code = (spread_bits_to_thirds(cell(c.x, bounds.min.x), 21) << 2) |
-                                       (spread_bits_to_thirds(cell(c.y, bounds.min.y), 21) << 1) |
-                                       spread_bits_to_thirds(cell(c.z, bounds.min.z), 21);
-            keyed[i] = {code, static_cast<std::uint32_t>(i)};
-            keep[i] = 1;
+            const Vec3 c = render_triangle_centre(from[i]);
+            const std::uint64_t code = (spread_bits_to_thirds(cell(c.x, lo.x), 21) << 2) |
+                                       (spread_bits_to_thirds(cell(c.y, lo.y), 21) << 1) |
+                                       spread_bits_to_thirds(cell(c.z, lo.z), 21);
+            to[i] = {code, static_cast<std::uint32_t>(i)};
+            kept[i] = 1;
         }
     });
     // The pairs are all different (the index breaks every tie): one order, on any threads.
