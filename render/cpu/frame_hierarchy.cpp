@@ -43,12 +43,26 @@ bool same_triangle(const RenderTriangle& a, const RenderTriangle& b) {
     return a.material == b.material && a.highlight == b.highlight && a.ghost == b.ghost;
 }
 
-// A code and the triangle it belongs to; ordered by both, so all pairs differ.
+// A code and the triangle it belongs to; ordered by both, so all pairs differ. The tag is
+// made from the triangle's coordinates (triangle_tag) and rides along in what would be
+// padding: two triangles with different tags are not the same triangle.
 struct Keyed {
     std::uint64_t code;
     std::uint32_t id;
+    std::uint32_t tag;
     bool operator<(const Keyed& o) const { return code < o.code || (code == o.code && id < o.id); }
 };
+
+// The coordinates' bit patterns folded into one word: equal triangles (same_triangle) always
+// have equal tags, so where the tags differ the triangles do, and the search for later copies
+// need not fetch them. The two triangles of a quad, whose boxes (and so codes) are often
+// equal, have different tags but for a rare coincidence of bits.
+inline std::uint32_t triangle_tag(const RenderTriangle& t) {
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    return bits(t.p0.x) ^ std::rotl(bits(t.p0.y), 3) ^ std::rotl(bits(t.p0.z), 6) ^
+           std::rotl(bits(t.p1.x), 9) ^ std::rotl(bits(t.p1.y), 12) ^ std::rotl(bits(t.p1.z), 15) ^
+           std::rotl(bits(t.p2.x), 18) ^ std::rotl(bits(t.p2.y), 21) ^ std::rotl(bits(t.p2.z), 24);
+}
 
 template <class T>
 using RawArray = std::unique_ptr<T[], BlockStorage>;
@@ -277,7 +291,7 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
             const std::uint64_t code = (spread_bits_to_thirds(cell(c.x, lo.x), 21) << 2) |
                                        (spread_bits_to_thirds(cell(c.y, lo.y), 21) << 1) |
                                        spread_bits_to_thirds(cell(c.z, lo.z), 21);
-            to[i] = {code, static_cast<std::uint32_t>(i)};
+            to[i] = {code, static_cast<std::uint32_t>(i), triangle_tag(from[i])};
             kept[i] = 1;
         }
     });
@@ -285,8 +299,8 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
     sort_distinct_pairs(keyed, n);
 
     // Equal triangles have equal boxes and so equal codes: within each run of one code (by
-    // index ascending) a triangle is held against the first few kept ones. A run of many
-    // different triangles keeps them all, which only costs time.
+    // index ascending) a triangle is held against the first few kept ones, fetched only where
+    // the tags agree. A run of many different triangles keeps them all, which only costs time.
     parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
         // Runs are taken by the chunk holding their first pair.
         std::uint64_t run = first;
@@ -298,17 +312,19 @@ void FrameHierarchy::build(const RenderTriangleList& triangles, const Aabb* cent
             while (end < n && keyed[end].code == keyed[run].code) ++end;
             if (end - run > 1) {
                 constexpr std::size_t kCompared = 8;
-                std::array<std::uint32_t, kCompared> kept{};
+                std::array<const Keyed*, kCompared> kept{};
                 std::size_t kept_count = 0;
                 for (std::uint64_t k = run; k < end; ++k) {
-                    const RenderTriangle& t = triangles[keyed[k].id];
+                    const Keyed& x = keyed[k];
                     bool found = false;
-                    for (std::size_t q = 0; q < kept_count && !found; ++q)
-                        found = same_triangle(triangles[kept[q]], t);
+                    for (std::size_t q = 0; q < kept_count && !found; ++q) {
+                        found = kept[q]->tag == x.tag &&
+                                same_triangle(triangles[kept[q]->id], triangles[x.id]);
+                    }
                     if (found) {
                         keep[k] = 0;
                     } else if (kept_count < kCompared) {
-                        kept[kept_count++] = keyed[k].id;
+                        kept[kept_count++] = &x;
                     }
                 }
             }

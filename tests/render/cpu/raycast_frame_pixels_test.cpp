@@ -646,6 +646,27 @@ TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
     RenderTriangle negative_zero = pile;
     negative_zero.p0.x = -0.0f;  // not a copy: the bits differ
     tris.push_back(negative_zero);
+    // Near copies of the pile with its box, so in its run, each kept: another field differs,
+    // its corners come in another order, or the lowest bits of two coordinates are flipped
+    // (which a fold of the coordinates' bits may not tell from the pile).
+    const std::size_t first_near = tris.size();
+    const auto flipped = [](float v) {
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(v) ^ 1u);
+    };
+    std::vector<RenderTriangle> near(8, pile);
+    near[0].material = 1;
+    near[1].highlight = 1;
+    near[2].ghost = 1;
+    near[3] = {pile.p1, pile.p2, pile.p0, 0, 0, 0};
+    near[4] = {pile.p1, pile.p0, pile.p2, 0, 0, 0};
+    near[5].p1.x = flipped(near[5].p1.x);
+    near[5].p2.y = flipped(near[5].p2.y);
+    near[6].p1.y = flipped(near[6].p1.y);
+    near[6].p2.x = flipped(near[6].p2.x);
+    near[7].p1.x = flipped(near[7].p1.x);
+    near[7].p1.y = flipped(near[7].p1.y);
+    for (const RenderTriangle& t : near) tris.push_back(t);
+    for (int i = 0; i < 3; ++i) tris.push_back(pile);  // later copies among them
     FrameHierarchy hierarchy;
     hierarchy.build(tris);
     std::vector<std::uint8_t> seen(tris.size(), 0);
@@ -670,8 +691,10 @@ TEST(FrameHierarchy, LeavesOutOnlyLaterExactCopiesAndHoldsEveryBox) {
         }
         EXPECT_TRUE(has_first) << i;
     }
-    EXPECT_EQ(left_out, 4999u + 667u);  // the pile's later copies and every ninth soup copy
-    EXPECT_TRUE(seen[tris.size() - 1]);
+    // The pile's later copies and every ninth soup copy.
+    EXPECT_EQ(left_out, 4999u + 3u + 667u);
+    EXPECT_TRUE(seen[first_near - 1]);
+    for (std::size_t i = first_near; i < first_near + near.size(); ++i) EXPECT_TRUE(seen[i]) << i;
     // Every node's box holds its children's or its items' boxes.
     const auto& nodes = hierarchy.nodes();
     for (const FrameHierarchy::Node& node : nodes) {
