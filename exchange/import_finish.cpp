@@ -77,6 +77,29 @@ struct ChunkCheck {
     bool irregular = false;
 };
 
+// One chunk of kRecordsPerChunk records of a part: the part, and the chunk's first record.
+struct PartChunk {
+    std::size_t part;
+    std::uint64_t first;
+};
+
+// Every chunk of every part of PARTS, parts in order; USABLE and CHECKS receive a cleared
+// entry per record and per chunk of each part.
+std::vector<PartChunk> part_chunks(std::span<const PendingUvList> parts,
+                                   std::vector<std::vector<std::uint8_t>>& usable,
+                                   std::vector<std::vector<ChunkCheck>>& checks) {
+    std::vector<PartChunk> chunks;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::uint64_t n = parts[p].records.size();
+        usable[p].assign(n, 0);
+        checks[p].assign((n + kRecordsPerChunk - 1) / kRecordsPerChunk, ChunkCheck{});
+        for (std::uint64_t first = 0; first < n; first += kRecordsPerChunk) {
+            chunks.push_back({p, first});
+        }
+    }
+    return chunks;
+}
+
 }  // namespace
 
 void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
@@ -91,40 +114,45 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
 
     // Checking pass: which records set_face_uvs would store, and whether each of their rings
     // holds only live half-edges of that face (then distinct faces never share a corner and
-    // the records can be stored in any order).
+    // the records can be stored in any order). The chunks of every part are one loop: a loop
+    // per part (eight chunks for a reader's part) left most threads waiting on each part's
+    // slowest chunk.
     std::vector<std::vector<std::uint8_t>> usable(parts.size());
     std::vector<std::vector<ChunkCheck>> checks(parts.size());
+    const std::vector<PartChunk> chunks = part_chunks(parts, usable, checks);
     std::atomic<bool> irregular{false};
-    for (std::size_t p = 0; p < parts.size() && !irregular.load(); ++p) {
-        const PendingUvList& part = parts[p];
-        const std::uint64_t n = part.records.size();
-        usable[p].assign(n, 0);
-        checks[p].assign((n + kRecordsPerChunk - 1) / kRecordsPerChunk, ChunkCheck{});
-        parallel_chunks_passing_errors(
-            n, kRecordsPerChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
-                ChunkCheck& check = checks[p][k];
-                for (std::uint64_t i = first; i < last && !irregular.load(std::memory_order_relaxed);
-                     ++i) {
-                    const PendingFaceUvs& r = part.records[i];
-                    if (i > 0 && part.records[i - 1].face >= r.face) {
-                        check.irregular = true;
-                        break;
-                    }
-                    if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) {
-                        continue;
-                    }
-                    std::uint32_t h = faces[r.face].first_half_edge;
-                    for (std::uint32_t k = 0; k < r.count; ++k, h = halves[h].next) {
-                        if (!halves[h].alive || halves[h].face != r.face) check.irregular = true;
-                        if (h >= corners.size() || !corners[h].valid) ++check.fresh;
-                        check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
-                    }
-                    if (check.irregular) break;
-                    usable[p][i] = 1;
-                }
-                if (check.irregular) irregular.store(true);
-            });
-    }
+    parallel_chunks_passing_errors(chunks.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+        const PendingUvList& part = parts[chunks[q].part];
+        const std::uint64_t first = chunks[q].first;
+        const std::uint64_t last = std::min(first + kRecordsPerChunk, part.records.size());
+        // Counted in locals and stored once: the chunks' checks lie side by side, and the
+        // byte stores below could alias anything read through the closure.
+        const PendingFaceUvs* const records = part.records.data();
+        std::uint8_t* const use = usable[chunks[q].part].data();
+        const HalfEdge* const he = halves.data();
+        const Face* const fa = faces.data();
+        const CornerUv* const cu = corners.data();
+        const std::uint64_t corner_count = corners.size();
+        ChunkCheck check;
+        for (std::uint64_t i = first; i < last && !irregular.load(std::memory_order_relaxed); ++i) {
+            const PendingFaceUvs& r = records[i];
+            if (i > 0 && records[i - 1].face >= r.face) {
+                check.irregular = true;
+                break;
+            }
+            if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) continue;
+            std::uint32_t h = fa[r.face].first_half_edge;
+            for (std::uint32_t k = 0; k < r.count; ++k, h = he[h].next) {
+                if (!he[h].alive || he[h].face != r.face) check.irregular = true;
+                if (h >= corner_count || !cu[h].valid) ++check.fresh;
+                check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
+            }
+            if (check.irregular) break;
+            use[i] = 1;
+        }
+        checks[chunks[q].part][chunks[q].first / kRecordsPerChunk] = check;
+        if (check.irregular) irregular.store(true);
+    });
     if (irregular.load()) {
         store_face_uvs_one_by_one(mesh, parts);
         return;
@@ -151,26 +179,26 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
 
     // Writing pass: each ring was checked to be the walk from the face's first half-edge.
     std::vector<std::atomic<std::uint8_t>> touched(block_count_for(corners.size()));
-    for (std::size_t p = 0; p < parts.size(); ++p) {
+    parallel_chunks(chunks.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+        const std::size_t p = chunks[q].part;
         const PendingUvList& part = parts[p];
-        parallel_chunks(part.records.size(), kRecordsPerChunk,
-                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-                            for (std::uint64_t i = first; i < last; ++i) {
-                                if (!usable[p][i]) continue;
-                                const PendingFaceUvs& r = part.records[i];
-                                std::uint32_t h = faces[r.face].first_half_edge;
-                                for (std::uint32_t k = 0; k < r.count; ++k) {
-                                    const Uv uv = part.uvs[r.first + k];
-                                    CornerUv& rec = records[h];
-                                    rec.valid = 1;
-                                    rec.u = uv.u;
-                                    rec.v = uv.v;
-                                    touched[h / kBlockSize].store(1, std::memory_order_relaxed);
-                                    h = halves[h].next;
-                                }
-                            }
-                        });
-    }
+        const std::uint64_t first = chunks[q].first;
+        const std::uint64_t last = std::min(first + kRecordsPerChunk, part.records.size());
+        for (std::uint64_t i = first; i < last; ++i) {
+            if (!usable[p][i]) continue;
+            const PendingFaceUvs& r = part.records[i];
+            std::uint32_t h = faces[r.face].first_half_edge;
+            for (std::uint32_t k = 0; k < r.count; ++k) {
+                const Uv uv = part.uvs[r.first + k];
+                CornerUv& rec = records[h];
+                rec.valid = 1;
+                rec.u = uv.u;
+                rec.v = uv.v;
+                touched[h / kBlockSize].store(1, std::memory_order_relaxed);
+                h = halves[h].next;
+            }
+        }
+    });
     // The blocks written carry the current stamp, as element writes leave them.
     const std::uint32_t stamp = current_block_stamp();
     std::vector<std::uint32_t>& stamps = corners.raw_stamps();
