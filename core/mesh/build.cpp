@@ -1278,8 +1278,12 @@ LinkedBuild add_linked_faces_beside_weld(Mesh& mesh, const std::vector<RingPart>
     LinkedBuild found = LinkedBuild::linked;
     const std::uint32_t* map = nullptr;
     // Neither reads what the other writes: the weld reads the vertices, the pairing the rings.
+    // The calling thread takes the first task and, once done, waits for the loop without
+    // joining any loop the other task starts (each parallel loop keeps its threads to its
+    // own chunks): so it takes the pairing, the longer of the two, and the thread that took
+    // the weld helps with the pairing's loops afterwards instead of the caller idling.
     parallel_chunks_yielding(2, 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
-        if (k == 0) {
+        if (k == 1) {
             map = weld_map();
             return;
         }
