@@ -370,7 +370,7 @@ class StampedArray {
         }
         const std::uint32_t s = current_block_stamp();
         array_stamp_ = s;
-        for (std::uint64_t k = first; k <= last; ++k) stamp_block(k, s);
+        stamp_blocks(first, last, s);
     }
 
     // ---- whole-array assignment: only blocks that differ are written ----
@@ -460,6 +460,22 @@ class StampedArray {
         run_stamps_.assign(runs_for(blocks), s);
         group_stamps_.assign(groups_for(blocks), s);
         runs_stale_ = false;
+    }
+
+    // stamp_block for every block from FIRST to LAST (below the stamp list's size): the
+    // block stamps filled, then each run and group they fall in raised once, instead of a
+    // run's and a group's stamp read and written again at every block (a bulk growth of
+    // millions of records stamps a hundred thousand blocks while every other thread waits).
+    void stamp_blocks(std::uint64_t first, std::uint64_t last, std::uint32_t s) {
+        std::fill(stamps_.begin() + static_cast<std::ptrdiff_t>(first),
+                  stamps_.begin() + static_cast<std::ptrdiff_t>(last + 1), s);
+        for (std::uint64_t r = first >> kRunBits; r <= last >> kRunBits; ++r) {
+            run_stamps_[r] = std::max(run_stamps_[r], s);
+        }
+        const std::uint32_t group_bits = kRunBits + kGroupBits;
+        for (std::uint64_t g = first >> group_bits; g <= last >> group_bits; ++g) {
+            group_stamps_[g] = std::max(group_stamps_[g], s);
+        }
     }
 
     // Stamps block k (below the stamp list's size) with s, keeping its run's and group's
