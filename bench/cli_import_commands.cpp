@@ -204,9 +204,9 @@ void preview_rays(benchmark::State& state, ImportFormat format, const char* exte
     set_render_thread_override(static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state) {
         std::fill(depth.begin(), depth.end(), 1e30f);
-        run_row_groups(kHeight, true, kShadeRowGroup, [&frame](std::int32_t first, std::int32_t end) {
-            shade_rows(frame, first, end);
-        });
+        run_row_groups(
+            kHeight, true, kShadeRowGroup,
+            [&frame](std::int32_t first, std::int32_t end) { shade_rows(frame, first, end); });
         benchmark::DoNotOptimize(image.pixels.data());
     }
     set_render_thread_override(0);

@@ -121,38 +121,40 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
     std::vector<std::vector<ChunkCheck>> checks(parts.size());
     const std::vector<PartChunk> chunks = part_chunks(parts, usable, checks);
     std::atomic<bool> irregular{false};
-    parallel_chunks_passing_errors(chunks.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
-        const PendingUvList& part = parts[chunks[q].part];
-        const std::uint64_t first = chunks[q].first;
-        const std::uint64_t last = std::min(first + kRecordsPerChunk, part.records.size());
-        // Counted in locals and stored once: the chunks' checks lie side by side, and the
-        // byte stores below could alias anything read through the closure.
-        const PendingFaceUvs* const records = part.records.data();
-        std::uint8_t* const use = usable[chunks[q].part].data();
-        const HalfEdge* const he = halves.data();
-        const Face* const fa = faces.data();
-        const CornerUv* const cu = corners.data();
-        const std::uint64_t corner_count = corners.size();
-        ChunkCheck check;
-        for (std::uint64_t i = first; i < last && !irregular.load(std::memory_order_relaxed); ++i) {
-            const PendingFaceUvs& r = records[i];
-            if (i > 0 && records[i - 1].face >= r.face) {
-                check.irregular = true;
-                break;
+    parallel_chunks_passing_errors(
+        chunks.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
+            const PendingUvList& part = parts[chunks[q].part];
+            const std::uint64_t first = chunks[q].first;
+            const std::uint64_t last = std::min(first + kRecordsPerChunk, part.records.size());
+            // Counted in locals and stored once: the chunks' checks lie side by side, and the
+            // byte stores below could alias anything read through the closure.
+            const PendingFaceUvs* const records = part.records.data();
+            std::uint8_t* const use = usable[chunks[q].part].data();
+            const HalfEdge* const he = halves.data();
+            const Face* const fa = faces.data();
+            const CornerUv* const cu = corners.data();
+            const std::uint64_t corner_count = corners.size();
+            ChunkCheck check;
+            for (std::uint64_t i = first; i < last && !irregular.load(std::memory_order_relaxed);
+                 ++i) {
+                const PendingFaceUvs& r = records[i];
+                if (i > 0 && records[i - 1].face >= r.face) {
+                    check.irregular = true;
+                    break;
+                }
+                if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) continue;
+                std::uint32_t h = fa[r.face].first_half_edge;
+                for (std::uint32_t k = 0; k < r.count; ++k, h = he[h].next) {
+                    if (!he[h].alive || he[h].face != r.face) check.irregular = true;
+                    if (h >= corner_count || !cu[h].valid) ++check.fresh;
+                    check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
+                }
+                if (check.irregular) break;
+                use[i] = 1;
             }
-            if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) continue;
-            std::uint32_t h = fa[r.face].first_half_edge;
-            for (std::uint32_t k = 0; k < r.count; ++k, h = he[h].next) {
-                if (!he[h].alive || he[h].face != r.face) check.irregular = true;
-                if (h >= corner_count || !cu[h].valid) ++check.fresh;
-                check.end = std::max<std::uint64_t>(check.end, std::uint64_t(h) + 1);
-            }
-            if (check.irregular) break;
-            use[i] = 1;
-        }
-        checks[chunks[q].part][chunks[q].first / kRecordsPerChunk] = check;
-        if (check.irregular) irregular.store(true);
-    });
+            checks[chunks[q].part][chunks[q].first / kRecordsPerChunk] = check;
+            if (check.irregular) irregular.store(true);
+        });
     if (irregular.load()) {
         store_face_uvs_one_by_one(mesh, parts);
         return;

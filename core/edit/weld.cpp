@@ -1058,27 +1058,28 @@ bool no_vertex_within_reach_of_another(Points vs, float limit_sq) {
             return false;
         };
         constexpr std::uint64_t kProofChunk = 8192;
-        parallel_chunks_yielding(n, kProofChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-            for (std::uint64_t k = a; k < b; ++k) {
-                if ((k & 1023) == 0 && met.load(std::memory_order_relaxed)) return;
-                const Vertex& v = vs[k];
-                if (!is_usable(v)) continue;
-                const Place at = place_of(v);
-                std::uint32_t j = 0;
-                for (; j < kProofSlots; ++j) {
-                    std::uint32_t none = kNoId;
-                    if (slot(at.cell * kProofSlots + j)
-                            .compare_exchange_strong(none, static_cast<std::uint32_t>(k))) {
-                        break;
+        parallel_chunks_yielding(
+            n, kProofChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+                for (std::uint64_t k = a; k < b; ++k) {
+                    if ((k & 1023) == 0 && met.load(std::memory_order_relaxed)) return;
+                    const Vertex& v = vs[k];
+                    if (!is_usable(v)) continue;
+                    const Place at = place_of(v);
+                    std::uint32_t j = 0;
+                    for (; j < kProofSlots; ++j) {
+                        std::uint32_t none = kNoId;
+                        if (slot(at.cell * kProofSlots + j)
+                                .compare_exchange_strong(none, static_cast<std::uint32_t>(k))) {
+                            break;
+                        }
+                    }
+                    if (j == kProofSlots || meets_other(at.cell, k, v) ||
+                        any_neighbour(at, [&](std::uint64_t o) { return meets_other(o, k, v); })) {
+                        met.store(true, std::memory_order_relaxed);
+                        return;
                     }
                 }
-                if (j == kProofSlots || meets_other(at.cell, k, v) ||
-                    any_neighbour(at, [&](std::uint64_t o) { return meets_other(o, k, v); })) {
-                    met.store(true, std::memory_order_relaxed);
-                    return;
-                }
-            }
-        });
+            });
         return !met.load();
     }
     // True when a vertex filed in cell C is within reach of V.

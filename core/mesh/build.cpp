@@ -754,8 +754,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     // A fill larger than the caches writes its triangles past them (see TriangleStores), when
     // every triangle's half-edges start on 8 bytes (the edges always do).
     constexpr std::uint64_t kStreamBytes = std::uint64_t(32) << 20;
-    const std::uint64_t bytes = plan.corners() * (2 * sizeof(HalfEdge) + sizeof(Edge)) +
-                                plan.faces() * sizeof(Face);
+    const std::uint64_t bytes =
+        plan.corners() * (2 * sizeof(HalfEdge) + sizeof(Edge)) + plan.faces() * sizeof(Face);
     const bool stream = bytes >= kStreamBytes && H % 2 == 0 &&
                         reinterpret_cast<std::uintptr_t>(he) % 8 == 0 &&
                         reinterpret_cast<std::uintptr_t>(ed) % 8 == 0;
@@ -1003,9 +1003,9 @@ constexpr std::uint64_t kPairUnit = 8192;
 // their entry). False, with nothing done, when two units of one wave have stretches that
 // meet (the pairing then takes locked claims); a corner that fails clears OK as there.
 bool pair_in_waves(const std::vector<RingPart>& parts, const RingPartPlan& plan,
-                   const std::vector<std::vector<LowRange>>& unit_lows,
-                   const std::uint64_t* sides, SidePair* slots, CornerMate* mates,
-                   std::uint32_t lowest, std::uint64_t scale, std::atomic<bool>& ok) {
+                   const std::vector<std::vector<LowRange>>& unit_lows, const std::uint64_t* sides,
+                   SidePair* slots, CornerMate* mates, std::uint32_t lowest, std::uint64_t scale,
+                   std::atomic<bool>& ok) {
     struct Unit {
         std::uint64_t first, last;  // its corners
         std::uint64_t from, to;     // the table entries it can touch
@@ -1021,8 +1021,8 @@ bool pair_in_waves(const std::vector<RingPart>& parts, const RingPartPlan& plan,
                       0};
             if (u.low <= u.high) {
                 unit.from = (std::uint64_t(u.low - lowest) * scale) >> 32;
-                unit.to = ((std::uint64_t(u.high - lowest) * scale) >> 32) + kSideSpread +
-                          kCornerProbes;
+                unit.to =
+                    ((std::uint64_t(u.high - lowest) * scale) >> 32) + kSideSpread + kCornerProbes;
             }
             waves[count++ % 2].push_back(unit);
         }
@@ -1039,10 +1039,11 @@ bool pair_in_waves(const std::vector<RingPart>& parts, const RingPartPlan& plan,
         }
     }
     for (const std::vector<Unit>& wave : waves) {
-        parallel_chunks_yielding(wave.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
-            pair_corners<true>(wave[k].first, wave[k].last, sides, slots, mates, lowest, scale,
-                               ok);
-        });
+        parallel_chunks_yielding(wave.size(), 1,
+                                 [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+                                     pair_corners<true>(wave[k].first, wave[k].last, sides, slots,
+                                                        mates, lowest, scale, ok);
+                                 });
         if (!ok.load()) break;
     }
     return true;
@@ -1206,9 +1207,10 @@ LinkedBuild find_corner_partners(const std::vector<RingPart>& parts, const RingP
         return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
     }
     constexpr std::uint64_t kChunk = 8192;
-    parallel_chunks_yielding(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
-        pair_corners<false>(first, last, sides, slots, mates, lowest, scale, ok);
-    });
+    parallel_chunks_yielding(
+        n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            pair_corners<false>(first, last, sides, slots, mates, lowest, scale, ok);
+        });
     return ok.load() ? LinkedBuild::linked : LinkedBuild::not_linked;
 }
 
@@ -1231,9 +1233,8 @@ bool takes_linked_build(const Mesh& mesh) {
     const auto watched = [](const auto& array) {
         return array.has_logs() || array.has_snapshots();
     };
-    return mesh.half_edges().size() == 0 && mesh.edges().size() == 0 &&
-           mesh.faces().size() == 0 && !watched(mesh.half_edges()) && !watched(mesh.edges()) &&
-           !watched(mesh.faces());
+    return mesh.half_edges().size() == 0 && mesh.edges().size() == 0 && mesh.faces().size() == 0 &&
+           !watched(mesh.half_edges()) && !watched(mesh.edges()) && !watched(mesh.faces());
 }
 
 // The linked build's last step: each ring's records written linked (what linking the islands

@@ -201,7 +201,8 @@ TEST(RenderBands, RowGroupsCoverEveryRowOnce) {
             for (std::int32_t r = first; r < end; ++r) ++covered[static_cast<std::size_t>(r)];
             ++calls;
         });
-        for (const std::atomic<int>& v : covered) EXPECT_EQ(v.load(), 1) << c.threads << " " << c.rows;
+        for (const std::atomic<int>& v : covered)
+            EXPECT_EQ(v.load(), 1) << c.threads << " " << c.rows;
         const std::int32_t group = std::max(c.group, 1);
         const int expected = c.threads > 1 && c.threaded ? (c.rows + group - 1) / group : 1;
         EXPECT_EQ(calls.load(), expected) << c.threads << " " << c.rows;
