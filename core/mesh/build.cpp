@@ -752,11 +752,13 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         }
     }
     // A fill larger than the caches writes its triangles past them (see TriangleStores), when
-    // every triangle's half-edges start on 8 bytes (the edges always do).
+    // every triangle's half-edges start on 8 bytes (the edges always do), on several threads
+    // only: one thread's stores through the caches are quicker (the million-triangle import
+    // about 6 ms on one core), as they were before the streaming stores came back for many.
     constexpr std::uint64_t kStreamBytes = std::uint64_t(32) << 20;
     const std::uint64_t bytes =
         plan.corners() * (2 * sizeof(HalfEdge) + sizeof(Edge)) + plan.faces() * sizeof(Face);
-    const bool stream = bytes >= kStreamBytes && H % 2 == 0 &&
+    const bool stream = bytes >= kStreamBytes && !chunks_run_alone() && H % 2 == 0 &&
                         reinterpret_cast<std::uintptr_t>(he) % 8 == 0 &&
                         reinterpret_cast<std::uintptr_t>(ed) % 8 == 0;
     const auto fill_piece = [&](std::uint64_t q, auto streamed) {
