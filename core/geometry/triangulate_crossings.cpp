@@ -126,12 +126,15 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
     const SquareGrid grid(
         all, std::clamp(static_cast<int>(std::sqrt(static_cast<double>(box.size()))), 1, 1024));
     const size_t n = box.size();
-    auto meet = [&](size_t i, size_t j) { return !boxes_apart(box[i], box[j]); };
+    // The passes below read the arrays through pointers they hold by value: through the
+    // captures, the stores to a chunk's pair list could change every array's data, which was
+    // then loaded again at each step of the inner loops.
+    const TriBox* const bx = box.data();
+    auto meet = [bx](size_t i, size_t j) { return !boxes_apart(bx[i], bx[j]); };
     using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
-    auto test = [&](size_t i, size_t j, Pairs& out) {
-        const uint32_t e = id[i], f = id[j];
-        if (segments_cross_strictly(edges[e].first, edges[e].second, edges[f].first,
-                                    edges[f].second)) {
+    auto test = [ids = id.data(), ed = edges.data()](size_t i, size_t j, Pairs& out) {
+        const uint32_t e = ids[i], f = ids[j];
+        if (segments_cross_strictly(ed[e].first, ed[e].second, ed[f].first, ed[f].second)) {
             out.emplace_back(std::min(e, f), std::max(e, f));
         }
     };
@@ -170,22 +173,26 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
         }
     }
     constexpr uint32_t kSortedCell = 8;
-    auto cell_pairs = [&, grid](size_t from, size_t to, Pairs& out) {
+    const Cells* const cell_of = cells.data();
+    const uint32_t* const first_of = start.data();
+    uint32_t* const in_cells = filed.data();
+    auto cell_pairs = [grid, meet, test, bx, cell_of, first_of, in_cells](size_t from, size_t to,
+                                                                          Pairs& out) {
         for (size_t c = from; c < to; ++c) {
-            const uint32_t first = start[c], end = start[c + 1];
+            const uint32_t first = first_of[c], end = first_of[c + 1];
             const bool sorted = end - first > kSortedCell;
             if (sorted) {
-                std::sort(filed.begin() + first, filed.begin() + end,
-                          [&](uint32_t i, uint32_t j) { return box[i].x0 < box[j].x0; });
+                std::sort(in_cells + first, in_cells + end,
+                          [bx](uint32_t i, uint32_t j) { return bx[i].x0 < bx[j].x0; });
             }
             for (uint32_t k = first; k < end; ++k) {
-                const uint32_t i = filed[k];
+                const uint32_t i = in_cells[k];
                 for (uint32_t l = k + 1; l < end; ++l) {
-                    const uint32_t j = filed[l];
-                    if (sorted && box[j].x0 >= box[i].x1) break;
+                    const uint32_t j = in_cells[l];
+                    if (sorted && bx[j].x0 >= bx[i].x1) break;
                     if (!meet(i, j)) continue;
-                    const int gx = std::max(cells[i].gx0, cells[j].gx0);
-                    const int gy = std::max(cells[i].gy0, cells[j].gy0);
+                    const int gx = std::max(cell_of[i].gx0, cell_of[j].gx0);
+                    const int gy = std::max(cell_of[i].gy0, cell_of[j].gy0);
                     if (grid.cell(gx, gy) != c) continue;
                     test(i, j, out);
                 }
@@ -196,29 +203,31 @@ void crossing_pairs_by_cell(const std::vector<TriEdge>& edges,
     // edges are tested once, from the first of them) and the short edges, which, where its box
     // has fewer cells than a quarter of the edges, come from the cells of its box, each tested
     // in the cell that holds the lower left corner of the boxes' common part as above.
-    auto long_pairs = [&, grid](size_t from, size_t to, Pairs& out) {
+    auto long_pairs = [grid, meet, test, n, cell_of, first_of, in_cells, long_of = longs.data(),
+                       long_count = longs.size(),
+                       long_flag = is_long.data()](size_t from, size_t to, Pairs& out) {
         for (size_t k = from; k < to; ++k) {
-            const uint32_t i = longs[k];
-            const Cells& a = cells[i];
+            const uint32_t i = long_of[k];
+            const Cells& a = cell_of[i];
             const size_t box_cells = static_cast<size_t>(a.gx1 - a.gx0 + 1) * (a.gy1 - a.gy0 + 1);
             if (box_cells > n / 4) {
                 for (size_t j = 0; j < n; ++j) {
-                    if (j == i || (is_long[j] && j < i) || !meet(i, j)) continue;
+                    if (j == i || (long_flag[j] && j < i) || !meet(i, j)) continue;
                     test(i, j, out);
                 }
                 continue;
             }
-            for (size_t l = k + 1; l < longs.size(); ++l) {
-                if (meet(i, longs[l])) test(i, longs[l], out);
+            for (size_t l = k + 1; l < long_count; ++l) {
+                if (meet(i, long_of[l])) test(i, long_of[l], out);
             }
             for (int gy = a.gy0; gy <= a.gy1; ++gy) {
                 for (int gx = a.gx0; gx <= a.gx1; ++gx) {
                     const size_t c = grid.cell(gx, gy);
-                    for (uint32_t f = start[c]; f < start[c + 1]; ++f) {
-                        const uint32_t j = filed[f];
+                    for (uint32_t f = first_of[c]; f < first_of[c + 1]; ++f) {
+                        const uint32_t j = in_cells[f];
                         if (!meet(i, j)) continue;
-                        const int cx = std::max(a.gx0, cells[j].gx0);
-                        const int cy = std::max(a.gy0, cells[j].gy0);
+                        const int cx = std::max(a.gx0, cell_of[j].gx0);
+                        const int cy = std::max(a.gy0, cell_of[j].gy0);
                         if (grid.cell(cx, cy) == c) test(i, j, out);
                     }
                 }
