@@ -7,10 +7,10 @@ namespace zelkor {
 
 void turn_mesh_axes(Mesh& mesh, const Mat4& turn) {
     mesh.apply_transform(turn);
-    // The turn moves the vertices; the stored face normals follow here.
-    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
-        if (mesh.faces()[f].alive) mesh.update_face_normal(f);
-    }
+    // A turn that keeps handedness has had every stored face normal refreshed with the
+    // vertices; a mirroring one reverses the rings, and a ring that cannot be reversed keeps
+    // its old normal until it is refreshed here.
+    if (turn.det3() < 0.0f) mesh.update_all_face_normals();
 }
 
 Mesh y_up_copy(const Mesh& mesh) {

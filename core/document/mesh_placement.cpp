@@ -23,10 +23,7 @@ void Mesh::apply_transform(const Mat4& t) {
         reverse_all_faces();  // refreshes each reversed face's normal
         return;
     }
-    const std::uint64_t n = faces_.size();
-    for (std::uint64_t f = 0; f < n; ++f) {
-        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
-    }
+    update_all_face_normals();
 }
 
 void Mesh::transform_with_curves(const Mat4& t) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -21,44 +22,49 @@ bool edge_sides(const Mesh& mesh, std::uint64_t e, std::uint32_t& h, std::uint32
     return t < hc;
 }
 
-// Phase over coincident single-face edges shared by both passes. Collects (edge, face) for
-// every alive edge with a valid half-edge and twin and exactly one face (the face on one side
-// when the other side has none, or the common face when both sides name it) that eligible()
-// accepts; sorts by the edge's unordered vertex pair; within each run, every two pairs whose
-// faces differ and whose stored normals have a dot product of at least threshold soften both
-// edges. Returns the number of edges whose soft flag went from clear to set.
+// A single-face edge as the coincident phase files it: its unordered vertex pair, the edge
+// and its one face.
+struct CoincidentPair {
+    std::uint64_t key;
+    std::uint32_t edge;
+    std::uint32_t face;
+};
+
+// Files edge e as a single-face edge when it is alive, has a valid half-edge and twin and
+// exactly one face (the face on one side when the other side has none, or the common face
+// when both sides name it) that eligible() accepts.
 template <class Eligible>
-std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible eligible,
-                                      std::uint64_t first_edge = 0) {
-    struct Pair {
-        std::uint64_t key;
-        std::uint32_t edge;
-        std::uint32_t face;
-    };
-    const auto& edges = mesh.edges();
+bool coincident_pair(const Mesh& mesh, std::uint64_t e, Eligible& eligible, CoincidentPair& out) {
     const auto& hes = mesh.half_edges();
-    std::vector<Pair> pairs;
-    for (std::uint64_t e = first_edge; e < edges.size(); ++e) {
-        std::uint32_t h = kNoId, t = kNoId;
-        if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
-        const std::uint32_t fh = hes[h].face;
-        const std::uint32_t ft = hes[t].face;
-        std::uint32_t face = kNoId;
-        if (fh != kNoId && ft == kNoId) {
-            face = fh;
-        } else if (fh == kNoId && ft != kNoId) {
-            face = ft;
-        } else if (fh != kNoId && fh == ft) {
-            face = fh;
-        }
-        if (face == kNoId || !eligible(face)) continue;
-        const std::uint32_t a = hes[h].vertex;
-        const std::uint32_t b = hes[t].vertex;
-        const std::uint64_t key = (std::uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-        pairs.push_back(Pair{key, static_cast<std::uint32_t>(e), face});
+    std::uint32_t h = kNoId, t = kNoId;
+    if (!mesh.edges()[e].alive || !edge_sides(mesh, e, h, t)) return false;
+    const std::uint32_t fh = hes[h].face;
+    const std::uint32_t ft = hes[t].face;
+    std::uint32_t face = kNoId;
+    if (fh != kNoId && ft == kNoId) {
+        face = fh;
+    } else if (fh == kNoId && ft != kNoId) {
+        face = ft;
+    } else if (fh != kNoId && fh == ft) {
+        face = fh;
     }
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    if (face == kNoId || !eligible(face)) return false;
+    const std::uint32_t a = hes[h].vertex;
+    const std::uint32_t b = hes[t].vertex;
+    out = CoincidentPair{(std::uint64_t(std::min(a, b)) << 32) | std::max(a, b),
+                         static_cast<std::uint32_t>(e), face};
+    return true;
+}
+
+// Phase over coincident single-face edges shared by both passes. PAIRS are the filed edges
+// in edge order; sorted by the edge's unordered vertex pair, within each run every two pairs
+// whose faces differ and whose stored normals have a dot product of at least threshold
+// soften both edges. Returns the number of edges whose soft flag went from clear to set.
+std::uint32_t soften_coincident_pairs(Mesh& mesh, float threshold,
+                                      std::vector<CoincidentPair>& pairs) {
+    std::stable_sort(
+        pairs.begin(), pairs.end(),
+        [](const CoincidentPair& x, const CoincidentPair& y) { return x.key < y.key; });
     std::uint32_t count = 0;
     auto soften = [&](std::uint32_t e) {
         if (mesh.edges()[e].soft) return;
@@ -84,29 +90,64 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
     return count;
 }
 
+// The coincident phase over every edge, filed in edge order.
+template <class Eligible>
+std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible eligible) {
+    std::vector<CoincidentPair> pairs;
+    CoincidentPair pair{};
+    for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
+        if (coincident_pair(mesh, e, eligible, pair)) pairs.push_back(pair);
+    }
+    return soften_coincident_pairs(mesh, threshold, pairs);
+}
+
 // The coplanar soft merge over the edges from first_edge on, between faces that eligible()
-// accepts.
+// accepts. The edges are read side by side (the test only reads the mesh) and the flags set
+// after, on this thread and in edge order, as each store stamps and may log its block: first
+// the linked edges between coplanar faces, then the coincident phase over the single-face
+// edges filed in the same pass.
 template <class Eligible>
 std::uint32_t merge_coplanar_edges(Mesh& mesh, float eps, Eligible eligible,
                                    std::uint64_t first_edge) {
-    std::uint32_t count = 0;
     const Mesh& view = mesh;
     const auto& edges = view.edges();
     const auto& hes = view.half_edges();
     const auto& faces = view.faces();
-    for (std::uint64_t e = first_edge; e < edges.size(); ++e) {
-        std::uint32_t h = kNoId, t = kNoId;
-        if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
-        const std::uint32_t f = hes[h].face;
-        const std::uint32_t g = hes[t].face;
-        if (f == kNoId || g == kNoId || f == g) continue;
-        if (!eligible(f) || !eligible(g)) continue;
-        if (dot(faces[f].normal, faces[g].normal) < eps) continue;
-        if (edges[e].soft) continue;
-        mesh.edges().write(e).soft = 1;
-        ++count;
+    const std::uint64_t n = edges.size() > first_edge ? edges.size() - first_edge : 0;
+    constexpr std::uint64_t kChunk = 16384;
+    const std::uint64_t chunks = n / kChunk + (n % kChunk != 0 ? 1 : 0);
+    std::vector<std::vector<std::uint32_t>> linked(chunks);
+    std::vector<std::vector<CoincidentPair>> single(chunks);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+        CoincidentPair pair{};
+        for (std::uint64_t e = first_edge + first; e < first_edge + last; ++e) {
+            std::uint32_t h = kNoId, t = kNoId;
+            if (!edges[e].alive || !edge_sides(mesh, e, h, t)) continue;
+            const std::uint32_t f = hes[h].face;
+            const std::uint32_t g = hes[t].face;
+            if (f == kNoId || g == kNoId || f == g) {
+                if (coincident_pair(view, e, eligible, pair)) single[k].push_back(pair);
+                continue;
+            }
+            if (!eligible(f) || !eligible(g)) continue;
+            if (dot(faces[f].normal, faces[g].normal) < eps) continue;
+            if (edges[e].soft) continue;
+            linked[k].push_back(static_cast<std::uint32_t>(e));
+        }
+    });
+    std::uint32_t count = 0;
+    std::uint64_t filed = 0;
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        for (const std::uint32_t e : linked[k]) mesh.edges().write(e).soft = 1;
+        count += static_cast<std::uint32_t>(linked[k].size());
+        filed += single[k].size();
     }
-    return count + soften_coincident_edges(mesh, eps, eligible, first_edge);
+    std::vector<CoincidentPair> pairs;
+    pairs.reserve(filed);
+    for (const std::vector<CoincidentPair>& part : single) {
+        pairs.insert(pairs.end(), part.begin(), part.end());
+    }
+    return count + soften_coincident_pairs(mesh, eps, pairs);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // Topology and geometry queries: face rings (bounded walks), areas, centres, Newell
 // normals in double precision, planarity, edge ends and faces, naked-edge count, signed
 // volume, ring measures and the segment approach. All tolerate damaged input; each walk
-// stops after half-edge count + 1 steps. Only update_face_normal writes.
+// stops after half-edge count + 1 steps. Only the normal updates write.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/newell_normals.h"
 #include "core/mesh/pick_queries.h"
@@ -165,8 +167,29 @@ void Mesh::update_face_normal(std::uint32_t face) {
 
 void Mesh::update_all_face_normals() {
     const std::uint64_t n = faces_.size();
+    constexpr std::uint64_t kChunk = 8192;
+    if (n <= kChunk) {
+        for (std::uint64_t f = 0; f < n; ++f) {
+            if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
+        }
+        return;
+    }
+    // A normal only reads the ring and its vertices, so the rings are measured side by side;
+    // the stores follow on this thread, in face order, since each stamps (and may log) its
+    // block as update_face_normal's does.
+    std::unique_ptr<Vec3[]> normals(new Vec3[n]);
+    parallel_chunks(n, kChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        std::vector<std::uint32_t> ring;
+        for (std::uint64_t f = first; f < last; ++f) {
+            if (!faces_[f].alive) continue;
+            face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            normals[f] = ring_normal(ring.data(), ring.size());
+        }
+    });
     for (std::uint64_t f = 0; f < n; ++f) {
-        if (faces_[f].alive) update_face_normal(static_cast<std::uint32_t>(f));
+        if (!faces_[f].alive) continue;
+        const Vec3 old = faces_[f].normal;
+        if (std::memcmp(&normals[f], &old, sizeof(Vec3)) != 0) faces_.write(f).normal = normals[f];
     }
 }
 

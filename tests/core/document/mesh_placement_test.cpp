@@ -2,7 +2,11 @@
 // the box of alive vertices and curves, and the total face area.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "core/document/document.h"
+#include "core/foundation/parallel.h"
 
 namespace zelkor {
 namespace {
@@ -25,6 +29,52 @@ TEST(MeshPlacement, ApplyTransformMovesOnlyAliveVertices) {
     mesh.transform_with_curves(Mat4::translation({1, 0, 0}));
     EXPECT_EQ(mesh.curves()[0].points[0], (Vec3{2, 1, 1}));
     EXPECT_EQ(mesh.vertices()[b].position(), (Vec3{3, 2, 3}));
+}
+
+// A mesh of more faces than one pass of the normal refresh takes: its normals are measured
+// side by side and stored after, which must leave what one face at a time would.
+TEST(MeshPlacement, ATurnRefreshesEveryNormalOfALargeMeshOnAnyThreadCount) {
+    Mesh grid;
+    const std::uint32_t w = 120, h = 90;
+    for (std::uint32_t j = 0; j <= h; ++j) {
+        for (std::uint32_t i = 0; i <= w; ++i) {
+            const float x = static_cast<float>(i), y = static_cast<float>(j);
+            grid.add_vertex({x, y, 0.1f * static_cast<float>((i * 7 + j * 3) % 5)});
+        }
+    }
+    for (std::uint32_t j = 0; j < h; ++j) {
+        for (std::uint32_t i = 0; i < w; ++i) {
+            const std::uint32_t a = j * (w + 1) + i;
+            ASSERT_TRUE(grid.add_quad(a, a + 1, a + w + 2, a + w + 1).has_value());
+        }
+    }
+    grid.link_shared_edges();
+    // Dead faces keep whatever they hold.
+    const Vec3 kept{7, 8, 9};
+    for (std::uint32_t f : {0u, 8191u, 8192u, 10799u}) {
+        grid.faces().write(f).alive = 0;
+        grid.faces().write(f).normal = kept;
+    }
+    const Mat4 turn = rotation_about_axis({1, 2, 3}, {1, 1, 0}, 0.7f);
+    std::vector<Face> faces_after[2];
+    for (int run = 0; run < 2; ++run) {
+        Mesh mesh = grid;
+        {
+            ParallelThreadLimit limit(run == 0 ? 1 : 8);
+            mesh.apply_transform(turn);
+        }
+        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+            const Vec3 stored = mesh.faces()[f].normal;
+            const Vec3 expected =
+                mesh.faces()[f].alive ? mesh.ring_normal(mesh.face_vertices(f)) : kept;
+            ASSERT_EQ(std::memcmp(&stored, &expected, sizeof(Vec3)), 0) << "face " << f;
+        }
+        faces_after[run].assign(mesh.faces().begin(), mesh.faces().end());
+    }
+    ASSERT_EQ(faces_after[0].size(), faces_after[1].size());
+    EXPECT_EQ(std::memcmp(faces_after[0].data(), faces_after[1].data(),
+                          faces_after[0].size() * sizeof(Face)),
+              0);
 }
 
 TEST(MeshPlacement, BoxOfAliveVerticesAndCurves) {

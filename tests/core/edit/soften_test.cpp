@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "edit_fixtures.h"
 
@@ -60,6 +62,46 @@ TEST(MergeCoplanar, SameFaceOnBothSidesJoinsCoincidentCopy) {
     ASSERT_NE(side, kNoId);
     mesh.half_edges().write(mesh.half_edges()[side].twin).face = 0;
     EXPECT_EQ(mesh.merge_coplanar_faces(0.999f), 2u);
+}
+
+// A grid of SIDE x SIDE unit quads from (x0, 0), flat up to column CREASE and rising past it;
+// with link its sides are twin-linked, else each inner side is two coincident copies.
+void add_grid(Mesh& mesh, std::uint32_t side, float x0, std::uint32_t crease, bool link) {
+    const std::uint32_t base = static_cast<std::uint32_t>(mesh.vertices().size());
+    for (std::uint32_t j = 0; j <= side; ++j) {
+        for (std::uint32_t i = 0; i <= side; ++i) {
+            const float rise = i > crease ? 0.5f * static_cast<float>(i - crease) : 0.0f;
+            mesh.add_vertex({x0 + static_cast<float>(i), static_cast<float>(j), rise});
+        }
+    }
+    for (std::uint32_t j = 0; j < side; ++j) {
+        for (std::uint32_t i = 0; i < side; ++i) {
+            const std::uint32_t a = base + j * (side + 1) + i;
+            mesh.add_quad(a, a + 1, a + side + 2, a + side + 1);
+        }
+    }
+    if (link) mesh.link_shared_edges();
+}
+
+// More edges than one pass of the merge reads at a time, with coincident copies across the
+// passes' bounds: the same edges soften on one thread and on many, and as many as the grids
+// have inner sides (less the crease's, which is no coplanar join).
+TEST(MergeCoplanar, LargeMeshSoftensTheSameEdgesOnAnyThreadCount) {
+    Mesh grids;
+    add_grid(grids, 130, 0.0f, 65, true);
+    add_grid(grids, 40, 300.0f, 1000, false);
+    ASSERT_GT(grids.edges().size(), 2u * 16384u);
+    const std::uint32_t linked_inner = 2 * 129 * 130 - 130;
+    const std::uint32_t copied_inner = 2 * (2 * 39 * 40);
+    std::vector<std::uint8_t> soft[2];
+    for (int run = 0; run < 2; ++run) {
+        Mesh mesh = grids;
+        ParallelThreadLimit limit(run == 0 ? 1 : 8);
+        EXPECT_EQ(mesh.merge_coplanar_faces(0.999f), linked_inner + copied_inner);
+        EXPECT_EQ(mesh.merge_coplanar_faces(0.999f), 0u);
+        for (const Edge& e : mesh.edges()) soft[run].push_back(e.soft);
+    }
+    EXPECT_EQ(soft[0], soft[1]);
 }
 
 TEST(SoftenByAngle, ThresholdsOnLinkedAndCoincidentEdges) {
