@@ -551,8 +551,10 @@ class HoleJoiner {
     // hole position) and take the first that passes a level's test. The pairs come here in
     // bands of growing radius, each holding every pair whose distance falls in it; the first
     // pair that passes is the least passing pair of the first band that has one. A band's
-    // least pairs are put in order and tried first (the search usually stops among them);
-    // past those, the least passing pair of the band's rest is taken without sorting it.
+    // least pair is moved to its front and tried first (the search often stops there);
+    // past it, the least passing pair of the band's rest is taken without sorting it. (Putting
+    // more of a band's least pairs in order cost more than it saved: it went over the whole
+    // band, and in the bands of a hole among holes not yet joined nearly every pair fails.)
     // Where a hole's search has gone through many pairs in vain (a hole that sits among holes
     // not yet joined, whose edges block nearly every bridge), the next bands hold only the
     // pairs whose bridge is clear: the others pass neither test of clearance, the tests of
@@ -561,14 +563,14 @@ class HoleJoiner {
     // and testing its pair later, so this waits until most pairs are found blocked.
 
     struct Band {
-        size_t start, end, sorted_end;  // [start, sorted_end) is in order
-        double lo2;                     // every pair of the band is farther than this
+        size_t start, end;
+        bool least_first;  // the band's least pair is at its start
+        double lo2;        // every pair of the band is farther than this
     };
-    static constexpr size_t kOrderedPerBand = 64;
     static constexpr uint32_t kFewHolePoints = 16;  // holes whose points are measured at once
     static constexpr double kCellPad = 1e-9;
-    static constexpr size_t kManyPairs = 4 * kOrderedPerBand;
-    static constexpr size_t kClearOnlyAfter = 16 * kOrderedPerBand;  // pairs in earlier bands
+    static constexpr size_t kManyPairs = 256;
+    static constexpr size_t kClearOnlyAfter = 1024;  // pairs in earlier bands
 
     void start_pairs() {
         pairs_.clear();
@@ -593,25 +595,20 @@ class HoleJoiner {
             }
             Band& band = bands_[b];
             if (!(band.lo2 < max_d2)) return nullptr;
-            // In order: the band's least pairs.
-            const size_t want = std::min(band.end, band.start + kOrderedPerBand);
-            if (band.sorted_end < want) {
+            if (band.start == band.end) continue;
+            // First the band's least pair.
+            if (!band.least_first) {
                 const auto first = pairs_.begin() + static_cast<std::ptrdiff_t>(band.start);
-                const auto cut = pairs_.begin() + static_cast<std::ptrdiff_t>(want);
                 const auto end = pairs_.begin() + static_cast<std::ptrdiff_t>(band.end);
-                // (A closure, not the function's address: the sorts then inline the comparison.)
+                // (A closure, not the function's address: the search then inlines the comparison.)
                 const auto less = [](const Pair& a, const Pair& b) { return pair_less(a, b); };
-                std::nth_element(first, cut, end, less);
-                std::sort(first, cut, less);
-                band.sorted_end = want;
+                std::iter_swap(first, std::min_element(first, end, less));
+                band.least_first = true;
             }
-            size_t k = band.start;
-            for (; k < want; ++k) {
-                if (passes(pairs_[k])) return &pairs_[k];
-            }
+            if (passes(pairs_[band.start])) return &pairs_[band.start];
             // The rest, unsorted: its least passing pair.
             const Pair* best = nullptr;
-            for (; k < band.end; ++k) {
+            for (size_t k = band.start + 1; k < band.end; ++k) {
                 if ((best == nullptr || pair_less(pairs_[k], *best)) && passes(pairs_[k])) {
                     best = &pairs_[k];
                 }
@@ -652,7 +649,7 @@ class HoleJoiner {
                 cut = true;
             }
         }
-        bands_.push_back(Band{start, pairs_.size(), start, lo2});
+        bands_.push_back(Band{start, pairs_.size(), false, lo2});
         radius_ = reach;
         if (cut) {
             widening_ = true;
