@@ -30,14 +30,13 @@ struct CoincidentPair {
     std::uint32_t face;
 };
 
-// Files edge e as a single-face edge when it is alive, has a valid half-edge and twin and
-// exactly one face (the face on one side when the other side has none, or the common face
-// when both sides name it) that eligible() accepts.
+// Files edge e, alive with half-edge h and twin t, as a single-face edge when it has exactly
+// one face (the face on one side when the other side has none, or the common face when both
+// sides name it) that eligible() accepts.
 template <class Eligible>
-bool coincident_pair(const Mesh& mesh, std::uint64_t e, Eligible& eligible, CoincidentPair& out) {
+bool coincident_pair(const Mesh& mesh, std::uint64_t e, std::uint32_t h, std::uint32_t t,
+                     Eligible& eligible, CoincidentPair& out) {
     const auto& hes = mesh.half_edges();
-    std::uint32_t h = kNoId, t = kNoId;
-    if (!mesh.edges()[e].alive || !edge_sides(mesh, e, h, t)) return false;
     const std::uint32_t fh = hes[h].face;
     const std::uint32_t ft = hes[t].face;
     std::uint32_t face = kNoId;
@@ -96,7 +95,9 @@ std::uint32_t soften_coincident_edges(Mesh& mesh, float threshold, Eligible elig
     std::vector<CoincidentPair> pairs;
     CoincidentPair pair{};
     for (std::uint64_t e = 0; e < mesh.edges().size(); ++e) {
-        if (coincident_pair(mesh, e, eligible, pair)) pairs.push_back(pair);
+        std::uint32_t h = kNoId, t = kNoId;
+        if (!mesh.edges()[e].alive || !edge_sides(mesh, e, h, t)) continue;
+        if (coincident_pair(mesh, e, h, t, eligible, pair)) pairs.push_back(pair);
     }
     return soften_coincident_pairs(mesh, threshold, pairs);
 }
@@ -126,7 +127,7 @@ std::uint32_t merge_coplanar_edges(Mesh& mesh, float eps, Eligible eligible,
             const std::uint32_t f = hes[h].face;
             const std::uint32_t g = hes[t].face;
             if (f == kNoId || g == kNoId || f == g) {
-                if (coincident_pair(view, e, eligible, pair)) single[k].push_back(pair);
+                if (coincident_pair(view, e, h, t, eligible, pair)) single[k].push_back(pair);
                 continue;
             }
             if (!eligible(f) || !eligible(g)) continue;
