@@ -81,8 +81,8 @@ std::string unread_asset_kind(const JsonValue& root) {
 }
 
 // The JSON text and binary chunk of a GLB file; false for a damaged container.
-bool read_glb(const std::string& bytes, std::string_view& json, std::string_view& bin,
-              bool& has_bin, std::string* why) {
+bool read_glb(std::string_view bytes, std::string_view& json, std::string_view& bin, bool& has_bin,
+              std::string* why) {
     const auto refuse = [&](std::string text) {
         note_refusal(why, "GLB: " + std::move(text));
         return false;
@@ -119,6 +119,37 @@ bool read_glb(const std::string& bytes, std::string_view& json, std::string_view
 // Buffer files from this size on are read in parallel blocks of kReadBlock bytes.
 constexpr std::uint64_t kParallelReadFrom = std::uint64_t(4) << 20;
 constexpr std::uint64_t kReadBlock = std::uint64_t(1) << 20;
+
+// A large file read straight into BYTES, storage from the record blocks, its blocks on several
+// threads: one copy of the bytes instead of the plain reader's copy through a small buffer,
+// and no serial pass. False, with BYTES left empty, for a small file, one past LIMIT bytes, or
+// any irregularity (it cannot be opened, a read fails, its size changes): the plain reader
+// then reads it and says why it cannot.
+bool read_in_blocks(const fs::path& key, std::uint64_t limit, RecordVector<char>& bytes) {
+    // (A zero byte would end the name early: the plain reader refuses such a path.)
+    if (key.empty() || key.native().find('\0') != std::string::npos) return false;
+    platform::ReadableFile f;
+    if (!f.open(key)) return false;
+    const std::uint64_t size = f.size();
+    if (size < kParallelReadFrom || size > kMaxImportFileBytes || size > limit) return false;
+    // Left unwritten until read into: an import of a file of about this size after another
+    // takes the pages that one committed instead of faulting in fresh ones every 4 KiB (a
+    // fresh block asks for huge pages).
+    RecordVector<char> read;
+    read.resize(size);
+    std::atomic<bool> failed{false};
+    parallel_chunks(size, kReadBlock, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+        while (a < b && !failed.load(std::memory_order_relaxed)) {
+            const std::int64_t n = f.read_at(read.data() + a, b - a, a);
+            if (n <= 0) failed.store(true, std::memory_order_relaxed);
+            a += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+        }
+    });
+    char past_end;
+    if (failed.load() || f.read_at(&past_end, 1, size) != 0) return false;
+    bytes.swap(read);
+    return true;
+}
 
 // Buffer storage of one import: every byte list the buffer views point into.
 struct BufferStore {
@@ -165,37 +196,11 @@ struct BufferStore {
         return !out.empty();
     }
 
-    // A large file read straight into fresh storage, its blocks on several threads: one copy
-    // of the bytes instead of the plain reader's copy through a small buffer, and no serial
-    // pass. False, with nothing kept, for a small file, one past a bound, or any irregularity
-    // (it cannot be opened, a read fails, its size changes): the plain reader then reads it
-    // and says why it cannot.
+    // A large file read in blocks (see read_in_blocks), kept in the store.
     bool read_in_blocks(const fs::path& key, std::string_view& out) {
-        // (A zero byte would end the name early: the plain reader refuses such a path.)
-        if (key.empty() || key.native().find('\0') != std::string::npos) return false;
-        platform::ReadableFile f;
-        if (!f.open(key)) return false;
-        const std::uint64_t size = f.size();
-        if (size < kParallelReadFrom || size > kMaxImportFileBytes ||
-            size > kMaxBufferFileBytes - file_bytes) {
-            return false;
-        }
-        // Storage from the record blocks, left unwritten until read into: an import of a file
-        // of about this size after another takes the pages that one committed instead of
-        // faulting in fresh ones every 4 KiB (a fresh block asks for huge pages).
         RecordVector<char> bytes;
-        bytes.resize(size);
-        std::atomic<bool> failed{false};
-        parallel_chunks(size, kReadBlock, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
-            while (a < b && !failed.load(std::memory_order_relaxed)) {
-                const std::int64_t n = f.read_at(bytes.data() + a, b - a, a);
-                if (n <= 0) failed.store(true, std::memory_order_relaxed);
-                a += n > 0 ? static_cast<std::uint64_t>(n) : 0;
-            }
-        });
-        char past_end;
-        if (failed.load() || f.read_at(&past_end, 1, size) != 0) return false;
-        out = std::string_view(bytes.data(), size);
+        if (!zelkor::read_in_blocks(key, kMaxBufferFileBytes - file_bytes, bytes)) return false;
+        out = std::string_view(bytes.data(), bytes.size());
         blocks.push_back(std::move(bytes));
         return true;
     }
@@ -1108,8 +1113,14 @@ void read_scene_graph(GltfImportContext& ctx) {
 
 bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     std::string* why = &report.refusal;
-    std::string bytes;
-    if (!read_file_bytes(path, bytes, why)) return false;
+    // A large file (most are GLB) is read in blocks, into pages an earlier import committed.
+    RecordVector<char> block;
+    std::string text;
+    if (!read_in_blocks(path, kMaxImportFileBytes, block) && !read_file_bytes(path, text, why)) {
+        return false;
+    }
+    const std::string_view bytes =
+        block.empty() ? std::string_view(text) : std::string_view(block.data(), block.size());
     if (bytes.size() <= 11) {
         note_refusal(why, "the file has " + std::to_string(bytes.size()) +
                               " bytes, too few for glTF");
@@ -1168,7 +1179,8 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     const bool root_has_meshes = mesh_list != nullptr && mesh_list->is_array() &&
                                  !mesh_list->items.empty();
     root = JsonValue{};
-    std::string().swap(bytes);
+    std::string().swap(text);
+    RecordVector<char>().swap(block);
     const bool placed = ctx.queued_faces > 0;
     std::uint32_t first_face = 0;
     if (!build_and_finish_import(target, ctx.rings, ctx.pending, first_face, why,

@@ -879,7 +879,7 @@ TEST(GltfImportLarge, PrimitivesOfManyChunksGiveTheOneByOneResult) {
 }
 
 // A buffer file of several megabytes is read in blocks on several threads (the last one
-// short): the result is the container's, whose bytes come in the one read of its file.
+// short): the result is the container's, whose buffer is its own binary chunk.
 TEST(GltfImportLarge, ABufferFileReadInBlocksGivesTheContainersResult) {
     const LargeAsset asset;
     GltfImport from_glb;
@@ -894,6 +894,54 @@ TEST(GltfImportLarge, ABufferFileReadInBlocksGivesTheContainersResult) {
         write_bytes(g.dir.file("large.bin"), bin.bytes);
         ASSERT_TRUE(g.read_file("large.gltf", json));
         test::expect_same_mesh_and_uvs(g.mesh, from_glb.mesh);
+    }
+}
+
+// The file named is read in blocks as well once it holds several megabytes (the last block
+// short): a GLB or a JSON text that large reads as its small form does, and a damaged GLB that
+// large is refused for what is wrong with it, the target untouched.
+TEST(GltfImportLarge, AFileOfSeveralMegabytesReadsAsASmallOne) {
+    const SquareAsset a;
+    // White space may stand between any two tokens of JSON: it takes the texts past the size
+    // from which files are read in blocks.
+    const std::string spaces((std::size_t(5) << 20) + 3, ' ');
+    const std::string good = test::glb(a.json("{\"byteLength\":88}") + spaces, a.bin.bytes);
+    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+        ParallelThreadLimit limit(threads);
+        GltfImport g;
+        ASSERT_TRUE(g.read_file("large.glb", good));
+        EXPECT_EQ(mesh_dump(g.mesh), expected_square_dump());
+        GltfImport t;
+        write_bytes(t.dir.file("sq.bin"), a.bin.bytes);
+        ASSERT_TRUE(t.read_file("large.gltf", a.json(a.buffer_with_uri("sq.bin")) + spaces));
+        EXPECT_EQ(mesh_dump(t.mesh), expected_square_dump());
+    }
+    const auto with_u32 = [&](std::size_t at, std::uint32_t v) {
+        std::string s = good;
+        std::memcpy(s.data() + at, &v, 4);
+        return s;
+    };
+    const std::string size = std::to_string(good.size());
+    const std::string declared = "GLB: the header declares ";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"version 1", with_u32(4, 1), "GLB: version 1 is not read (only 2)"},
+        {"length beyond file", with_u32(8, static_cast<std::uint32_t>(good.size() + 1)),
+         declared + std::to_string(good.size() + 1) + " bytes but the file has " + size},
+        {"truncated", good.substr(0, good.size() - 3),
+         declared + size + " bytes but the file has " + std::to_string(good.size() - 3)},
+        {"chunk beyond file", with_u32(12, 0xFFFFFFF0u),
+         "GLB: the chunk at byte 12 runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        GltfImport g;
+        g.mesh.add_vertex({7, 7, 7});
+        EXPECT_FALSE(g.read_file("x.glb", c.bytes)) << c.what;
+        EXPECT_EQ(g.report.refusal, c.refusal) << c.what;
+        EXPECT_EQ(g.mesh.vertices().size(), 1u) << c.what;
     }
 }
 
