@@ -6,9 +6,11 @@
 #include "cli/commands/export_commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +21,8 @@
 #include "cli/model_io.h"
 #include "core/document/document.h"
 #include "core/foundation/assets.h"
+#include "core/foundation/parallel.h"
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/ring_rules.h"
 #include "core/persist/native_file.h"
 #include "exchange/axes.h"
@@ -166,88 +170,187 @@ int export_world(const std::filesystem::path& in, const std::filesystem::path& o
     return 0;
 }
 
-// True when flattening DOC, with MESH standing in for the root's mesh, would copy every alive
-// face of MESH whole, in order, and nothing else: the root is the only shown node with
-// geometry, its placement does not mirror, MESH has no corner UVs, every alive face has three
-// or four corners on alive vertices and a buildable ring, and every face the writers would
-// show is shown in a fresh copy too (no face on a hidden layer).
-bool flattens_face_for_face(const std::vector<VisibleMesh>& items, const Mesh& mesh) {
-    if (items.size() != 1 || items[0].mesh != &mesh || items[0].world.det3() < 0.0f) {
-        return false;
-    }
-    if (mesh.valid_uv_count() != 0) return false;
+// The unused mark of the corner and numbering lists below.
+constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
+// Faces, vertices or half-edges per chunk of the parallel passes.
+constexpr std::uint64_t kWorldChunk = std::uint64_t{1} << 15;
+
+// True when Document::flatten_world would copy every alive face of ITEM's mesh whole, in
+// order, and nothing else: its placement does not mirror, the mesh has no corner UVs, every
+// alive face has three or four corners on alive vertices and a buildable ring, and every face
+// the writers would show is shown in a fresh copy too (no face on a hidden layer). When true,
+// CORNERS holds four slots per face, the corners of each alive face in ring order, every
+// other slot kUnused; the faces are read side by side, each ring walked once for both the
+// test and the list.
+bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& corners) {
+    const Mesh& mesh = *item.mesh;
+    if (item.world.det3() < 0.0f || mesh.valid_uv_count() != 0) return false;
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
-    std::vector<std::uint32_t> ring;
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        const Face& face = faces[f];
-        if (!face.alive) continue;
-        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-        if (ring.size() < 3 || ring.size() > 4) return false;
-        if (!ring_is_buildable(ring.data(), ring.size(), vertices.size())) return false;
-        for (const std::uint32_t v : ring) {
-            if (!vertices[v].alive) return false;
-        }
-        if (face.layer != kInvalidLayer && (face.layer < 0 || !mesh.is_layer_visible(face.layer))) {
-            return false;
-        }
+    corners.assign(faces.size() * 4, kUnused);
+    std::atomic<bool> refused{false};
+    parallel_chunks(
+        faces.size(), kWorldChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+            std::vector<std::uint32_t> ring;
+            for (std::uint64_t f = first; f < last; ++f) {
+                const Face& face = faces[f];
+                if (!face.alive) continue;
+                if (refused.load(std::memory_order_relaxed)) return;
+                mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+                bool fits = ring.size() >= 3 && ring.size() <= 4 &&
+                            ring_is_buildable(ring.data(), ring.size(), vertices.size());
+                for (std::size_t k = 0; fits && k < ring.size(); ++k) {
+                    fits = vertices[ring[k]].alive != 0;
+                    corners[4 * f + k] = ring[k];
+                }
+                if (fits && face.layer != kInvalidLayer) {
+                    fits = face.layer >= 0 && mesh.is_layer_visible(face.layer);
+                }
+                if (!fits) {
+                    refused.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+        });
+    return !refused.load();
+}
+
+// The vertices CORNERS name, numbered in the order first named, as the flattening adds them:
+// ORDER[i] is the vertex numbered i, NUMBER[v] the number of vertex v (below VERTEX_COUNT),
+// kUnused for a vertex no corner names.
+void number_first_named(const std::vector<std::uint32_t>& corners, std::uint64_t vertex_count,
+                        std::vector<std::uint32_t>& number, std::vector<std::uint32_t>& order) {
+    number.assign(vertex_count, kUnused);
+    order.clear();
+    order.reserve(vertex_count);
+    for (const std::uint32_t v : corners) {
+        if (v == kUnused || number[v] != kUnused) continue;
+        number[v] = static_cast<std::uint32_t>(order.size());
+        order.push_back(v);
+    }
+}
+
+// POSITIONS[i] = WORLD applied to the position of vertex ORDER[i] of VERTICES, side by side.
+void place_in_world(const StampedArray<Vertex>& vertices, const std::vector<std::uint32_t>& order,
+                    const Mat4& world, Vec3* positions) {
+    parallel_chunks(order.size(), kWorldChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t i = first; i < last; ++i) {
+                            positions[i] = world.transform_point(vertices[order[i]].position());
+                        }
+                    });
+}
+
+// Makes MESH, where it lies, what the writers would read from Document::flatten_world of a
+// model whose one shown mesh is MESH, placed as ITEM says: the vertices the alive faces use,
+// renumbered in the order the faces first name them and carried into world space, every other
+// vertex dead, and the faces on the default material painted with the node's material when it
+// has one. Its edges and dead records are left as they are: the mesh is fit only to be
+// written. False, MESH unchanged, when flattening would not copy its faces whole; the caller
+// then flattens. Only the numbering, which follows the faces' order, runs on one thread; the
+// test, the placing and the rewrites run side by side.
+bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
+    std::vector<std::uint32_t> corners;
+    if (!copies_face_for_face(item, corners)) return false;
+    const std::uint64_t vertex_count = mesh.vertices().size();
+    std::vector<std::uint32_t> number;
+    std::vector<std::uint32_t> order;
+    number_first_named(corners, vertex_count, number, order);
+    std::vector<std::uint32_t>().swap(corners);
+    std::vector<Vec3> positions(order.size());
+    place_in_world(mesh.vertices(), order, item.world, positions.data());
+    const std::span<HalfEdge> half_edges = mesh.mutable_half_edges().write_all();
+    parallel_chunks(half_edges.size(), kWorldChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t h = first; h < last; ++h) {
+                            const std::uint32_t v = half_edges[h].vertex;
+                            if (v < vertex_count && number[v] != kUnused) {
+                                half_edges[h].vertex = number[v];
+                            }
+                        }
+                    });
+    const std::span<Vertex> vertices = mesh.vertices().write_all();
+    parallel_chunks(vertex_count, kWorldChunk,
+                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                        for (std::uint64_t v = first; v < last; ++v) {
+                            Vertex record;
+                            if (v < positions.size()) {
+                                record.set_position(positions[v]);
+                            } else {
+                                record.alive = 0;
+                            }
+                            vertices[v] = record;
+                        }
+                    });
+    mesh.touch(kDirtyAll);
+    const std::int32_t material = item.material;
+    if (material >= 0) {
+        const std::span<Face> faces = mesh.faces().write_all();
+        parallel_chunks(faces.size(), kWorldChunk,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                            for (std::uint64_t f = first; f < last; ++f) {
+                                if (faces[f].alive && faces[f].material == 0) {
+                                    faces[f].material = material;
+                                }
+                            }
+                        });
     }
     return true;
 }
 
-// Makes MESH, where it lies, what the writers would read from Document::flatten_world of DOC
-// (MESH standing in for the root's mesh): the vertices the alive faces use, renumbered in the
-// order the faces first name them and carried into world space, every other vertex dead, and
-// the faces on the default material painted with the root's material when it has one. Its
-// edges and dead records are left as they are: the mesh is fit only to be written. False,
-// MESH unchanged, when the model is more than its root mesh or flattening would not copy its
-// faces whole; the caller then flattens.
-bool become_own_world(const Document& doc, Mesh& mesh) {
-    std::vector<VisibleMesh> items;
-    doc.collect_visible_meshes(items, &mesh);
-    if (!flattens_face_for_face(items, mesh)) return false;
-    const Mat4& world = items[0].world;
-    const std::uint64_t vertex_count = mesh.vertices().size();
-    constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> number(vertex_count, kUnused);
+// WORLD made, by the bulk builder, what the writers would read from Document::flatten_world of
+// the shown meshes ITEMS when it copies every one of them face for face: each placement's
+// vertices in the order its faces first name them, in world space, its alive faces in order
+// with their rings, materials (the default one painted with the node's), layers, shown flags
+// and extras. The faces are islands: the writers read no edges. False, WORLD unchanged, when
+// some placement is not copied face for face; the caller then flattens.
+bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
+    std::vector<std::vector<std::uint32_t>> corners(items.size());
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].mesh != nullptr && !copies_face_for_face(items[k], corners[k])) return false;
+    }
     std::vector<Vec3> positions;
-    positions.reserve(vertex_count);
-    std::vector<std::uint32_t> ring;
-    const auto& faces = mesh.faces();
-    for (std::uint64_t f = 0; f < faces.size(); ++f) {
-        if (!faces[f].alive) continue;
-        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-        for (const std::uint32_t v : ring) {
-            if (number[v] != kUnused) continue;
-            number[v] = static_cast<std::uint32_t>(positions.size());
-            positions.push_back(world.transform_point(mesh.vertices()[v].position()));
-        }
-    }
-    StampedArray<HalfEdge>& half_edges = mesh.mutable_half_edges();
-    for (std::uint64_t h = 0; h < half_edges.size(); ++h) {
-        const std::uint32_t v = half_edges[h].vertex;
-        if (v < vertex_count && number[v] != kUnused) half_edges.write(h).vertex = number[v];
-    }
-    auto& vertices = mesh.vertices();
-    for (std::uint64_t v = 0; v < vertex_count; ++v) {
-        Vertex record;
-        if (v < positions.size()) {
-            record.set_position(positions[v]);
-        } else {
-            record.alive = 0;
-        }
-        vertices.write(v) = record;
-    }
-    mesh.touch(kDirtyAll);
-    const std::int32_t material = items[0].material;
-    if (material >= 0) {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets{0};
+    std::vector<FaceAttributes> attributes;
+    // The faces on layer -1, which the builder would put on layer 0.
+    std::vector<std::uint32_t> unlayered;
+    std::vector<std::uint32_t> number;
+    std::vector<std::uint32_t> order;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].mesh == nullptr) continue;
+        const Mesh& mesh = *items[k].mesh;
+        number_first_named(corners[k], mesh.vertices().size(), number, order);
+        const std::uint64_t base = positions.size();
+        positions.resize(base + order.size());
+        place_in_world(mesh.vertices(), order, items[k].world, positions.data() + base);
+        const auto& faces = mesh.faces();
+        const std::vector<std::uint32_t>& slots = corners[k];
         for (std::uint64_t f = 0; f < faces.size(); ++f) {
             const Face& face = faces[f];
-            if (face.alive && face.material == 0) {
-                mesh.set_face_material(static_cast<std::uint32_t>(f), material);
+            if (!face.alive) continue;
+            for (std::uint64_t i = 4 * f; i < 4 * f + 4 && slots[i] != kUnused; ++i) {
+                ids.push_back(static_cast<std::uint32_t>(base + number[slots[i]]));
             }
+            if (face.layer == kInvalidLayer) {
+                unlayered.push_back(static_cast<std::uint32_t>(attributes.size()));
+            }
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            const bool painted = items[k].material >= 0 && face.material == 0;
+            attributes.push_back(
+                FaceAttributes{painted ? items[k].material : face.material, face.layer,
+                               static_cast<std::uint8_t>(face.visible == 0 ? 0 : 1), face.extras});
         }
+        std::vector<std::uint32_t>().swap(corners[k]);
     }
+    // Past the id range the numbers above have wrapped: the flattening then says what it can.
+    if (ids.size() >= kUnused || positions.size() >= kUnused) return false;
+    Mesh built;
+    add_vertices(built, positions.data(), positions.size());
+    std::vector<std::uint32_t> added;
+    if (!built.add_faces_from_rings(ids, offsets, added, &attributes)) return false;
+    for (const std::uint32_t i : unlayered) built.faces().write(added[i]).layer = kInvalidLayer;
+    world = std::move(built);
     return true;
 }
 
@@ -262,11 +365,16 @@ bool load_world_mesh(const std::filesystem::path& in, Mesh& world, MaterialLibra
     const bool loaded = in.empty() ? load_model_or_default(in, doc, library, working)
                                    : read_model_file_or_say(in, doc, library, working, false);
     if (!loaded) return false;
-    // A model that is its root mesh alone becomes its world where it lies; anything else is
-    // flattened into a new mesh.
-    if (become_own_world(doc, working)) {
-        world = std::move(working);
-    } else {
+    // A model with one shown mesh becomes its world where it lies; one whose meshes are all
+    // copied face for face is built in bulk; anything else is flattened into a new mesh.
+    std::vector<VisibleMesh> items;
+    doc.collect_visible_meshes(items, &working);
+    // The one shown mesh (the working mesh, a group's or a lone placement's) may be changed
+    // where it lies: the document is this call's own and goes with it.
+    Mesh* lone = items.size() == 1 ? const_cast<Mesh*>(items[0].mesh) : nullptr;
+    if (lone != nullptr && become_own_world(items[0], *lone)) {
+        world = std::move(*lone);
+    } else if (!gather_world(items, world)) {
         doc.flatten_world(world, &working);
     }
     if (materials != nullptr) *materials = std::move(library);

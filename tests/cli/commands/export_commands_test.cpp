@@ -238,27 +238,68 @@ Mesh shuffled_root_mesh() {
     return m;
 }
 
+// COLS x ROWS quads over shared grid points added to MESH, the points in rows, so that the
+// faces name them in another order than their own; and a face painted every seventh.
+void add_quad_grid(Mesh& mesh, std::uint32_t cols, std::uint32_t rows) {
+    const std::uint32_t first = static_cast<std::uint32_t>(mesh.vertices().size());
+    for (std::uint32_t r = 0; r <= rows; ++r) {
+        for (std::uint32_t c = 0; c <= cols; ++c)
+            mesh.add_vertex({float(c), float(r) + 10.0f, 0.0f});
+    }
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        for (std::uint32_t c = 0; c < cols; ++c) {
+            const std::uint32_t a = first + r * (cols + 1) + c;
+            const std::optional<std::uint32_t> f =
+                mesh.add_quad(a, a + 1, a + cols + 2, a + cols + 1);
+            ASSERT_TRUE(f.has_value());
+            if (*f % 7 == 0) mesh.set_face_material(*f, 2);
+        }
+    }
+}
+
 // Every whole-model export writes the bytes the writers give for Document::flatten_world of
 // the model, whether the model is one root mesh (placed, painted or not) or takes a real
-// flattening (a mirrored root, a face of five corners, a face on a hidden layer, corner UVs).
+// flattening (a mirrored root, a face of five corners, a face on a hidden layer, corner UVs);
+// the large models span several chunks of the shortcut's side-by-side passes, the last with
+// a face of five corners after all the quads. The same faces in a group alone, or in a group
+// beside the root's, give the same bytes as their flattening too.
 TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
     struct Model {
         const char* name;
-        Mat4 transform;
+        Mat4 transform;  // of the node that holds the changed faces
         std::int32_t material;
-        int change;  // 0 none, 1 pentagon, 2 hidden layer, 3 corner UVs
+        // 0 none, 1 pentagon, 2 hidden layer, 3 corner UVs, 4 a large grid, 5 the grid, then
+        // a pentagon, 6 a hidden face and a face on layer -1
+        int change;
+        int nodes = 0;  // 0 the root alone, 1 the root and a group, 2 a group alone
     };
     const Mat4 placed = Mat4::translation({1.5f, -2.0f, 0.5f}) * Mat4::rotation_z(0.7f);
     const Model models[] = {
-        {"plain", Mat4{}, -1, 0},         {"placed", placed, -1, 0},
-        {"painted", Mat4{}, 5, 0},        {"mirrored", Mat4::scale({-1, 1, 1}), -1, 0},
-        {"pentagon", Mat4{}, -1, 1},      {"hidden_layer", Mat4{}, -1, 2},
+        {"plain", Mat4{}, -1, 0},
+        {"placed", placed, -1, 0},
+        {"painted", Mat4{}, 5, 0},
+        {"mirrored", Mat4::scale({-1, 1, 1}), -1, 0},
+        {"pentagon", Mat4{}, -1, 1},
+        {"hidden_layer", Mat4{}, -1, 2},
         {"uvs", Mat4{}, -1, 3},
+        {"large", placed, 5, 4},
+        {"large_pentagon", Mat4{}, -1, 5},
+        {"hidden_face", placed, 5, 6},
+        {"group_alone", placed, 5, 0, 2},
+        {"group_alone_large", placed, -1, 4, 2},
+        {"group_alone_mirrored", Mat4::scale({-1, 1, 1}), -1, 0, 2},
+        {"grouped", placed, 5, 0, 1},
+        {"grouped_large", placed, 5, 4, 1},
+        {"grouped_hidden_face", Mat4{}, 3, 6, 1},
+        {"grouped_pentagon", placed, -1, 1, 1},
+        {"grouped_uvs", Mat4{}, -1, 3, 1},
+        {"grouped_mirrored", Mat4::scale({-1, 1, 1}), -1, 0, 1},
     };
     for (const Model& model : models) {
         SCOPED_TRACE(model.name);
         Mesh mesh = shuffled_root_mesh();
-        if (model.change == 1) {
+        if (model.change >= 4) ASSERT_NO_FATAL_FAILURE(add_quad_grid(mesh, 200, 180));
+        if (model.change == 1 || model.change == 5) {
             const std::uint32_t a = mesh.add_vertex({0, 5, 0}), b = mesh.add_vertex({2, 5, 0}),
                                 c = mesh.add_vertex({3, 6, 0}), d = mesh.add_vertex({1, 7, 0}),
                                 e = mesh.add_vertex({-1, 6, 0});
@@ -270,15 +311,26 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
             const std::vector<std::uint32_t> corners = mesh.face_half_edges(0);
             for (std::size_t k = 0; k < corners.size(); ++k)
                 ASSERT_TRUE(mesh.set_corner_uv(corners[k], float(k), 0.5f));
+        } else if (model.change == 6) {
+            ASSERT_TRUE(mesh.set_face_visible(4, 0));
+            mesh.faces().write(6).layer = kInvalidLayer;
         }
         Document doc;
         while (doc.tags.size() < 1) doc.tags.push_back(Tag{"Layer0", true});
         doc.tags.push_back(Tag{"Layer1", model.change != 2});
-        doc.root()->mesh = mesh;
-        doc.root()->transform = model.transform;
-        doc.root()->material = model.material;
+        SceneNode* holder = doc.root();
+        if (model.nodes != 0) holder = doc.create_group(doc.root(), "Held");
+        // Beside the group, the root holds the plain faces, painted.
+        if (model.nodes == 1) {
+            doc.root()->mesh = shuffled_root_mesh();
+            doc.root()->material = 4;
+        }
+        holder->mesh = mesh;
+        holder->transform = model.transform;
+        holder->material = model.material;
         const std::filesystem::path file = dir_ / (std::string("flat_") + model.name + ".zelk");
-        ASSERT_TRUE(save_native_model(file.string(), doc, default_material_library(), &mesh));
+        ASSERT_TRUE(
+            save_native_model(file.string(), doc, default_material_library(), &doc.root()->mesh));
 
         // The flattened road: the loaded document flattened, then each writer as the command
         // calls it.
