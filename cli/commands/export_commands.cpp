@@ -176,15 +176,16 @@ constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
 constexpr std::uint64_t kWorldChunk = std::uint64_t{1} << 15;
 
 // True when Document::flatten_world would copy every alive face of ITEM's mesh whole, in
-// order, and nothing else: its placement does not mirror, the mesh has no corner UVs, every
-// alive face has three or four corners on alive vertices and a buildable ring, and every face
-// the writers would show is shown in a fresh copy too (no face on a hidden layer). When true,
-// CORNERS holds four slots per face, the corners of each alive face in ring order, every
-// other slot kUnused; the faces are read side by side, each ring walked once for both the
-// test and the list.
+// order, and nothing else: the mesh has no corner UVs, every alive face has three or four
+// corners on alive vertices and a buildable ring, and every face the writers would show is
+// shown in a fresh copy too (no face on a hidden layer). When true, CORNERS holds four slots
+// per face, the corners of each alive face in the order of the copy's ring (reversed under a
+// mirroring placement, as the flattening turns such a ring), every other slot kUnused; the
+// faces are read side by side, each ring walked once for both the test and the list.
 bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& corners) {
     const Mesh& mesh = *item.mesh;
-    if (item.world.det3() < 0.0f || mesh.valid_uv_count() != 0) return false;
+    if (mesh.valid_uv_count() != 0) return false;
+    const bool mirrored = item.world.det3() < 0.0f;
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
     corners.assign(faces.size() * 4, kUnused);
@@ -199,9 +200,10 @@ bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& c
                 mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
                 bool fits = ring.size() >= 3 && ring.size() <= 4 &&
                             ring_is_buildable(ring.data(), ring.size(), vertices.size());
-                for (std::size_t k = 0; fits && k < ring.size(); ++k) {
+                const std::size_t n = ring.size();
+                for (std::size_t k = 0; fits && k < n; ++k) {
                     fits = vertices[ring[k]].alive != 0;
-                    corners[4 * f + k] = ring[k];
+                    corners[4 * f + (mirrored ? n - 1 - k : k)] = ring[k];
                 }
                 if (fits && face.layer != kInvalidLayer) {
                     fits = face.layer >= 0 && mesh.is_layer_visible(face.layer);
@@ -246,10 +248,12 @@ void place_in_world(const StampedArray<Vertex>& vertices, const std::vector<std:
 // renumbered in the order the faces first name them and carried into world space, every other
 // vertex dead, and the faces on the default material painted with the node's material when it
 // has one. Its edges and dead records are left as they are: the mesh is fit only to be
-// written. False, MESH unchanged, when flattening would not copy its faces whole; the caller
-// then flattens. Only the numbering, which follows the faces' order, runs on one thread; the
-// test, the placing and the rewrites run side by side.
+// written. False, MESH unchanged, when the placement mirrors (the copy's rings would run the
+// other way) or flattening would not copy its faces whole; the caller then gathers or
+// flattens. Only the numbering, which follows the faces' order, runs on one thread; the test,
+// the placing and the rewrites run side by side.
 bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
+    if (item.world.det3() < 0.0f) return false;
     std::vector<std::uint32_t> corners;
     if (!copies_face_for_face(item, corners)) return false;
     const std::uint64_t vertex_count = mesh.vertices().size();
@@ -301,9 +305,10 @@ bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
 // WORLD made, by the bulk builder, what the writers would read from Document::flatten_world of
 // the shown meshes ITEMS when it copies every one of them face for face: each placement's
 // vertices in the order its faces first name them, in world space, its alive faces in order
-// with their rings, materials (the default one painted with the node's), layers, shown flags
-// and extras. The faces are islands: the writers read no edges. False, WORLD unchanged, when
-// some placement is not copied face for face; the caller then flattens.
+// with their rings (reversed where the placement mirrors), materials (the default one painted with
+// the node's), layers, shown flags and extras. The faces are islands: the writers read no edges.
+// False, WORLD unchanged, when some placement is not copied face for face; the caller then
+// flattens.
 bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
     std::vector<std::vector<std::uint32_t>> corners(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {

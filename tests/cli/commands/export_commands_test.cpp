@@ -258,8 +258,8 @@ void add_quad_grid(Mesh& mesh, std::uint32_t cols, std::uint32_t rows) {
 }
 
 // Every whole-model export writes the bytes the writers give for Document::flatten_world of
-// the model, whether the model is one root mesh (placed, painted or not) or takes a real
-// flattening (a mirrored root, a face of five corners, a face on a hidden layer, corner UVs);
+// the model, whether the model is one root mesh (placed, painted, mirrored or not) or takes a
+// real flattening (a face of five corners, a face on a hidden layer, corner UVs);
 // the large models span several chunks of the shortcut's side-by-side passes, the last with
 // a face of five corners after all the quads. The same faces in a group alone, or in a group
 // beside the root's, give the same bytes as their flattening too.
