@@ -176,15 +176,14 @@ constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
 constexpr std::uint64_t kWorldChunk = std::uint64_t{1} << 15;
 
 // True when Document::flatten_world would copy every alive face of ITEM's mesh whole, in
-// order, and nothing else: the mesh has no corner UVs, every alive face has three or four
-// corners on alive vertices and a buildable ring, and every face the writers would show is
-// shown in a fresh copy too (no face on a hidden layer). When true, CORNERS holds four slots
+// order, and nothing else: every alive face has three or four corners on alive vertices and a
+// buildable ring, and every face the writers would show is shown in a fresh copy too (no face
+// on a hidden layer). When true, CORNERS holds four slots
 // per face, the corners of each alive face in the order of the copy's ring (reversed under a
 // mirroring placement, as the flattening turns such a ring), every other slot kUnused; the
 // faces are read side by side, each ring walked once for both the test and the list.
 bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& corners) {
     const Mesh& mesh = *item.mesh;
-    if (mesh.valid_uv_count() != 0) return false;
     const bool mirrored = item.world.det3() < 0.0f;
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
@@ -249,11 +248,12 @@ void place_in_world(const StampedArray<Vertex>& vertices, const std::vector<std:
 // vertex dead, and the faces on the default material painted with the node's material when it
 // has one. Its edges and dead records are left as they are: the mesh is fit only to be
 // written. False, MESH unchanged, when the placement mirrors (the copy's rings would run the
-// other way) or flattening would not copy its faces whole; the caller then gathers or
-// flattens. Only the numbering, which follows the faces' order, runs on one thread; the test,
-// the placing and the rewrites run side by side.
+// other way), the mesh has corner UVs (the copy keeps only a face's complete set) or
+// flattening would not copy its faces whole; the caller then gathers or flattens. Only the
+// numbering, which follows the faces' order, runs on one thread; the test, the placing and the
+// rewrites run side by side.
 bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
-    if (item.world.det3() < 0.0f) return false;
+    if (item.world.det3() < 0.0f || mesh.valid_uv_count() != 0) return false;
     std::vector<std::uint32_t> corners;
     if (!copies_face_for_face(item, corners)) return false;
     const std::uint64_t vertex_count = mesh.vertices().size();
@@ -305,10 +305,10 @@ bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
 // WORLD made, by the bulk builder, what the writers would read from Document::flatten_world of
 // the shown meshes ITEMS when it copies every one of them face for face: each placement's
 // vertices in the order its faces first name them, in world space, its alive faces in order
-// with their rings (reversed where the placement mirrors), materials (the default one painted with
-// the node's), layers, shown flags and extras. The faces are islands: the writers read no edges.
-// False, WORLD unchanged, when some placement is not copied face for face; the caller then
-// flattens.
+// with their rings (reversed where the placement mirrors), materials (the default one painted
+// with the node's), layers, shown flags, extras and corner UVs (a face's complete set only,
+// in the order of its copied ring). The faces are islands: the writers read no edges. False,
+// WORLD unchanged, when some placement is not copied face for face; the caller then flattens.
 bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
     std::vector<std::vector<std::uint32_t>> corners(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -320,6 +320,10 @@ bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
     std::vector<FaceAttributes> attributes;
     // The faces on layer -1, which the builder would put on layer 0.
     std::vector<std::uint32_t> unlayered;
+    // The faces with corner UVs and the UVs, in the corners' order, of each.
+    std::vector<std::uint32_t> textured;
+    std::vector<Uv> corner_uvs;
+    std::vector<Uv> face_uvs;
     std::vector<std::uint32_t> number;
     std::vector<std::uint32_t> order;
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -341,6 +345,12 @@ bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
                 unlayered.push_back(static_cast<std::uint32_t>(attributes.size()));
             }
             offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            if (mesh.valid_uv_count() != 0 &&
+                mesh.face_corner_uvs(static_cast<std::uint32_t>(f), face_uvs)) {
+                if (items[k].world.det3() < 0.0f) std::reverse(face_uvs.begin(), face_uvs.end());
+                textured.push_back(static_cast<std::uint32_t>(attributes.size()));
+                corner_uvs.insert(corner_uvs.end(), face_uvs.begin(), face_uvs.end());
+            }
             const bool painted = items[k].material >= 0 && face.material == 0;
             attributes.push_back(
                 FaceAttributes{painted ? items[k].material : face.material, face.layer,
@@ -355,6 +365,15 @@ bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
     std::vector<std::uint32_t> added;
     if (!built.add_faces_from_rings(ids, offsets, added, &attributes)) return false;
     for (const std::uint32_t i : unlayered) built.faces().write(added[i]).layer = kInvalidLayer;
+    std::vector<std::uint32_t> half_edges;
+    std::uint64_t next_uv = 0;
+    for (const std::uint32_t i : textured) {
+        built.face_half_edges_into(added[i], half_edges);
+        for (const std::uint32_t h : half_edges) {
+            const Uv& uv = corner_uvs[next_uv++];
+            built.set_corner_uv(h, uv.u, uv.v);
+        }
+    }
     world = std::move(built);
     return true;
 }

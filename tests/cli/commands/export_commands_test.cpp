@@ -258,8 +258,8 @@ void add_quad_grid(Mesh& mesh, std::uint32_t cols, std::uint32_t rows) {
 }
 
 // Every whole-model export writes the bytes the writers give for Document::flatten_world of
-// the model, whether the model is one root mesh (placed, painted, mirrored or not) or takes a
-// real flattening (a face of five corners, a face on a hidden layer, corner UVs);
+// the model, whether the model is one root mesh (placed, painted, mirrored, with corner UVs or
+// not) or takes a real flattening (a face of five corners, a face on a hidden layer);
 // the large models span several chunks of the shortcut's side-by-side passes, the last with
 // a face of five corners after all the quads. The same faces in a group alone, or in a group
 // beside the root's, give the same bytes as their flattening too.
@@ -294,6 +294,7 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
         {"grouped_pentagon", placed, -1, 1, 1},
         {"grouped_uvs", Mat4{}, -1, 3, 1},
         {"grouped_mirrored", Mat4::scale({-1, 1, 1}), -1, 0, 1},
+        {"group_alone_uvs_mirrored", Mat4::scale({-1, 1, 1}) * placed, 5, 3, 2},
     };
     for (const Model& model : models) {
         SCOPED_TRACE(model.name);
