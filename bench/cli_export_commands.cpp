@@ -2,8 +2,8 @@
 // other builds): a 1000 x 1000 grid of linked quads, placed once at the root and, for the
 // flattening, as a group too. Each run loads the file, flattens the document and writes the
 // file; beside each command, its library call: the model read and the format's writer on the
-// model's mesh. Then a presentation of twelve scenes at 800 x 450,
-// where the ray-caster dominates.
+// model's mesh, and the read of the same grid with a UV on every corner. Then a presentation
+// of twelve scenes at 800 x 450, where the ray-caster dominates.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -31,16 +31,29 @@ namespace {
 
 const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
+// The grid's file NAME in the scratch folder, the grid at the root of a document; with UVS, a
+// UV on every corner (a FACE_UV line for each of its faces).
+std::filesystem::path saved_grid(const char* name, bool uvs) {
+    Mesh mesh = bench::island_quad_grid(kSide, kSide);
+    mesh.link_shared_edges();
+    for (std::uint32_t f = 0; uvs && f < mesh.faces().size(); ++f) {
+        const float s = static_cast<float>(f % 977) * 0.01f;
+        mesh.set_face_uvs(f, {{s, 0.0f}, {s + 0.5f, 0.0f}, {s + 0.5f, 1.25f}, {s, 1.25f}});
+    }
+    Document doc;
+    doc.model_mesh() = mesh;
+    const std::filesystem::path file = bench::scratch_folder() / name;
+    if (!save_native_model(file.string(), doc, default_material_library(), &mesh)) std::abort();
+    return file;
+}
+
 const std::filesystem::path& grid_model() {
-    static const std::filesystem::path path = [] {
-        Mesh mesh = bench::island_quad_grid(kSide, kSide);
-        mesh.link_shared_edges();
-        Document doc;
-        doc.model_mesh() = mesh;
-        const std::filesystem::path file = bench::scratch_folder() / "grid.zelk";
-        if (!save_native_model(file.string(), doc, default_material_library(), &mesh)) std::abort();
-        return file;
-    }();
+    static const std::filesystem::path path = saved_grid("grid.zelk", false);
+    return path;
+}
+
+const std::filesystem::path& grid_uv_model() {
+    static const std::filesystem::path path = saved_grid("grid_uv.zelk", true);
     return path;
 }
 
@@ -86,21 +99,26 @@ void BM_LoadWorldMesh(benchmark::State& state) {
     });
 }
 // The library calls the commands stand on: the model read, then the format's writer on its
-// mesh (turned to Y up where the command turns it), with no world made.
+// mesh (turned to Y up where the command turns it), with no world made. MODEL is the grid's
+// file unless given, made before the timing starts.
 template <typename Write>
-void library_call(benchmark::State& state, Write write) {
+void library_call(benchmark::State& state, Write write,
+                  const std::filesystem::path& model = grid_model()) {
     std::filesystem::create_directories(out_folder());
     quietly(state, [&] {
         Document doc;
         MaterialLibrary materials;
         Mesh mesh;
-        if (!read_native_model_file(grid_model().string(), doc, materials, mesh, nullptr, false))
-            return 1;
+        if (!read_native_model_file(model.string(), doc, materials, mesh, nullptr, false)) return 1;
         return write(mesh, materials) ? 0 : 1;
     });
 }
 void BM_ReadModel(benchmark::State& state) {
     library_call(state, [](Mesh&, const MaterialLibrary&) { return true; });
+}
+void BM_ReadModelWithUvs(benchmark::State& state) {
+    library_call(
+        state, [](Mesh&, const MaterialLibrary&) { return true; }, grid_uv_model());
 }
 void BM_LibraryObj(benchmark::State& state) {
     library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
@@ -168,6 +186,7 @@ void BM_PresentationTwelveScenes(benchmark::State& state) {
 #define ZELKOR_ONE_RUN(bm) \
     BENCHMARK(bm)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(2))->MeasureProcessCPUTime()
 ZELKOR_ONE_RUN(BM_ReadModel);
+ZELKOR_ONE_RUN(BM_ReadModelWithUvs);
 ZELKOR_ONE_RUN(BM_LoadWorldMesh);
 ZELKOR_ONE_RUN(BM_LibraryObj);
 ZELKOR_ONE_RUN(BM_ExportObj);

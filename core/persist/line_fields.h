@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/persist/number_text.h"
 #include "core/persist/read_failure.h"
@@ -42,6 +43,42 @@ class LineFields {
     std::istringstream stream_;
     std::string line_;
 };
+
+// The cursor read of each field type of a record line.
+inline void read_cursor_field(LineCursor& c, std::uint32_t& v) {
+    c.read_uint(v);
+}
+inline void read_cursor_field(LineCursor& c, std::uint64_t& v) {
+    c.read_size(v);
+}
+inline void read_cursor_field(LineCursor& c, std::int32_t& v) {
+    c.read_int(v);
+}
+inline void read_cursor_field(LineCursor& c, float& v) {
+    c.read_real(v);
+}
+
+// Reads the next fields of a line into TARGETS with the cursor; true when each was a plain
+// number that ends at a blank or at the line's end (the forms the writer writes), where
+// formatted extraction reads the same values. False at the first field that is not (a sign
+// the cursor does not take, an overflow, a word cut short, a missing field): the targets
+// read so far are changed, and the caller reads the line with the stream instead.
+template <class... T>
+bool read_plain_fields(LineCursor& cur, T&... targets) {
+    return ((read_cursor_field(cur, targets), !cur.failed && cur.at_field_end()) && ...);
+}
+
+// The leading fields of LINE into TARGETS as formatted extraction reads them (see LineFields),
+// from the targets' values on entry; true when every one was read. Plain lines are read with
+// the cursor, at a fraction of the stream's cost; any other line goes through the stream.
+template <class... T>
+bool read_line_fields(LineFields& fields, std::string_view line, T&... targets) {
+    const std::tuple<T...> initial(targets...);
+    LineCursor cur(line);
+    if (read_plain_fields(cur, targets...)) return true;
+    std::tie(targets...) = initial;
+    return static_cast<bool>((fields.reset(line) >> ... >> targets));
+}
 
 // The count of a section header "WORD count" (0 when missing or unreadable).
 std::uint64_t header_count(std::string_view header);

@@ -13,6 +13,7 @@
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/persist/face_uv_store.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -184,7 +185,7 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
                        native::MeshReadContext& c, SetFn&& set) {
     return read_counted_section(in, header, word, [&](const std::string& line) {
         std::uint32_t a = 0, b = 0;
-        c.fields.reset(line) >> a >> b;
+        read_line_fields(c.fields, line, a, b);
         if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
         for (std::uint32_t e :
              c.edge_index.edges_between(c.mesh, c.first_edge, c.vertex_map[a], c.vertex_map[b])) {
@@ -192,6 +193,44 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
         }
         return true;
     });
+}
+
+// One FACE_UV line as formatted extraction reads it: the face and the pair count k, then
+// pairs until k (at most the line's length) are read or one does not read. False when the
+// face or the count does not read (the line sets nothing). A line whose fields are all
+// plain, up to the pairs' end or to blanks alone, is read with the cursor; any other goes
+// through the stream, whose rules for signs, overflow and words cut short decide.
+bool read_face_uv_line(LineFields& fields, std::string_view line, std::uint32_t& face,
+                       std::vector<Uv>& uvs) {
+    uvs.clear();
+    LineCursor cur(line);
+    std::uint64_t k = 0;
+    bool plain = read_plain_fields(cur, face, k);
+    if (plain) {
+        k = std::min<std::uint64_t>(k, line.size());
+        for (std::uint64_t i = 0; i < k; ++i) {
+            Uv uv;
+            if (!read_plain_fields(cur, uv.u, uv.v)) {
+                // Only blanks were left: extraction stops there too, the pair unread.
+                plain = cur.length == 0;
+                break;
+            }
+            uvs.push_back(uv);
+        }
+        if (plain) return true;
+    }
+    face = 0;
+    k = 0;
+    uvs.clear();
+    auto& s = fields.reset(line);
+    if (!(s >> face >> k)) return false;
+    k = std::min<std::uint64_t>(k, line.size());
+    for (std::uint64_t i = 0; i < k; ++i) {
+        Uv uv;
+        if (!(s >> uv.u >> uv.v)) break;
+        uvs.push_back(uv);
+    }
+    return true;
 }
 
 }  // namespace
@@ -347,32 +386,28 @@ void write_attribute_sections(MeshWriteContext& c) {
     }
 }
 
+// The lines' UVs are collected and stored with one call after the last line (the other lines
+// of the section do not read them), in parallel passes instead of face by face.
 bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext& c) {
+    PendingUvList pending;
     std::vector<Uv> uvs;
-    return read_counted_section(in, header, "FACE_UV", [&](const std::string& line) {
+    const bool read = read_counted_section(in, header, "FACE_UV", [&](const std::string& line) {
         std::uint32_t face = 0;
-        std::uint64_t k = 0;
-        auto& s = c.fields.reset(line);
-        if (!(s >> face >> k)) return true;
-        k = std::min<std::uint64_t>(k, line.size());
-        uvs.clear();
-        for (std::uint64_t i = 0; i < k; ++i) {
-            Uv uv;
-            if (!(s >> uv.u >> uv.v)) break;
-            uvs.push_back(uv);
-        }
+        if (!read_face_uv_line(c.fields, line, face, uvs)) return true;
         if (face < c.face_map.size() && c.face_map[face] != kNoId) {
-            c.mesh.set_face_uvs(c.face_map[face], uvs);
+            pending.add(c.face_map[face], uvs.data(), static_cast<std::uint32_t>(uvs.size()));
         }
         return true;
     });
+    store_face_uvs(c.mesh, std::span<const PendingUvList>(&pending, 1));
+    return read;
 }
 
 bool read_face_extras(std::istream& in, const std::string& header, MeshReadContext& c) {
     return read_counted_section(in, header, "FACE_EXTRAS", [&](const std::string& line) {
         std::uint32_t face = 0;
         int back = -1, casts = 1, receives = 1;
-        if (!(c.fields.reset(line) >> face >> back >> casts >> receives)) return true;
+        if (!read_line_fields(c.fields, line, face, back, casts, receives)) return true;
         if (face < c.face_map.size() && c.face_map[face] != kNoId) {
             FaceExtras x;
             x.back_material = back;
@@ -414,7 +449,7 @@ bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshRea
     return read_counted_section(in, header, "SHARED_PAIR_EDGES", [&](const std::string& line) {
         std::uint32_t a = 0, b = 0, f = 0, g = 0;
         int soft = 0, visible = 1, seam = 0;
-        if (!(c.fields.reset(line) >> a >> b >> f >> g >> soft >> visible >> seam)) return true;
+        if (!read_line_fields(c.fields, line, a, b, f, g, soft, visible, seam)) return true;
         auto mesh_face = [&](std::uint32_t face, std::uint32_t& out) {
             if (face == kNoId) {
                 out = kNoId;
@@ -446,7 +481,7 @@ bool read_layer_visibility(std::istream& in, const std::string& header, MeshRead
     return read_counted_section(in, header, "LAYER_VIS", [&](const std::string& line) {
         std::uint32_t layer = 0;
         int visible = 1;
-        c.fields.reset(line) >> layer >> visible;
+        read_line_fields(c.fields, line, layer, visible);
         // The mesh keeps bits only up to its highest layer bit; other ids are ignored there.
         if (layer != kNoId) c.mesh.set_layer_visible(static_cast<std::int32_t>(layer), visible != 0);
         return true;

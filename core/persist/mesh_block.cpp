@@ -100,7 +100,7 @@ std::string_view bad_vertex_field(std::string_view line) {
 // field (a read failed or stopped inside a word), which bad_vertex_field then tells.
 bool read_vertex_fields(LineCursor& cur, std::int32_t& alive, Vec3& p) {
     bool suspect = false;
-    auto stopped_inside = [&cur] { return cur.length > 0 && !vertex_blank(*cur.text); };
+    auto stopped_inside = [&cur] { return !cur.at_field_end(); };
     cur.read_int(alive);
     suspect |= stopped_inside();
     cur.read_real(p.x);

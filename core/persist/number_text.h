@@ -144,6 +144,12 @@ struct LineCursor {
     void read_size(std::uint64_t& target);  // base 10, no sign
     void read_int(std::int32_t& target);    // base 10, optional minus sign
     void read_real(float& target);          // general format; inf and nan fail
+
+    // True at the line's end or at a blank: a read that stops anywhere else stopped inside a
+    // word.
+    bool at_field_end() const {
+        return length == 0 || *text == ' ' || (*text >= '\t' && *text <= '\r');
+    }
 };
 
 // parallel_chunks whose bodies may throw (exhausted memory): an exception escaping into

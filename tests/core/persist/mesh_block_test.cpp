@@ -1,19 +1,23 @@
+#include "core/persist/mesh_block.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <locale>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "core/foundation/background.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/record_blocks.h"
 #include "core/persist/line_fields.h"
-#include "core/persist/mesh_block.h"
 #include "persist_fixtures.h"
 #include "support/edge_signatures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -784,6 +788,150 @@ TEST(MeshBlock, AttributeLines) {
     EXPECT_EQ(m.layer_bits().size(), 41u);
     EXPECT_FALSE(m.is_layer_visible(40));
     EXPECT_TRUE(m.is_layer_visible(39));
+}
+
+namespace {
+
+// Lines in the writer's forms and hand-edited ones: signs, exponents, many digits, words,
+// numbers cut short, overflow, odd blanks, too few or too many fields.
+const char* const kOddFieldLines[] = {
+    "0 1 0 1",
+    "3 -1 1 0",
+    "+3 4 1 1",
+    "-3 4 0 0",
+    "-0 0 0 0",
+    "00007 1 1 1",
+    "7 2147483648 0 0",
+    "7 -2147483649 0 0",
+    "4294967295 1 1 1",
+    "4294967296 1 1 1",
+    "99999999999999999999 0 0 0",
+    "1.5 0 0 0",
+    "1 0x1 0 0",
+    "1 2 3",
+    "1 2",
+    "1",
+    "",
+    " ",
+    " 1 2 3 4",
+    "1  2\t3\v4",
+    "1 2 3 4\r",
+    "1 2 3 4junk",
+    "1 2 3junk 4",
+    "1 2 3 4 5 6",
+    "x 1 1 1",
+    "1 2 3 -",
+    "1e2 0 0 0",
+    "1 2,3 4 5",
+    "1\x7f 2 3 4",
+};
+
+// The fields the stream gives for LINE, from the same starting values.
+template <class... T>
+bool stream_fields(std::string_view line, T&... targets) {
+    LineFields fields;
+    return static_cast<bool>((fields.reset(line) >> ... >> targets));
+}
+
+}  // namespace
+
+TEST(LineFields, EveryLineReadsAsFormattedExtractionReadsIt) {
+    for (const char* line : kOddFieldLines) {
+        LineFields fields;
+        std::uint32_t a = 5, b = 6, ea = 5, eb = 6;
+        EXPECT_EQ(read_line_fields(fields, line, a, b), stream_fields(line, ea, eb)) << line;
+        EXPECT_EQ(std::tie(a, b), std::tie(ea, eb)) << line;
+        std::uint32_t face = 0, eface = 0;
+        std::int32_t back = -1, casts = 1, receives = 1, eback = -1, ecasts = 1, ereceives = 1;
+        EXPECT_EQ(read_line_fields(fields, line, face, back, casts, receives),
+                  stream_fields(line, eface, eback, ecasts, ereceives))
+            << line;
+        EXPECT_EQ(std::tie(face, back, casts, receives), std::tie(eface, eback, ecasts, ereceives))
+            << line;
+    }
+}
+
+// A FACE_UV line is read as formatted extraction reads it, whatever its text: the reference
+// below reads the face, the count and up to that many pairs with the stream and stores them
+// with the mesh's own setter, and every corner record must match bit for bit.
+TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
+    const std::string model =
+        "MESH\nVERTICES 4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\n"
+        "FACES 1\n4 0 0 1 0 1 2 3\n";
+    const std::string pairs[] = {
+        "0 0 1 0 1 1 0 1",
+        "0.5 -0 1e-05 1e+06 123456.7 -2.25 3.4028235e+38 1.4e-45",
+        "+0.5 0 1 0 1 1 0 1",
+        "1e-50 0 1 0 1 1 0 1",
+        "7e-46 1e-39 1.1754942e-38 0 1 1 0 1",
+        "0.1000000000000000055511151231257827 1.00000005960464477539062500000001 16777217 0 1 1 0 "
+        "1",
+        "3.5e+38 0 1 0 1 1 0 1",
+        "-3.5e+38 0 1 0 1 1 0 1",
+        "nan 0 1 0 1 1 0 1",
+        "0 inf 1 0 1 1 0 1",
+        "0 0 1 0 1 1 0x1 1",
+        "0 0 1 0 1 1 0 1e",
+        "0 0 1 0 1 1 0 1e+",
+        "0 0 1 0 1 1 0 .5",
+        "0 0 1 0 1 1 0 5.",
+        "0 0 1 0 1 1 0 1junk",
+        "0 0 1 0 1 1 0 1 junk",
+        "0 0 1 0 1 1 0 1 2 3",
+        "0 0 1 0 1 1 0",
+        "0 0 1 0 1 1",
+        "0 0 1 0 1 1 0 1\r",
+        "0\t0  1 0\v1 1 0 1",
+        "0 0 1 0 1 1 0 1,5",
+        "1,5 0 1 0 1 1 0 1",
+    };
+    const std::string heads[] = {"0 4 ",
+                                 "0 3 ",
+                                 "0 5 ",
+                                 "0 99999 ",
+                                 "+0 4 ",
+                                 "-0 4 ",
+                                 "0 -4 ",
+                                 "0 +4 ",
+                                 "0 4.0 ",
+                                 "00 4 ",
+                                 "1 4 ",
+                                 "4294967296 4 ",
+                                 "0 18446744073709551616 "};
+    for (const std::string& head : heads) {
+        for (const std::string& tail : pairs) {
+            const std::string line = head + tail;
+            Mesh read;
+            ASSERT_TRUE(read_block_text(model + "FACE_UV 1\n" + line + "\nENDMESH\n", read))
+                << line;
+            Mesh expected;
+            ASSERT_TRUE(read_block_text(model + "ENDMESH\n", expected));
+            std::istringstream s(line);
+            s.imbue(std::locale::classic());
+            std::uint32_t face = 0;
+            std::uint64_t k = 0;
+            if (s >> face >> k) {
+                std::vector<Uv> uvs;
+                Uv uv;
+                for (std::uint64_t i = 0;
+                     i < std::min<std::uint64_t>(k, line.size()) && (s >> uv.u >> uv.v); ++i) {
+                    uvs.push_back(uv);
+                }
+                if (face == 0) expected.set_face_uvs(0, uvs);
+            }
+            ASSERT_EQ(read.corner_uvs().size(), expected.corner_uvs().size()) << line;
+            EXPECT_EQ(read.valid_uv_count(), expected.valid_uv_count()) << line;
+            for (std::uint64_t h = 0; h < read.corner_uvs().size(); ++h) {
+                const CornerUv& x = read.corner_uvs()[h];
+                const CornerUv& y = expected.corner_uvs()[h];
+                EXPECT_EQ(std::tuple(x.valid, std::bit_cast<std::uint32_t>(x.u),
+                                     std::bit_cast<std::uint32_t>(x.v)),
+                          std::tuple(y.valid, std::bit_cast<std::uint32_t>(y.u),
+                                     std::bit_cast<std::uint32_t>(y.v)))
+                    << line << " corner " << h;
+            }
+        }
+    }
 }
 
 // FACE_UV over more than two blocks of faces: one line for each alive face whose corners all
