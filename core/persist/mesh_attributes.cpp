@@ -9,6 +9,7 @@
 // edges and its pair lines run in parallel chunks.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 #include "core/foundation/parallel.h"
@@ -200,8 +201,8 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
 // face or the count does not read (the line sets nothing). A line whose fields are all
 // plain, up to the pairs' end or to blanks alone, is read with the cursor; any other goes
 // through the stream, whose rules for signs, overflow and words cut short decide.
-bool read_face_uv_line(LineFields& fields, std::string_view line, std::uint32_t& face,
-                       std::vector<Uv>& uvs) {
+bool read_face_uv_line(std::optional<LineFields>& fields, std::string_view line,
+                       std::uint32_t& face, std::vector<Uv>& uvs) {
     uvs.clear();
     LineCursor cur(line);
     std::uint64_t k = 0;
@@ -222,7 +223,8 @@ bool read_face_uv_line(LineFields& fields, std::string_view line, std::uint32_t&
     face = 0;
     k = 0;
     uvs.clear();
-    auto& s = fields.reset(line);
+    if (!fields) fields.emplace();
+    auto& s = fields->reset(line);
     if (!(s >> face >> k)) return false;
     k = std::min<std::uint64_t>(k, line.size());
     for (std::uint64_t i = 0; i < k; ++i) {
@@ -386,20 +388,30 @@ void write_attribute_sections(MeshWriteContext& c) {
     }
 }
 
-// The lines' UVs are collected and stored with one call after the last line (the other lines
-// of the section do not read them), in parallel passes instead of face by face.
+// The lines are read in parallel chunks, each chunk's UVs collected in a list of its own,
+// and the lists stored in chunk order with one call after the last line (the lines do not
+// read the mesh), in parallel passes instead of face by face.
 bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext& c) {
-    PendingUvList pending;
-    std::vector<Uv> uvs;
-    const bool read = read_counted_section(in, header, "FACE_UV", [&](const std::string& line) {
-        std::uint32_t face = 0;
-        if (!read_face_uv_line(c.fields, line, face, uvs)) return true;
-        if (face < c.face_map.size() && c.face_map[face] != kNoId) {
-            pending.add(c.face_map[face], uvs.data(), static_cast<std::uint32_t>(uvs.size()));
-        }
-        return true;
-    });
-    store_face_uvs(c.mesh, std::span<const PendingUvList>(&pending, 1));
+    struct Chunk {
+        PendingUvList pending;
+        std::vector<Uv> uvs;
+        std::optional<LineFields> fields;  // made for the first line the cursor cannot read
+    };
+    std::vector<Chunk> chunks;
+    const bool read = read_counted_section_chunked(
+        in, header, "FACE_UV", [&](std::uint64_t n) { chunks.resize(n); },
+        [&](std::uint64_t k, std::string_view line) {
+            Chunk& ch = chunks[k];
+            std::uint32_t face = 0;
+            if (!read_face_uv_line(ch.fields, line, face, ch.uvs)) return;
+            if (face < c.face_map.size() && c.face_map[face] != kNoId) {
+                ch.pending.add(c.face_map[face], ch.uvs.data(),
+                               static_cast<std::uint32_t>(ch.uvs.size()));
+            }
+        });
+    std::vector<PendingUvList> parts(chunks.size());
+    for (std::size_t k = 0; k < chunks.size(); ++k) parts[k] = std::move(chunks[k].pending);
+    store_face_uvs(c.mesh, parts);
     return read;
 }
 

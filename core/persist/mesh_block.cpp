@@ -966,6 +966,39 @@ void write_mesh_block(NumberWriter& w, const Mesh& mesh) {
     append_text(w, "ENDMESH\n");
 }
 
+namespace native {
+
+bool read_counted_section_chunked(
+    std::istream& in, std::string_view header, std::string_view name,
+    const std::function<void(std::uint64_t)>& prepare,
+    const std::function<void(std::uint64_t, std::string_view)>& entry) {
+    const std::uint64_t count = header_count(header);
+    if (!check_block_size(in, count, name, header)) return false;
+    if (!check_count_text(header, name)) return false;
+    BlockLines lines(in);
+    LineChunks lc;
+    if (lines.memory() && count >= kParallelLinesFrom &&
+        find_line_chunks(lines.text(), lines.position(), count, lc)) {
+        prepare(lc.chunks());
+        for_each_chunk(lc.chunks(), [&](std::uint64_t k) {
+            for_chunk_lines(lines.text(), lc, k,
+                            [&](std::uint64_t, std::string_view line) { entry(k, line); });
+        });
+        lines.skip_to(lc.end);
+        lines.finish();
+        return true;
+    }
+    prepare(1);
+    std::string line;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!std::getline(in, line)) return report_truncated_block(name);
+        entry(0, line);
+    }
+    return true;
+}
+
+}  // namespace native
+
 bool read_mesh_block(std::istream& in, std::string& line, Mesh& mesh) {
     MeshReadContext c{mesh, {}, {}, 0, {}, {}};
     try {

@@ -934,6 +934,51 @@ TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
     }
 }
 
+// A FACE_UV list long enough to be read in parallel chunks gives the records the line-by-line
+// read of a plain stream gives, hand-edited lines included (each chunk reads the lines the
+// cursor cannot take with a stream of its own), and so does one that ends early.
+TEST(MeshBlock, LongFaceUvListsReadInChunksAsLineByLine) {
+    const std::uint32_t side = 150;  // 22,500 quads: more lines than a list read line by line
+    std::string text = "MESH\nVERTICES " + std::to_string((side + 1) * (side + 1)) + "\n";
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        for (std::uint32_t x = 0; x <= side; ++x) {
+            text += "1 " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+        }
+    }
+    text += "FACES " + std::to_string(side * side) + "\n";
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            const std::uint32_t a = y * (side + 1) + x;
+            text += "4 0 0 1 " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                    std::to_string(a + side + 2) + " " + std::to_string(a + side + 1) + "\n";
+        }
+    }
+    const char* const odd[] = {"+0.5", "1e-50", "nan", "1e", "0x1", "12abc", "-0", "3.5e+38"};
+    std::string uv_lines;
+    for (std::uint32_t f = 0; f < side * side; ++f) {
+        std::string pairs = " 0.25 0 1 0 1 1.5 0 1";
+        if (f % 101 == 0) pairs = " 0.25 0 1 " + std::string(odd[f / 101 % 8]) + " 1 1.5 0 1";
+        const std::string k = f % 211 == 0 ? " 3" : f % 307 == 0 ? " -4" : " 4";
+        uv_lines += std::to_string(f % 997 == 0 ? f + 1 : f) + k + pairs + "\n";
+    }
+    const std::string lines = std::to_string(side * side);
+    for (const std::string& tail :
+         {"FACE_UV " + lines + "\n" + uv_lines + "ENDMESH\n",
+          "FACE_UV " + lines + "\n" + uv_lines.substr(0, uv_lines.size() / 2)}) {
+        Mesh chunked, streamed;
+        const bool a = read_block_text(text + tail, chunked);
+        const std::string why = read_failure_message();
+        ASSERT_EQ(a, read_block_text(text + tail, streamed, true));
+        EXPECT_EQ(why, read_failure_message());
+        EXPECT_GT(chunked.valid_uv_count(), 0u);
+        EXPECT_EQ(chunked.valid_uv_count(), streamed.valid_uv_count());
+        ASSERT_EQ(chunked.corner_uvs().size(), streamed.corner_uvs().size());
+        EXPECT_EQ(std::memcmp(chunked.corner_uvs().data(), streamed.corner_uvs().data(),
+                              chunked.corner_uvs().size() * sizeof(CornerUv)),
+                  0);
+    }
+}
+
 // FACE_UV over more than two blocks of faces: one line for each alive face whose corners all
 // carry a coordinate, in face order, naming the face by its block index (past erased faces);
 // a face with one corner cleared makes none. The lines are those of a loop over the faces,
