@@ -31,15 +31,8 @@ namespace {
 
 const std::uint32_t kSide = bench::scene_size(1000u, 100u);
 
-// The grid's file NAME in the scratch folder, the grid at the root of a document; with UVS, a
-// UV on every corner (a FACE_UV line for each of its faces).
-std::filesystem::path saved_grid(const char* name, bool uvs) {
-    Mesh mesh = bench::island_quad_grid(kSide, kSide);
-    mesh.link_shared_edges();
-    for (std::uint32_t f = 0; uvs && f < mesh.faces().size(); ++f) {
-        const float s = static_cast<float>(f % 977) * 0.01f;
-        mesh.set_face_uvs(f, {{s, 0.0f}, {s + 0.5f, 0.0f}, {s + 0.5f, 1.25f}, {s, 1.25f}});
-    }
+// MESH saved as the model mesh of a document of its own, as NAME in the scratch folder.
+std::filesystem::path saved_model(const Mesh& mesh, const char* name) {
     Document doc;
     doc.model_mesh() = mesh;
     const std::filesystem::path file = bench::scratch_folder() / name;
@@ -48,12 +41,58 @@ std::filesystem::path saved_grid(const char* name, bool uvs) {
 }
 
 const std::filesystem::path& grid_model() {
-    static const std::filesystem::path path = saved_grid("grid.zelk", false);
+    static const std::filesystem::path path = [] {
+        Mesh mesh = bench::island_quad_grid(kSide, kSide);
+        mesh.link_shared_edges();
+        return saved_model(mesh, "grid.zelk");
+    }();
     return path;
 }
 
+// The grid with a UV on every corner (a FACE_UV line for each of its faces).
 const std::filesystem::path& grid_uv_model() {
-    static const std::filesystem::path path = saved_grid("grid_uv.zelk", true);
+    static const std::filesystem::path path = [] {
+        Mesh mesh = bench::island_quad_grid(kSide, kSide);
+        mesh.link_shared_edges();
+        for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+            const float s = static_cast<float>(f % 977) * 0.01f;
+            mesh.set_face_uvs(f, {{s, 0.0f}, {s + 0.5f, 0.0f}, {s + 0.5f, 1.25f}, {s, 1.25f}});
+        }
+        return saved_model(mesh, "grid_uv.zelk");
+    }();
+    return path;
+}
+
+// The grid with the first pair of quads of every eight in each row made one hexagon, linked:
+// walls with openings and floor plates give the commands faces of more than four corners,
+// which the world takes as triangles.
+const std::filesystem::path& hexagon_model() {
+    static const std::filesystem::path path = [] {
+        const std::uint32_t cols = kSide, rows = kSide;
+        Mesh mesh;
+        for (std::uint32_t r = 0; r <= rows; ++r) {
+            for (std::uint32_t c = 0; c <= cols; ++c) mesh.add_vertex({float(c), float(r), 0.0f});
+        }
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint32_t> offsets{0};
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            for (std::uint32_t c = 0; c < cols; ++c) {
+                const std::uint32_t a = r * (cols + 1) + c;
+                if (c % 8 == 0 && c + 1 < cols) {
+                    ids.insert(ids.end(),
+                               {a, a + 1, a + 2, a + cols + 3, a + cols + 2, a + cols + 1});
+                    ++c;
+                } else {
+                    ids.insert(ids.end(), {a, a + 1, a + cols + 2, a + cols + 1});
+                }
+                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+            }
+        }
+        std::vector<std::uint32_t> faces;
+        if (!mesh.add_faces_from_rings(ids, offsets, faces)) std::abort();
+        mesh.link_shared_edges();
+        return saved_model(mesh, "hexagons.zelk");
+    }();
     return path;
 }
 
@@ -83,6 +122,7 @@ template <typename Run>
 void quietly(benchmark::State& state, Run run) {
     // The fixtures are made before the timing starts.
     grid_model();
+    hexagon_model();
     twelve_scene_model();
     bench::run_quietly(state, run);
 }
@@ -102,8 +142,7 @@ void BM_LoadWorldMesh(benchmark::State& state) {
 // mesh (turned to Y up where the command turns it), with no world made. MODEL is the grid's
 // file unless given, made before the timing starts.
 template <typename Write>
-void library_call(benchmark::State& state, Write write,
-                  const std::filesystem::path& model = grid_model()) {
+void library_call(benchmark::State& state, const std::filesystem::path& model, Write write) {
     std::filesystem::create_directories(out_folder());
     quietly(state, [&] {
         Document doc;
@@ -113,40 +152,75 @@ void library_call(benchmark::State& state, Write write,
         return write(mesh, materials) ? 0 : 1;
     });
 }
+bool write_obj(Mesh& mesh, const MaterialLibrary& materials) {
+    turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+    return io::export_obj((out_folder() / "lib.obj").string(), mesh, &materials);
+}
+bool write_ply(Mesh& mesh, const MaterialLibrary&) {
+    return io::export_ply((out_folder() / "lib.ply").string(), mesh);
+}
+bool write_stl(Mesh& mesh, const MaterialLibrary&) {
+    return io::export_stl((out_folder() / "lib.stl").string(), mesh);
+}
+bool write_gltf(Mesh& mesh, const MaterialLibrary& materials) {
+    turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+    return io::export_gltf((out_folder() / "lib.gltf").string(), mesh, &materials);
+}
+bool write_glb(Mesh& mesh, const MaterialLibrary& materials) {
+    turn_mesh_axes(mesh, z_up_to_y_up_matrix);
+    return io::export_glb((out_folder() / "lib.glb").string(), mesh, &materials);
+}
 void BM_ReadModel(benchmark::State& state) {
-    library_call(state, [](Mesh&, const MaterialLibrary&) { return true; });
+    library_call(state, grid_model(), [](Mesh&, const MaterialLibrary&) { return true; });
 }
 void BM_ReadModelWithUvs(benchmark::State& state) {
-    library_call(
-        state, [](Mesh&, const MaterialLibrary&) { return true; }, grid_uv_model());
+    library_call(state, grid_uv_model(), [](Mesh&, const MaterialLibrary&) { return true; });
 }
 void BM_LibraryObj(benchmark::State& state) {
-    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
-        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
-        return io::export_obj((out_folder() / "lib.obj").string(), mesh, &materials);
-    });
+    library_call(state, grid_model(), write_obj);
 }
 void BM_LibraryPly(benchmark::State& state) {
-    library_call(state, [](Mesh& mesh, const MaterialLibrary&) {
-        return io::export_ply((out_folder() / "lib.ply").string(), mesh);
-    });
+    library_call(state, grid_model(), write_ply);
 }
 void BM_LibraryStl(benchmark::State& state) {
-    library_call(state, [](Mesh& mesh, const MaterialLibrary&) {
-        return io::export_stl((out_folder() / "lib.stl").string(), mesh);
-    });
+    library_call(state, grid_model(), write_stl);
 }
 void BM_LibraryGltf(benchmark::State& state) {
-    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
-        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
-        return io::export_gltf((out_folder() / "lib.gltf").string(), mesh, &materials);
-    });
+    library_call(state, grid_model(), write_gltf);
 }
 void BM_LibraryGlb(benchmark::State& state) {
-    library_call(state, [](Mesh& mesh, const MaterialLibrary& materials) {
-        turn_mesh_axes(mesh, z_up_to_y_up_matrix);
-        return io::export_glb((out_folder() / "lib.glb").string(), mesh, &materials);
-    });
+    library_call(state, grid_model(), write_glb);
+}
+// The same on the grid with hexagons, beside its commands below.
+void BM_LibraryObjHexagons(benchmark::State& state) {
+    library_call(state, hexagon_model(), write_obj);
+}
+void BM_LibraryPlyHexagons(benchmark::State& state) {
+    library_call(state, hexagon_model(), write_ply);
+}
+void BM_LibraryStlHexagons(benchmark::State& state) {
+    library_call(state, hexagon_model(), write_stl);
+}
+void BM_LibraryGltfHexagons(benchmark::State& state) {
+    library_call(state, hexagon_model(), write_gltf);
+}
+void BM_LibraryGlbHexagons(benchmark::State& state) {
+    library_call(state, hexagon_model(), write_glb);
+}
+void BM_ExportObjHexagons(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_obj(hexagon_model(), out_folder()); });
+}
+void BM_ExportPlyHexagons(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_ply(hexagon_model(), out_folder()); });
+}
+void BM_ExportStlHexagons(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_stl(hexagon_model(), out_folder()); });
+}
+void BM_ExportGltfHexagons(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_gltf(hexagon_model(), out_folder()); });
+}
+void BM_ExportGlbHexagons(benchmark::State& state) {
+    quietly(state, [] { return cmd_export_gltf(hexagon_model(), out_folder() / "m.glb"); });
 }
 void BM_ExportObj(benchmark::State& state) {
     quietly(state, [] { return cmd_export_obj(grid_model(), out_folder()); });
@@ -199,6 +273,16 @@ ZELKOR_ONE_RUN(BM_LibraryGltf);
 ZELKOR_ONE_RUN(BM_ExportGltf);
 ZELKOR_ONE_RUN(BM_LibraryGlb);
 ZELKOR_ONE_RUN(BM_ExportGlb);
+ZELKOR_ONE_RUN(BM_LibraryObjHexagons);
+ZELKOR_ONE_RUN(BM_ExportObjHexagons);
+ZELKOR_ONE_RUN(BM_LibraryPlyHexagons);
+ZELKOR_ONE_RUN(BM_ExportPlyHexagons);
+ZELKOR_ONE_RUN(BM_LibraryStlHexagons);
+ZELKOR_ONE_RUN(BM_ExportStlHexagons);
+ZELKOR_ONE_RUN(BM_LibraryGltfHexagons);
+ZELKOR_ONE_RUN(BM_ExportGltfHexagons);
+ZELKOR_ONE_RUN(BM_LibraryGlbHexagons);
+ZELKOR_ONE_RUN(BM_ExportGlbHexagons);
 ZELKOR_ONE_RUN(BM_FacesExportObjHalf);
 ZELKOR_ONE_RUN(BM_PresentationTwelveScenes)->UseRealTime();
 

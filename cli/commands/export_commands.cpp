@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 #include "core/document/document.h"
 #include "core/foundation/assets.h"
 #include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/ring_rules.h"
 #include "core/persist/native_file.h"
@@ -175,37 +177,47 @@ constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
 // Faces, vertices or half-edges per chunk of the parallel passes.
 constexpr std::uint64_t kWorldChunk = std::uint64_t{1} << 15;
 
-// True when Document::flatten_world would copy every alive face of ITEM's mesh whole, in
-// order, and nothing else: every alive face has three or four corners on alive vertices and a
-// buildable ring, and every face the writers would show is shown in a fresh copy too (no face
-// on a hidden layer). When true, CORNERS holds four slots
-// per face, the corners of each alive face in the order of the copy's ring (reversed under a
-// mirroring placement, as the flattening turns such a ring), every other slot kUnused; the
-// faces are read side by side, each ring walked once for both the test and the list.
-bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& corners) {
+// The rings of one chunk of a mesh's faces, as the flattening copies them: IDS the alive
+// faces' rings packed in face order, each in the order of the copy's ring (reversed under a
+// mirroring placement, as the flattening turns such a ring), SIZES the corners of each.
+struct CopiedRings {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> sizes;
+};
+
+// True when Document::flatten_world would copy every alive face of ITEM's mesh, in order,
+// from its whole ring: every alive face has a buildable ring on alive vertices and a layer of
+// its own or -1. With WHOLE_ONLY, also that the copy keeps each face whole (three or four
+// corners) and shows every face the writers would show (no face on a hidden layer: the copy's
+// layers are all shown). When true, CHUNKS holds the rings of each chunk of kWorldChunk faces;
+// the faces are read side by side, each ring walked once for both the test and the list.
+bool copies_face_for_face(const VisibleMesh& item, bool whole_only,
+                          std::vector<CopiedRings>& chunks) {
     const Mesh& mesh = *item.mesh;
     const bool mirrored = item.world.det3() < 0.0f;
     const auto& vertices = mesh.vertices();
     const auto& faces = mesh.faces();
-    corners.assign(faces.size() * 4, kUnused);
+    chunks.assign((faces.size() + kWorldChunk - 1) / kWorldChunk, CopiedRings{});
     std::atomic<bool> refused{false};
     parallel_chunks(
-        faces.size(), kWorldChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+        faces.size(), kWorldChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+            CopiedRings& rings = chunks[c];
             std::vector<std::uint32_t> ring;
             for (std::uint64_t f = first; f < last; ++f) {
                 const Face& face = faces[f];
                 if (!face.alive) continue;
                 if (refused.load(std::memory_order_relaxed)) return;
                 mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-                bool fits = ring.size() >= 3 && ring.size() <= 4 &&
-                            ring_is_buildable(ring.data(), ring.size(), vertices.size());
                 const std::size_t n = ring.size();
+                bool fits = n >= 3 && (!whole_only || n <= 4) &&
+                            ring_is_buildable(ring.data(), n, vertices.size());
                 for (std::size_t k = 0; fits && k < n; ++k) {
-                    fits = vertices[ring[k]].alive != 0;
-                    corners[4 * f + (mirrored ? n - 1 - k : k)] = ring[k];
+                    fits = vertices[ring[mirrored ? n - 1 - k : k]].alive != 0;
+                    rings.ids.push_back(ring[mirrored ? n - 1 - k : k]);
                 }
+                rings.sizes.push_back(static_cast<std::uint32_t>(n));
                 if (fits && face.layer != kInvalidLayer) {
-                    fits = face.layer >= 0 && mesh.is_layer_visible(face.layer);
+                    fits = face.layer >= 0 && (!whole_only || mesh.is_layer_visible(face.layer));
                 }
                 if (!fits) {
                     refused.store(true, std::memory_order_relaxed);
@@ -216,18 +228,20 @@ bool copies_face_for_face(const VisibleMesh& item, std::vector<std::uint32_t>& c
     return !refused.load();
 }
 
-// The vertices CORNERS name, numbered in the order first named, as the flattening adds them:
-// ORDER[i] is the vertex numbered i, NUMBER[v] the number of vertex v (below VERTEX_COUNT),
-// kUnused for a vertex no corner names.
-void number_first_named(const std::vector<std::uint32_t>& corners, std::uint64_t vertex_count,
+// The vertices the rings of CHUNKS name, numbered in the order first named, as the flattening
+// adds them: ORDER[i] is the vertex numbered i, NUMBER[v] the number of vertex v (below
+// VERTEX_COUNT), kUnused for a vertex no ring names.
+void number_first_named(const std::vector<CopiedRings>& chunks, std::uint64_t vertex_count,
                         std::vector<std::uint32_t>& number, std::vector<std::uint32_t>& order) {
     number.assign(vertex_count, kUnused);
     order.clear();
     order.reserve(vertex_count);
-    for (const std::uint32_t v : corners) {
-        if (v == kUnused || number[v] != kUnused) continue;
-        number[v] = static_cast<std::uint32_t>(order.size());
-        order.push_back(v);
+    for (const CopiedRings& rings : chunks) {
+        for (const std::uint32_t v : rings.ids) {
+            if (number[v] != kUnused) continue;
+            number[v] = static_cast<std::uint32_t>(order.size());
+            order.push_back(v);
+        }
     }
 }
 
@@ -254,13 +268,13 @@ void place_in_world(const StampedArray<Vertex>& vertices, const std::vector<std:
 // rewrites run side by side.
 bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
     if (item.world.det3() < 0.0f || mesh.valid_uv_count() != 0) return false;
-    std::vector<std::uint32_t> corners;
-    if (!copies_face_for_face(item, corners)) return false;
+    std::vector<CopiedRings> chunks;
+    if (!copies_face_for_face(item, true, chunks)) return false;
     const std::uint64_t vertex_count = mesh.vertices().size();
     std::vector<std::uint32_t> number;
     std::vector<std::uint32_t> order;
-    number_first_named(corners, vertex_count, number, order);
-    std::vector<std::uint32_t>().swap(corners);
+    number_first_named(chunks, vertex_count, number, order);
+    std::vector<CopiedRings>().swap(chunks);
     std::vector<Vec3> positions(order.size());
     place_in_world(mesh.vertices(), order, item.world, positions.data());
     const std::span<HalfEdge> half_edges = mesh.mutable_half_edges().write_all();
@@ -302,75 +316,166 @@ bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
     return true;
 }
 
+// Faces as the world takes them, of one chunk of a placement or of the whole world: their rings
+// in world vertex ids (a face of more than four corners as its triangles), packed, with their
+// sizes and attributes, and which of them, counted from the first, are on layer -1 or carry
+// corner UVs, with those UVs in order.
+struct WorldPart {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> sizes;
+    std::vector<FaceAttributes> attributes;
+    std::vector<std::uint32_t> unlayered;
+    std::vector<std::uint32_t> textured;
+    std::vector<Uv> uvs;
+};
+
+// PART made from the faces FIRST to LAST of ITEM's mesh, whose rings RINGS holds, as
+// Mesh::merge_mesh copies them into the flattened world: the ring's vertices numbered by
+// NUMBER from BASE, whose world positions POSITIONS holds; a face of three or four corners
+// whole, a larger one as the triangles triangulate_or_fan gives for those positions, each with
+// the face's attributes and, when the face has a complete set, the UVs of its corners. False
+// when a triangle would be refused (the flattening then leaves it out).
+bool fill_world_part(const VisibleMesh& item, const CopiedRings& rings, std::uint64_t first,
+                     std::uint64_t last, std::uint32_t base,
+                     const std::vector<std::uint32_t>& number, const std::vector<Vec3>& positions,
+                     WorldPart& part) {
+    const Mesh& mesh = *item.mesh;
+    const bool mirrored = item.world.det3() < 0.0f;
+    const auto& faces = mesh.faces();
+    std::vector<Uv> face_uvs;
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec3> points;
+    const std::uint32_t* next = rings.ids.data();
+    std::size_t r = 0;
+    part.ids.reserve(rings.ids.size());
+    part.sizes.reserve(rings.sizes.size());
+    part.attributes.reserve(rings.sizes.size());
+    for (std::uint64_t f = first; f < last; ++f) {
+        const Face& face = faces[f];
+        if (!face.alive) continue;
+        const std::uint32_t n = rings.sizes[r++];
+        ring.clear();
+        for (std::uint32_t k = 0; k < n; ++k) ring.push_back(base + number[next[k]]);
+        next += n;
+        const bool textured = mesh.valid_uv_count() != 0 &&
+                              mesh.face_corner_uvs(static_cast<std::uint32_t>(f), face_uvs);
+        if (textured && mirrored) std::reverse(face_uvs.begin(), face_uvs.end());
+        const bool painted = item.material >= 0 && face.material == 0;
+        const FaceAttributes attributes{painted ? item.material : face.material, face.layer,
+                                        static_cast<std::uint8_t>(face.visible == 0 ? 0 : 1),
+                                        face.extras};
+        const auto add = [&](std::initializer_list<std::uint32_t> corners) {
+            const auto index = static_cast<std::uint32_t>(part.sizes.size());
+            if (face.layer == kInvalidLayer) part.unlayered.push_back(index);
+            if (textured) part.textured.push_back(index);
+            for (const std::uint32_t k : corners) {
+                part.ids.push_back(ring[k]);
+                if (textured) part.uvs.push_back(face_uvs[k]);
+            }
+            part.sizes.push_back(static_cast<std::uint32_t>(corners.size()));
+            part.attributes.push_back(attributes);
+        };
+        if (n == 3) {
+            add({0, 1, 2});
+        } else if (n == 4) {
+            add({0, 1, 2, 3});
+        } else {
+            points.clear();
+            for (const std::uint32_t v : ring) points.push_back(positions[v]);
+            for (const TriangleIndices& t : triangulate_or_fan(points)) {
+                if (t.a >= n || t.b >= n || t.c >= n) return false;
+                const std::uint32_t corners[3] = {ring[t.a], ring[t.b], ring[t.c]};
+                if (!triangle_is_buildable(corners, positions.size())) return false;
+                add({t.a, t.b, t.c});
+            }
+        }
+    }
+    return true;
+}
+
 // WORLD made, by the bulk builder, what the writers would read from Document::flatten_world of
-// the shown meshes ITEMS when it copies every one of them face for face: each placement's
+// the shown meshes ITEMS when it copies every one of them from whole rings: each placement's
 // vertices in the order its faces first name them, in world space, its alive faces in order
-// with their rings (reversed where the placement mirrors), materials (the default one painted
-// with the node's), layers, shown flags, extras and corner UVs (a face's complete set only,
-// in the order of its copied ring). The faces are islands: the writers read no edges. False,
-// WORLD unchanged, when some placement is not copied face for face; the caller then flattens.
+// with their rings (reversed where the placement mirrors), a face of more than four corners as
+// its triangles, with materials (the default one painted with the node's), layers (a hidden
+// layer's faces too: the flattened world's layers are all shown), shown flags, extras and
+// corner UVs (a face's complete set only, in the order of its copied ring or of each
+// triangle's corners). The faces are islands: the writers read no edges. The faces are
+// copied and triangulated side by side in chunks. False, WORLD unchanged, when some
+// placement is not copied from whole rings or a triangle would be refused; the caller then
+// flattens.
 bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
-    std::vector<std::vector<std::uint32_t>> corners(items.size());
+    std::vector<std::vector<CopiedRings>> rings(items.size());
     for (std::size_t k = 0; k < items.size(); ++k) {
-        if (items[k].mesh != nullptr && !copies_face_for_face(items[k], corners[k])) return false;
+        if (items[k].mesh != nullptr && !copies_face_for_face(items[k], false, rings[k])) {
+            return false;
+        }
     }
     std::vector<Vec3> positions;
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    std::vector<FaceAttributes> attributes;
-    // The faces on layer -1, which the builder would put on layer 0.
-    std::vector<std::uint32_t> unlayered;
-    // The faces with corner UVs and the UVs, in the corners' order, of each.
-    std::vector<std::uint32_t> textured;
-    std::vector<Uv> corner_uvs;
-    std::vector<Uv> face_uvs;
+    std::vector<WorldPart> parts;
     std::vector<std::uint32_t> number;
     std::vector<std::uint32_t> order;
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (items[k].mesh == nullptr) continue;
         const Mesh& mesh = *items[k].mesh;
-        number_first_named(corners[k], mesh.vertices().size(), number, order);
+        number_first_named(rings[k], mesh.vertices().size(), number, order);
         const std::uint64_t base = positions.size();
+        // Past the id range the numbers would wrap: the flattening then says what it can.
+        if (base + order.size() >= kUnused) return false;
         positions.resize(base + order.size());
         place_in_world(mesh.vertices(), order, items[k].world, positions.data() + base);
-        const auto& faces = mesh.faces();
-        const std::vector<std::uint32_t>& slots = corners[k];
-        for (std::uint64_t f = 0; f < faces.size(); ++f) {
-            const Face& face = faces[f];
-            if (!face.alive) continue;
-            for (std::uint64_t i = 4 * f; i < 4 * f + 4 && slots[i] != kUnused; ++i) {
-                ids.push_back(static_cast<std::uint32_t>(base + number[slots[i]]));
-            }
-            if (face.layer == kInvalidLayer) {
-                unlayered.push_back(static_cast<std::uint32_t>(attributes.size()));
-            }
-            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-            if (mesh.valid_uv_count() != 0 &&
-                mesh.face_corner_uvs(static_cast<std::uint32_t>(f), face_uvs)) {
-                if (items[k].world.det3() < 0.0f) std::reverse(face_uvs.begin(), face_uvs.end());
-                textured.push_back(static_cast<std::uint32_t>(attributes.size()));
-                corner_uvs.insert(corner_uvs.end(), face_uvs.begin(), face_uvs.end());
-            }
-            const bool painted = items[k].material >= 0 && face.material == 0;
-            attributes.push_back(
-                FaceAttributes{painted ? items[k].material : face.material, face.layer,
-                               static_cast<std::uint8_t>(face.visible == 0 ? 0 : 1), face.extras});
-        }
-        std::vector<std::uint32_t>().swap(corners[k]);
+        const std::size_t first_part = parts.size();
+        parts.resize(first_part + rings[k].size());
+        std::atomic<bool> refused{false};
+        parallel_chunks(mesh.faces().size(), kWorldChunk,
+                        [&](std::uint64_t first, std::uint64_t last, std::uint64_t c) {
+                            if (!fill_world_part(items[k], rings[k][c], first, last,
+                                                 static_cast<std::uint32_t>(base), number,
+                                                 positions, parts[first_part + c])) {
+                                refused.store(true, std::memory_order_relaxed);
+                            }
+                        });
+        if (refused.load()) return false;
+        std::vector<CopiedRings>().swap(rings[k]);
     }
-    // Past the id range the numbers above have wrapped: the flattening then says what it can.
-    if (ids.size() >= kUnused || positions.size() >= kUnused) return false;
+    std::uint64_t id_count = 0;
+    std::uint64_t face_count = 0;
+    std::uint64_t uv_count = 0;
+    for (const WorldPart& part : parts) {
+        id_count += part.ids.size();
+        face_count += part.sizes.size();
+        uv_count += part.uvs.size();
+    }
+    if (id_count >= kUnused || face_count >= kUnused) return false;
+    // The whole world's faces, counted from its first; OFFSETS where each face's ring starts.
+    WorldPart all;
+    std::vector<std::uint32_t> offsets;
+    all.ids.reserve(id_count);
+    all.attributes.reserve(face_count);
+    all.uvs.reserve(uv_count);
+    offsets.reserve(face_count + 1);
+    offsets.push_back(0);
+    for (WorldPart& part : parts) {
+        const auto at = static_cast<std::uint32_t>(all.attributes.size());
+        for (const std::uint32_t i : part.unlayered) all.unlayered.push_back(at + i);
+        for (const std::uint32_t i : part.textured) all.textured.push_back(at + i);
+        all.ids.insert(all.ids.end(), part.ids.begin(), part.ids.end());
+        for (const std::uint32_t n : part.sizes) offsets.push_back(offsets.back() + n);
+        all.attributes.insert(all.attributes.end(), part.attributes.begin(), part.attributes.end());
+        all.uvs.insert(all.uvs.end(), part.uvs.begin(), part.uvs.end());
+        part = WorldPart{};
+    }
     Mesh built;
     add_vertices(built, positions.data(), positions.size());
     std::vector<std::uint32_t> added;
-    if (!built.add_faces_from_rings(ids, offsets, added, &attributes)) return false;
-    for (const std::uint32_t i : unlayered) built.faces().write(added[i]).layer = kInvalidLayer;
+    if (!built.add_faces_from_rings(all.ids, offsets, added, &all.attributes)) return false;
+    for (const std::uint32_t i : all.unlayered) built.faces().write(added[i]).layer = kInvalidLayer;
     std::vector<std::uint32_t> half_edges;
     std::uint64_t next_uv = 0;
-    for (const std::uint32_t i : textured) {
+    for (const std::uint32_t i : all.textured) {
         built.face_half_edges_into(added[i], half_edges);
         for (const std::uint32_t h : half_edges) {
-            const Uv& uv = corner_uvs[next_uv++];
+            const Uv& uv = all.uvs[next_uv++];
             built.set_corner_uv(h, uv.u, uv.v);
         }
     }

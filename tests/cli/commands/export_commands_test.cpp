@@ -269,7 +269,10 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
         Mat4 transform;  // of the node that holds the changed faces
         std::int32_t material;
         // 0 none, 1 pentagon, 2 hidden layer, 3 corner UVs, 4 a large grid, 5 the grid, then
-        // a pentagon, 6 a hidden face and a face on layer -1
+        // a pentagon, 6 a hidden face and a face on layer -1, 7 n-gons of every kind (convex,
+        // concave with corner UVs, collinear corners, all corners on a line, one on a hidden
+        // layer), 8 the grid with a hexagon in place of every 97th pair of quads and a hidden
+        // layer, 9 a ring that names a corner twice
         int change;
         int nodes = 0;  // 0 the root alone, 1 the root and a group, 2 a group alone
     };
@@ -295,6 +298,15 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
         {"grouped_uvs", Mat4{}, -1, 3, 1},
         {"grouped_mirrored", Mat4::scale({-1, 1, 1}), -1, 0, 1},
         {"group_alone_uvs_mirrored", Mat4::scale({-1, 1, 1}) * placed, 5, 3, 2},
+        {"ngons", placed, 5, 7},
+        {"ngons_mirrored", Mat4::scale({-1, 1, 1}) * placed, -1, 7},
+        {"grouped_ngons", Mat4{}, 3, 7, 1},
+        {"group_alone_ngons_mirrored", Mat4::scale({1, -1, 1}), 5, 7, 2},
+        {"grouped_hidden_layer", placed, -1, 2, 1},
+        {"large_hexagons", placed, 5, 8},
+        {"grouped_large_hexagons", Mat4::scale({-1, 1, 1}), -1, 8, 1},
+        {"twice_named_corner", Mat4{}, -1, 9},
+        {"grouped_twice_named_corner", placed, -1, 9, 1},
     };
     for (const Model& model : models) {
         SCOPED_TRACE(model.name);
@@ -315,10 +327,66 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
         } else if (model.change == 6) {
             ASSERT_TRUE(mesh.set_face_visible(4, 0));
             mesh.faces().write(6).layer = kInvalidLayer;
+        } else if (model.change == 7) {
+            const auto ring = [&](std::initializer_list<Vec3> points) {
+                std::vector<std::uint32_t> ids;
+                for (const Vec3& p : points) ids.push_back(mesh.add_vertex(p));
+                const std::optional<std::uint32_t> f = mesh.add_ngon(ids);
+                EXPECT_TRUE(f.has_value());
+                return f.value_or(0);
+            };
+            ring({{0, 5, 0}, {2, 5, 0}, {3, 6, 0.5f}, {2, 7, 1}, {0, 7, 1}, {-1, 6, 0.5f}});
+            const std::uint32_t concave =
+                ring({{4, 4, 0}, {8, 4, 0}, {8, 5, 0}, {5, 5, 0}, {5, 8, 0}, {4, 8, 0}});
+            const std::vector<std::uint32_t> corners = mesh.face_half_edges(concave);
+            for (std::size_t k = 0; k < corners.size(); ++k)
+                ASSERT_TRUE(mesh.set_corner_uv(corners[k], 0.25f * float(k), 1.0f - float(k)));
+            ring({{10, 0, 0},
+                  {11, 0, 0},
+                  {12, 0, 0},
+                  {12, 1, 0},
+                  {12, 2, 0},
+                  {11, 2, 0},
+                  {10, 2, 0},
+                  {10, 1, 0}});
+            ring({{14, 0, 0}, {15, 1, 0}, {16, 2, 0}, {17, 3, 0}, {18, 4, 0}});
+            const std::uint32_t hidden = ring({{20, 0, 0},
+                                               {22, 0, 0},
+                                               {23, 1, 0},
+                                               {22, 2, 0},
+                                               {21, 3, 0},
+                                               {20, 2, 0},
+                                               {19, 1, 0}});
+            mesh.set_face_layer(hidden, 1);
+            mesh.set_layer_visible(1, false);
+            mesh.set_face_material(hidden, 2);
+        } else if (model.change == 8) {
+            // A hexagon on the corners of two quads side by side, in place of the pair.
+            const auto& faces = mesh.faces();
+            for (std::uint32_t f = 20; f + 1 < faces.size(); f += 97) {
+                const std::vector<std::uint32_t> a = mesh.face_vertices(f);
+                const std::vector<std::uint32_t> b = mesh.face_vertices(f + 1);
+                if (a.size() != 4 || b.size() != 4 || a[1] != b[0]) continue;
+                mesh.erase_face(f);
+                mesh.erase_face(f + 1);
+                const std::optional<std::uint32_t> h =
+                    mesh.add_ngon({a[0], a[1], b[1], b[2], b[3], a[3]});
+                ASSERT_TRUE(h.has_value());
+                if (*h % 3 == 0) mesh.set_face_layer(*h, 1);
+            }
+            mesh.set_face_layer(5, 1);
+            mesh.set_layer_visible(1, false);
+        } else if (model.change == 9) {
+            // A bow tie on a shared corner: the triangles of its ring name that corner twice.
+            const std::uint32_t o = mesh.add_vertex({0, 5, 0}), a = mesh.add_vertex({2, 4, 0}),
+                                b = mesh.add_vertex({2, 6, 0}), c = mesh.add_vertex({-2, 4, 0}),
+                                d = mesh.add_vertex({-2, 6, 0});
+            ASSERT_TRUE(mesh.add_ngon({o, a, b, o, c, d}));
         }
         Document doc;
         while (doc.tags.size() < 1) doc.tags.push_back(Tag{"Layer0", true});
-        doc.tags.push_back(Tag{"Layer1", model.change != 2});
+        doc.tags.push_back(
+            Tag{"Layer1", model.change != 2 && model.change != 7 && model.change != 8});
         SceneNode* holder = doc.root();
         if (model.nodes != 0) holder = doc.create_group(doc.root(), "Held");
         // Beside the group, the root holds the plain faces, painted.
