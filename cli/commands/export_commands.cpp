@@ -438,33 +438,49 @@ bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
         if (refused.load()) return false;
         std::vector<CopiedRings>().swap(rings[k]);
     }
-    std::uint64_t id_count = 0;
-    std::uint64_t face_count = 0;
-    std::uint64_t uv_count = 0;
-    for (const WorldPart& part : parts) {
-        id_count += part.ids.size();
-        face_count += part.sizes.size();
-        uv_count += part.uvs.size();
+    // Where each part's lists start in the whole world's, and the whole world's faces, counted
+    // from its first (OFFSETS where each face's ring starts), copied part by part side by side.
+    std::vector<std::uint64_t> starts(5 * (parts.size() + 1), 0);
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const std::uint64_t* from = starts.data() + 5 * p;
+        std::uint64_t* to = starts.data() + 5 * (p + 1);
+        to[0] = from[0] + parts[p].ids.size();
+        to[1] = from[1] + parts[p].sizes.size();
+        to[2] = from[2] + parts[p].unlayered.size();
+        to[3] = from[3] + parts[p].textured.size();
+        to[4] = from[4] + parts[p].uvs.size();
     }
-    if (id_count >= kUnused || face_count >= kUnused) return false;
-    // The whole world's faces, counted from its first; OFFSETS where each face's ring starts.
+    const std::uint64_t* total = starts.data() + 5 * parts.size();
+    if (total[0] >= kUnused || total[1] >= kUnused) return false;
     WorldPart all;
-    std::vector<std::uint32_t> offsets;
-    all.ids.reserve(id_count);
-    all.attributes.reserve(face_count);
-    all.uvs.reserve(uv_count);
-    offsets.reserve(face_count + 1);
-    offsets.push_back(0);
-    for (WorldPart& part : parts) {
-        const auto at = static_cast<std::uint32_t>(all.attributes.size());
-        for (const std::uint32_t i : part.unlayered) all.unlayered.push_back(at + i);
-        for (const std::uint32_t i : part.textured) all.textured.push_back(at + i);
-        all.ids.insert(all.ids.end(), part.ids.begin(), part.ids.end());
-        for (const std::uint32_t n : part.sizes) offsets.push_back(offsets.back() + n);
-        all.attributes.insert(all.attributes.end(), part.attributes.begin(), part.attributes.end());
-        all.uvs.insert(all.uvs.end(), part.uvs.begin(), part.uvs.end());
+    std::vector<std::uint32_t> offsets(total[1] + 1);
+    all.ids.resize(total[0]);
+    all.attributes.resize(total[1]);
+    all.unlayered.resize(total[2]);
+    all.textured.resize(total[3]);
+    all.uvs.resize(total[4]);
+    parallel_chunks(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
+        WorldPart& part = parts[p];
+        const std::uint64_t* start = starts.data() + 5 * p;
+        const auto first_face = static_cast<std::uint32_t>(start[1]);
+        std::copy(part.ids.begin(), part.ids.end(), all.ids.begin() + start[0]);
+        std::copy(part.attributes.begin(), part.attributes.end(),
+                  all.attributes.begin() + start[1]);
+        std::copy(part.uvs.begin(), part.uvs.end(), all.uvs.begin() + start[4]);
+        for (std::size_t i = 0; i < part.unlayered.size(); ++i) {
+            all.unlayered[start[2] + i] = first_face + part.unlayered[i];
+        }
+        for (std::size_t i = 0; i < part.textured.size(); ++i) {
+            all.textured[start[3] + i] = first_face + part.textured[i];
+        }
+        auto offset = static_cast<std::uint32_t>(start[0]);
+        for (std::size_t i = 0; i < part.sizes.size(); ++i) {
+            offsets[start[1] + i] = offset;
+            offset += part.sizes[i];
+        }
         part = WorldPart{};
-    }
+    });
+    offsets.back() = static_cast<std::uint32_t>(total[0]);
     Mesh built;
     add_vertices(built, positions.data(), positions.size());
     std::vector<std::uint32_t> added;
