@@ -108,6 +108,34 @@ inline std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
+// Whether MADE holds the bytes of WANTED; a failure names the sizes and the first byte that
+// differs with a little of each side around it, instead of printing two files that can be
+// many megabytes long.
+inline ::testing::AssertionResult same_bytes(std::string_view made, std::string_view wanted) {
+    if (made == wanted) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < made.size() && at < wanted.size() && made[at] == wanted[at]) ++at;
+    const std::size_t from = at < 16 ? 0 : at - 16;
+    const auto around = [&](std::string_view bytes) {
+        std::string shown;
+        for (std::size_t i = from; i < bytes.size() && i < at + 16; ++i) {
+            const unsigned char c = static_cast<unsigned char>(bytes[i]);
+            if (std::isprint(c) != 0) {
+                shown += static_cast<char>(c);
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                shown += hex;
+            }
+        }
+        return shown;
+    };
+    return ::testing::AssertionFailure()
+           << made.size() << " bytes made, " << wanted.size()
+           << " wanted; first difference at byte " << at << ": made \"" << around(made)
+           << "\", wanted \"" << around(wanted) << "\"";
+}
+
 // The native model files under DIR with their change times and sizes.
 using ModelStamps = std::map<std::filesystem::path,
                              std::pair<std::filesystem::file_time_type, std::uintmax_t>>;

@@ -200,7 +200,7 @@ TEST_F(ExportCommands, YUpFilesHoldTheWritersBytesOfTheTurnedWorld) {
         SCOPED_TRACE(name);
         const std::string made = test::slurp(dir_ / "cmd" / name);
         EXPECT_FALSE(made.empty());
-        EXPECT_EQ(made, test::slurp(dir_ / "lib" / name));
+        EXPECT_TRUE(test::same_bytes(made, test::slurp(dir_ / "lib" / name)));
     }
 }
 
@@ -311,7 +311,9 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
     for (const Model& model : models) {
         SCOPED_TRACE(model.name);
         Mesh mesh = shuffled_root_mesh();
-        if (model.change >= 4) ASSERT_NO_FATAL_FAILURE(add_quad_grid(mesh, 200, 180));
+        if (model.change >= 4) {
+            ASSERT_NO_FATAL_FAILURE(add_quad_grid(mesh, 200, 180));
+        }
         if (model.change == 1 || model.change == 5) {
             const std::uint32_t a = mesh.add_vertex({0, 5, 0}), b = mesh.add_vertex({2, 5, 0}),
                                 c = mesh.add_vertex({3, 6, 0}), d = mesh.add_vertex({1, 7, 0}),
@@ -432,7 +434,7 @@ TEST_F(ExportCommands, FilesHoldTheBytesOfTheFlattenedWorld) {
             SCOPED_TRACE(name);
             const std::string made = test::slurp(dir_ / "flat_cmd" / model.name / name);
             EXPECT_FALSE(made.empty());
-            EXPECT_EQ(made, test::slurp(lib / name));
+            EXPECT_TRUE(test::same_bytes(made, test::slurp(lib / name)));
         }
     }
 }
