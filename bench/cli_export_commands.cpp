@@ -138,6 +138,13 @@ void BM_LoadWorldMesh(benchmark::State& state) {
         return load_world_mesh(grid_model(), world, nullptr) ? 0 : 1;
     });
 }
+// The world of the grid with hexagons: gathered and built in bulk, the hexagons triangulated.
+void BM_LoadWorldMeshHexagons(benchmark::State& state) {
+    quietly(state, [] {
+        Mesh world;
+        return load_world_mesh(hexagon_model(), world, nullptr) ? 0 : 1;
+    });
+}
 // The library calls the commands stand on: the model read, then the format's writer on its
 // mesh (turned to Y up where the command turns it), with no world made. MODEL is the grid's
 // file unless given, made before the timing starts.
@@ -262,6 +269,7 @@ void BM_PresentationTwelveScenes(benchmark::State& state) {
 ZELKOR_ONE_RUN(BM_ReadModel);
 ZELKOR_ONE_RUN(BM_ReadModelWithUvs);
 ZELKOR_ONE_RUN(BM_LoadWorldMesh);
+ZELKOR_ONE_RUN(BM_LoadWorldMeshHexagons);
 ZELKOR_ONE_RUN(BM_LibraryObj);
 ZELKOR_ONE_RUN(BM_ExportObj);
 ZELKOR_ONE_RUN(BM_LibraryPly);

@@ -316,14 +316,12 @@ bool become_own_world(const VisibleMesh& item, Mesh& mesh) {
     return true;
 }
 
-// Faces as the world takes them, of one chunk of a placement or of the whole world: their rings
-// in world vertex ids (a face of more than four corners as its triangles), packed, with their
-// sizes and attributes, and which of them, counted from the first, are on layer -1 or carry
+// Faces as the world takes them, of one chunk of a placement: FACES their rings in world vertex
+// ids (a face of more than four corners as its triangles), packed, with their sizes and
+// attributes, and which of them, counted from the chunk's first, are on layer -1 or carry
 // corner UVs, with those UVs in order.
 struct WorldPart {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> sizes;
-    std::vector<FaceAttributes> attributes;
+    RingPart faces;
     std::vector<std::uint32_t> unlayered;
     std::vector<std::uint32_t> textured;
     std::vector<Uv> uvs;
@@ -347,9 +345,17 @@ bool fill_world_part(const VisibleMesh& item, const CopiedRings& rings, std::uin
     std::vector<Vec3> points;
     const std::uint32_t* next = rings.ids.data();
     std::size_t r = 0;
-    part.ids.reserve(rings.ids.size());
-    part.sizes.reserve(rings.sizes.size());
-    part.attributes.reserve(rings.sizes.size());
+    // Room for the faces as they usually come out: a larger face as n - 2 triangles.
+    std::uint64_t room_ids = 0;
+    std::uint64_t room_faces = 0;
+    for (const std::uint32_t n : rings.sizes) {
+        room_ids += n <= 4 ? n : 3 * (n - 2);
+        room_faces += n <= 4 ? 1 : n - 2;
+    }
+    RingPart& out = part.faces;
+    out.ids.reserve(room_ids);
+    out.sizes.reserve(room_faces);
+    out.attributes.reserve(room_faces);
     for (std::uint64_t f = first; f < last; ++f) {
         const Face& face = faces[f];
         if (!face.alive) continue;
@@ -365,15 +371,15 @@ bool fill_world_part(const VisibleMesh& item, const CopiedRings& rings, std::uin
                                         static_cast<std::uint8_t>(face.visible == 0 ? 0 : 1),
                                         face.extras};
         const auto add = [&](std::initializer_list<std::uint32_t> corners) {
-            const auto index = static_cast<std::uint32_t>(part.sizes.size());
+            const auto index = static_cast<std::uint32_t>(out.sizes.size());
             if (face.layer == kInvalidLayer) part.unlayered.push_back(index);
             if (textured) part.textured.push_back(index);
             for (const std::uint32_t k : corners) {
-                part.ids.push_back(ring[k]);
+                out.ids.push_back(ring[k]);
                 if (textured) part.uvs.push_back(face_uvs[k]);
             }
-            part.sizes.push_back(static_cast<std::uint32_t>(corners.size()));
-            part.attributes.push_back(attributes);
+            out.sizes.push_back(static_cast<std::uint32_t>(corners.size()));
+            out.attributes.push_back(attributes);
         };
         if (n == 3) {
             add({0, 1, 2});
@@ -438,62 +444,30 @@ bool gather_world(const std::vector<VisibleMesh>& items, Mesh& world) {
         if (refused.load()) return false;
         std::vector<CopiedRings>().swap(rings[k]);
     }
-    // Where each part's lists start in the whole world's, and the whole world's faces, counted
-    // from its first (OFFSETS where each face's ring starts), copied part by part side by side.
-    std::vector<std::uint64_t> starts(5 * (parts.size() + 1), 0);
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-        const std::uint64_t* from = starts.data() + 5 * p;
-        std::uint64_t* to = starts.data() + 5 * (p + 1);
-        to[0] = from[0] + parts[p].ids.size();
-        to[1] = from[1] + parts[p].sizes.size();
-        to[2] = from[2] + parts[p].unlayered.size();
-        to[3] = from[3] + parts[p].textured.size();
-        to[4] = from[4] + parts[p].uvs.size();
-    }
-    const std::uint64_t* total = starts.data() + 5 * parts.size();
-    if (total[0] >= kUnused || total[1] >= kUnused) return false;
-    WorldPart all;
-    std::vector<std::uint32_t> offsets(total[1] + 1);
-    all.ids.resize(total[0]);
-    all.attributes.resize(total[1]);
-    all.unlayered.resize(total[2]);
-    all.textured.resize(total[3]);
-    all.uvs.resize(total[4]);
-    parallel_chunks(parts.size(), 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
-        WorldPart& part = parts[p];
-        const std::uint64_t* start = starts.data() + 5 * p;
-        const auto first_face = static_cast<std::uint32_t>(start[1]);
-        std::copy(part.ids.begin(), part.ids.end(), all.ids.begin() + start[0]);
-        std::copy(part.attributes.begin(), part.attributes.end(),
-                  all.attributes.begin() + start[1]);
-        std::copy(part.uvs.begin(), part.uvs.end(), all.uvs.begin() + start[4]);
-        for (std::size_t i = 0; i < part.unlayered.size(); ++i) {
-            all.unlayered[start[2] + i] = first_face + part.unlayered[i];
-        }
-        for (std::size_t i = 0; i < part.textured.size(); ++i) {
-            all.textured[start[3] + i] = first_face + part.textured[i];
-        }
-        auto offset = static_cast<std::uint32_t>(start[0]);
-        for (std::size_t i = 0; i < part.sizes.size(); ++i) {
-            offsets[start[1] + i] = offset;
-            offset += part.sizes[i];
-        }
-        part = WorldPart{};
-    });
-    offsets.back() = static_cast<std::uint32_t>(total[0]);
+    // The parts are built as they are, in order: the faces of part P start at FIRST plus the
+    // faces of the parts before it.
+    std::vector<RingPart> faces(parts.size());
+    for (std::size_t p = 0; p < parts.size(); ++p) faces[p] = std::move(parts[p].faces);
     Mesh built;
     add_vertices(built, positions.data(), positions.size());
-    std::vector<std::uint32_t> added;
-    if (!built.add_faces_from_rings(all.ids, offsets, added, &all.attributes)) return false;
-    for (const std::uint32_t i : all.unlayered) built.faces().write(added[i]).layer = kInvalidLayer;
+    std::uint32_t first = 0;
+    if (!add_faces_from_ring_parts(built, faces, first)) return false;
     std::vector<std::uint32_t> half_edges;
-    std::uint64_t next_uv = 0;
-    for (const std::uint32_t i : all.textured) {
-        built.face_half_edges_into(added[i], half_edges);
-        for (const std::uint32_t h : half_edges) {
-            const Uv& uv = all.uvs[next_uv++];
-            built.set_corner_uv(h, uv.u, uv.v);
+    std::uint32_t part_first = first;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const WorldPart& part = parts[p];
+        for (const std::uint32_t i : part.unlayered) {
+            built.faces().write(part_first + i).layer = kInvalidLayer;
         }
+        const Uv* uv = part.uvs.data();
+        for (const std::uint32_t i : part.textured) {
+            built.face_half_edges_into(part_first + i, half_edges);
+            for (const std::uint32_t h : half_edges) {
+                built.set_corner_uv(h, uv->u, uv->v);
+                ++uv;
+            }
+        }
+        part_first += static_cast<std::uint32_t>(faces[p].sizes.size());
     }
     world = std::move(built);
     return true;

@@ -861,8 +861,19 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
         if constexpr (kStream) _mm_sfence();
 #endif
     };
+    // Only a piece of triangles alone streams: the records of its other rings are stored
+    // through the caches, and a line that takes both kinds of store (triangles between quads,
+    // as a triangulated face gives) is written back part by part, several times slower than
+    // either kind alone.
+    const auto triangles_alone = [&](std::uint64_t q) {
+        const RingPart& part = parts[pieces[q].first];
+        const std::uint64_t first = std::uint64_t{pieces[q].second} * kFillPiece;
+        const std::uint64_t last = std::min<std::uint64_t>(part.sizes.size(), first + kFillPiece);
+        return std::all_of(part.sizes.data() + first, part.sizes.data() + last,
+                           [](std::uint32_t n) { return n == 3; });
+    };
     parallel_chunks_yielding(pieces.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
-        if (stream) {
+        if (stream && triangles_alone(q)) {
             fill_piece(q, std::true_type{});
         } else {
             fill_piece(q, std::false_type{});

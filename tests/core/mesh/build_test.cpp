@@ -378,46 +378,67 @@ TEST(BuildTest, RingPartsBuildWhatOneBulkCallBuilds) {
 // several.
 TEST(BuildTest, RingPartsFarBeyondTheCachesBuildWhatOneBulkCallBuilds) {
     const std::uint32_t cols = 400, rows = 380;  // 304,000 triangles: 69 MB of records
-    std::vector<RingPart> parts(9);
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets{0};
-    std::vector<FaceAttributes> attributes;
-    for (std::uint32_t r = 0; r < rows; ++r) {
-        for (std::uint32_t c = 0; c < cols; ++c) {
-            const std::uint32_t a = r * (cols + 1) + c;
-            const std::uint32_t quad = r * cols + c;
-            RingPart& part = parts[quad * parts.size() / (cols * rows)];
-            for (const std::array<std::uint32_t, 3> t :
-                 {std::array<std::uint32_t, 3>{a, a + 1, a + cols + 2},
-                  std::array<std::uint32_t, 3>{a, a + cols + 2, a + cols + 1}}) {
-                part.ids.insert(part.ids.end(), t.begin(), t.end());
-                part.sizes.push_back(3);
-                ids.insert(ids.end(), t.begin(), t.end());
-                offsets.push_back(static_cast<std::uint32_t>(ids.size()));
-                attributes.push_back(FaceAttributes{static_cast<std::int32_t>(quad % 7),
-                                                    static_cast<std::int32_t>(quad % 5) - 1,
-                                                    static_cast<std::uint8_t>(quad % 2),
-                                                    FaceExtras{2, 1, 0}});
-                part.attributes.push_back(attributes.back());
+    // The grid's quads as two triangles each, in nine parts; with QUADS, the parts of odd
+    // number keep every third quad whole between the triangles, so that the fill meets pieces
+    // of triangles alone beside pieces that mix both.
+    struct Rings {
+        std::vector<RingPart> parts = std::vector<RingPart>(9);
+        std::vector<std::uint32_t> ids;
+        std::vector<std::uint32_t> offsets{0};
+        std::vector<FaceAttributes> attributes;
+    };
+    const auto make_rings = [&](bool quads) {
+        Rings rings;
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            for (std::uint32_t c = 0; c < cols; ++c) {
+                const std::uint32_t a = r * (cols + 1) + c;
+                const std::uint32_t quad = r * cols + c;
+                const std::size_t p = quad * rings.parts.size() / (cols * rows);
+                RingPart& part = rings.parts[p];
+                std::vector<std::vector<std::uint32_t>> faces;
+                if (quads && p % 2 == 1 && quad % 3 == 0) {
+                    faces.push_back({a, a + 1, a + cols + 2, a + cols + 1});
+                } else {
+                    faces.push_back({a, a + 1, a + cols + 2});
+                    faces.push_back({a, a + cols + 2, a + cols + 1});
+                }
+                for (const std::vector<std::uint32_t>& t : faces) {
+                    part.ids.insert(part.ids.end(), t.begin(), t.end());
+                    part.sizes.push_back(static_cast<std::uint32_t>(t.size()));
+                    rings.ids.insert(rings.ids.end(), t.begin(), t.end());
+                    rings.offsets.push_back(static_cast<std::uint32_t>(rings.ids.size()));
+                    rings.attributes.push_back(
+                        FaceAttributes{static_cast<std::int32_t>(quad % 7),
+                                       static_cast<std::int32_t>(quad % 5) - 1,
+                                       static_cast<std::uint8_t>(quad % 2), FaceExtras{2, 1, 0}});
+                    part.attributes.push_back(rings.attributes.back());
+                }
             }
         }
-    }
+        return rings;
+    };
+    const Rings triangles = make_rings(false);
+    const Rings mixed = make_rings(true);
     struct Case {
         const char* what;
         bool with_attributes;
         bool linked;
+        const Rings& rings;
     };
-    for (const Case& c : {Case{"plain", false, false}, Case{"attributes", true, false},
-                          Case{"linked", false, true}}) {
+    for (const Case& c :
+         {Case{"plain", false, false, triangles}, Case{"attributes", true, false, triangles},
+          Case{"linked", false, true, triangles},
+          Case{"quads between triangles", true, false, mixed},
+          Case{"quads between triangles, linked", false, true, mixed}}) {
         SCOPED_TRACE(c.what);
-        std::vector<RingPart> given = parts;
+        std::vector<RingPart> given = c.rings.parts;
         if (!c.with_attributes) {
             for (RingPart& part : given) part.attributes.clear();
         }
         Mesh whole = grid_vertices(cols, rows);
         std::vector<std::uint32_t> out;
-        ASSERT_TRUE(whole.add_faces_from_rings(ids, offsets, out,
-                                               c.with_attributes ? &attributes : nullptr));
+        ASSERT_TRUE(whole.add_faces_from_rings(c.rings.ids, c.rings.offsets, out,
+                                               c.with_attributes ? &c.rings.attributes : nullptr));
         if (c.linked) whole.link_shared_edges();
         for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
             SCOPED_TRACE(threads);
