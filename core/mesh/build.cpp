@@ -649,8 +649,10 @@ namespace {
 struct RingPartPlan {
     std::vector<std::uint64_t> ring_base;
     std::vector<std::uint64_t> corner_base;
-    // Per part, the corners before each of its kFillPiece-th rings (the part's first at 0).
+    // Per part, the corners before each of its kFillPiece-th rings (the part's first at 0),
+    // and for each such piece whether its rings are all triangles.
     std::vector<std::vector<std::uint64_t>> piece_at;
+    std::vector<std::vector<std::uint8_t>> piece_of_triangles;
     std::int32_t top_layer = kInvalidLayer;
     std::uint64_t faces() const { return ring_base.back(); }
     std::uint64_t corners() const { return corner_base.back(); }
@@ -670,6 +672,7 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
     plan.ring_base.assign(part_count + 1, 0);
     plan.corner_base.assign(part_count + 1, 0);
     plan.piece_at.assign(part_count, {});
+    plan.piece_of_triangles.assign(part_count, {});
     std::vector<std::int32_t> top_layer(part_count, kInvalidLayer);
     std::atomic<bool> ok{true};
     parallel_chunks_yielding(part_count, 1, [&](std::uint64_t p, std::uint64_t, std::uint64_t) {
@@ -680,7 +683,9 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
             return;
         }
         std::vector<std::uint64_t>& pieces = plan.piece_at[p];
+        std::vector<std::uint8_t>& of_triangles = plan.piece_of_triangles[p];
         pieces.reserve((rings + kFillPiece - 1) / kFillPiece);
+        of_triangles.reserve(pieces.capacity());
         std::uint64_t at = 0;
         std::int32_t top = kInvalidLayer;
         // A piece at a time, so that the loop over its rings stores nothing but on a refusal
@@ -688,8 +693,10 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         for (std::uint64_t start = 0; start < rings; start += kFillPiece) {
             pieces.push_back(at);
             const std::uint64_t end = std::min(rings, start + kFillPiece);
+            std::uint32_t triangles = 1;
             for (std::uint64_t i = start; i < end; ++i) {
                 const std::uint64_t n = part.sizes[i];
+                triangles &= n == 3 ? 1u : 0u;
                 // Triangles, most rings of a bulk build, are checked by their own form.
                 const std::uint32_t* r = part.ids.data() + at;
                 if (n > part.ids.size() - at ||
@@ -704,6 +711,7 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
                     if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
                 }
             }
+            of_triangles.push_back(static_cast<std::uint8_t>(triangles));
         }
         if (at != part.ids.size()) ok.store(false, std::memory_order_relaxed);
         plan.ring_base[p + 1] = rings;
@@ -865,15 +873,8 @@ void fill_ring_parts(Mesh& mesh, const std::vector<RingPart>& parts, const RingP
     // through the caches, and a line that takes both kinds of store (triangles between quads,
     // as a triangulated face gives) is written back part by part, several times slower than
     // either kind alone.
-    const auto triangles_alone = [&](std::uint64_t q) {
-        const RingPart& part = parts[pieces[q].first];
-        const std::uint64_t first = std::uint64_t{pieces[q].second} * kFillPiece;
-        const std::uint64_t last = std::min<std::uint64_t>(part.sizes.size(), first + kFillPiece);
-        return std::all_of(part.sizes.data() + first, part.sizes.data() + last,
-                           [](std::uint32_t n) { return n == 3; });
-    };
     parallel_chunks_yielding(pieces.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
-        if (stream && triangles_alone(q)) {
+        if (stream && plan.piece_of_triangles[pieces[q].first][pieces[q].second] != 0) {
             fill_piece(q, std::true_type{});
         } else {
             fill_piece(q, std::false_type{});
