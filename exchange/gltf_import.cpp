@@ -781,6 +781,9 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 }
                 part.ids.resize(3 * kept_here);
                 part.sizes.assign(kept_here, 3);
+                // Every kept ring is a triangle of three distinct elements, each with its own
+                // vertex (an element past the positions or without a vertex was dropped).
+                part.triangles_below = vertex_records.size();
                 shortest[k] = sides.shortest();
             });
     };

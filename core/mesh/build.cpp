@@ -664,7 +664,8 @@ struct RingPartPlan {
 // the same wherever it is cut.
 constexpr std::uint64_t kFillPiece = 16384;
 
-// Checks every ring of PARTS (per part, in parallel) before anything changes; false when a
+// Checks every ring of PARTS (per part, in parallel) before anything changes, but those of a
+// part its reader marks as triangles already checked (RingPart::triangles_below); false when a
 // ring is not buildable or the sizes do not add up to the ids.
 bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingPartPlan& plan) {
     const std::uint64_t part_count = parts.size();
@@ -688,9 +689,23 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         of_triangles.reserve(pieces.capacity());
         std::uint64_t at = 0;
         std::int32_t top = kInvalidLayer;
+        // Rings its reader made triangles of distinct ids below a count the mesh still reaches
+        // are buildable as they are: only their pieces are noted.
+        const bool proven = part.triangles_below != 0 && part.triangles_below <= vertex_count &&
+                            part.ids.size() == 3 * rings;
+        for (std::uint64_t start = 0; proven && start < rings; start += kFillPiece) {
+            pieces.push_back(3 * start);
+            of_triangles.push_back(1);
+            at = 3 * rings;
+        }
+        const auto raise_top = [&](std::uint64_t i) {
+            const std::int32_t l = part.attributes[i].layer;
+            if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
+        };
+        for (std::uint64_t i = 0; proven && i < part.attributes.size(); ++i) raise_top(i);
         // A piece at a time, so that the loop over its rings stores nothing but on a refusal
         // (a store into the list would have the compiler read the part's arrays again).
-        for (std::uint64_t start = 0; start < rings; start += kFillPiece) {
+        for (std::uint64_t start = 0; !proven && start < rings; start += kFillPiece) {
             pieces.push_back(at);
             const std::uint64_t end = std::min(rings, start + kFillPiece);
             std::uint32_t triangles = 1;
@@ -706,10 +721,7 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
                     return;
                 }
                 at += n;
-                if (!part.attributes.empty()) {
-                    const std::int32_t l = part.attributes[i].layer;
-                    if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
-                }
+                if (!part.attributes.empty()) raise_top(i);
             }
             of_triangles.push_back(static_cast<std::uint8_t>(triangles));
         }

@@ -22,6 +22,11 @@ struct RingPart {
     RecordVector<std::uint32_t> ids;
     RecordVector<std::uint32_t> sizes;
     std::vector<FaceAttributes> attributes;
+    // Nonzero when the reader that filled the part made every ring a triangle of three
+    // distinct ids, each below this vertex count (every size three, the ids three a ring): the
+    // builder then takes the rings as buildable on a mesh of at least that many vertices
+    // instead of reading them again. Zero, the default, has every ring checked.
+    std::uint64_t triangles_below = 0;
 };
 
 // Writes a new vertex record at P (alive, zero padding) in place, field by field: a record

@@ -808,6 +808,79 @@ TEST(BuildTest, RingPartsRefuseBadInputAndChangeNothing) {
     }
 }
 
+// A part its reader marks as triangles of distinct ids below a vertex count builds what the
+// same part unmarked builds, plainly and linked: where the mark holds, across pieces of the
+// fill and parts, and where it cannot be taken (a count past the mesh's vertices, ids not
+// three a ring), the rings are checked as an unmarked part's are, and a refusal changes
+// nothing.
+TEST(BuildTest, RingPartsMarkedAsCheckedTrianglesBuildWhatUnmarkedPartsBuild) {
+    constexpr std::uint32_t kCols = 150, kRows = 120;  // 36,000 triangles: several pieces
+    const std::uint32_t vertex_count = (kCols + 1) * (kRows + 1);
+    const auto grid_triangles = [&] {
+        std::vector<RingPart> parts(2);
+        for (std::uint32_t i = 0; i < kCols * kRows; ++i) {
+            RingPart& part = parts[i < kCols * kRows / 2 ? 0 : 1];
+            const std::uint32_t a = (i / kCols) * (kCols + 1) + i % kCols;
+            const std::uint32_t b = a + 1, c = a + kCols + 2, d = a + kCols + 1;
+            part.ids.insert(part.ids.end(), {a, b, c, a, c, d});
+            part.sizes.insert(part.sizes.end(), {3, 3});
+        }
+        return parts;
+    };
+    struct Case {
+        const char* what;
+        std::vector<RingPart> parts;
+        std::uint64_t mark;
+        bool builds;
+    };
+    const std::vector<Case> cases = {
+        {"the grid's triangles, marked at the vertex count", grid_triangles(), vertex_count, true},
+        {"marked below the vertex count", grid_triangles(), 3 * vertex_count / 4, true},
+        {"marked past the vertex count", grid_triangles(), vertex_count + 1, true},
+        {"marked past the vertex count, a corner past the vertices",
+         {RingPart{{0, 1, 2, 3, 4, vertex_count}, {3, 3}, {}}},
+         vertex_count + 1,
+         false},
+        {"marked, a quad's ids",
+         {RingPart{{0, 1, kCols + 2, kCols + 1}, {4}, {}}},
+         vertex_count,
+         true},
+        {"marked, sizes past the ids", {RingPart{{0, 1, 2}, {3, 3}, {}}}, vertex_count, false},
+        {"marked, ids left over", {RingPart{{0, 1, 2, 3}, {3}, {}}}, vertex_count, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RingPart> marked = c.parts;
+        for (RingPart& part : marked) part.triangles_below = c.mark;
+        for (const bool linked : {false, true}) {
+            Mesh plain = grid_vertices(kCols, kRows);
+            Mesh trusted = grid_vertices(kCols, kRows);
+            const std::uint64_t rev = trusted.revision();
+            std::uint32_t first = kNoId, trusted_first = kNoId;
+            bool built = false, trusted_built = false;
+            if (linked) {
+                built =
+                    add_linked_faces_from_ring_parts(plain, c.parts, first) == LinkedBuild::linked;
+                trusted_built = add_linked_faces_from_ring_parts(trusted, marked, trusted_first) ==
+                                LinkedBuild::linked;
+            } else {
+                built = add_faces_from_ring_parts(plain, c.parts, first);
+                trusted_built = add_faces_from_ring_parts(trusted, marked, trusted_first);
+            }
+            EXPECT_EQ(built, c.builds) << linked;
+            EXPECT_EQ(trusted_built, c.builds) << linked;
+            EXPECT_EQ(trusted_first, first) << linked;
+            if (!c.builds) {
+                EXPECT_EQ(trusted.revision(), rev) << linked;
+            }
+            expect_same_records(trusted.vertices(), plain.vertices());
+            expect_same_records(trusted.half_edges(), plain.half_edges());
+            expect_same_records(trusted.edges(), plain.edges());
+            expect_same_records(trusted.faces(), plain.faces());
+        }
+    }
+}
+
 // A triangle is buildable exactly when its three ids are vertices and differ: each corner
 // in turn past the vertices (just past and far past), each pair of corners equal, all three
 // equal; every builder of rings answers alike and a refused triangle changes nothing.
