@@ -765,7 +765,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                         }
                         sides.keep(q);
                     }
-                    if (with_uvs) {
+                    if (!decltype(dense)::value && with_uvs) {
                         const GltfAccessorView& uv = prim.uvs;
                         Uv pairs[3];
                         for (int j = 0; j < 3; ++j) {
@@ -778,6 +778,24 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                     out[3 * kept_here + 1] = ids[1];
                     out[3 * kept_here + 2] = ids[2];
                     ++kept_here;
+                }
+                // With DENSE a kept triangle's elements are its ids less the first: its UVs are
+                // gathered after the loop, in one of their own, instead of by a call at every
+                // triangle that kept the loop's running values out of registers.
+                if (decltype(dense)::value && with_uvs) {
+                    const GltfAccessorView& uv = prim.uvs;
+                    const char* const base = uv.data.data() + uv.offset;
+                    const std::uint64_t stride = uv.stride;
+                    std::vector<PendingFaceUvs>& records = uvs[k].records;
+                    std::vector<Uv>& pairs = uvs[k].uvs;
+                    for (std::uint64_t i = 0; i < kept_here; ++i) {
+                        records.push_back({static_cast<std::uint32_t>(i), 3, 3 * i});
+                        for (int j = 0; j < 3; ++j) {
+                            const char* p =
+                                base + std::uint64_t(out[3 * i + j] - first_id) * stride;
+                            pairs.push_back({read_f32(p), read_f32(p + 4)});
+                        }
+                    }
                 }
                 part.ids.resize(3 * kept_here);
                 part.sizes.assign(kept_here, 3);

@@ -749,9 +749,9 @@ TEST(GltfImportWeld, TheReachFollowsTheShortestSideOfEveryPrimitive) {
 
 // ---------------- large primitives ----------------
 
-// A grid of W x H elements with UVs, some of them not finite, as an indexed triangle list
-// (with indices out of range and repeated ones among them) and a strip over its first
-// elements; placed twice, the second time mirrored.
+// A grid of W x H elements with UVs, some of them not finite (unless NON_FINITE is false), as
+// an indexed triangle list (with indices out of range and repeated ones among them) and a strip
+// over its first elements; placed twice, the second time mirrored.
 struct LargeAsset {
     static constexpr std::uint32_t kW = 400, kH = 200, kCount = (kW + 1) * (kH + 1);
     static constexpr std::uint32_t kStrip = 70000;
@@ -760,7 +760,7 @@ struct LargeAsset {
     std::string nodes = "[{\"mesh\":0,\"matrix\":[1,0,0,0,0,1,0,0,0,0,1,0,3.5,0.25,0,1],"
                         "\"children\":[1]},{\"mesh\":0,\"scale\":[-1,1,1]}]";
 
-    LargeAsset() {
+    explicit LargeAsset(bool non_finite = true) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         for (std::uint32_t r = 0; r <= kH; ++r) {
             for (std::uint32_t c = 0; c <= kW; ++c) {
@@ -768,8 +768,10 @@ struct LargeAsset {
                 uvs.insert(uvs.end(), {float(c) / kW, float(r) / kH});
             }
         }
-        for (const std::uint32_t bad : {5u, 66000u, 80000u}) positions[3 * bad + 1] = nan;
-        positions[3 * 70001] = std::numeric_limits<float>::infinity();
+        if (non_finite) {
+            for (const std::uint32_t bad : {5u, 66000u, 80000u}) positions[3 * bad + 1] = nan;
+            positions[3 * 70001] = std::numeric_limits<float>::infinity();
+        }
         for (std::uint32_t r = 0; r < kH; ++r) {
             for (std::uint32_t c = 0; c < kW; ++c) {
                 const std::uint32_t a = r * (kW + 1) + c;
@@ -865,16 +867,21 @@ struct LargeAsset {
     }
 };
 
+// With positions not all finite each element's vertex is looked up; with all finite, element
+// i's vertex follows from the first (and the UVs of a kept triangle from its vertex ids).
 TEST(GltfImportLarge, PrimitivesOfManyChunksGiveTheOneByOneResult) {
-    const LargeAsset asset;
-    const Mesh want = asset.read_one_by_one();
-    ASSERT_GT(want.count_alive_faces(), 450000u);
-    const std::string bytes = asset.glb();
-    for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
-        ParallelThreadLimit limit(threads);
-        GltfImport g;
-        ASSERT_TRUE(g.read_file("large.glb", bytes));
-        test::expect_same_mesh_and_uvs(g.mesh, want);
+    for (const bool non_finite : {true, false}) {
+        SCOPED_TRACE(non_finite ? "some positions not finite" : "every position finite");
+        const LargeAsset asset(non_finite);
+        const Mesh want = asset.read_one_by_one();
+        ASSERT_GT(want.count_alive_faces(), 450000u);
+        const std::string bytes = asset.glb();
+        for (const std::size_t threads : {std::size_t(8), std::size_t(1)}) {
+            ParallelThreadLimit limit(threads);
+            GltfImport g;
+            ASSERT_TRUE(g.read_file("large.glb", bytes));
+            test::expect_same_mesh_and_uvs(g.mesh, want);
+        }
     }
 }
 
