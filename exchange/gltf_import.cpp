@@ -717,6 +717,19 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 const bool with_uvs = decltype(may_have_uvs)::value && prim.has_uvs;
                 const std::uint32_t first_id = dense_first;
                 TriangleSides sides;
+                const char* const uv_base =
+                    with_uvs ? prim.uvs.data.data() + prim.uvs.offset : nullptr;
+                const std::uint64_t uv_stride = prim.uvs.stride;
+                PendingUvList* const uv_list = with_uvs ? &uvs[k] : nullptr;
+                // The UVs of the chunk's kept triangle FACE, whose corners are the elements C.
+                const auto add_uvs = [&](std::uint64_t face, const std::uint32_t c[3]) {
+                    Uv pairs[3];
+                    for (int j = 0; j < 3; ++j) {
+                        const char* p = uv_base + c[j] * uv_stride;
+                        pairs[j] = {read_f32(p), read_f32(p + 4)};
+                    }
+                    uv_list->add(static_cast<std::uint32_t>(face), pairs, 3);
+                };
                 if (with_uvs) {
                     uvs[k].records.reserve(last - first);
                     uvs[k].uvs.reserve(3 * (last - first));
@@ -765,15 +778,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                         }
                         sides.keep(q);
                     }
-                    if (!decltype(dense)::value && with_uvs) {
-                        const GltfAccessorView& uv = prim.uvs;
-                        Uv pairs[3];
-                        for (int j = 0; j < 3; ++j) {
-                            const char* p = uv.data.data() + uv.offset + c[j] * uv.stride;
-                            pairs[j] = {read_f32(p), read_f32(p + 4)};
-                        }
-                        uvs[k].add(static_cast<std::uint32_t>(kept_here), pairs, 3);
-                    }
+                    if (!decltype(dense)::value && with_uvs) add_uvs(kept_here, c);
                     out[3 * kept_here] = ids[0];
                     out[3 * kept_here + 1] = ids[1];
                     out[3 * kept_here + 2] = ids[2];
@@ -783,18 +788,11 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
                 // gathered after the loop, in one of their own, instead of by a call at every
                 // triangle that kept the loop's running values out of registers.
                 if (decltype(dense)::value && with_uvs) {
-                    const GltfAccessorView& uv = prim.uvs;
-                    const char* const base = uv.data.data() + uv.offset;
-                    const std::uint64_t stride = uv.stride;
-                    std::vector<PendingFaceUvs>& records = uvs[k].records;
-                    std::vector<Uv>& pairs = uvs[k].uvs;
                     for (std::uint64_t i = 0; i < kept_here; ++i) {
-                        records.push_back({static_cast<std::uint32_t>(i), 3, 3 * i});
-                        for (int j = 0; j < 3; ++j) {
-                            const char* p =
-                                base + std::uint64_t(out[3 * i + j] - first_id) * stride;
-                            pairs.push_back({read_f32(p), read_f32(p + 4)});
-                        }
+                        const std::uint32_t c[3] = {out[3 * i] - first_id,
+                                                    out[3 * i + 1] - first_id,
+                                                    out[3 * i + 2] - first_id};
+                        add_uvs(i, c);
                     }
                 }
                 part.ids.resize(3 * kept_here);

@@ -693,16 +693,18 @@ bool plan_ring_parts(const Mesh& mesh, const std::vector<RingPart>& parts, RingP
         // are buildable as they are: only their pieces are noted.
         const bool proven = part.triangles_below != 0 && part.triangles_below <= vertex_count &&
                             part.ids.size() == 3 * rings;
-        for (std::uint64_t start = 0; proven && start < rings; start += kFillPiece) {
-            pieces.push_back(3 * start);
-            of_triangles.push_back(1);
-            at = 3 * rings;
-        }
         const auto raise_top = [&](std::uint64_t i) {
             const std::int32_t l = part.attributes[i].layer;
             if (l != kInvalidLayer && l <= kMaxLayerBit) top = std::max(top, l);
         };
-        for (std::uint64_t i = 0; proven && i < part.attributes.size(); ++i) raise_top(i);
+        if (proven) {
+            for (std::uint64_t start = 0; start < rings; start += kFillPiece) {
+                pieces.push_back(3 * start);
+                of_triangles.push_back(1);
+            }
+            at = 3 * rings;
+            for (std::uint64_t i = 0; i < part.attributes.size(); ++i) raise_top(i);
+        }
         // A piece at a time, so that the loop over its rings stores nothing but on a refusal
         // (a store into the list would have the compiler read the part's arrays again).
         for (std::uint64_t start = 0; !proven && start < rings; start += kFillPiece) {
