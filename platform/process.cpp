@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -239,6 +239,57 @@ bool holds_nul(const std::string& s) {
     return s.find('\0') != std::string::npos;
 }
 
+// Writes ERR to FD and ends the forked child (async-signal-safe calls only).
+[[noreturn]] void fail_in_child(int fd, int err) {
+    while (::write(fd, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// The forked child up to its exec. Only async-signal-safe calls: the parent may run
+// other threads, and what they held locked at the fork stays locked here.
+[[noreturn]] void exec_in_child(const SpawnOptions& o, const int fds[3][2],
+                                const ChildStream modes[3], char* const* argv, pid_t parent,
+                                int report) {
+    if (o.end_with_parent) {
+        // The kernel ends this process when the thread that started it ends. A parent
+        // that died before the request leaves this child with another parent already.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail_in_child(report, errno);
+        if (::getppid() != parent) ::_exit(127);
+    }
+    // Its own process group, so that one kill reaches whatever it starts.
+    if (::setpgid(0, 0) != 0) fail_in_child(report, errno);
+    if (!o.working_dir.empty() && ::chdir(o.working_dir.c_str()) != 0) {
+        fail_in_child(report, errno);
+    }
+    for (int s = 0; s < 3; ++s) {
+        if (modes[s] == ChildStream::kNull) {
+            // Streams below S are in place already, so the new descriptor is S or above.
+            const int fd = ::open("/dev/null", s == 0 ? O_RDONLY : O_WRONLY);
+            if (fd < 0) fail_in_child(report, errno);
+            if (fd != s) {
+                if (::dup2(fd, s) < 0) fail_in_child(report, errno);
+                ::close(fd);
+            }
+        } else if (modes[s] == ChildStream::kPipe) {
+            if (::dup2(fds[s][s == 0 ? 0 : 1], s) < 0) fail_in_child(report, errno);
+        }
+    }
+    // Nothing but the three standard streams reaches the program, whatever this process
+    // has open without close-on-exec; the report pipe closes at the exec by itself.
+    if (report > 3) ::close_range(3, static_cast<unsigned>(report) - 1, 0);
+    ::close_range(static_cast<unsigned>(report) + 1, ~0u, 0);
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(o.program.c_str(), argv, environ);
+    fail_in_child(report, errno);
+}
+
 class PosixProcessService final : public ProcessService {
   public:
     SpawnResult spawn(const SpawnOptions& o) override {
@@ -254,11 +305,14 @@ class PosixProcessService final : public ProcessService {
         // fds[stream][0] is the read end, [1] the write end.
         int fds[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
         const ChildStream modes[3] = {o.in, o.out, o.err};
+        int report[2] = {-1, -1};
         auto close_all = [&] {
             for (auto& pair : fds) {
                 close_fd(pair[0]);
                 close_fd(pair[1]);
             }
+            close_fd(report[0]);
+            close_fd(report[1]);
         };
         for (int s = 0; s < 3; ++s) {
             if (modes[s] != ChildStream::kPipe) continue;
@@ -268,60 +322,58 @@ class PosixProcessService final : public ProcessService {
                 return result;
             }
         }
-
-        posix_spawn_file_actions_t actions;
-        posix_spawnattr_t attr;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attr);
-        if (!o.working_dir.empty()) {
-            posix_spawn_file_actions_addchdir_np(&actions, o.working_dir.c_str());
+        // The child writes its errno here when it cannot start the program; the exec
+        // closes the pipe, so an end of file means the program runs.
+        if (!open_pipe(report, result.error)) {
+            close_all();
+            result.failure = SpawnResult::Failure::kPipes;
+            return result;
         }
-        for (int s = 0; s < 3; ++s) {
-            switch (modes[s]) {
-                case ChildStream::kNull:
-                    posix_spawn_file_actions_addopen(&actions, s, "/dev/null",
-                                                     s == 0 ? O_RDONLY : O_WRONLY, 0);
-                    break;
-                case ChildStream::kPipe:
-                    posix_spawn_file_actions_adddup2(&actions, fds[s][s == 0 ? 0 : 1], s);
-                    break;
-                case ChildStream::kInherit:
-                    break;
-            }
-        }
-        // Nothing but the three standard streams reaches the child, whatever
-        // this process has open without close-on-exec.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-        sigset_t defaults;
-        sigset_t mask;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigemptyset(&mask);
-        posix_spawnattr_setflags(
-            &attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        posix_spawnattr_setpgroup(&attr, 0);
-        posix_spawnattr_setsigdefault(&attr, &defaults);
-        posix_spawnattr_setsigmask(&attr, &mask);
 
+        // Everything the child needs is made before the fork.
         std::vector<char*> argv;
         argv.reserve(o.argv.size() + 1);
         for (const std::string& a : o.argv) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int rc =
-            ::posix_spawn(&pid, o.program.c_str(), &actions, &attr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+        const pid_t parent = ::getpid();
+        // No signal handler of this process may run in the child before its exec.
+        sigset_t all;
+        sigset_t old_mask;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old_mask);
+        const pid_t pid = ::fork();
+        if (pid == 0) exec_in_child(o, fds, modes, argv.data(), parent, report[1]);
+        const int fork_error = errno;
+        pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 
         // The child's ends leave this process at once, so reads end when the
         // child (and whatever it started) has closed them.
         close_fd(fds[0][0]);
         close_fd(fds[1][1]);
         close_fd(fds[2][1]);
-        if (rc != 0) {
+        close_fd(report[1]);
+        if (pid < 0) {
             close_all();
             result.failure = SpawnResult::Failure::kStart;
-            result.error = rc;
+            result.error = fork_error;
+            return result;
+        }
+        // The end of the report comes after the child's own setpgid, so a kill of its
+        // group from here on reaches it.
+        int child_error = 0;
+        ssize_t n;
+        do {
+            n = ::read(report[0], &child_error, sizeof child_error);
+        } while (n < 0 && errno == EINTR);
+        close_fd(report[0]);
+        if (n != 0) {
+            // Not started (or its start could not be told): reap the child that failed.
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            close_all();
+            result.failure = SpawnResult::Failure::kStart;
+            result.error = n == static_cast<ssize_t>(sizeof child_error) ? child_error : EIO;
             return result;
         }
         result.child = std::make_unique<PosixChild>(pid, fds[0][1], fds[1][0], fds[2][0]);

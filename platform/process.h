@@ -1,8 +1,9 @@
 // Child processes and pipes: a program started with an argument vector (never
 // through a shell), its standard streams on pipes or /dev/null, waits with a
 // time-out, and a kill of the child's whole process group. The posix service
-// starts children with posix_spawn; the none service starts nothing. Cost: one
-// spawn per start, one pidfd per child for the waits.
+// starts children with fork and exec (the child may ask the kernel to end it with
+// its starter); the none service starts nothing. Cost: one fork and exec per
+// start, one pidfd per child for the waits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,10 @@ struct SpawnOptions {
     ChildStream in = ChildStream::kNull;
     ChildStream out = ChildStream::kPipe;
     ChildStream err = ChildStream::kPipe;
+    // The kernel kills the child (SIGKILL) when the thread that started it ends, the
+    // end of this process by any signal included; a child whose starter died before it
+    // could ask ends at once. Start such a child from a thread that outlives it.
+    bool end_with_parent = false;
 };
 
 // A started child. It leads its own process group, starts with SIGPIPE at its
@@ -105,7 +110,7 @@ class ProcessService {
     virtual bool make_pipe(Pipe& out, int& error) = 0;
 };
 
-// The service of the running program (posix_spawn).
+// The service of the running program (fork and exec).
 ProcessService& process_service();
 std::unique_ptr<ProcessService> make_posix_process_service();
 // Starts nothing: every spawn and pipe fails with ENOSYS.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 namespace zelkor {
@@ -122,6 +123,21 @@ void McpCalls::worker() {
             lock.lock();
         }
     }
+}
+
+bool McpCalls::holds(const std::string& key) {
+    if (key.empty()) return false;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto same = [&](const State& state) { return state.key == key; };
+    return std::any_of(queue_.begin(), queue_.end(), [&](const Job& job) { return same(*job.state); }) ||
+           std::any_of(running_.begin(), running_.end(),
+                       [&](const std::shared_ptr<State>& state) { return same(*state); });
+}
+
+bool McpCalls::wait_idle(std::uint32_t timeout_ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             [&] { return queue_.empty() && running_.empty(); });
 }
 
 void McpCalls::finish() {

@@ -5,6 +5,7 @@
 // the children of the calls concerned and wait for them. Cost: one thread per job slot.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -45,6 +46,12 @@ class McpCalls {
     // Calls off every call under KEY: a queued one is dropped, a running one has its child
     // ended; none of them is answered.
     void cancel(const std::string& key);
+
+    // True while a call under KEY is queued or running (its answer not yet written).
+    bool holds(const std::string& key);
+
+    // Waits at most TIMEOUT_MS until no call is queued or running; true when none is.
+    bool wait_idle(std::uint32_t timeout_ms);
 
     // Runs every queued call to its end, then stops the workers.
     void finish();

@@ -18,6 +18,9 @@ namespace {
 constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
+// How often the server looks whether its reader has gone while the calls of a client
+// whose input has ended still run.
+constexpr std::uint32_t kMcpReaderLookMs = 100;
 
 std::string invalid_request(std::string_view id_text, std::string_view reason) {
     return jsonrpc_error(id_text, kInvalidRequest, "Invalid Request: " + std::string(reason));
@@ -52,6 +55,8 @@ class CallRouter {
                                             const JsonValue* arguments) = 0;
     // The client no longer wants the answer to the request with ID_TEXT.
     virtual void cancel(const std::string& id_text) = 0;
+    // True while a request with ID_TEXT is queued or running.
+    virtual bool in_flight(const std::string& id_text) = 0;
 };
 
 // Runs every call at once (its child through GUARD when given).
@@ -65,6 +70,7 @@ class InlineRouter final : public CallRouter {
             id_text, mcp_run_call(mcp_prepare_call(name, arguments, folder_, workspace_), guard_));
     }
     void cancel(const std::string&) override {}
+    bool in_flight(const std::string&) override { return false; }
 
   private:
     const std::string& folder_;
@@ -87,6 +93,7 @@ class PoolRouter final : public CallRouter {
         return std::nullopt;
     }
     void cancel(const std::string& id_text) override { calls_.cancel(id_text); }
+    bool in_flight(const std::string& id_text) override { return calls_.holds(id_text); }
 
   private:
     const std::string& folder_;
@@ -111,6 +118,14 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
     }
     const JsonValue* id = json_member(request, "id");
     const JsonValue* method_value = json_member(request, "method");
+    // Only JSON-RPC 2.0 is spoken: a message of another version, or of none, is no
+    // request, notification or response of it (the id is echoed when it is one).
+    if (const JsonValue* version = json_member(request, "jsonrpc");
+        version == nullptr || !version->is_string() || version->string != "2.0") {
+        const bool echo = id != nullptr && (id->is_string() || id->is_number());
+        return invalid_request(echo ? mcp_id_text(id, json_member_text(text, "id")) : "null",
+                               "\"jsonrpc\" must be \"2.0\"");
+    }
     if (id == nullptr) {
         // A notification is never answered (and a tools/call without an id is not
         // run: nobody would hear its result). A cancel ends the call it names.
@@ -126,6 +141,10 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
                                            std::string(kind_name(*id)));
     }
     const std::string id_text = mcp_id_text(id, json_member_text(text, "id"));
+    // Two requests in flight with one id could not be told apart by their answers.
+    if (router.in_flight(id_text)) {
+        return invalid_request(id_text, "id " + id_text + " belongs to a request still in flight");
+    }
     if (method_value == nullptr || !method_value->is_string()) {
         // A response to a request of ours (the server sends none): nothing to answer.
         if (json_member(request, "result") != nullptr || json_member(request, "error") != nullptr) {
@@ -293,7 +312,14 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
     // A last line without its line feed is still a request.
     if (overlong || !line.empty()) answer();
     // The calls already asked for are answered before the server ends, unless the client
-    // has gone altogether: then nobody can hear the answers, and their children are ended.
+    // has gone altogether, now or while they run: then nobody can hear the answers, and
+    // their children are ended.
+    while (!calls->wait_idle(kMcpReaderLookMs)) {
+        if (out.reader_gone()) {
+            calls->end_all();
+            break;
+        }
+    }
     if (out.reader_gone()) calls->end_all();
     calls->finish();
     return 0;

@@ -48,7 +48,9 @@ std::optional<std::string> mcp_handle_line(std::string_view line, const std::str
 // its line feed. Tool calls run on CALLS (a pool of two job slots of its own when
 // null), their replies written as each ends; ping, tools/list and refusals are
 // answered meanwhile. At the end of IN the calls already asked for run to their end and
-// are answered, unless OUT's reader has gone too: then their children are ended. Returns 0.
+// are answered, unless OUT's reader has gone too, or goes while they run: then their
+// children are ended. A request whose id is that of a call in flight, and a message that
+// is not JSON-RPC 2.0, get the Invalid Request error. Returns 0.
 int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
                       const std::string& server_folder, McpCalls* calls = nullptr);
 

@@ -116,6 +116,8 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
     options.in = platform::ChildStream::kNull;
     options.out = platform::ChildStream::kPipe;
     options.err = platform::ChildStream::kPipe;
+    // A server ended by SIGKILL, which no watch can see, takes its commands with it.
+    options.end_with_parent = true;
     platform::SpawnResult spawned =
         guard != nullptr ? guard->spawn(service, options) : service.spawn(options);
     if (!spawned.child) {

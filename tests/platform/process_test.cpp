@@ -236,6 +236,47 @@ TEST(ProcessWait, DestroyingARunningChildEndsIt) {
     EXPECT_EQ(::kill(pid, 0), -1);
 }
 
+// A child that asks to end with its starter is killed by the kernel when the thread
+// that started it ends; one that did not ask runs on.
+TEST(ProcessWait, AChildThatEndsWithItsParentEndsWithTheStartingThread) {
+    for (const bool end_with_parent : {true, false}) {
+        SpawnResult s;
+        std::thread starter([&] {
+            SpawnOptions o;
+            o.program = "/bin/sh";
+            o.argv = {"sh", "-c", "exec sleep 1000"};
+            o.out = ChildStream::kNull;
+            o.err = ChildStream::kNull;
+            o.end_with_parent = end_with_parent;
+            s = process_service().spawn(o);
+        });
+        starter.join();
+        ASSERT_TRUE(s.child) << s.error;
+        if (end_with_parent) {
+            s.child->wait();
+            EXPECT_EQ(s.child->exit_code(), 137u);
+        } else {
+            EXPECT_FALSE(s.child->wait_for(0));
+            s.child->kill_group();
+            s.child->wait();
+        }
+    }
+}
+
+// The signals this thread blocks (the MCP server blocks the ending signals for its watch)
+// are not blocked in the child.
+TEST(ProcessExit, TheChildStartsWithNoSignalBlocked) {
+    sigset_t set;
+    sigset_t old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    const ShellRun r = run_shell("grep SigBlk /proc/self/status");
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(r.out, "SigBlk:\t0000000000000000\n");
+}
+
 TEST(ProcessPipes, WritingToAGoneReaderFailsWithoutASignal) {
     Pipe p;
     int error = 0;

@@ -247,7 +247,7 @@ TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
     server.expect_ping(++ping);
 
     // Bad kinds everywhere end in defaults or tool errors.
-    r = tool_reply(server.request("{\"id\":12,\"method\":\"tools/call\",\"params\":7}"), 12);
+    r = tool_reply(server.request("{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"tools/call\",\"params\":7}"), 12);
     EXPECT_EQ(r.text, "Unknown tool: ");
     EXPECT_TRUE(r.is_error);
     server.expect_ping(++ping);

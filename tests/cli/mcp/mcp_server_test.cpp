@@ -56,9 +56,40 @@ std::vector<std::string> serve(std::vector<std::string> chunks, bool fail_writes
     return out.writes;
 }
 
-std::string handle(std::string_view line) {
+// LINE as a JSON-RPC 2.0 client sends it: each message object of a line that parses (the
+// line itself, or each object of a batch) that names no version gets "jsonrpc":"2.0" first.
+// Any other line is left as it is.
+std::string v2(std::string_view line) {
+    JsonValue value;
+    if (!json_parse(line, value, nullptr)) return std::string(line);
+    std::vector<std::string_view> objects;
+    if (value.is_object()) {
+        objects.push_back(line);
+    } else if (value.is_array()) {
+        const std::vector<std::string_view> texts = json_item_texts(line);
+        for (std::size_t i = 0; i < texts.size() && i < value.items.size(); ++i) {
+            if (value.items[i].is_object()) objects.push_back(texts[i]);
+        }
+    }
+    std::string out(line);
+    // From the last object back, so the earlier offsets stay.
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        JsonValue object;
+        if (!json_parse(*it, object, nullptr) || json_member(object, "jsonrpc") != nullptr) continue;
+        const std::size_t brace = static_cast<std::size_t>(it->data() - line.data()) + it->find('{');
+        const bool empty = object.members.empty();
+        out.insert(brace + 1, empty ? "\"jsonrpc\":\"2.0\"" : "\"jsonrpc\":\"2.0\",");
+    }
+    return out;
+}
+
+std::string handle_as_sent(std::string_view line) {
     const std::optional<std::string> reply = mcp_handle_line(line, "/srv");
     return reply ? *reply : "<none>";
+}
+
+std::string handle(std::string_view line) {
+    return handle_as_sent(v2(line));
 }
 
 const std::string kPing1 = "{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":{}}";
@@ -134,8 +165,7 @@ TEST(McpMethods, KnownMethodsAnswerRequests) {
               "{\"jsonrpc\":\"2.0\",\"id\":2,\"result\":{\"prompts\":[]}}");
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"tools/list\"}"),
               jsonrpc_result("1", mcp_tools_list()));
-    // "jsonrpc" is never examined; the method name is compared byte for byte.
-    EXPECT_EQ(handle("{\"jsonrpc\":\"1.0\",\"id\":1,\"method\":\"ping\"}"), kPing1);
+    // The method name is compared byte for byte.
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"Ping\"}"),
               jsonrpc_error("1", -32601, "Method not found: Ping"));
 }
@@ -179,6 +209,29 @@ TEST(McpMethods, BadIdsAndMethodsAreInvalidRequests) {
                   jsonrpc_error(c.id, -32600, std::string("Invalid Request: ") + c.reason))
             << c.line;
     }
+}
+
+// Only JSON-RPC 2.0 is spoken: another version, or none, is an invalid request, the id
+// echoed when it is one, also for what would otherwise be a notification.
+TEST(McpMethods, MessagesOfAnotherJsonRpcVersionAreInvalidRequests) {
+    const std::string reason = "Invalid Request: \"jsonrpc\" must be \"2.0\"";
+    const struct {
+        const char* line;
+        const char* id;
+    } cases[] = {
+        {"{\"jsonrpc\":\"1.0\",\"id\":1,\"method\":\"ping\"}", "1"},
+        {"{\"id\":1,\"method\":\"ping\"}", "1"},
+        {"{\"jsonrpc\":2.0,\"id\":\"a\",\"method\":\"tools/list\"}", "\"a\""},
+        {"{\"jsonrpc\":\"2.0 \",\"id\":7,\"method\":\"tools/call\"}", "7"},
+        {"{\"jsonrpc\":null,\"id\":true,\"method\":\"ping\"}", "null"},
+        {"{\"method\":\"notifications/initialized\"}", "null"},
+        {"{\"id\":3,\"result\":{}}", "3"},
+        {"{}", "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle_as_sent(c.line), jsonrpc_error(c.id, -32600, reason)) << c.line;
+    }
+    EXPECT_EQ(handle_as_sent("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}"), kPing1);
 }
 
 TEST(McpMethods, IdsAreEchoedExactly) {
@@ -229,7 +282,7 @@ TEST(McpMethods, InitializeNegotiatesTheProtocolVersion) {
 TEST(McpMethods, BatchesFollowTheNegotiatedVersion) {
     McpSession session;
     auto reply = [&](std::string_view line) {
-        const std::optional<std::string> r = mcp_handle_line(line, "/srv", session);
+        const std::optional<std::string> r = mcp_handle_line(v2(line), "/srv", session);
         return r ? *r : std::string("<none>");
     };
     const std::string batch = "[{\"id\":1,\"method\":\"ping\"},{\"method\":\"ping\"},7,[],"
@@ -303,7 +356,7 @@ TEST(McpTools, ChecksAnswerBeforeAnythingRuns) {
 
 TEST(McpFraming, LinesSplitAcrossReadsAndSeveralInOneRead) {
     const std::vector<std::string> writes = serve(
-        {"{\"id\":1,\"me", "thod\":\"ping\"}\n{\"id\":2,\"method\":\"ping\"}\r\n\n  \n{\"id\":3,",
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"me", "thod\":\"ping\"}\n{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\r\n\n  \n{\"jsonrpc\":\"2.0\",\"id\":3,",
          "\"method\":\"ping\"}\n"});
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_EQ(writes[0], kPing1 + "\n");
@@ -315,12 +368,12 @@ TEST(McpFraming, EndOfInputEndsTheLoop) {
     EXPECT_TRUE(serve({}).empty());
     EXPECT_TRUE(serve({"\n\n\r\n"}).empty());
     // A last line without its line feed is still answered.
-    const std::vector<std::string> writes = serve({"{\"id\":1,\"method\":\"ping\"}"});
+    const std::vector<std::string> writes = serve({"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}"});
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], kPing1 + "\n");
     // Failed writes do not stop the loop.
     EXPECT_EQ(
-        serve({"{\"id\":1,\"method\":\"ping\"}\n{\"id\":1,\"method\":\"ping\"}\n"}, true).size(),
+        serve({"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n"}, true).size(),
         2u);
 }
 
@@ -328,7 +381,7 @@ TEST(McpFraming, OverlongLinesAreDroppedAndTheLoopGoesOn) {
     const std::string overlong_reply =
         jsonrpc_error("null", -32700, "Parse error: message longer than 4194304 bytes") + "\n";
     // A request of exactly the limit is still read; one byte more is not kept.
-    std::string at_limit = "{\"id\":1,\"method\":\"ping\",\"pad\":\"";
+    std::string at_limit = "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"pad\":\"";
     at_limit += std::string(kMcpMaxLineBytes - at_limit.size() - 2, 'x') + "\"}";
     ASSERT_EQ(at_limit.size(), kMcpMaxLineBytes);
     std::string over = at_limit;
@@ -337,7 +390,7 @@ TEST(McpFraming, OverlongLinesAreDroppedAndTheLoopGoesOn) {
     // inside a read and across reads.
     std::vector<std::string> chunks;
     const std::string all = at_limit + "\n" + over + "\n" + std::string(5000000, '[') + "\n" +
-                            "{\"id\":2,\"method\":\"ping\"}\n" + std::string(5000000, ' ');
+                            "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"ping\"}\n" + std::string(5000000, ' ');
     for (std::size_t at = 0; at < all.size(); at += 100003)
         chunks.push_back(all.substr(at, 100003));
     const std::vector<std::string> writes = serve(chunks);
