@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -581,11 +582,12 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
             error_ = "cannot tell where '" + named + "' lies, so it is not written";
             return;
         }
-        std::string refusal = g_write_rule(named, resolved);
+        std::string refusal = g_write_rule(named, resolved, nullptr, 0);
         if (!refusal.empty()) {
             error_ = std::move(refusal);
             return;
         }
+        resolved_ = std::move(resolved);
     }
     // A file the user may not write is not replaced behind their back, although the
     // folder would allow the rename.
@@ -711,6 +713,9 @@ bool AtomicFileWriter::write(const void* data, std::size_t size) {
     if (!good() || committed_) return false;
     if (size > 0) synced_ = false;
     const char* p = static_cast<const char*>(data);
+    if (g_write_rule != nullptr && head_.size() < kWriteRuleHeadBytes) {
+        head_.append(p, std::min(size, kWriteRuleHeadBytes - head_.size()));
+    }
     if (buffer_.size() + size > kBufferSize || size >= kDirectWrite) {
         if (!flush_buffer()) return false;
         if (size >= kDirectWrite) {
@@ -760,6 +765,12 @@ WriteResult AtomicFileWriter::commit() {
         if (::fsync(fd_) != 0) fail("cannot flush '" + name_ + "' to disk", errno);
     }
     early_sync_.reset();  // a failed write's syncing ends before the descriptor is closed
+    // The rule sees what is about to replace a file that is there now.
+    struct stat there{};
+    if (good() && g_write_rule != nullptr && ::lstat(target_.c_str(), &there) == 0) {
+        std::string refusal = g_write_rule(name_, resolved_, &head_, on_file_);
+        if (!refusal.empty()) error_ = std::move(refusal);
+    }
     // The file being replaced is held across the rename, so that the rename only takes its
     // name and its blocks are given back when it is let go (see let_go_of_replaced). A path
     // handle holds it without opening it: nothing is read, and whatever may have taken its

@@ -110,10 +110,15 @@ struct WriteResult {
 
 // A rule that every AtomicFileWriter asks before it writes anything: given the target as
 // the caller named it and the file that would be replaced or made (absolute, links
-// resolved), the sentence of a refusal, or an empty text to go ahead. Set once at start,
-// before any other thread runs; none (the default) lets every write go ahead.
+// resolved), the sentence of a refusal, or an empty text to go ahead. NEW_HEAD is null
+// then; the writer asks again at its commit when the rename would replace a file, with
+// the first kWriteRuleHeadBytes (or fewer) of the new file in NEW_HEAD and its whole size
+// in NEW_SIZE. Set once at start, before any other thread runs; none (the default) lets
+// every write go ahead.
 using WriteRule = std::string (*)(const std::filesystem::path& named,
-                                  const std::filesystem::path& resolved);
+                                  const std::filesystem::path& resolved,
+                                  const std::string* new_head, std::uint64_t new_size);
+inline constexpr std::size_t kWriteRuleHeadBytes = 512;
 void set_write_rule(WriteRule rule);
 
 // Streams bytes into a temporary file beside TARGET; commit() makes it the
@@ -166,6 +171,8 @@ private:
     void let_go_of_replaced(int fd);
 
     std::filesystem::path target_;  // the file that is replaced (links resolved)
+    std::filesystem::path resolved_;  // target_ absolute, as the write rule was told it
+    std::string head_;                // the first bytes written, while a write rule is set
     std::string name_;              // the target as given, for messages
     std::filesystem::path temp_;
     int fd_ = -1;

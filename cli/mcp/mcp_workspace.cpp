@@ -10,6 +10,7 @@
 #include "cli/command_registry.h"
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
+#include "cli/mcp/mcp_file_kinds.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -95,6 +96,32 @@ bool inside_a_root(const McpWorkspace& w, const fs::path& resolved) {
     return false;
 }
 
+// The hidden folder (".git", ".ssh", ".config") that RESOLVED lies inside, below every
+// root that holds it, or empty. RESOLVED itself counts when it is a folder: a command
+// would write inside it.
+std::string hidden_folder_in_roots(const McpWorkspace& w, const fs::path& resolved, bool is_folder) {
+    std::string hidden;
+    for (const fs::path& root : w.roots) {
+        if (!platform::path_is_inside(root, resolved)) continue;
+        const fs::path rest = resolved.lexically_relative(root);
+        std::string found;
+        std::size_t left = static_cast<std::size_t>(std::distance(rest.begin(), rest.end()));
+        for (const fs::path& part : rest) {
+            --left;
+            const std::string name = part.string();
+            if ((left > 0 || is_folder) && name.size() > 1 && name[0] == '.' && name != "..") {
+                found = name;
+                break;
+            }
+        }
+        if (found.empty()) return {};  // a root that holds it without a hidden folder
+        if (hidden.empty()) hidden = found;
+    }
+    return hidden;
+}
+
+constexpr const char* kOwnKindOnly = "; the server writes over a file only with one of its own kind.";
+
 // What a write over RESOLVED (inside the roots) would break, as the end of a sentence that
 // starts with the path; nullopt when none.
 std::optional<std::string> write_hazard(const McpWorkspace& w, const fs::path& resolved) {
@@ -102,10 +129,29 @@ std::optional<std::string> write_hazard(const McpWorkspace& w, const fs::path& r
         return " is a hidden file or folder of a home folder; the server does not write there.";
     }
     struct stat st{};
-    if (::stat(resolved.c_str(), &st) != 0) return std::nullopt;  // a new file
+    const bool exists = ::stat(resolved.c_str(), &st) == 0;
+    if (const std::string hidden = hidden_folder_in_roots(w, resolved, exists && S_ISDIR(st.st_mode));
+        !hidden.empty()) {
+        return " lies in the hidden folder " + quoted_path(hidden) +
+               "; the server does not write in hidden folders.";
+    }
+    if (!exists) return std::nullopt;  // a new file
     if (S_ISREG(st.st_mode)) {
-        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0) return std::nullopt;
-        return " is an executable file; the server does not write over programs.";
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
+            return " is an executable file; the server does not write over programs.";
+        }
+        platform::ReadableFile file;
+        char buffer[platform::kWriteRuleHeadBytes];
+        const std::int64_t n =
+            file.open(resolved) ? file.read(buffer, sizeof buffer, resolved) : -1;
+        if (n < 0) {
+            return " cannot be read to tell what it holds (" + file.error() +
+                   "); the server does not write over it.";
+        }
+        const std::string mismatch = mcp_kind_mismatch(
+            resolved, std::string_view(buffer, static_cast<std::size_t>(n)), file.size());
+        if (!mismatch.empty()) return mismatch + kOwnKindOnly;
+        return std::nullopt;
     }
     // A folder is where commands that write several files put them.
     if (S_ISDIR(st.st_mode)) return std::nullopt;
@@ -135,11 +181,23 @@ std::optional<std::string> check_path(const McpWorkspace& w, const fs::path& fol
 McpWorkspace g_child_workspace;
 std::vector<fs::path> g_own_folders;
 
-std::string child_write_rule(const fs::path& named, const fs::path& resolved) {
+std::string child_write_rule(const fs::path& named, const fs::path& resolved,
+                             const std::string* new_head, std::uint64_t new_size) {
     for (const fs::path& own : g_own_folders) {
         if (platform::path_is_inside(own, resolved)) return {};
     }
-    return mcp_write_refusal(g_child_workspace, named.string(), resolved).value_or("");
+    if (std::optional<std::string> refusal =
+            mcp_write_refusal(g_child_workspace, named.string(), resolved)) {
+        return *refusal;
+    }
+    // About to replace a file of its kind: what replaces it must be of that kind too.
+    if (new_head != nullptr && !mcp_kind_mismatch(resolved, *new_head, new_size).empty()) {
+        const McpFileKind* kind = mcp_file_kind(resolved);
+        return quoted_path(named.string()) + " is " +
+               std::string(kind != nullptr ? kind->name : "a file") +
+               ", and the command would write something else over it" + kOwnKindOnly;
+    }
+    return {};
 }
 
 std::string hex_of(const std::string& bytes) {

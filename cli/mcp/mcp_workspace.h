@@ -2,9 +2,13 @@
 // folders ZELKOR_MCP_ROOTS adds, both read once at start. Every path that a zelkor_run
 // argument list names (the values of the flags that take paths, the bare model argument,
 // and the call's "cwd") is resolved the way the system would walk it and must lie inside
-// one of them; a path written to must also not be an executable, a hidden entry of a home
-// folder, or anything but a regular file or a folder. The check runs before any child
-// starts. Cost: one lstat per part of each path.
+// one of them; a path written to must also not lie in a hidden folder below the roots
+// (".git", ".ssh"), be a hidden entry of a home folder, an executable, anything but a
+// regular file or a folder, or a file of another kind than the console writes under its
+// name (a model, a picture, an export: told by its extension and its first bytes). The
+// check runs before any child starts; in the child, the same rule guards every file it
+// writes, and what replaces a file must be of that file's kind. Cost: one lstat per part
+// of each path, and a read of the first bytes of a file that would be replaced.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -48,8 +52,10 @@ inline constexpr const char* kMcpChildRootsVariable = "ZELKOR_MCP_CHILD_ROOTS";
 std::string mcp_child_roots_text(const McpWorkspace& workspace);
 
 // The refusal of a write whose file (links resolved) is RESOLVED, written by NAMED (quoted
-// in the sentence), in WORKSPACE: outside the roots, in a hidden entry of a home, over an
-// executable or over anything but a regular file or a folder; nullopt when it may go ahead.
+// in the sentence), in WORKSPACE: outside the roots, in a hidden folder below them or a
+// hidden entry of a home, over an executable, over anything but a regular file or a
+// folder, or over a file that is not of the kind its name gives; nullopt when it may go
+// ahead.
 std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
                                              const std::string& named,
                                              const std::filesystem::path& resolved);

@@ -1,9 +1,11 @@
 // `zelkor_cli mcp` keeps an agent inside its working folder, driven by the official MCP
 // client library and by raw lines: paths outside the folders it works in (absolute, with
 // "..", through a link, as "cwd", the bare model of load) are refused and nothing outside
-// changes; writes over a program, a hidden file of a home and a pipe are refused; calls run
-// concurrently and are answered as each ends, ping meanwhile; a cancel ends its call's
-// child; SIGTERM ends every child's process group. Everything happens in scratch folders:
+// changes; writes over a program, a hidden file of a home, a pipe, a file of another kind
+// (a project's script) and into a hidden folder (.git) are refused; calls run concurrently
+// and are answered as each ends, ping meanwhile; a cancel ends its call's child; a
+// duplicate id in flight and a message of another JSON-RPC version are refused; a client
+// that goes in either order, SIGTERM and SIGKILL end every child. Everything happens in scratch folders:
 // a workspace, a second folder as "outside", and a fake home.
 // Usage: node mcp_workspace_client.mjs PATH_TO_ZELKOR_CLI
 import assert from 'node:assert/strict';
@@ -60,6 +62,14 @@ function childrenOf(pid) {
   return kids;
 }
 
+// True once PID has ended: gone, or a zombie that nobody has reaped yet (an orphan waits
+// for whoever reaps orphans here).
+function ended(pid) {
+  let stat;
+  try { stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8'); } catch { return true; }
+  return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+}
+
 function groupAlive(pgid) {
   try { process.kill(-pgid, 0); return true; } catch (e) { assert.equal(e.code, 'ESRCH'); return false; }
 }
@@ -92,7 +102,8 @@ class RawServer {
       }
     });
   }
-  send(message) { this.proc.stdin.write(JSON.stringify({ jsonrpc: '2.0', ...message }) + '\n'); }
+  send(message) { this.sendRaw({ jsonrpc: '2.0', ...message }); }
+  sendRaw(message) { this.proc.stdin.write(JSON.stringify(message) + '\n'); }
   call(id, args, more = {}) {
     this.send({ id, method: 'tools/call', params: { name: 'zelkor_run', arguments: { args, ...more } } });
   }
@@ -185,6 +196,54 @@ try {
   assert.equal(fine.isError, false, fine.text);
   assert.ok(fs.readFileSync(path.join(work, 'sub', 'export.obj'), 'utf8').includes('\nf '));
   assert.equal(listing(outside), before);
+  // A project folder: its script, its repository and a file of another kind stay as they
+  // are, with a sentence naming the file and why; models, exports and new files are
+  // written, also over files of their own kind.
+  {
+    const proj = path.join(work, 'proj');
+    fs.mkdirSync(path.join(proj, 'scripts'), { recursive: true });
+    fs.mkdirSync(path.join(proj, '.git'));
+    fs.writeFileSync(path.join(proj, 'scripts', 'run.sh'), '#!/usr/bin/env bash\necho build\n', { mode: 0o644 });
+    fs.writeFileSync(path.join(proj, '.git', 'config'), '[core]\n\trepositoryformatversion = 0\n');
+    fs.writeFileSync(path.join(proj, 'shape.obj'), '# made elsewhere\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n');
+    const kept = ['scripts/run.sh', '.git/config', 'shape.obj'].map((f) => [f, sha(path.join(proj, f)), fs.statSync(path.join(proj, f)).mode]);
+    const own = '; the server writes over a file only with one of its own kind.';
+    const hidden = '; the server does not write in hidden folders.';
+    const refused = [
+      [['materials', '--index', '0', '--rename', 'x;touch${IFS}PWNED;', '--in', 'rect.zelk', '--out', 'proj/scripts/run.sh'],
+        '--out "proj/scripts/run.sh" is not a file of a kind the console writes (a model, a picture or an export, told by its extension)' + own],
+      [['new', '--out', 'proj/.git/config'], '--out "proj/.git/config" lies in the hidden folder ".git"' + hidden],
+      [['new', '--out', 'proj/.git/objects/m.zelk'], '--out "proj/.git/objects/m.zelk" lies in the hidden folder ".git"' + hidden],
+      [['export-obj', '--in', 'rect.zelk', '--out', 'proj/.git'], '--out "proj/.git" lies in the hidden folder ".git"' + hidden],
+    ];
+    for (const [args, sentence] of refused) {
+      const r = await run(args);
+      assert.equal(r.isError, true, r.text);
+      assert.equal(r.text, sentence);
+    }
+    // A model over an OBJ: the command runs, and its save is refused at the rename.
+    const over = await run(['new', '--out', 'proj/shape.obj']);
+    assert.equal(over.isError, true, over.text);
+    assert.ok(over.text.includes('"proj/shape.obj" is an OBJ file, and the command would write something else over it' + own), over.text);
+    for (const [f, digest, mode] of kept) {
+      assert.equal(sha(path.join(proj, f)), digest, f);
+      assert.equal(fs.statSync(path.join(proj, f)).mode, mode, f);
+    }
+    assert.deepEqual(fs.readdirSync(path.join(proj, '.git')), ['config']);
+    assert.ok(!fs.readdirSync(proj).some((f) => f.startsWith('.shape.obj')), 'no temporary left');
+    for (const args of [
+      ['new', '--out', 'proj/m.zelk'], ['new', '--out', 'proj/m.zelk'],
+      ['export-obj', '--in', 'rect.zelk', '--out', 'proj'], ['export-obj', '--in', 'rect.zelk', '--out', 'proj'],
+      ['export-obj', '--in', 'rect.zelk', '--out', 'proj/scripts/again.obj'],
+      ['new', '--out', 'proj/.hidden.zelk'],
+    ]) {
+      const r = await run(args);
+      assert.equal(r.isError, false, r.text);
+    }
+    assert.ok(fs.readFileSync(path.join(proj, 'm.zelk'), 'utf8').startsWith('ZELKOR '));
+    assert.ok(fs.readFileSync(path.join(proj, 'export.obj'), 'utf8').includes('\nf '));
+    assert.ok(!fs.existsSync(path.join(work, 'PWNED')) && !fs.existsSync(path.join(proj, 'PWNED')));
+  }
   const pipe = await run(['new', '--out', 'fifo']);
   assert.equal(pipe.text, '--out "fifo" is a pipe (FIFO); the server writes only regular files.');
   await client.close();
@@ -309,6 +368,74 @@ try {
     assert.deepEqual(await s.exit, { code: 0, signal: null });
     await s.waitReply(1);
     assert.ok(fs.statSync(path.join(work, 'after-end.zelk')).isFile());
+  }
+
+  // The same in the other order: the input ends first (the call is still answered while
+  // someone reads), then the reader goes.
+  {
+    const s = new RawServer(work);
+    s.call(1, longArgs);
+    const child = await s.runningChild();
+    s.proc.stdin.end();
+    const closed = new Promise((resolve) => s.proc.stdout.once('close', resolve));
+    s.proc.stdout.destroy();
+    await closed;
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+    assert.ok(!groupAlive(child), 'no child left after the client went');
+  }
+
+  // A request whose id is that of a call still in flight is refused, whatever its method,
+  // and runs nothing; the string "7" is another id; once the call has answered, its id is
+  // free again.
+  {
+    const s = new RawServer(work);
+    s.call(7, longArgs);
+    const child = await s.runningChild();
+    s.call(7, ['new', '--out', 'dup.zelk']);
+    s.send({ id: 7, method: 'ping' });
+    s.call('7', ['new', '--out', 'other.zelk']);
+    await s.waitReply('7');
+    const refusals = await until(() => { const r = s.replies.filter((m) => m.id === 7); return r.length === 2 ? r : null; }, 'the refusals');
+    for (const r of refusals) {
+      assert.deepEqual(r.error, { code: -32600, message: 'Invalid Request: id 7 belongs to a request still in flight' });
+    }
+    assert.ok(!fs.existsSync(path.join(work, 'dup.zelk')));
+    assert.ok(fs.existsSync(path.join(work, 'other.zelk')));
+    process.kill(-child, 'SIGKILL');
+    const long = await until(() => s.replies.find((m) => m.id === 7 && m.result), 'the long call\'s answer');
+    assert.ok(long.result.content[0].text.includes('\nexit code: 137'));
+    s.send({ id: 7, method: 'ping' });
+    await until(() => s.replies.filter((m) => m.id === 7).length === 4, 'the ping');
+    assert.deepEqual(s.replies.filter((m) => m.id === 7)[3].result, {});
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+  }
+
+  // Only JSON-RPC 2.0: another version, or none, is an invalid request and runs nothing.
+  {
+    const s = new RawServer(work);
+    const call = { method: 'tools/call', params: { name: 'zelkor_run', arguments: { args: ['new', '--out', 'v.zelk'] } } };
+    s.sendRaw({ jsonrpc: '1.0', id: 'old', ...call });
+    s.sendRaw({ id: 'none', ...call });
+    for (const id of ['old', 'none']) {
+      const r = await s.waitReply(id);
+      assert.deepEqual(r.error, { code: -32600, message: 'Invalid Request: "jsonrpc" must be "2.0"' });
+    }
+    s.send({ id: 'p', method: 'ping' });
+    await s.waitReply('p');
+    assert.ok(!fs.existsSync(path.join(work, 'v.zelk')));
+    s.proc.stdin.end();
+    assert.deepEqual(await s.exit, { code: 0, signal: null });
+  }
+
+  // SIGKILL, which the server cannot see coming: the kernel ends its children with it.
+  {
+    const s = new RawServer(work);
+    s.call(1, longArgs);
+    const child = await s.runningChild();
+    s.proc.kill('SIGKILL');
+    assert.equal((await s.exit).signal, 'SIGKILL');
+    await until(() => ended(child), 'the child to end with the killed server');
   }
 
   // SIGTERM during a long call: the server ends by the signal and leaves nothing of the

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "cli/mcp/mcp_calls.h"
+#include "cli/mcp/mcp_file_kinds.h"
 
 namespace zelkor {
 namespace {
@@ -133,6 +134,123 @@ TEST_F(McpWorkspaceFolders, WritesOverProgramsDotfilesAndPipesAreRefused) {
     const McpWorkspace inside = mcp_workspace(home + "/.config", nullptr, home.c_str());
     EXPECT_EQ(mcp_check_run_paths(inside, {"new", "--out", "m.zelk"}, home + "/.config", false),
               std::nullopt);
+}
+
+// A write replaces a file only when that file is of the kind the console writes under its
+// name, and never goes into a hidden folder below the roots; a new file may go anywhere
+// else inside them.
+TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) {
+    const fs::path work = scratch_ / "work";
+    fs::create_directories(work / "scripts");
+    fs::create_directories(work / ".git");
+    std::ofstream(work / "scripts" / "run.sh") << "cmake --build build\n";
+    std::ofstream(work / ".git" / "config") << "[core]\n";
+    std::ofstream(work / "model.zelk") << "ZELKOR 0.1\nMESH 0\n";
+    std::ofstream(work / "old.varne") << "VARNE 0.1\n";
+    std::ofstream(work / "fake.zelk") << "#!/bin/sh\n";
+    std::ofstream(work / "empty.zelk");
+    std::ofstream(work / "shape.obj") << "# made elsewhere\nv 0 0 0\n";
+    std::ofstream(work / "notes.obj") << "remember the milk\n";
+    std::ofstream(work / "plan.dxf") << "  0\r\nSECTION\r\n";
+    std::ofstream(work / "pic.bmp") << "BM....";
+    std::ofstream(work / "pic.png") << "BM....";
+    std::ofstream(work / "notes.txt") << "text\n";
+    const McpWorkspace w = mcp_workspace(work.string(), nullptr, nullptr);
+    const std::string own = "; the server writes over a file only with one of its own kind.";
+    const std::string not_ours =
+        " is not a file of a kind the console writes (a model, a picture or an export, told by "
+        "its extension)" + own;
+    const std::string hidden = "; the server does not write in hidden folders.";
+    const struct {
+        std::vector<std::string> items;
+        std::string refusal;
+    } cases[] = {
+        {{"materials", "--index", "0", "--rename", "x;touch${IFS}PWNED;", "--out", "scripts/run.sh"},
+         "--out \"scripts/run.sh\"" + not_ours},
+        {{"new", "--out", ".git/config"}, "--out \".git/config\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", ".git/new.zelk"}, "--out \".git/new.zelk\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", "sub/.ssh/id.zelk"}, "--out \"sub/.ssh/id.zelk\" lies in the hidden folder \".ssh\"" + hidden},
+        {{"export-obj", "--out", ".git"}, "--out \".git\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", "notes.txt"}, "--out \"notes.txt\"" + not_ours},
+        {{"new", "--out", "fake.zelk"},
+         "--out \"fake.zelk\" is not a Zelkor model (it does not start \"ZELKOR \")" + own},
+        {{"export-obj", "--out", "notes.obj"},
+         "--out \"notes.obj\" is not an OBJ file (its first line is neither a comment nor an OBJ "
+         "statement)" + own},
+        {{"still", "--out", "pic.png"},
+         "--out \"pic.png\" is not a PNG picture (it does not start with the PNG signature)" + own},
+        {{"plan", "--dxf", "notes.txt"}, "--dxf \"notes.txt\"" + not_ours},
+        // Files of their own kind, empty files, folders and new files may be written.
+        {{"new", "--out", "model.zelk"}, ""},
+        {{"new", "--out", "old.varne"}, ""},
+        {{"new", "--out", "empty.zelk"}, ""},
+        {{"export-obj", "--out", "shape.obj"}, ""},
+        {{"plan", "--dxf", "plan.dxf"}, ""},
+        {{"still", "--out", "pic.bmp"}, ""},
+        {{"export-obj", "--out", "scripts"}, ""},
+        {{"new", "--out", "scripts/new.zelk"}, ""},
+        {{"new", "--out", "sub/.hidden.zelk"}, ""},
+        {{"new", "--out", "sub/deeper/new.zelk"}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mcp_check_run_paths(w, c.items, work.string(), false).value_or(""), c.refusal)
+            << c.items.back();
+    }
+    // A root inside a hidden folder was given on purpose: only folders below it count.
+    const McpWorkspace in_git = mcp_workspace((work / ".git").string(), nullptr, nullptr);
+    EXPECT_EQ(mcp_check_run_paths(in_git, {"new", "--out", "m.zelk"}, (work / ".git").string(), false),
+              std::nullopt);
+}
+
+TEST(McpFileKinds, KindsByExtensionAndFirstBytes) {
+    std::string stl(84, '\0');
+    stl[80] = 2;  // two triangles: 84 + 100 bytes
+    const struct {
+        const char* name;
+        std::string head;
+        std::uint64_t size;  // 0: the head's size
+        bool of_kind;
+    } cases[] = {
+        {"a.zelk", "ZELKOR 0.1\n", 0, true},
+        {"A.ZELK", "ZELKOR 0.1\n", 0, true},
+        {"a.zelk", "ZELKOR\n", 0, false},
+        {"a.varne", "VARNE 0.1\n", 0, true},
+        {"a.bmp", "BM6", 0, true},
+        {"a.ppm", "P6\n1 1\n255\n", 0, true},
+        {"a.ppm", "P5\n", 0, false},
+        {"a.png", "\x89PNG\r\n\x1a\n....", 0, true},
+        {"a.jpg", "\xFF\xD8\xFF\xE0", 0, true},
+        {"a.jpeg", "GIF89a", 0, false},
+        {"a.obj", "\n\nv 1 2 3\n", 0, true},
+        {"a.obj", "mtllib a.mtl\r\n", 0, true},
+        {"a.obj", "vertex 1\n", 0, false},
+        {"a.mtl", "newmtl wood\n", 0, true},
+        {"a.gltf", "  {\"asset\":{}}", 0, true},
+        {"a.gltf", "[1]", 0, false},
+        {"a.glb", "glTF\x02", 0, true},
+        {"a.gltf.bin", "\x01\x02", 0, true},
+        {"a.bin", "\x01\x02", 0, false},
+        {"a.dxf", "  0\r\nSECTION\r\n", 0, true},
+        {"a.dxf", "999\nmade by\n", 0, true},
+        {"a.dxf", "[core]\n", 0, false},
+        {"a.ply", "ply\r\nformat ascii 1.0\r\n", 0, true},
+        {"a.ply", "plywood\n", 0, false},
+        {"a.stl", "solid x\n", 0, true},
+        {"a.stl", stl, 184, true},
+        {"a.stl", stl, 185, false},
+        {"a.dae", "\xEF\xBB\xBF<?xml version=\"1.0\"?>", 0, true},
+        {"a.sh", "#!/bin/sh\n", 0, false},
+        {"config", "[core]\n", 0, false},
+        {"a.sh", "", 0, false},
+        {"a.zelk", "", 0, true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t size = c.size != 0 ? c.size : c.head.size();
+        EXPECT_EQ(mcp_kind_mismatch(c.name, c.head, size).empty(), c.of_kind) << c.name << " " << c.head;
+    }
+    EXPECT_EQ(mcp_file_kind("x.sh"), nullptr);
+    ASSERT_NE(mcp_file_kind("x.Zelk"), nullptr);
+    EXPECT_EQ(mcp_file_kind("x.Zelk")->name, "a Zelkor model");
 }
 
 TEST(McpJobs, CountFromTheVariable) {
