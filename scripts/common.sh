@@ -49,6 +49,29 @@ ensure_npm_peers() {
   fi
 }
 
+# with_window_when_gtk DIR: turns the window program on in the build DIR when GTK 3 is
+# there (the packages above install it); zelkor_cli never needs it.
+with_window_when_gtk() {
+  if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$1/CMakeCache.txt"; then
+    cmake "$1" -DZELKOR_GUI=ON >/dev/null
+  fi
+}
+
+# configure_release DIR [cmake args...]: the release build that run.sh, window.sh and
+# package.sh share, with the window program when GTK 3 is there, so that one
+# cmake --install of it puts both programs, the desktop entry and the icons in place.
+configure_release() {
+  local dir="$1"; shift
+  configure_build "$dir" -DCMAKE_BUILD_TYPE=Release -DZELKOR_TESTS=OFF "$@"
+  with_window_when_gtk "$dir"
+}
+
+# release_programs DIR: the programs the build DIR makes and installs, one a line.
+release_programs() {
+  echo zelkor_cli
+  if grep -q '^ZELKOR_GUI:BOOL=ON' "$1/CMakeCache.txt"; then echo zelkor_win32; fi
+}
+
 jobs() { nproc 2>/dev/null || echo 2; }
 # jobs_within_memory KB: one job per KB of the memory available now, at least one and at most
 # one per core. A sanitizer build's test process (and the program it starts) takes gigabytes.

@@ -168,6 +168,29 @@ if ! flock -n "$lock_fd"; then
   flock -w "$LOCK_WAIT_SECONDS" "$lock_fd" || fail "another installer kept $base locked for $LOCK_WAIT_SECONDS s"
 fi
 
+# What an earlier run left when it was killed where it could not clean up (kill -9, a
+# power cut): its temporaries beside the targets (".NAME.new-PID", ".current.undo-PID"),
+# whose PID runs no more, and its work folders, which only a run holding the lock uses.
+remove_leftovers() { # FOLDER NAME
+  for left in "$1/.$2.new-"* "$1/.$2.undo-"*; do
+    [ -e "$left" ] || [ -L "$left" ] || continue
+    pid=${left##*-}
+    case $pid in '' | *[!0-9]*) continue ;; esac
+    [ "$pid" = "$$" ] && continue
+    [ -d "/proc/$pid" ] && continue
+    rm -f "$left" && say "removed $left, left by an earlier run"
+  done
+}
+remove_leftovers "$base" current
+for p in zelkor_cli zelkor_win32; do remove_leftovers "$bindir" "$p"; done
+remove_leftovers "$share/mime/packages" zelkor.xml
+for size in 48x48 128x128 256x256; do remove_leftovers "$share/icons/hicolor/$size/apps" zelkor.png; done
+remove_leftovers "$share/applications" zelkor.desktop
+for old in "$base"/.install.*; do
+  [ -d "$old" ] && [ ! -L "$old" ] || continue
+  rm -rf "$old" && say "removed $old, left by an earlier run"
+done
+
 # The payload: copied out once, checked, and unpacked from that very copy.
 work=$(mktemp -d "$base/.install.XXXXXX" 2>/dev/null) || { work=; fail "cannot write to $base"; }
 tail -c +$((PAYLOAD_OFFSET + 1)) "$self" >"$work/payload.tar.gz" 2>/dev/null || fail "cannot read $self"

@@ -37,7 +37,7 @@ fi
 if [ -z "$stage" ]; then
   ensure_packages
   BUILD="$ROOT/build/release"
-  configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELKOR_TESTS=OFF
+  configure_release "$BUILD"
   settings=(-DZELKOR_GUI=ON -DZELKOR_VERSION="$version")
   for name in ZELKOR_RELEASE_PUBLIC_KEY_HEX ZELKOR_UPDATE_ANNOUNCEMENT_URL ZELKOR_ERROR_REPORT_BASE_URL; do
     if [ -n "${!name:-}" ]; then settings+=(-D"$name=${!name}"); fi

@@ -30,9 +30,7 @@ if ! grep -q "^ZELKOR_RELEASE_PUBLIC_KEY_HEX:STRING=$test_key\$" "$BUILD/CMakeCa
 fi
 # The interactive program is built and tested too when GTK 3 is there (the
 # packages above install it); zelkor_cli never needs it.
-if pkg-config --exists gtk+-3.0 && ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then
-  cmake "$BUILD" -DZELKOR_GUI=ON >/dev/null
-fi
+with_window_when_gtk "$BUILD"
 # The Release test build compiles the benchmarks too and runs each once (label "bench"), so
 # a change that breaks one, or makes one crash, shows at once.
 if [ -z "$sanitize" ] && ! grep -q '^ZELKOR_BENCH:BOOL=ON' "$BUILD/CMakeCache.txt"; then

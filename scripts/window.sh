@@ -4,9 +4,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages
 BUILD="$ROOT/build/release"
-configure_build "$BUILD" -DCMAKE_BUILD_TYPE=Release -DZELKOR_TESTS=OFF
+configure_release "$BUILD"
 if ! grep -q '^ZELKOR_GUI:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   cmake "$BUILD" -DZELKOR_GUI=ON >/dev/null
 fi
-cmake --build "$BUILD" --target zelkor_win32 -j "$(jobs)" >&2
+# Both programs, as run.sh builds them, so that the build stays one that installs whole.
+# shellcheck disable=SC2046 # one program name a line
+cmake --build "$BUILD" --target $(release_programs "$BUILD") -j "$(jobs)" >&2
 exec "$BUILD/app/zelkor_win32" "$@"

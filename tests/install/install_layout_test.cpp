@@ -38,14 +38,14 @@ fs::path InstallLayout::root_, InstallLayout::prefix_;
 }  // namespace
 
 TEST_F(InstallLayout, PutsEveryFileInItsPlace) {
+    // The icon goes with the file type, which names it, with or without the window program.
     std::vector<std::string> files = {"bin/zelkor_cli", "share/zelkor/assets/components/index.json",
                                       "share/zelkor/assets/profiles/catalog.json", "share/zelkor/assets/icons/zelkor.png",
-                                      "share/mime/packages/zelkor.xml"};
-    if (kBuiltWithWindow)
-        files.insert(files.end(), {"bin/zelkor_win32", "share/applications/zelkor.desktop",
-                                   "share/icons/hicolor/48x48/apps/zelkor.png",
-                                   "share/icons/hicolor/128x128/apps/zelkor.png",
-                                   "share/icons/hicolor/256x256/apps/zelkor.png"});
+                                      "share/mime/packages/zelkor.xml",
+                                      "share/icons/hicolor/48x48/apps/zelkor.png",
+                                      "share/icons/hicolor/128x128/apps/zelkor.png",
+                                      "share/icons/hicolor/256x256/apps/zelkor.png"};
+    if (kBuiltWithWindow) files.insert(files.end(), {"bin/zelkor_win32", "share/applications/zelkor.desktop"});
     for (const std::string& f : files) EXPECT_TRUE(fs::is_regular_file(prefix_ / f)) << f;
     for (const char* program : {"bin/zelkor_cli", "bin/zelkor_win32"}) {
         if (!fs::exists(prefix_ / program)) continue;
@@ -53,13 +53,12 @@ TEST_F(InstallLayout, PutsEveryFileInItsPlace) {
     }
     // The desktop files are installed in the desktop's folders, not among the catalogues.
     EXPECT_FALSE(fs::exists(prefix_ / "share/zelkor/assets/desktop"));
-    if (kBuiltWithWindow) {
-        for (unsigned size : {48u, 128u, 256u}) {
-            const fs::path icon = prefix_ / ("share/icons/hicolor/" + std::to_string(size) + "x" +
-                                             std::to_string(size) + "/apps/zelkor.png");
-            EXPECT_EQ(png_size(icon), std::make_pair(size, size)) << icon;
-        }
+    for (unsigned size : {48u, 128u, 256u}) {
+        const fs::path icon = prefix_ / ("share/icons/hicolor/" + std::to_string(size) + "x" +
+                                         std::to_string(size) + "/apps/zelkor.png");
+        EXPECT_EQ(png_size(icon), std::make_pair(size, size)) << icon;
     }
+    EXPECT_NE(slurp(prefix_ / "share/mime/packages/zelkor.xml").find("<icon name=\"zelkor\"/>"), std::string::npos);
 }
 
 TEST_F(InstallLayout, DesktopEntryValidatesAndStartsTheInstalledWindow) {
@@ -140,4 +139,37 @@ TEST_F(InstallLayout, FileTypeNamesModelsByTheirNameOrTheirFirstBytes) {
             << c.name << "\n"
             << info.out;
     }
+}
+
+// The release build that scripts/run.sh, window.sh and package.sh configure has the window
+// program whenever GTK 3 is there, as this test build has it, and builds every program it
+// installs; without GTK it is the console alone. cmake and pkg-config are stand-ins here
+// that note what they were asked, so nothing is configured or built.
+TEST(ReleaseBuild, HasTheWindowProgramWhenGtkIsThere) {
+    const fs::path root = make_scratch("zelkor-release-config");
+    for (const bool gtk : {true, false}) {
+        const fs::path build = root / (gtk ? "with-gtk" : "without-gtk");
+        const std::string script =
+            "source " + quoted(std::string(ZELKOR_SOURCE_DIR) + "/scripts/common.sh") + "\n" +
+            "pkg-config() { " + (gtk ? "[ \"$*\" = '--exists gtk+-3.0' ]" : "return 1") + "; }\n"
+            "cmake() {\n"
+            "  if [ \"$1\" = -S ]; then d=$4; shift 6; mkdir -p \"$d\"; : >\"$d/build.ninja\";\n"
+            "    printf 'ZELKOR_GUI:BOOL=OFF\\n' >\"$d/CMakeCache.txt\"; echo \"configured $*\" >&2;\n"
+            "  elif [ \"$2\" = -DZELKOR_GUI=ON ]; then printf 'ZELKOR_GUI:BOOL=ON\\n' >\"$1/CMakeCache.txt\";\n"
+            "  fi\n"
+            "}\n"
+            "configure_release " + quoted(build) + "\n"
+            "release_programs " + quoted(build) + "\n"
+            "configure_release " + quoted(build) + "\n"
+            "release_programs " + quoted(build) + "\n";
+        write_text(root / "probe.sh", script);
+        const auto r = sh("bash " + quoted(root / "probe.sh") + " 2>&1");
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string programs = gtk ? "zelkor_cli\nzelkor_win32\n" : "zelkor_cli\n";
+        // Configured once, as a Release build without the tests; a second call keeps it.
+        EXPECT_EQ(r.out, "configured -DCMAKE_BUILD_TYPE=Release -DZELKOR_TESTS=OFF\n" + programs + programs)
+            << (gtk ? "with GTK" : "without GTK");
+    }
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }

@@ -244,6 +244,50 @@ TEST_F(Installer, AStepThatFailsHalfWayUndoesTheWholeRun) {
     EXPECT_EQ(fs::read_symlink(bin / "zelkor_cli"), base_ / "current/bin/zelkor_cli");
 }
 
+// A run killed where it could not clean up (kill -9) leaves its temporaries beside the
+// targets and its work folder; the next run removes them before it starts, and keeps what
+// belongs to a process that still runs and every name it did not make.
+TEST_F(Installer, RemovesTheLeftoversOfAKilledRun) {
+    ASSERT_EQ(run(first_, "--silent --no-restart").code, 0);
+    const fs::path bin = home_ / ".local/bin";
+    const fs::path share = home_ / ".local/share";
+    const std::string dead = "2147483646";  // above any process id the kernel hands out
+    const std::string live = std::to_string(::getpid());
+    const std::vector<fs::path> left = {
+        bin / (".zelkor_cli.new-" + dead),
+        bin / (".zelkor_win32.new-" + dead),
+        share / "mime/packages" / (".zelkor.xml.new-" + dead),
+        share / "icons/hicolor/48x48/apps" / (".zelkor.png.new-" + dead),
+        share / "icons/hicolor/256x256/apps" / (".zelkor.png.new-" + dead),
+        share / "applications" / (".zelkor.desktop.new-" + dead),
+        base_ / (".current.new-" + dead),
+        base_ / (".current.undo-" + dead),
+    };
+    for (const fs::path& p : left) {
+        fs::create_directories(p.parent_path());
+        // The links of bin/ and of "current" are left as links (dangling ones, too).
+        if (p.parent_path() == bin || p.parent_path() == base_)
+            fs::create_symlink(base_ / "gone/bin/zelkor_cli", p);
+        else
+            write_text(p, "half written\n");
+    }
+    const fs::path work = base_ / ".install.Ab12Cd";
+    write_text(work / "payload.tar.gz", "part of a payload");
+    const std::vector<fs::path> kept = {bin / (".zelkor_cli.new-" + live), bin / (".zelkor_cli.new-x" + dead),
+                                        bin / (".other.new-" + dead), share / "applications" / "zelkor.desktop.new-1"};
+    for (const fs::path& p : kept) write_text(p, "not the installer's to remove\n");
+    const auto r = run(second_, "--no-restart");
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const fs::path& p : left) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(p))) << p;
+        EXPECT_NE(r.out.find("removed " + p.string() + ", left by an earlier run"), std::string::npos) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(work));
+    for (const fs::path& p : kept) EXPECT_TRUE(fs::is_regular_file(p)) << p;
+    EXPECT_EQ(current(), "1.1.0");
+    EXPECT_EQ(fs::read_symlink(bin / "zelkor_cli"), base_ / "current/bin/zelkor_cli");
+}
+
 TEST_F(Installer, SecondInstallerWaitsForTheFirstAndNeverMixesReleases) {
     // While another holds the lock, the installer waits and changes nothing.
     ASSERT_EQ(run(first_, "--silent --no-restart").code, 0);
