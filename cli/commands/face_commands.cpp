@@ -76,6 +76,12 @@ int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path
     ModelRun run;
     if (!run.load(in)) return 1;
     const std::optional<std::uint32_t> cap = run.mesh.offset_face(face, distance);
+    if (!cap && run.mesh.offset_grows_onto_faces(face, distance)) {
+        return refuse("face-offset: face " + face_text(face) +
+                      " could not be offset outward: the grown outline would lie on other faces "
+                      "of the model (it borders other faces, or another face lies in its plane) "
+                      "-- offset it inward, or draw the larger outline on a face of its own\n");
+    }
     if (!cap) {
         return refuse("face-offset: face " + face_text(face) +
                       " could not be offset (invalid/dead face, degenerate ring, or the offset "

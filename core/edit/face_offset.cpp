@@ -1,11 +1,12 @@
 // Face offset: the destructive offset of one face into side quads and a cap, the offset outline
 // of one face or of its whole flat surface, and the outer boundary loop of a face set. Linear in
-// the ring (or the face set's ring lengths).
+// the ring (or the face set's ring lengths); an outward offset also reads every face once.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
 
+#include "core/geometry/plan_predicates.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 
@@ -13,6 +14,57 @@ namespace zelkor {
 
 namespace {
 constexpr float kOffsetMinCos = 1e-6f;
+// How far a point may stand off a plane and still lie in it, and the dead band of the
+// overlap test in that plane.
+constexpr float kInPlane = 1e-4f;
+
+// Whether the ring between the face's outline POINTS and the grown outline MOVED (outside it)
+// lies on faces of the mesh: the face borders others (the ring would stand off a solid as a
+// sheet of no thickness, or lie over a coplanar neighbour), or one of its quads overlaps
+// another face lying in the face's plane. One pass over the faces.
+bool grown_ring_on_faces(Mesh& mesh, std::uint32_t face, const std::vector<Vec3>& points,
+                         const std::vector<Vec3>& moved) {
+    if (mesh.face_has_edge_neighbour(face)) return true;
+    const Vec3 n = mesh.faces()[face].normal;
+    const PlaneFrame frame = PlaneFrame::from_plane(points.front(), n);
+    std::vector<std::vector<Vec2>> quads;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::size_t j = (i + 1) % points.size();
+        quads.push_back({frame.to_local(points[i]), frame.to_local(points[j]),
+                         frame.to_local(moved[j]), frame.to_local(moved[i])});
+    }
+    std::vector<std::uint32_t> ring;
+    std::vector<Vec2> flat;
+    const std::uint64_t nv = mesh.vertices().size();
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (f == face || !mesh.faces()[f].alive ||
+            !(std::fabs(dot(mesh.faces()[f].normal, n)) > 0.999f))
+            continue;
+        mesh.face_vertices_into(f, ring);
+        flat.clear();
+        bool in_plane = ring.size() >= 3;
+        for (std::size_t k = 0; k < ring.size() && in_plane; ++k) {
+            in_plane = ring[k] < nv;
+            if (!in_plane) break;
+            const Vec3 p = mesh.vertices()[ring[k]].position();
+            in_plane = std::fabs(frame.signed_distance(p)) <= kInPlane;
+            flat.push_back(frame.to_local(p));
+        }
+        if (!in_plane) continue;
+        for (const std::vector<Vec2>& quad : quads)
+            if (rings_overlap_2d(quad, flat, kInPlane)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool Mesh::offset_grows_onto_faces(std::uint32_t face, float distance) {
+    if (!(distance < 0.0f)) return false;
+    std::vector<Vec3> moved;
+    if (!offset_face_outline(face, distance, moved)) return false;
+    std::vector<Vec3> points;
+    for (const std::uint32_t v : face_vertices(face)) points.push_back(vertices_[v].position());
+    return grown_ring_on_faces(*this, face, points, moved);
 }
 
 std::optional<std::uint32_t> Mesh::offset_face(std::uint32_t face, float distance) {
@@ -32,14 +84,21 @@ std::optional<std::uint32_t> Mesh::offset_face(std::uint32_t face, float distanc
     if (!bisector_offset_ring(points, faces_[face].normal, distance, kOffsetMinCos, moved)) {
         return std::nullopt;
     }
+    // Outward, the ring lies outside the face: it must not land on other faces (a cap on the
+    // grown outline would lie on the ring itself, so the cap takes the face's own outline).
+    const bool outward = distance < 0.0f;
+    if (outward && grown_ring_on_faces(*this, face, points, moved)) return std::nullopt;
     std::vector<std::uint32_t> fresh(n);
     for (std::size_t i = 0; i < n; ++i) fresh[i] = add_vertex(moved[i]);
     const Face source = faces_[face];
 
+    // Each quad runs along the outer of its two sides, so it faces the way the face did.
     std::vector<std::uint32_t> added;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
-        if (const auto q = add_quad(ring[i], ring[j], fresh[j], fresh[i])) added.push_back(*q);
+        const auto q = outward ? add_quad(fresh[i], fresh[j], ring[j], ring[i])
+                               : add_quad(ring[i], ring[j], fresh[j], fresh[i]);
+        if (q) added.push_back(*q);
     }
     // The connectors (ring[j], fresh[j]) are soft seams, so the side ring reads as one surface.
     std::vector<std::uint64_t> connectors(n);
@@ -56,8 +115,9 @@ std::optional<std::uint32_t> Mesh::offset_face(std::uint32_t face, float distanc
         }
     }
     erase_face(face);
+    const std::vector<std::uint32_t>& inner = outward ? ring : fresh;
     const std::optional<std::uint32_t> cap =
-        n == 4 ? add_quad(fresh[0], fresh[1], fresh[2], fresh[3]) : add_ngon(fresh);
+        n == 4 ? add_quad(inner[0], inner[1], inner[2], inner[3]) : add_ngon(inner);
     if (!cap) return std::nullopt;
     added.push_back(*cap);
     for (const std::uint32_t f : added) {

@@ -697,9 +697,16 @@ class Mesh {
                                                      const std::vector<std::uint32_t>& candidates);
 
     // ---------------- face offset (core/edit/face_offset.cpp) ----------------
-    // Replaces the face by side quads to its outline moved inward by the distance (outward
-    // when negative) and a cap on that outline; the cap's id, or nothing.
+    // Replaces the face by a ring of side quads between its outline and that outline moved
+    // inward by the distance (outward when negative) and a cap on the inner of the two; the
+    // cap's id, or nothing. Outward it is refused where the grown ring would lie on faces of
+    // the mesh (offset_grows_onto_faces).
     std::optional<std::uint32_t> offset_face(std::uint32_t face, float distance);
+    // Whether an outward offset of the face would lay its ring on faces of the mesh: out from
+    // the faces it borders (a sheet of no thickness off a solid, or over a coplanar
+    // neighbour) or over another face in its plane. False inward and when no offset outline
+    // exists; only the face's normal is refreshed.
+    bool offset_grows_onto_faces(std::uint32_t face, float distance);
     // The offset outline of one face; only the face's normal is refreshed.
     bool offset_face_outline(std::uint32_t face, float distance, std::vector<Vec3>& out);
     // The offset outline of the face's whole flat surface (cleared first).

@@ -96,6 +96,46 @@ TEST_F(ConsoleResults, PushAndExtrudeOnASolidChangeItsVolume) {
     }
 }
 
+// An offset of the box's top never lays a face on faces of the model: inward it rings a
+// smaller top and the box stays one clean solid of the same volume; outward it would be a
+// flap of no thickness over the walls' tops and is refused, writing nothing. A lone face grown
+// outward keeps its own outline inside the ring: the five faces cover the grown one once.
+TEST_F(ConsoleResults, FaceOffsetNeverLaysAFaceOnFacesOfTheModel) {
+    const test::Run in = run({"face-offset", "--in", "box.zelk", "--face", "5", "--distance", "0.2",
+                              "--out", "in.zelk"});
+    ASSERT_EQ(in.code, 0) << in.err;
+    EXPECT_EQ(check_total("in.zelk"), "TOTAL: 0 defect(s) over 1 mesh(es)\n");
+    EXPECT_NEAR(volume_of("in.zelk"), 240.0f, 1e-3f);
+    const test::Run out = run({"face-offset", "--in", "box.zelk", "--face", "5", "--distance",
+                               "-0.2", "--out", "out.zelk"});
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.err,
+              "face-offset: face 5 could not be offset outward: the grown outline would lie on "
+              "other faces "
+              "of the model (it borders other faces, or another face lies in its plane) -- offset "
+              "it inward, "
+              "or draw the larger outline on a face of its own\n");
+    EXPECT_FALSE(exists("out.zelk"));
+
+    ASSERT_EQ(run({"new", "--out", "lone_face.zelk"}).code, 0);
+    ASSERT_EQ(run({"create-rect", "--in", "lone_face.zelk", "--at", "0,0,0", "--width", "2",
+                   "--depth", "2", "--out", "lone_face.zelk"})
+                  .code,
+              0);
+    const test::Run grown = run({"face-offset", "--in", "lone_face.zelk", "--face", "0",
+                                 "--distance", "-0.2", "--out", "grown.zelk"});
+    ASSERT_EQ(grown.code, 0) << grown.err;
+    const test::Loaded g = test::load_back(dir_ / "grown.zelk");
+    EXPECT_EQ(g.mesh.count_alive_faces(), 5u);
+    float area = 0.0f;
+    for (std::uint32_t f : g.mesh.alive_faces()) {
+        area += g.mesh.face_area(f);
+        EXPECT_GT(g.mesh.faces()[f].normal.z, 0.99f) << f;
+    }
+    EXPECT_NEAR(area, 2.4f * 2.4f, 1e-4f);
+}
+
 // An id a saving command prints is the id of that face in the file it wrote, so it can be
 // handed to the next command: the erased and killed faces leave no gap.
 TEST_F(ConsoleResults, PrintedFaceIdsChainIntoTheNextCommand) {

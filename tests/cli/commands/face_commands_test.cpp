@@ -74,6 +74,15 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
          "",
          "face-offset: face 1 could not be offset (invalid/dead face, degenerate ring, or the "
          "offset crosses itself -- try a distance under half the face's narrowest width)\n"},
+        // Outward off the box's top the ring would be a flap of no thickness over the walls.
+        {{"face-offset", "box.zelk", "--face", "1", "--distance", "-0.2", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-offset: face 1 could not be offset outward: the grown outline would lie on other "
+         "faces of the "
+         "model (it borders other faces, or another face lies in its plane) -- offset it inward, "
+         "or draw the "
+         "larger outline on a face of its own\n"},
         {{"face-split-edge", "box.zelk", "--face", "1", "--a", "0.5,0,1", "--b", "0.500001,0,1",
           "--out", "r1.zelk"},
          1,

@@ -37,10 +37,12 @@ std::vector<Vec3> ring_points(const Mesh& m, std::uint32_t f) {
     return out;
 }
 
+// Inward the cap stands on the moved outline; outward it keeps the rectangle's own outline
+// and the quads ring it, so no face lies on another: the faces tile the outer outline, all
+// facing the way the rectangle did.
 TEST(OffsetFace, RectangleGivesCapFourQuadsAndSoftSeamConnectors) {
-    for (const auto& [distance, x0, y0, x1, y1] :
-         {std::tuple{0.25f, 0.25f, 0.25f, 1.75f, 0.75f},
-          std::tuple{-0.25f, -0.25f, -0.25f, 2.25f, 1.25f}}) {
+    for (const auto& [distance, x0, y0, x1, y1] : {std::tuple{0.25f, 0.25f, 0.25f, 1.75f, 0.75f},
+                                                   std::tuple{-0.25f, 0.0f, 0.0f, 2.0f, 1.0f}}) {
         Mesh m;
         const std::uint32_t f = rectangle(m, 2, 1);
         FaceExtras extras;
@@ -58,7 +60,10 @@ TEST(OffsetFace, RectangleGivesCapFourQuadsAndSoftSeamConnectors) {
         EXPECT_NEAR(m.face_area(*cap), (x1 - x0) * (y1 - y0), 1e-5f);
         EXPECT_NEAR(m.faces()[*cap].normal.z, 1.0f, 1e-6f);
         std::uint64_t connectors = 0;
+        float area = 0.0f;
         for (std::uint32_t g : m.alive_faces()) {
+            area += m.face_area(g);
+            EXPECT_NEAR(m.faces()[g].normal.z, 1.0f, 1e-6f) << g;
             EXPECT_EQ(m.faces()[g].material, 3);
             EXPECT_EQ(m.faces()[g].layer, 2);
             EXPECT_EQ(m.faces()[g].extras, extras);
@@ -71,6 +76,54 @@ TEST(OffsetFace, RectangleGivesCapFourQuadsAndSoftSeamConnectors) {
             }
         }
         EXPECT_EQ(connectors, 8u);  // four connectors, each on two side quads
+        const float grown = distance < 0.0f ? -distance : 0.0f;
+        EXPECT_NEAR(area, (2.0f + 2 * grown) * (1.0f + 2 * grown), 1e-5f);
+    }
+}
+
+// Outward, a ring that would lie on other faces is refused and the mesh kept: off a box's top
+// (a flap of no thickness over the walls' tops), round a face that borders a coplanar one, or
+// over a face lying beside it in its plane; clear of that face it is built.
+TEST(OffsetFace, OutwardOntoFacesOfTheMeshIsRefused) {
+    struct Case {
+        const char* name;
+        float gap;  // the neighbour's distance from the rectangle in its plane; < 0 for the box
+        bool built;
+    };
+    for (const Case& c :
+         {Case{"the top of a box", -1.0f, false},
+          Case{"a coplanar neighbour on its side", 0.0f, false},
+          Case{"a face 0.1 beside it", 0.1f, false}, Case{"a face 0.5 beside it", 0.5f, true}}) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        std::uint32_t f = 0;
+        if (c.gap < 0.0f) {
+            testing::add_cube(m, 2.0f);
+            f = 1;  // the top, facing up
+            ASSERT_GT(m.faces()[f].normal.z, 0.99f);
+        } else if (c.gap == 0.0f) {
+            const std::uint32_t a = m.add_vertex({0, 0, 0}), b = m.add_vertex({2, 0, 0});
+            const std::uint32_t cc = m.add_vertex({2, 1, 0}), d = m.add_vertex({0, 1, 0});
+            const std::uint32_t e = m.add_vertex({3, 0, 0}), g = m.add_vertex({3, 1, 0});
+            f = *m.add_quad(a, b, cc, d);
+            m.add_quad(b, e, g, cc);
+        } else {
+            f = rectangle(m, 2, 1);
+            testing::add_face(m, {{2 + c.gap, 0, 0}, {4, 0, 0}, {4, 1, 0}, {2 + c.gap, 1, 0}});
+        }
+        const std::uint64_t vertices = m.vertices().size(), faces = m.count_alive_faces();
+        EXPECT_EQ(m.offset_grows_onto_faces(f, -0.2f), !c.built);
+        EXPECT_FALSE(m.offset_grows_onto_faces(f, 0.2f));
+        EXPECT_EQ(m.offset_face(f, -0.2f).has_value(), c.built);
+        if (c.built) {
+            EXPECT_EQ(m.count_alive_faces(), faces + 4);
+            continue;
+        }
+        EXPECT_TRUE(m.faces()[f].alive);
+        EXPECT_EQ(m.vertices().size(), vertices);
+        EXPECT_EQ(m.count_alive_faces(), faces);
+        // Inward the same face offsets.
+        EXPECT_TRUE(m.offset_face(f, 0.2f).has_value());
     }
 }
 
