@@ -8,18 +8,19 @@
 #include <string>
 
 #include "app/actions/definition_actions.h"
-#include "app/actions/placement_queries.h"
-#include "app/app_state.h"
-#include "app/services/chrome_input_state.h"
-#include "app/actions/tag_actions.h"
 #include "app/actions/interactive_ops.h"
-#include "app/selection/node_names.h"
-#include "app/selection/screen_picking.h"
+#include "app/actions/placement_queries.h"
+#include "app/actions/tag_actions.h"
+#include "app/app_state.h"
 #include "app/document/run_command.h"
 #include "app/document/wide_texts.h"
+#include "app/selection/node_names.h"
+#include "app/selection/screen_picking.h"
+#include "app/services/chrome_input_state.h"
 #include "core/commands/history.h"
 #include "core/commands/tree_edits.h"
 #include "core/document/catalogs.h"
+#include "core/document/context_frame.h"
 #include "core/foundation/assets.h"
 #include "generators/opening_commands.h"
 #include "tools/opening_tools.h"
@@ -73,6 +74,80 @@ WallPlacement wall_frame(const Mesh& mesh, std::int32_t face, Vec3 point, float 
     return frame;
 }
 
+// The mesh whose wall a door or window goes into, with the transforms between its
+// coordinates and the edited frame's: the edited mesh, or the own mesh of an unlocked group
+// inside the edited frame whose face the click hit (a component's mesh is its definition's,
+// shared by its other instances, so it is never cut from outside).
+struct WallHost {
+    Mesh* mesh = nullptr;
+    std::int32_t face = -1;
+    bool grouped = false;
+    Mat4 to_frame;    // the host mesh's coordinates to the edited frame's
+    Mat4 from_frame;  // the edited frame's to the host mesh's
+};
+
+bool inside(const SceneNode* node, const SceneNode* context) {
+    for (const SceneNode* at = node ? node->parent() : nullptr; at; at = at->parent())
+        if (at == context) return true;
+    return false;
+}
+
+WallHost wall_host(AppState& s, std::int32_t face, const PlaceClickRay* through) {
+    WallHost host;
+    host.mesh = &active_mesh(s);
+    host.face = face;
+    if (face >= 0 || !through || !through->hit_node) return host;
+    const SceneNode* node = through->hit_node;
+    const SceneNode* context = s.open_node ? s.open_node : s.document.root();
+    if (node->kind != SceneNode::Group || node->locked || through->hit_mesh != &node->mesh ||
+        !inside(node, context))
+        return host;
+    const ContextFrame outer = ContextFrame::for_node(s.document, s.open_node);
+    const ContextFrame inner = ContextFrame::for_node(s.document, node);
+    host.mesh = through->hit_mesh;
+    host.face = through->hit_face;
+    host.grouped = true;
+    host.to_frame = outer.inverse * inner.world;
+    host.from_frame = inner.inverse * outer.world;
+    return host;
+}
+
+// A normal of the host mesh in the edited frame (the inverse transpose of the transform, so
+// that a scaled group's walls face the right way).
+Vec3 normal_to_frame(const WallHost& host, Vec3 n) {
+    const float* m = host.from_frame.m;
+    return normalize(Vec3{m[0] * n.x + m[1] * n.y + m[2] * n.z,
+                          m[4] * n.x + m[5] * n.y + m[6] * n.z,
+                          m[8] * n.x + m[9] * n.y + m[10] * n.z});
+}
+
+// The opening the click's ray passes through before the picked surface, in the edited
+// frame: one of the edited mesh, else one of the grouped wall's mesh.
+bool opening_along(AppState& s, const WallHost& host, const PlaceClickRay& through,
+                   WallOpening& out) {
+    if (opening_under_ray(active_mesh(s), through.ray, through.hit_distance, out)) return true;
+    if (!host.grouped) return false;
+    const Vec3 origin = host.from_frame.transform_point(through.ray.origin);
+    const Vec3 direction = host.from_frame.transform_vector(through.ray.direction);
+    float reach = through.hit_distance;
+    const float unit = length(through.ray.direction);
+    if (std::isfinite(reach) && unit > 1e-9f && length(direction) > 1e-9f) {
+        const Vec3 hit = host.from_frame.transform_point(through.ray.origin +
+                                                         through.ray.direction * (reach / unit));
+        reach = dot(hit - origin, normalize(direction));
+    }
+    WallOpening local;
+    if (!opening_under_ray(*host.mesh, Ray{origin, direction}, reach, local)) return false;
+    const Vec3 up = cross(local.normal, local.along);
+    out.bottom_centre = host.to_frame.transform_point(local.bottom_centre);
+    out.normal = normal_to_frame(host, local.normal);
+    const Vec3 along = host.to_frame.transform_vector(local.along);
+    out.along = normalize(along);
+    out.width = local.width * length(along);
+    out.height = local.height * length(host.to_frame.transform_vector(up));
+    return true;
+}
+
 void place_plain_instance(AppState& s, const ComponentDefinition& definition, Vec3 point) {
     ensure_current_tag();
     const std::string id = definition.id;
@@ -94,13 +169,18 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
                           std::int32_t face, const PlaceClickRay* through) {
     const bool window = definition ? definition->category == "windows" : s.edit.place_kind == 1;
     const float sill = window ? 0.9f : 0.0f;
-    Mesh& mesh = active_mesh(s);
+    // A wall of a group inside the edited frame is cut in the group's own mesh, in its
+    // coordinates; the door or window then stands in the edited frame.
+    const WallHost host = wall_host(s, face, through);
+    Mesh& mesh = *host.mesh;
+    face = host.face;
     // An opening under the click takes the door or window as it is: the wall is not cut
     // again, and a jamb or the room behind seen through the opening is no wall to stand on.
     WallOpening opening;
-    const bool into_opening = through && opening_under_ray(mesh, through->ray, through->hit_distance, opening);
-    const WallPlacement frame =
-        into_opening ? WallPlacement{opening.bottom_centre, opening.normal, true} : wall_frame(mesh, face, point, sill);
+    const bool into_opening = through && opening_along(s, host, *through, opening);
+    WallPlacement frame =
+        into_opening ? WallPlacement{opening.bottom_centre, opening.normal, true}
+                     : wall_frame(mesh, face, host.from_frame.transform_point(point), sill);
     float width = window ? 1.2f : 0.9f;
     float height = window ? 1.4f : 2.1f;
     if (definition) {
@@ -141,6 +221,10 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
         cut = run_command(s, std::move(command)) != nullptr && opening->executed();
         // Into the wall, so that the frame sits inside the cut.
         if (cut) at = at - frame.normal * kShiftIntoWall;
+    }
+    if (host.grouped && !into_opening) {
+        at = host.to_frame.transform_point(at);
+        if (frame.ok) frame.normal = normal_to_frame(host, frame.normal);
     }
     auto command = std::make_unique<PlaceOpeningCommand>(
         s.document, s.open_node ? s.open_node : s.document.root(), window ? 1 : 0, width, height,
@@ -209,17 +293,22 @@ bool do_place_at_click(Vec3 point, std::int32_t face, const PlaceClickRay* throu
     return true;
 }
 
-PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, bool hit, Vec3 hit_point) {
+PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, const ScreenPick& pick) {
     PlaceClickRay out;
     out.ray = screen_ray(x, y);
     const float reach = length(out.ray.direction);
     out.hit_distance = std::numeric_limits<float>::infinity();
-    if (hit && reach > 1e-9f) out.hit_distance = dot(hit_point - out.ray.origin, out.ray.direction) / reach;
+    if (pick.hit && reach > 1e-9f)
+        out.hit_distance = dot(pick.point - out.ray.origin, out.ray.direction) / reach;
+    out.hit_node = pick.hit_node;
+    out.hit_mesh = pick.hit_mesh;
+    out.hit_face = pick.hit_face;
     return out;
 }
 
 bool opening_under_click(const PlaceClickRay& through, WallOpening& out) {
-    return opening_under_ray(active_mesh(app()), through.ray, through.hit_distance, out);
+    AppState& s = app();
+    return opening_along(s, wall_host(s, -1, &through), through, out);
 }
 
 }  // namespace zelkor

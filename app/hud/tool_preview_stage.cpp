@@ -75,7 +75,7 @@ void GdiOverlay::draw_tool_preview() {
         // Over an opening already in a wall, the opening the click sets the door or window in.
         const ScreenPick pick = pick_at_screen(s.last_mouse[0], s.last_mouse[1]);
         WallOpening opening;
-        if (opening_under_click(place_click_ray(s.last_mouse[0], s.last_mouse[1], pick.hit, pick.point), opening)) {
+        if (opening_under_click(place_click_ray(s.last_mouse[0], s.last_mouse[1], pick), opening)) {
             const Vec3 up = normalize(cross(opening.normal, opening.along));
             const Vec3 half = opening.along * (0.5f * opening.width), rise = up * opening.height;
             const Vec3 p = opening.bottom_centre;

@@ -317,7 +317,7 @@ void tool_click(WindowId window, WPARAM wparam) {
     // The Place Component click is the window's own: it cuts the wall and places the door,
     // window or component as one undo step.
     if (s.active_tool_kind == kToolPlaceComponent) {
-        const PlaceClickRay through = place_click_ray(s.press_point[0], s.press_point[1], pick.hit, pick.point);
+        const PlaceClickRay through = place_click_ray(s.press_point[0], s.press_point[1], pick);
         do_place_at_click(point, pick.face, &through);
         refresh_inference();
         s.scene_dirty = true;

@@ -40,6 +40,9 @@ ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
         out.hit = true;
         out.point = to_context_space(hit.point);
         if (s.open_node ? hit.node == s.open_node : hit.in_root) out.face = hit.face;
+        out.hit_node = hit.node;
+        out.hit_mesh = hit.mesh;
+        out.hit_face = hit.face;
         const SceneNode* from = s.open_node ? s.open_node : s.document.root();
         if (hit.node) out.node = s.document.child_toward(from, hit.node);
         return out;

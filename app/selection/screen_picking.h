@@ -23,6 +23,11 @@ struct ScreenPick {
     bool hit = false;  // a face was under the pixel
     std::int32_t face = -1;  // the hit face when it lies on the mesh being edited, else -1
     const SceneNode* node = nullptr;  // the open group's (or root's) child on the way to the hit node
+    // The hit face wherever it lies: its node, the mesh it is a face of (a definition's for a
+    // component instance) and its id there; null, null and -1 without a hit.
+    const SceneNode* hit_node = nullptr;
+    Mesh* hit_mesh = nullptr;
+    std::int32_t hit_face = -1;
 };
 // The point under a pixel: the nearest shown face; without a hit the ground
 // plane (perspective, or a steep orthographic ray), the axis plane through the

@@ -55,11 +55,7 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
             }
         }
         ASSERT_GE(wall, 0);
-        Material magenta;
-        magenta.name = "Magenta";
-        magenta.albedo = {1.0f, 0.0f, 1.0f};
-        mesh.set_face_material(static_cast<std::uint32_t>(wall),
-                               static_cast<std::int32_t>(materials.add(magenta)));
+        mesh.set_face_material(static_cast<std::uint32_t>(wall), add_magenta(materials));
         doc.scenes.clear();
         doc.view_saved = true;
         doc.view.eye = {-40, 6, 3};
@@ -132,19 +128,64 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
         MaterialLibrary materials;
         Mesh mesh;
         ASSERT_TRUE(read_native_model_file(path, doc, materials, mesh, &message, false)) << message;
+        const std::int32_t index = add_magenta(materials);
+        for (std::uint32_t f : front_faces(mesh)) mesh.set_face_material(f, index);
+        save_front_view(doc, materials, mesh, 5.0f);
+    }
+    // A magenta material added to MATERIALS; its index.
+    static std::int32_t add_magenta(MaterialLibrary& materials) {
         Material magenta;
         magenta.name = "Magenta";
         magenta.albedo = {1.0f, 0.0f, 1.0f};
-        const auto index = static_cast<std::int32_t>(materials.add(magenta));
-        for (std::uint32_t f : front_faces(mesh)) mesh.set_face_material(f, index);
+        return static_cast<std::int32_t>(materials.add(magenta));
+    }
+    // DOC, without scenes, seen from the front in a parallel view 6 m tall looking at
+    // (X, 0, 1.5), saved with MESH as its model to the test's file.
+    void save_front_view(Document& doc, const MaterialLibrary& materials, const Mesh& mesh,
+                         float x) {
         doc.scenes.clear();
         doc.view_saved = true;
-        doc.view.eye = {5, -40, 1.5f};
-        doc.view.target = {5, 0, 1.5f};
+        doc.view.eye = {x, -40, 1.5f};
+        doc.view.target = {x, 0, 1.5f};
         doc.view.up = {0, 0, 1};
         doc.view.ortho = true;
         doc.view.ortho_height = 6;
-        ASSERT_TRUE(save_native_model(path, doc, materials, &mesh));
+        ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
+    }
+    // The console's ring of 0.2 m walls (10 x 8 m, 3 m high, centred on 0,0 10,0 10,8 0,8)
+    // moved into a group of the model whose transform moves it by (2, 1, 0), its front wall's
+    // outer face (y = 0.9 in the world) painted magenta and seen from the front in a parallel
+    // view 6 m tall looking at the wall's middle.
+    void make_grouped_ring() {
+        const std::string path = file();
+        const test::Run made =
+            cli({"gen-wall", "--wall-path", "0,0 10,0 10,8 0,8", "--wall-closed", "--wall-height",
+                 "3", "--wall-thickness", "0.2", "--out", path});
+        ASSERT_EQ(made.code, 0) << made.out << made.err;
+        Document doc;
+        MaterialLibrary materials;
+        Mesh walls;
+        std::string message;
+        ASSERT_TRUE(read_native_model_file(path, doc, materials, walls, &message, false))
+            << message;
+        const std::int32_t index = add_magenta(materials);
+        for (std::uint32_t f = 0; f < walls.faces().size(); ++f)
+            if (walls.faces()[f].alive && walls.faces()[f].normal.y < -0.99f &&
+                std::fabs(walls.face_center(f).y + 0.1f) < 1e-4f)
+                walls.set_face_material(f, index);
+        SceneNode* group = doc.create_group(doc.root(), "Walls");
+        ASSERT_NE(group, nullptr);
+        group->mesh = std::move(walls);
+        group->transform = Mat4::translation({2, 1, 0});
+        save_front_view(doc, materials, Mesh{}, 7.0f);
+    }
+    // The screen point of wall point (U, Z) in metres, U along the wall from the middle of the
+    // view and Z up from its foot, on a wall 3 m tall that shows as WALL.
+    static std::string on_wall(const PixelBox& wall, double u, double z) {
+        const double per_metre = wall.height() / 3.0;
+        return std::to_string(
+                   static_cast<int>(std::lround((wall.left + wall.right) / 2.0 + u * per_metre))) +
+               " " + std::to_string(static_cast<int>(std::lround(wall.bottom - z * per_metre)));
     }
     // The magenta wall once it shows (its box; its pixels to COUNT), then Y until the Place
     // Component prompt stands; failures are the test's.
@@ -207,6 +248,76 @@ TEST_F(DoorPlacementWalk, AClickThroughAnOpeningAlreadyInTheWallSetsTheDoorInItW
     const std::string after = save_until([](const std::string& c) { return instances(c) == 1; });
     EXPECT_EQ(instances(after), 1) << after;
     EXPECT_EQ(after.substr(0, after.find(' ')), before.substr(0, before.find(' '))) << after;
+}
+
+// Y and a click on the front wall of a ring of walls inside a group (moved by the group's
+// transform), then the window of the Components panel and a click further along the same
+// wall: each is cut through the group's own walls and stands in its opening, the door from
+// the floor to the opening's top and the window on its sill, both facing out of the wall;
+// the walls stay closed.
+TEST_F(DoorPlacementWalk, ADoorAndAWindowPlacedOnAGroupedWallSitInTheirOpenings) {
+    model_ = "grouped.zelk";
+    make_grouped_ring();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    const PixelBox wall = wall_and_place_prompt();
+    if (HasFailure()) return;
+    const std::string tail = " placed in a new opening. Click another wall to place one more.";
+    const auto place_at = [&](const std::string& where) {
+        std::string status;
+        for (int send = 0; send < 4 && status.find(" placed") == std::string::npos; ++send) {
+            xdo("mousemove --sync " + where + " click 1");
+            status = status_once(
+                [](const std::string& s) { return s.find(" placed") != std::string::npos; });
+        }
+        ASSERT_GT(status.size(), tail.size()) << status;
+        EXPECT_EQ(status.substr(status.size() - tail.size()), tail) << status;
+    };
+    // The door 1.5 m left of the view's middle (world x = 5.5), then Shift+Y for the
+    // catalogue's window and a click 2 m right of the middle (world x = 9).
+    place_at(on_wall(wall, -1.5, 1.0));
+    if (HasFailure()) return;
+    const std::string door_prompt = paint(1);
+    const std::string prompt = key_until("shift+y", [&](const std::string& s) {
+        return s.rfind("Place ", 0) == 0 && s != door_prompt;
+    });
+    ASSERT_EQ(prompt.rfind("Place ", 0), 0u) << prompt;
+    place_at(on_wall(wall, 2.0, 1.5));
+    if (HasFailure()) return;
+    const std::string after = save_until([](const std::string& c) { return instances(c) == 2; });
+    ASSERT_EQ(instances(after), 2) << after;
+
+    LoadedModel model;
+    ASSERT_TRUE(load_native_model(model, file(), true)) << model.message;
+    const SceneNode* group = nullptr;
+    std::vector<const SceneNode*> placed;
+    for (const auto& child : model.document.root()->children) {
+        if (child->kind == SceneNode::Group)
+            group = child.get();
+        else
+            placed.push_back(child.get());
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(placed.size(), 2u);
+    // The walls lost the two openings and stayed one closed solid.
+    float volume = group->mesh.signed_volume();
+    const std::string check = cli({"mesh-check", "--in", file()}).out;
+    EXPECT_NE(check.find("TOTAL: 0 defect(s)"), std::string::npos) << check;
+    for (const SceneNode* node : placed) {
+        Aabb box;
+        ASSERT_TRUE(model.document.node_world_bounds(node, box));
+        const bool door = box.min.z < 0.5f;
+        SCOPED_TRACE(door ? "the door" : "the window");
+        // Inside the wall's thickness (y from 0.9 to 1.1 in the world), facing out of it.
+        EXPECT_GE(box.min.y, 0.9f - 1e-3f);
+        EXPECT_LE(box.max.y, 1.1f + 1e-3f);
+        EXPECT_NEAR((box.min.x + box.max.x) * 0.5f, door ? 5.5f : 9.0f, 0.05f);
+        EXPECT_NEAR(box.min.z, door ? 0.0f : 0.9f, 1e-3f);
+        volume += 0.2f * (box.max.x - box.min.x) * (box.max.z - box.min.z);
+    }
+    // The volume given back by the openings' sizes is the walls' whole volume.
+    EXPECT_NEAR(volume, 21.6f, 1e-2f);
 }
 
 TEST_F(DoorPlacementWalk, YThenAClickOnAWallCutsItAndPlacesTheDoorAndOneUndoTakesBothBack) {

@@ -292,6 +292,104 @@ TEST_F(DoorWindowPlacement, AClickThroughAnOpeningSetsTheDoorOrWindowIntoIt) {
     EXPECT_NE(mesh.count_alive_faces(), alive);
 }
 
+// A wall of a group (turned a quarter about Z and moved) is a wall too: the click's face in
+// the group's own mesh is cut there, in the group's coordinates, and the door and then the
+// window stand in their openings in the world, facing out of the wall; the root mesh is not
+// touched, a click through the door's opening sets the door in it, and an undo gives the
+// group its walls back.
+TEST_F(DoorWindowPlacement, AWallInsideAGroupIsCutInTheGroupAndTheDoorStandsInItsOpening) {
+    SceneNode* group = state_.document.create_group(state_.document.root(), "Walls");
+    ASSERT_NE(group, nullptr);
+    // Its front face (local y = 0, facing -Y) faces the world's +X at x = 10.
+    test::add_box(group->mesh, {0, 0, 0}, {4, 0.2f, 3});
+    group->mesh.link_shared_edges();
+    group->transform = Mat4::translation({10, 5, 0}) * Mat4::rotation_z(1.5707963f);
+    const Mesh root_before = *state_.root_mesh;
+    const Mesh walls_before = group->mesh;
+    const auto has_local = [&](Vec3 p) {
+        for (const auto& v : group->mesh.vertices())
+            if (v.alive && length(v.position() - p) < 1e-4f) return true;
+        return false;
+    };
+    // Clicks from +X onto the wall at world (10, y, z): local (y - 5, 0, z).
+    const auto click = [&](float y, float z, std::int32_t face) {
+        PlaceClickRay through;
+        through.ray = {{15, y, z}, {-1, 0, 0}};
+        through.hit_distance = 5.0f;
+        through.hit_node = group;
+        through.hit_mesh = &group->mesh;
+        through.hit_face = face;
+        EXPECT_TRUE(do_place_at_click({10, y, z}, -1, &through));
+    };
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+        float y, z, width, height, sill;
+    };
+    // The library's door and window, in the document's definitions 0 and 1.
+    state_.document.add_definition(definition("d", "doors", {0.9f, 0.05f, 2.1f}));
+    state_.document.add_definition(definition("w", "windows", {1.2f, 0.05f, 1.4f}));
+    const Case cases[] = {{"the door", 0, 7.0f, 1.0f, 0.9f, 2.1f, 0.0f},
+                          {"the window", 1, 8.3f, 1.5f, 1.2f, 1.4f, 0.9f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.edit.place_index = c.kind;
+        std::int32_t face = -1;
+        for (std::uint32_t f : group->mesh.alive_faces())
+            if (group->mesh.faces()[f].normal.y < -0.99f &&
+                group->mesh.point_in_face(f, {c.y - 5, 0, c.z}, 1e-4f))
+                face = static_cast<std::int32_t>(f);
+        ASSERT_GE(face, 0);
+        click(c.y, c.z, face);
+        EXPECT_EQ(last_label(), c.kind == 0 ? "Place Door" : "Place Window");
+        const float x0 = c.y - 5 - c.width / 2, x1 = c.y - 5 + c.width / 2;
+        EXPECT_TRUE(has_local({x0, 0, c.sill}));
+        EXPECT_TRUE(has_local({x1, 0.2f, c.sill + c.height}));
+        ASSERT_NE(placed(), nullptr);
+        EXPECT_EQ(placed()->parent(), state_.document.root());
+        EXPECT_EQ(state_.status_text,
+                  node_display_name(state_.document, *placed()) +
+                      " placed in a new opening. Click another wall to place one more.");
+        Aabb box;
+        ASSERT_TRUE(state_.document.node_world_bounds(placed(), box));
+        EXPECT_NEAR(0.5f * (box.min.y + box.max.y), c.y, 1e-3f);
+        EXPECT_NEAR(box.min.z, c.sill, 1e-3f);
+        // Within the wall's thickness, world x from 9.8 to 10: it faces along the wall's +X.
+        EXPECT_GE(box.min.x, 9.8f - 1e-3f);
+        EXPECT_LE(box.max.x, 10.0f + 1e-3f);
+        EXPECT_LT(box.max.x - box.min.x, 0.2f);
+    }
+    EXPECT_EQ(state_.root_mesh->count_alive_faces(), root_before.count_alive_faces());
+    EXPECT_EQ(state_.root_mesh->vertices().size(), root_before.vertices().size());
+
+    // Through the door's opening onto the room behind: set into it, no second cut.
+    state_.edit.place_index = 0;
+    const std::uint64_t alive = group->mesh.count_alive_faces();
+    click(7.0f, 1.0f, -1);
+    EXPECT_EQ(group->mesh.count_alive_faces(), alive);
+    ASSERT_NE(placed(), nullptr);
+    EXPECT_EQ(state_.status_text,
+              node_display_name(state_.document, *placed()) +
+                  " placed in the opening. Click another wall to place one more.");
+    WallOpening opening;
+    PlaceClickRay over;
+    over.ray = {{15, 7.0f, 1.0f}, {-1, 0, 0}};
+    over.hit_distance = std::numeric_limits<float>::infinity();
+    over.hit_node = group;
+    over.hit_mesh = &group->mesh;
+    ASSERT_TRUE(opening_under_click(over, opening));
+    EXPECT_NEAR(distance(opening.bottom_centre, Vec3{10, 7, 0}), 0.0f, 1e-3f);
+    EXPECT_NEAR(distance(opening.normal, Vec3{1, 0, 0}), 0.0f, 1e-4f);
+    EXPECT_NEAR(opening.width, 0.9f, 1e-4f);
+
+    // Undone, the group has the walls it had.
+    state_.history.undo();
+    state_.history.undo();
+    state_.history.undo();
+    testing::expect_restored(group->mesh, walls_before, testing::UndoCompare::KeepSlots);
+    state_.node_selection.clear();
+}
+
 // Any definition that is neither door nor window goes in as a plain instance whose lowest
 // corner sits on the click, on the current tag.
 TEST_F(DoorWindowPlacement, APlainComponentIsPlacedAtItsLowestCorner) {
