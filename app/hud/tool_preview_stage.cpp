@@ -97,7 +97,10 @@ void GdiOverlay::draw_tool_preview() {
         const bool section = kind == kToolSectionPlane;
         PreviewContextScope restore(c, section);
         c.selected_curves = selected_curves(s);
-        if (kind == kToolPlaceComponent || section) {
+        // The Opening tool previews on the face under the cursor, as its click cuts it: the
+        // wall face whose centre is nearest (a jamb of an opening already there) is only the
+        // fall-back off any face.
+        if (kind == kToolPlaceComponent || kind == kToolOpening || section) {
             const std::int32_t face = current_hover_pick().face;
             c.has_hover = true;
             c.hover_face = face;

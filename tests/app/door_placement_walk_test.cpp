@@ -250,6 +250,80 @@ TEST_F(DoorPlacementWalk, AClickThroughAnOpeningAlreadyInTheWallSetsTheDoorInItW
     EXPECT_EQ(after.substr(0, after.find(' ')), before.substr(0, before.find(' '))) << after;
 }
 
+// The Opening tool's preview follows the face under the cursor, as its click does: beside a
+// door already cut into the wall the window's outline shows where the click will cut it
+// (the wall face whose centre lies nearest, the door's jamb, took no window and showed the
+// refusal everywhere), and the click cuts it there.
+TEST_F(DoorPlacementWalk, TheOpeningPreviewBesideADoorShowsWhereTheWindowFits) {
+    model_ = "ring.zelk";
+    make_ring_with_opening();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    PixelBox wall;
+    for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
+        wall = wall_box();
+        if (wall.height() < 100) ::usleep(250 * 1000);
+    }
+    ASSERT_GE(wall.height(), 100);
+    const std::string prompt = key_until("w", [](const std::string& s) {
+        return s.rfind("Click the wall face to cut a 1.20 m x 1.40 m window", 0) == 0;
+    });
+    ASSERT_EQ(prompt.rfind("Click the wall face to cut a 1.20 m x 1.40 m window", 0), 0u) << prompt;
+    // The cursor 2.5 m left of the door's middle, at the window's middle height: its outline
+    // spans 2 m to 3 m along the wall and 0.9 m to 2.3 m up it.
+    const std::string cursor = on_wall(wall, -2.5, 1.6);
+    xdo("mousemove --sync " + cursor);
+    const double per_metre = wall.height() / 3.0;
+    const int mid = (wall.left + wall.right) / 2;
+    const int cx = mid + static_cast<int>(std::lround(-2.5 * per_metre));
+    const int cy = wall.bottom - static_cast<int>(std::lround(1.6 * per_metre));
+    // The share of the outline's top and bottom rows (2.1 m to 2.9 m along) drawn dark, and
+    // the refusal's red text below and right of the cursor.
+    const auto read = [&](double& outline, int& refusal) {
+        paint(1);
+        const Image shot = shoot(root_ / "preview.png");
+        int dark = 0, columns = 0;
+        for (double z : {0.9, 2.3}) {
+            const int row = wall.bottom - static_cast<int>(std::lround(z * per_metre));
+            for (int x = mid + static_cast<int>(-2.9 * per_metre);
+                 x <= mid + static_cast<int>(-2.1 * per_metre); ++x) {
+                ++columns;
+                for (int y = row - 2; y <= row + 2; ++y) {
+                    const testing::Rgb p = testing::pixel(shot, x, y);
+                    if (p.r < 110 && p.g < 110 && p.b < 110) {
+                        ++dark;
+                        break;
+                    }
+                }
+            }
+        }
+        outline = columns ? static_cast<double>(dark) / columns : 0.0;
+        refusal = 0;
+        for (int y = cy + 15; y < cy + 60; ++y)
+            for (int x = cx + 10; x < cx + 400 && x < shot.width; ++x) {
+                const testing::Rgb p = testing::pixel(shot, x, y);
+                refusal += p.r >= 150 && p.g < 90 && p.b < 90;
+            }
+    };
+    double outline = 0;
+    int refusal = 1;
+    for (int attempt = 0; attempt < 40 && (outline < 0.8 || refusal > 0); ++attempt) {
+        read(outline, refusal);
+        if (outline < 0.8 || refusal > 0) ::usleep(250 * 1000);
+    }
+    EXPECT_GE(outline, 0.8);
+    EXPECT_EQ(refusal, 0);
+    const std::string cut =
+        "Cut a 1.20 m x 1.40 m window \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
+    std::string status;
+    for (int send = 0; send < 4 && status != cut; ++send) {
+        xdo("click 1");
+        status = status_once(is(cut));
+    }
+    EXPECT_EQ(status, cut);
+}
+
 // Y and a click on the front wall of a ring of walls inside a group (moved by the group's
 // transform), then the window of the Components panel and a click further along the same
 // wall: each is cut through the group's own walls and stands in its opening, the door from
