@@ -220,58 +220,74 @@ class HouseWalk : public testing::DrivenDisplayProgram {
         return "";
     }
 
+    // An empty model opened in the window and the ring of walls a new user makes in it: a
+    // 10 x 8 m rectangle pushed up 3 m, its top offset 0.2 m in and the inside pushed down
+    // through the block; the viewport found on the screen. Failures are the test's.
+    void build_ring_in_window() {
+        write_empty_model();
+        if (HasFatalFailure()) return;
+        open_model();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(find_client_origin(origin_x_, origin_y_));
+
+        // The viewport is the client area left of the tray and between the toolbars and the
+        // status bar, as the tray spans them.
+        const gui::Rect tray = tray_rect();
+        ASSERT_GT(tray.left, 400);
+        view_ = {0, tray.top, tray.left, tray.bottom};
+
+        // The footprint: R, a first corner, then 10 x 8 typed towards the upper right.
+        key_until("r", starts("Click the first corner"));
+        const int mid_x = origin_x_ + view_.width() / 2,
+                  mid_y = origin_y_ + (view_.top + view_.bottom) / 2;
+        const int metre = view_.height() / 14;
+        click(std::to_string(mid_x - 5 * metre) + " " + std::to_string(mid_y + 4 * metre),
+              starts("Click the opposite corner"));
+        move_to(std::to_string(mid_x + 3 * metre) + " " + std::to_string(mid_y - 3 * metre));
+        enter("10x8");
+        EXPECT_EQ(status_once(starts("Rectangle placed")),
+                  "Rectangle placed: 10.00 m, 8.00 m. Click to start another.");
+        const FaceOnScreen top = face_on_screen(10, 8);
+        if (HasFailure()) return;
+
+        // Push/Pull 3 m up, Offset 0.2 m in, the inside pushed 3 m down through the block.
+        key_until("p", starts("Click the face to push or pull"));
+        click(top.at(5, 4), starts("Push/Pull \xe2\x80\x94"));
+        enter("3");
+        status_once(starts("Click the face to push or pull"));
+        EXPECT_EQ(save_and_read_stats("faces=6 world_faces=6 instances=0 groups=0 size=(10,8,3)"),
+                  "faces=6 world_faces=6 instances=0 groups=0 size=(10,8,3)");
+        key_until("f", starts("Click the face to offset"));
+        click(top.at(5, 4), starts("Offset \xe2\x80\x94"));
+        enter("0.2");
+        status_once(starts("Click the face to offset"));
+        key_until("p", starts("Click the face to push or pull"));
+        click(top.at(5, 4), starts("Push/Pull \xe2\x80\x94"));
+        enter("-3");
+        status_once(starts("Click the face to push or pull"));
+        EXPECT_NEAR(saved_volume(21.12), 21.12, 5e-4);
+        EXPECT_EQ(saved_stats(model_),
+                  "faces=12 world_faces=12 instances=0 groups=0 size=(10,8,3)");
+    }
+
+    // View > Front, and the ring's 10 x 3 m front wall on the screen.
+    FaceOnScreen front_wall() {
+        choose_menu_item(1604);
+        EXPECT_EQ(status_once(is("View: Front")), "View: Front");
+        return face_on_screen(10, 3);
+    }
+
     std::string pointer_;
     int origin_x_ = 0, origin_y_ = 0;
     gui::Rect view_;  // the viewport, client pixels
 };
 
 TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWithTheToolsDefaults) {
-    write_empty_model();
-    if (HasFatalFailure()) return;
-    open_model();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(find_client_origin(origin_x_, origin_y_));
-
-    // The viewport is the client area left of the tray and between the toolbars and the
-    // status bar, as the tray spans them.
-    const gui::Rect tray = tray_rect();
-    ASSERT_GT(tray.left, 400);
-    view_ = {0, tray.top, tray.left, tray.bottom};
-
-    // The footprint: R, a first corner, then 10 x 8 typed towards the upper right.
-    key_until("r", starts("Click the first corner"));
-    const int mid_x = origin_x_ + view_.width() / 2, mid_y = origin_y_ + (view_.top + view_.bottom) / 2;
-    const int metre = view_.height() / 14;
-    click(std::to_string(mid_x - 5 * metre) + " " + std::to_string(mid_y + 4 * metre),
-          starts("Click the opposite corner"));
-    move_to(std::to_string(mid_x + 3 * metre) + " " + std::to_string(mid_y - 3 * metre));
-    enter("10x8");
-    EXPECT_EQ(status_once(starts("Rectangle placed")), "Rectangle placed: 10.00 m, 8.00 m. Click to start another.");
-    const FaceOnScreen top = face_on_screen(10, 8);
+    build_ring_in_window();
     if (HasFailure()) return;
 
-    // Push/Pull 3 m up, Offset 0.2 m in, the inside pushed 3 m down through the block.
-    key_until("p", starts("Click the face to push or pull"));
-    click(top.at(5, 4), starts("Push/Pull \xe2\x80\x94"));
-    enter("3");
-    status_once(starts("Click the face to push or pull"));
-    EXPECT_EQ(save_and_read_stats("faces=6 world_faces=6 instances=0 groups=0 size=(10,8,3)"),
-              "faces=6 world_faces=6 instances=0 groups=0 size=(10,8,3)");
-    key_until("f", starts("Click the face to offset"));
-    click(top.at(5, 4), starts("Offset \xe2\x80\x94"));
-    enter("0.2");
-    status_once(starts("Click the face to offset"));
-    key_until("p", starts("Click the face to push or pull"));
-    click(top.at(5, 4), starts("Push/Pull \xe2\x80\x94"));
-    enter("-3");
-    status_once(starts("Click the face to push or pull"));
-    EXPECT_NEAR(saved_volume(21.12), 21.12, 5e-4);
-    EXPECT_EQ(saved_stats(model_), "faces=12 world_faces=12 instances=0 groups=0 size=(10,8,3)");
-
     // From the front: two doors side by side and a window, each with the tool's own sizes.
-    choose_menu_item(1604);
-    EXPECT_EQ(status_once(is("View: Front")), "View: Front");
-    const FaceOnScreen front = face_on_screen(10, 3);
+    const FaceOnScreen front = front_wall();
     if (HasFailure()) return;
     const std::string door_cut = "Cut a 0.90 m x 2.10 m door \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
     key_until("d", starts("Click the wall face to cut a 0.90 m x 2.10 m door"));
@@ -479,6 +495,41 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     EXPECT_EQ(group->name, "Group 1");
     EXPECT_EQ(group->material, 1);
     EXPECT_EQ(model.document.sections.size(), 1u);
+}
+
+// Doors stand on the foot of the wall, so each cut takes the wall's bottom face apart under
+// it: the Opening tool's own door in the middle of the front wall, a door of a typed 1.0 m
+// width beside it and another on its other side, three doors in one wall, and after every
+// cut the saved model is one closed solid without a defect, short of exactly each door.
+TEST_F(HouseWalk, DoorsAtTheFootOfAWallLeaveTheRingClosed) {
+    build_ring_in_window();
+    if (HasFailure()) return;
+    const FaceOnScreen front = front_wall();
+    if (HasFailure()) return;
+    const auto clean = [&](double volume) {
+        EXPECT_NEAR(saved_volume(volume), volume, 5e-4);
+        const std::string check = saved({"mesh-check"}, [](const std::string&) { return true; });
+        EXPECT_NE(check.find("TOTAL: 0 defect(s) over 1 mesh(es)"), std::string::npos) << check;
+    };
+    const std::string door_cut =
+        "Cut a 0.90 m x 2.10 m door \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
+    key_until("d", starts("Click the wall face to cut a 0.90 m x 2.10 m door"));
+    EXPECT_EQ(click(front.at(5, 1), is(door_cut)), door_cut);
+    clean(21.12 - 0.9 * 2.1 * 0.2);
+
+    // The width typed: 1.0 and Enter, then a click on the wall left of the first door.
+    enter("1.0");
+    EXPECT_EQ(status_once(starts("Click the wall face to cut a 1.00 m x 2.10 m door")),
+              "Click the wall face to cut a 1.00 m x 2.10 m door.");
+    const std::string wide_cut =
+        "Cut a 1.00 m x 2.10 m door \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
+    EXPECT_EQ(click(front.at(2, 1), is(wide_cut)), wide_cut);
+    clean(21.12 - 0.9 * 2.1 * 0.2 - 1.0 * 2.1 * 0.2);
+
+    // The same door on the first one's right: the status stays, the saved volume tells.
+    move_to(front.at(8, 1));
+    xdo("click 1");
+    clean(21.12 - 0.9 * 2.1 * 0.2 - 2 * 1.0 * 2.1 * 0.2);
 }
 
 }  // namespace

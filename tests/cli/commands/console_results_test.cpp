@@ -338,6 +338,53 @@ TEST_F(ConsoleResults, OpeningsSoftenOnlyFlatSeamsAndRecessesStayClosed) {
     EXPECT_NEAR(volume_of("recess.zelk"), 240.0f - 0.9f * 2.1f * 0.2f, 1e-3f);
 }
 
+// Openings at the foot of a ring of walls leave it closed: a door cut at the front wall's
+// foot, a window on a sill of 0 in the back wall, and the door component placed in the door's
+// opening; mesh-check finds no defect in the walls or in the door's definition, and the walls
+// lose exactly the two openings.
+TEST_F(ConsoleResults, OpeningsAtTheFootOfARingOfWallsLeaveItClosed) {
+    ASSERT_EQ(run({"gen-wall", "--wall-path", "0,0 10,0 10,8 0,8", "--wall-closed", "--wall-height",
+                   "3", "--wall-thickness", "0.2", "--out", "ring.zelk"})
+                  .code,
+              0);
+    // The outer faces of the front (y = -0.1) and back (y = 8.1) walls.
+    const test::Loaded ring = test::load_back(dir_ / "ring.zelk");
+    std::string front, back;
+    for (std::uint32_t f : ring.mesh.alive_faces()) {
+        const Vec3 c = ring.mesh.face_center(f);
+        if (ring.mesh.faces()[f].normal.y < -0.99f && std::fabs(c.y + 0.1f) < 1e-4f)
+            front = std::to_string(f);
+        if (ring.mesh.faces()[f].normal.y > 0.99f && std::fabs(c.y - 8.1f) < 1e-4f)
+            back = std::to_string(f);
+    }
+    ASSERT_FALSE(front.empty());
+    ASSERT_FALSE(back.empty());
+    const float walls = volume_of("ring.zelk");
+    const test::Run door =
+        run({"cut-door", "--face", front, "--in", "ring.zelk", "--out", "door.zelk"});
+    ASSERT_EQ(door.code, 0) << door.err;
+    EXPECT_EQ(check_total("door.zelk"), "TOTAL: 0 defect(s) over 1 mesh(es)\n");
+    EXPECT_NEAR(volume_of("door.zelk"), walls - 0.9f * 2.1f * 0.2f, 1e-3f);
+    // The back wall's outer face in the file the door was saved to.
+    const test::Loaded cut = test::load_back(dir_ / "door.zelk");
+    std::string back_after;
+    for (std::uint32_t f : cut.mesh.alive_faces())
+        if (cut.mesh.faces()[f].normal.y > 0.99f &&
+            std::fabs(cut.mesh.face_center(f).y - 8.1f) < 1e-4f)
+            back_after = std::to_string(f);
+    ASSERT_FALSE(back_after.empty());
+    const test::Run window = run({"cut-window", "--face", back_after, "--sill", "0", "--in",
+                                  "door.zelk", "--out", "both.zelk"});
+    ASSERT_EQ(window.code, 0) << window.err;
+    EXPECT_EQ(check_total("both.zelk"), "TOTAL: 0 defect(s) over 1 mesh(es)\n");
+    EXPECT_NEAR(volume_of("both.zelk"), walls - (0.9f * 2.1f + 1.2f * 1.4f) * 0.2f, 1e-3f);
+    const test::Run placed =
+        run({"place-door", "--width", "0.9", "--height", "2.1", "--at", "5,-0.07,0", "--normal",
+             "0,-1,0", "--in", "both.zelk", "--out", "placed.zelk"});
+    ASSERT_EQ(placed.code, 0) << placed.err;
+    EXPECT_EQ(check_total("placed.zelk"), "TOTAL: 0 defect(s) over 2 mesh(es)\n");
+}
+
 // The stock roof plan is the built-in townhouse's footprint: a model of one's own is roofed
 // only by its own plan.
 TEST_F(ConsoleResults, RoofsOnALoadedModelNeedTheirPlan) {

@@ -1,19 +1,22 @@
 // Openings through walls: windows and doors cut through a wall slab (both faces, the jambs,
 // a closed result), placement by sill, the planar form with its neighbour insertions, the
 // given-depth checks against the far face, edge flags, and refusals that change nothing.
-#include "core/edit/vertex_splice.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "core/commands/modelling_commands.h"
+#include "core/commands/solid_commands.h"
 #include "core/edit/opening.h"
+#include "core/edit/vertex_splice.h"
 #include "core/mesh/face_sets.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/straight_sides.h"
+#include "core/solid/solid_inspection.h"
 #include "edit_fixtures.h"
 
 namespace zelkor {
@@ -162,6 +165,109 @@ TEST(WallOpenings, DoorThroughSlabInsertsCornersIntoTheBase) {
     for (std::uint32_t e : mesh.naked_edges()) EXPECT_TRUE(mesh.edge_faces(e).empty()) << e;
     EXPECT_TRUE(points_on_straight_sides(mesh).empty());
     EXPECT_NEAR(mesh.signed_volume(), 4.0f * 0.3f * 2.7f - 0.9f * 2.1f * 0.3f, 1e-4f);
+}
+
+// The ring of walls a user makes: a 10 x 8 m rectangle pushed up 3 m, its top offset 0.2 m
+// in and the inside pushed down through the block, each step the command the window runs.
+// Its bottom is the ring's two faces (the front strip and the rest).
+Mesh push_pull_ring() {
+    Mesh mesh;
+    const std::uint32_t base = mesh.create_rectangle({0, 0, 0}, 10, 8, 0);
+    const auto face_at = [&mesh](float z, float area) {
+        for (std::uint32_t f : mesh.alive_faces())
+            if (mesh.faces()[f].normal.z > 0.99f && std::fabs(mesh.face_center(f).z - z) < 1e-4f &&
+                std::fabs(mesh.face_area(f) - area) < 1e-3f)
+                return f;
+        return kNoId;
+    };
+    PushPullCommand up(&mesh, base, 3.0f, false);
+    up.redo();
+    OffsetFaceCommand in(&mesh, face_at(3.0f, 80.0f), 0.2f);
+    in.redo();
+    ImprintPushPullCommand down(&mesh, {face_at(3.0f, 9.6f * 7.6f)}, -3.0f);
+    down.redo();
+    EXPECT_TRUE(up.ok && in.applied && down.result.ok);
+    return mesh;
+}
+
+// A door anywhere along any of the ring's four walls leaves it closed: the walls' bottom
+// is one U-shaped face and the front strip, and each threshold comes out of whichever of
+// them lies under it; a door whose far side would pass the inner corner is refused whole.
+TEST(WallOpenings, ADoorAnywhereAlongTheRingLeavesItClosed) {
+    const SolidInspectionOptions options{1e-9f, 1e-4f};
+    struct Wall {
+        const char* name;
+        Vec3 normal, start, along;
+        float length;
+    };
+    const Wall walls[] = {{"front", {0, -1, 0}, {0, 0, 0}, {1, 0, 0}, 10.0f},
+                          {"back", {0, 1, 0}, {0, 8, 0}, {1, 0, 0}, 10.0f},
+                          {"left", {-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, 8.0f},
+                          {"right", {1, 0, 0}, {10, 0, 0}, {0, 1, 0}, 8.0f}};
+    const float ring = 10.0f * 8.0f * 3.0f - 9.6f * 7.6f * 3.0f;
+    for (const Wall& w : walls) {
+        for (float at = 0.5f; at <= w.length - 0.5f; at += 0.5f) {
+            SCOPED_TRACE(std::string(w.name) + " wall at " + std::to_string(at));
+            Mesh mesh = push_pull_ring();
+            const Vec3 centre = w.start + w.along * at + Vec3{0, 0, 1.05f};
+            std::uint32_t face = kNoId;
+            for (std::uint32_t f : mesh.alive_faces())
+                if (dot(mesh.faces()[f].normal, w.normal) > 0.99f &&
+                    std::fabs(dot(mesh.face_center(f) - centre, w.normal)) < 1e-4f &&
+                    mesh.point_in_face(f, centre, 1e-4f))
+                    face = f;
+            ASSERT_NE(face, kNoId);
+            // The inner face runs from 0.2 to the length less 0.2.
+            const bool fits = at - 0.45f >= 0.2f - 1e-4f && at + 0.45f <= w.length - 0.2f + 1e-4f;
+            EXPECT_EQ(mesh.cut_opening_through(face, centre, 0.9f, 2.1f, 0.2f), fits);
+            EXPECT_EQ(inspect_solid(mesh, options).total(), 0u);
+            EXPECT_NEAR(mesh.signed_volume(), fits ? ring - 0.9f * 2.1f * 0.2f : ring, 1e-3f);
+        }
+    }
+}
+
+// Doors and a window on a sill of 0 at the foot of the ring's front wall: each cut takes its
+// threshold out of the ring's bottom, so the solid stays closed and defect-free after every
+// one, short of exactly each opening; the window on the sill of 0.9 is cut too.
+TEST(WallOpenings, OpeningsAtTheFootOfARingWallLeaveItClosed) {
+    Mesh mesh = push_pull_ring();
+    const SolidInspectionOptions options{1e-9f, 1e-4f};
+    ASSERT_EQ(inspect_solid(mesh, options).total(), 0u);
+    struct Cut {
+        const char* name;
+        float x, width, height, sill;
+    };
+    const Cut cuts[] = {
+        {"the default door in the middle", 5.0f, 0.9f, 2.1f, 0.0f},
+        {"a 1.0 m door left of it", 2.0f, 1.0f, 2.1f, 0.0f},
+        {"a second 1.0 m door right of it", 8.0f, 1.0f, 2.1f, 0.0f},
+        {"a window on the floor between them", 3.5f, 0.8f, 1.4f, 0.0f},
+        {"a window on its sill", 6.8f, 1.0f, 1.2f, 0.9f},
+    };
+    float volume = 10.0f * 8.0f * 3.0f - 9.6f * 7.6f * 3.0f;
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.name);
+        // The front wall's outer face under the opening (a notched face after the first cut).
+        std::uint32_t front = kNoId;
+        for (std::uint32_t f : mesh.alive_faces())
+            if (mesh.faces()[f].normal.y < -0.99f && std::fabs(mesh.face_center(f).y) < 1e-4f &&
+                mesh.point_in_face(f, {c.x, 0.0f, c.sill + 0.5f * c.height}, 1e-4f))
+                front = f;
+        ASSERT_NE(front, kNoId);
+        ASSERT_TRUE(mesh.cut_opening_through(front, {c.x, 0.0f, c.sill + 0.5f * c.height}, c.width,
+                                             c.height, 0.2f));
+        volume -= c.width * c.height * 0.2f;
+        const SolidInspectionReport report = inspect_solid(mesh, options);
+        EXPECT_EQ(report.total(), 0u) << report.naked_edges.size() << " naked, "
+                                      << report.non_manifold_vertices.size() << " non-manifold";
+        EXPECT_NEAR(mesh.signed_volume(), volume, 1e-3f);
+    }
+    // Nothing faces up at the floor within the front wall: every threshold is open.
+    for (std::uint32_t f : mesh.alive_faces()) {
+        if (mesh.faces()[f].normal.z > 0.99f) {
+            EXPECT_GT(mesh.face_center(f).z, 0.5f) << f;
+        }
+    }
 }
 
 // The planar cut of a door in a lone wall face standing on a floor face: one notched face
