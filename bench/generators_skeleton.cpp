@@ -1,6 +1,6 @@
-// Straight skeleton of random orthogonal polygons of 100, 1,000 and 10,000 points: the
-// incremental solver, the recomputing twin (small sizes only) and CGAL's interior skeleton on
-// the same outlines.
+// Straight skeleton of random orthogonal polygons of 100 to 30,000 points and of regular polygons
+// of 250 to 4,000 corners (a growth family): the incremental solver, the recomputing twin (small
+// sizes only) and CGAL's interior skeleton on the same outlines.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -9,6 +9,7 @@
 
 #include "generators/straight_skeleton.h"
 #include "tests/support/orthogonal_polygons.h"
+#include "tests/support/regular_polygon.h"
 
 namespace {
 
@@ -31,6 +32,26 @@ void BM_Skeleton(benchmark::State& state) {
     state.counters["events"] = double(events);
 }
 BENCHMARK(BM_Skeleton)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// Regular polygons of radius 10 m: every corner reaches the centre at nearly one moment.
+void BM_SkeletonRegular(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::vector<Vec2> plan = testing::regular_polygon(n, 10.0);
+    for (auto _ : state) {
+        const SkeletonResult r = straight_skeleton(plan, {});
+        if (!r.ok) state.SkipWithError(r.message);
+        benchmark::DoNotOptimize(r.nodes.data());
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_SkeletonRegular)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SkeletonRecomputing(benchmark::State& state) {
     const std::vector<Vec2> plan = plan_of(state);

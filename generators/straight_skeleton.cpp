@@ -40,8 +40,9 @@ std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) {
 
 }  // namespace
 
-SkeletonSolver::SkeletonSolver(const SkeletonOptions& options, bool incremental)
-    : options_(options), incremental_(incremental) {}
+SkeletonSolver::SkeletonSolver(const SkeletonOptions& options, bool incremental,
+                               bool join_coincident)
+    : options_(options), incremental_(incremental), join_coincident_(join_coincident) {}
 
 void SkeletonSolver::fail(const char* message) {
     if (failed_) return;
@@ -847,6 +848,11 @@ std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
         return std::fabs(double(n.x) - x) <= dist_tol_ && std::fabs(double(n.y) - y) <= dist_tol_ &&
                std::fabs(double(n.z) - t) <= time_tol_;
     };
+    // When joining coincident neighbours, a node this batch made is taken before an older one:
+    // the batch's events count as one moment, so corners reaching one point in it meet at one
+    // node, where an older node within the time tolerance of only some of them would send the
+    // others back in time to it. The plain run keeps the lowest id (batch_nodes_ is 0).
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
     if (node_cell_ > 0.0) {
         // A node matches only within the distance tolerance of (x, y), and cell_index is
         // monotone, so its cell lies between the cells of x - reach and x + reach (the same in
@@ -858,19 +864,28 @@ std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
         const double ry = dist_tol_ + 1e-12 * (dist_tol_ + std::fabs(y));
         const std::int64_t x0 = cell_index(x - rx, node_cell_), x1 = cell_index(x + rx, node_cell_);
         const std::int64_t y0 = cell_index(y - ry, node_cell_), y1 = cell_index(y + ry, node_cell_);
-        std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
+        std::uint32_t best = none, recent = none;
         for (std::int64_t ax = x0; ax <= x1; ++ax) {
             for (std::int64_t ay = y0; ay <= y1; ++ay) {
                 const auto found = node_cells_.find(cell_key(ax, ay));
                 if (found == node_cells_.end()) continue;
-                for (std::uint32_t id : found->second)
-                    if (id < best && matches(id)) best = id;
+                for (std::uint32_t id : found->second) {
+                    if (!matches(id)) continue;
+                    best = std::min(best, id);
+                    if (id >= batch_nodes_) recent = std::min(recent, id);
+                }
             }
         }
-        if (best != std::numeric_limits<std::uint32_t>::max()) return best;
+        if (recent != none) return recent;
+        if (best != none) return best;
     } else {
-        for (std::uint32_t id = 0; id < nodes_.size(); ++id)
-            if (matches(id)) return id;
+        std::uint32_t best = none;
+        for (std::uint32_t id = 0; id < nodes_.size(); ++id) {
+            if (!matches(id)) continue;
+            if (id >= batch_nodes_) return id;
+            best = std::min(best, id);
+        }
+        if (best != none) return best;
     }
     const auto id = static_cast<std::uint32_t>(nodes_.size());
     nodes_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(t)});
@@ -913,12 +928,16 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     v.prev = first.prev;
     v.next = last.next;
     bisector(v);
+    add_linked_vertex(v);
+}
+
+// Appends v and links its prev and next to it.
+void SkeletonSolver::add_linked_vertex(const WavefrontVertex& v) {
     const std::int32_t id = add_vertex(v);
-    const WavefrontVertex& made = vertices_[static_cast<std::size_t>(id)];
-    vertices_[static_cast<std::size_t>(made.prev)].next = id;
-    touch(made.prev);
-    if (incremental_) relinked_.push_back(made.prev);
-    vertices_[static_cast<std::size_t>(made.next)].prev = id;
+    vertices_[static_cast<std::size_t>(v.prev)].next = id;
+    touch(v.prev);
+    if (incremental_) relinked_.push_back(v.prev);
+    vertices_[static_cast<std::size_t>(v.next)].prev = id;
 }
 
 void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, double now) {
@@ -1143,6 +1162,49 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         touched_pos_[static_cast<std::size_t>(loop)].clear();
     }
     cut_loops_.clear();
+}
+
+// Neighbours that stand on one node share an edge of no length: both reached that point in
+// this batch through different chains or splits (corners of a round plan arriving at its centre
+// a hair apart in time). They are one corner from here on, joining the far edges of both, as a
+// collapse of that edge would; left apart, the edge's face would run out to the node and back.
+// Only vertices made by the batch can be such a pair, since every older pair was checked after
+// the batch that made it. A pair that is its whole loop has vanished at that node.
+void SkeletonSolver::join_coincident_neighbours(double now) {
+    for (std::size_t id = batch_start_; id < vertices_.size(); ++id) {
+        const auto self = static_cast<std::int32_t>(id);
+        for (int side = 0; side < 2; ++side) {
+            if (!vertices_[id].alive) break;
+            const std::int32_t u = side == 0 ? vertices_[id].prev : self;
+            const std::int32_t w = side == 0 ? self : vertices_[id].next;
+            if (u < 0 || w < 0 || u == w) continue;
+            const WavefrontVertex a = vertices_[static_cast<std::size_t>(u)];
+            const WavefrontVertex b = vertices_[static_cast<std::size_t>(w)];
+            if (!a.alive || !b.alive || a.node != b.node || a.next != w || a.prev < 0 ||
+                b.next < 0)
+                continue;
+            const bool whole = b.next == u || a.in_edge == b.out_edge;
+            if (whole && (b.next != u || a.prev != w)) continue;
+            vertices_[static_cast<std::size_t>(u)].alive = 0;
+            vertices_[static_cast<std::size_t>(w)].alive = 0;
+            touch(u);
+            touch(w);
+            edge_events_ += 1;
+            if (whole) continue;
+            const double at = std::max({now, a.t0, b.t0});
+            WavefrontVertex v;
+            v.x = 0.5 * (px(a, at) + px(b, at));
+            v.y = 0.5 * (py(a, at) + py(b, at));
+            v.t0 = at;
+            v.node = a.node;
+            v.in_edge = a.in_edge;
+            v.out_edge = b.out_edge;
+            v.prev = a.prev;
+            v.next = b.next;
+            bisector(v);
+            add_linked_vertex(v);
+        }
+    }
 }
 
 // Notes an indexed vertex that the batch ends or gives a new next, for apply_events' segment
@@ -1428,6 +1490,7 @@ SkeletonResult SkeletonSolver::solve() {
         add_vertex(v);
     }
 
+    simulated_ = true;
     const double bound = 64.0 * (double(n) * double(n) + 64.0);
     double now = 0.0;
     std::uint64_t applied = 0;
@@ -1460,7 +1523,9 @@ SkeletonResult SkeletonSolver::solve() {
             batch.push_back(ev);
         }
         batch_start_ = vertices_.size();
+        batch_nodes_ = join_coincident_ ? nodes_.size() : 0;
         apply_events(batch, now);
+        if (join_coincident_) join_coincident_neighbours(now);
         close_degenerate_loops(now);
         if (failed_) break;
         applied += batch.size();
@@ -1499,18 +1564,45 @@ SkeletonResult SkeletonSolver::solve() {
     return result;
 }
 
+namespace {
+
+// The plain run first, so every plan it resolves keeps its result to the bit; a plan whose
+// simulation it refuses (corners of a round plan reaching its centre a hair apart, where the
+// plain run sends an edge's face out and back through one node) runs again with coincident
+// neighbours joined. The plain run's refusal stands when those runs fail too.
+SkeletonResult run_skeleton(const std::vector<Vec2>& footprint, const SkeletonOptions& options,
+                            bool incremental) {
+    SkeletonResult plain;
+    {
+        SkeletonSolver solver(options, incremental);
+        solver.prepare(footprint);
+        plain = solver.solve();
+        if (plain.ok || !solver.simulated()) return plain;
+    }
+    // Coarser tolerances gather more of a round plan's near-simultaneous arrivals into one
+    // batch and one node; a few steps up from the caller's, never past 16 times them.
+    for (const double scale : {1.0, 4.0, 16.0}) {
+        SkeletonOptions coarser = options;
+        coarser.time_eps *= scale;
+        coarser.dist_eps *= scale;
+        SkeletonSolver solver(coarser, incremental, true);
+        solver.prepare(footprint);
+        SkeletonResult joined = solver.solve();
+        if (joined.ok) return joined;
+    }
+    return plain;
+}
+
+}  // namespace
+
 SkeletonResult straight_skeleton(const std::vector<Vec2>& footprint,
                                  const SkeletonOptions& options) {
-    SkeletonSolver solver(options, true);
-    solver.prepare(footprint);
-    return solver.solve();
+    return run_skeleton(footprint, options, true);
 }
 
 SkeletonResult straight_skeleton_recomputing(const std::vector<Vec2>& footprint,
                                              const SkeletonOptions& options) {
-    SkeletonSolver solver(options, false);
-    solver.prepare(footprint);
-    return solver.solve();
+    return run_skeleton(footprint, options, false);
 }
 
 }  // namespace zelkor

@@ -80,9 +80,14 @@ class SkeletonSolver {
     struct Range {  // a closed interval of reals
         double lo, hi;
     };
-    explicit SkeletonSolver(const SkeletonOptions& options, bool incremental = true);
+    // join_coincident: neighbours that reach one node in a batch become one corner (see
+    // join_coincident_neighbours); the plain run leaves them to later events.
+    explicit SkeletonSolver(const SkeletonOptions& options, bool incremental = true,
+                            bool join_coincident = false);
     void prepare(const std::vector<Vec2>& footprint);
     SkeletonResult solve();
+    // Whether the run got past the footprint's own checks (a later refusal is the simulation's).
+    bool simulated() const { return simulated_; }
 
   private:
     // A split candidate of one reflex vertex, fixed for the vertex's life.
@@ -96,6 +101,7 @@ class SkeletonSolver {
     double px(const WavefrontVertex& v, double t) const;
     double py(const WavefrontVertex& v, double t) const;
     std::int32_t add_vertex(const WavefrontVertex& v);
+    void add_linked_vertex(const WavefrontVertex& v);
     bool edge_event_of(std::int32_t i, double now, SkeletonEvent& out) const;
     bool split_event_time(std::int32_t i, std::int32_t k, double& t) const;
     void collect_events(double now);
@@ -108,6 +114,7 @@ class SkeletonSolver {
     void apply_events(const std::vector<SkeletonEvent>& batch, double now);
     void collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
                         std::uint64_t marked, double when);
+    void join_coincident_neighbours(double now);
     void close_degenerate_loops(double now);
     std::uint32_t node_at(double x, double y, double t);
     void add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, std::int32_t f2);
@@ -142,6 +149,7 @@ class SkeletonSolver {
     std::uint32_t next_loop_stamp(std::size_t count);
     std::vector<std::int32_t> loop_starts_;
     std::size_t batch_start_ = 0;    // first vertex made by the batch being applied
+    std::size_t batch_nodes_ = 0;    // first node made by the batch being applied
     std::size_t indexed_upto_ = 0;   // vertices made before the last loop index
     struct EdgeEntry {
         SkeletonEvent event;
@@ -153,6 +161,8 @@ class SkeletonSolver {
 
     // Lookup and incremental state (no effect on results).
     bool incremental_ = true;
+    bool join_coincident_ = false;
+    bool simulated_ = false;
     double node_cell_ = 0.0;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> node_cells_;
     // The front of a reflex vertex's candidates in ascending (time, edge), grown on demand so

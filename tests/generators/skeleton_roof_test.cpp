@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/mesh/mesh.h"
+#include "support/regular_polygon.h"
 
 namespace zelkor {
 namespace {
@@ -30,6 +31,25 @@ TEST(SkeletonRoof, SquareRisesToOneApex) {
     Aabb box;
     mesh.compute_aabb(box);
     EXPECT_NEAR(box.max.z, 5.0f, 1e-5f);
+}
+
+TEST(SkeletonRoof, RoundPlansGetAConeOfFacets) {
+    for (const std::size_t n : {200u, 2000u}) {
+        SCOPED_TRACE(n);
+        const std::vector<Vec2> plan = testing::regular_polygon(n, 10.0);
+        SkeletonRoofSpec spec;
+        spec.pitch = 45.0f;
+        spec.overhang = 0.0f;
+        Mesh mesh;
+        const RoofResult r = build_skeleton_roof(mesh, plan, spec, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.facets, n);
+        const double apothem = 10.0 * std::cos(3.14159265358979323846 / double(n));
+        EXPECT_NEAR(r.apex_inset, apothem, 1e-4);
+        EXPECT_NEAR(r.apex_height, apothem, 1e-3);
+        // Facets near the top hold many nodes a hair apart, stored as 32-bit floats.
+        EXPECT_LT(r.planarity, 1e-3f);
+    }
 }
 
 TEST(SkeletonRoof, RectangleHasHipEndsAndARidge) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/orthogonal_polygons.h"
+#include "support/regular_polygon.h"
 
 namespace zelkor {
 namespace {
@@ -115,6 +116,82 @@ TEST(StraightSkeleton, Refusals) {
     EXPECT_FALSE(r.ok);
     EXPECT_STREQ(r.message,
                  "ran past max_events without finishing (degenerate or self-intersecting)");
+}
+
+// Every face a counter-clockwise ring starting with its own edge, together covering the plan.
+void expect_faces_cover(const SkeletonResult& r, const std::vector<Vec2>& plan) {
+    ASSERT_EQ(r.faces.size(), r.outline.size());
+    double total = 0.0;
+    for (std::uint32_t c = 0; c < r.faces.size(); ++c) {
+        const SkeletonFace& f = r.faces[c];
+        ASSERT_GE(f.nodes.size(), 3u);
+        EXPECT_EQ(f.nodes[0], c);
+        EXPECT_EQ(f.nodes[1], (c + 1) % r.faces.size());
+        EXPECT_GT(face_area(r, f), 0.0);
+        total += face_area(r, f);
+    }
+    EXPECT_NEAR(total, std::fabs(signed_area_2d(plan)), 1e-4 * std::fabs(signed_area_2d(plan)));
+}
+
+TEST(StraightSkeleton, RegularPolygonsRiseToOneTopAtTheirCentre) {
+    // Every corner of a round plan reaches the centre at nearly one moment; rounding the plan to
+    // 32-bit floats spreads those arrivals over more than the time tolerance, so they come in
+    // several batches, and neighbours that reach one node from different batches are one corner.
+    for (const std::size_t n : {3u, 5u, 8u, 12u, 50u, 100u, 200u, 400u, 1000u, 2000u}) {
+        SCOPED_TRACE(n);
+        const std::vector<Vec2> plan = testing::regular_polygon(n, 10.0);
+        const SkeletonResult r = straight_skeleton(plan, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        expect_faces_cover(r, plan);
+        const double apothem = 10.0 * std::cos(3.14159265358979323846 / double(n));
+        EXPECT_NEAR(r.apex, apothem, 1e-4);
+        const auto top = std::max_element(r.nodes.begin(), r.nodes.end(),
+                                          [](const Vec3& a, const Vec3& b) { return a.z < b.z; });
+        EXPECT_NEAR(top->x, 0.0, 1e-4);
+        EXPECT_NEAR(top->y, 0.0, 1e-4);
+    }
+}
+
+TEST(StraightSkeleton, CollinearRunsAndWingedPlansKeepTheirRidges) {
+    // Extra points along the sides change nothing of the roof's height; T and U plans have
+    // parallel wings whose ridges meet the main one.
+    auto densify = [](const std::vector<Vec2>& ring, int parts) {
+        std::vector<Vec2> out;
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+            for (int j = 0; j < parts; ++j)
+                out.push_back({a.x + (b.x - a.x) * float(j) / float(parts),
+                               a.y + (b.y - a.y) * float(j) / float(parts)});
+        }
+        return out;
+    };
+    const std::vector<Vec2> rect = {{0, 0}, {10, 0}, {10, 4}, {0, 4}};
+    const std::vector<Vec2> tee = {{0, 0}, {2, 0}, {2, 6}, {6, 6}, {6, 8}, {-4, 8}, {-4, 6}, {0, 6}};
+    const std::vector<Vec2> you = {{0, 0}, {9, 0}, {9, 7}, {6, 7}, {6, 3}, {3, 3}, {3, 7}, {0, 7}};
+    struct Case {
+        std::vector<Vec2> plan;
+        float apex;
+    };
+    const Case cases[] = {
+        {densify(rect, 4), 2.0f}, {densify(rect, 10), 2.0f}, {tee, 1.0f},
+        {densify(tee, 3), 1.0f},  {you, 1.5f},               {densify(you, 5), 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan.size());
+        const SkeletonResult r = straight_skeleton(c.plan, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        expect_faces_cover(r, c.plan);
+        EXPECT_NEAR(r.apex, c.apex, 1e-5);
+    }
+}
+
+TEST(StraightSkeleton, SelfIntersectingPlansAreStillRefused) {
+    // A five-point star drawn in one stroke crosses itself.
+    const SkeletonResult r = straight_skeleton({{0, 0}, {10, 0}, {10, 10}, {3, -4}, {0, 10}}, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_STRNE(r.message, "");
+    EXPECT_TRUE(r.nodes.empty());
+    EXPECT_TRUE(r.faces.empty());
 }
 
 void expect_same(const SkeletonResult& a, const SkeletonResult& b) {
