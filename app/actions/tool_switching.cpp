@@ -34,7 +34,6 @@
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
 #include "tools/rotate_tool.h"
-#include "tools/scale_tool.h"
 #include "tools/select_tool.h"
 #include "tools/wall_tool.h"
 #include "core/foundation/decimal.h"
@@ -236,9 +235,6 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
         case kToolText:
             ty.text.clear();
             ty.text_suggested = false;
-            break;
-        case kToolScale:
-            if (s.primary_face != -1) static_cast<ScaleTool*>(tool.get())->face = s.primary_face;
             break;
         case kToolFollowMe: {
             std::vector<Vec3> path;

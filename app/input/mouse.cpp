@@ -160,24 +160,20 @@ void hover_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
     invalidate_viewport(window);
 }
 
-// The Scale tool's press: a second press commits an active grip drag (click, move, click),
-// a press on a grip starts one; false when neither (the tool's own click follows).
-bool scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
+// The Scale tool's every press: a second press commits an active grip drag (click, move,
+// click), a press on a grip starts one, and a press away from the grips picks what to scale;
+// on empty ground it starts nothing and changes nothing.
+void scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
     ScaleGripDrag& drag = scale_grip_drag();
     if (drag.active) {
         finish_grip_scale_drag();
-    } else {
-        // Without a grip under the cursor the press picks what to scale.
-        if (!begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) {
-            if (!select_under_cursor(p[0], p[1])) return false;
-            invalidate_viewport(window);
-            return true;
-        }
+    } else if (begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) {
         capture(window);
         update_scale_typing_status();
+    } else if (!select_under_cursor(p[0], p[1])) {
+        return;
     }
     invalidate_viewport(window);
-    return true;
 }
 
 // A move of an active grip drag: the modifiers, then the factors the cursor gives.
@@ -439,7 +435,10 @@ void left_down(WindowId window, WPARAM wparam, LPARAM lparam) {
         return;
     }
     ViewCameraScope camera_scope;
-    if (s.active_tool_kind == kToolScale && scale_grip_press(window, p)) return;
+    if (s.active_tool_kind == kToolScale) {
+        scale_grip_press(window, p);
+        return;
+    }
     if (s.active_tool_kind == kToolPushPull && s.active_tool) {
         push_pull_press(window, p);
         return;

@@ -27,7 +27,6 @@
 #include "tools/protractor_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
-#include "tools/scale_tool.h"
 #include "tools/section_plane_tool.h"
 #include "tools/tape_tool.h"
 #include "tools/transform_ops.h"

@@ -1,5 +1,5 @@
 // The Rotate, Scale, Array and Mirror tools driven through recorded input: the turn's sign
-// and axis, rotated copies and their polar array, scaling with and without a history, face
+// and axis, rotated copies and their polar array, the Scale tool object's idle clicks, face
 // and component arrays, and the axis-offset and face-plane mirrors with their prompts.
 #include <gtest/gtest.h>
 
@@ -191,44 +191,18 @@ TEST(RotateTool, TypedAnglesAndTheArcPreview) {
 
 // ------------------------------------------------------------------ Scale
 
-TEST(ScaleTool, SecondClickScalesTheFaceRingByItsDistance) {
-    struct Case {
-        Vec3 second;
-        float factor;
-        bool history;
-    };
-    const Case cases[] = {{{2, 0, 0}, 2.0f, true}, {{0, 0.5f, 0}, 0.5f, true}, {{2, 0, 0}, 2.0f, false}};
-    for (const Case& c : cases) {
-        ToolReplay replay(std::make_unique<ScaleTool>());
-        ScaleTool& tool = tool_of<ScaleTool>(replay);
-        const std::uint32_t face = add_square(replay.mesh(), Vec3{1, 1, 0});
-        if (!c.history) replay.context.history = nullptr;
-        tool.face = std::int32_t(face);
-        replay.handle(turn_press({0, 0, 0}));
-        EXPECT_EQ(tool.prompt(),
-                  "Click at the factor's distance from that center \xe2\x80\x94 or type a factor and press Enter");
-        replay.handle(turn_press(c.second));
-        EXPECT_FALSE(tool.is_busy());
-        expect_tool_near(replay.mesh().vertices()[2].position(), Vec3{2, 2, 0} * c.factor);
-        EXPECT_EQ(replay.history.size(), c.history ? 1u : 0u);
-        expect_tool_near(replay.mesh().faces()[face].normal, {0, 0, 1});
-    }
-}
-
-TEST(ScaleTool, NothingToScaleOrAZeroFactorEndsTheGestureWithoutAnEdit) {
+// The Scale tool object has no gesture of its own: the window's grip handling takes every
+// press, so a press on the object, on a face or on empty ground, changes nothing.
+TEST(ScaleTool, ItsClicksChangeNothingAndLeaveItIdle) {
     ToolReplay replay(std::make_unique<ScaleTool>());
     ScaleTool& tool = tool_of<ScaleTool>(replay);
     add_square(replay.mesh(), Vec3{1, 1, 0});
-    replay.handle(turn_press({5, 5, 0}));  // empty space: the centre only
-    EXPECT_TRUE(tool.is_busy());
-    replay.handle(turn_press({7, 5, 0}));
+    for (Vec3 p : {Vec3{5, 5, 0}, Vec3{7, 5, 0}, Vec3{0, 0, 0}, Vec3{2, 0, 0}})
+        replay.handle(turn_press(p));
     EXPECT_FALSE(tool.is_busy());
-    EXPECT_EQ(tool.prompt(), "Click the center to scale about");
-    tool.face = 0;
-    replay.handle(turn_press({0, 0, 0}));
-    replay.handle(turn_press({0, 0, 0}));
-    EXPECT_FALSE(tool.is_busy());
+    EXPECT_EQ(tool.prompt(), "");
     EXPECT_EQ(replay.history.size(), 0u);
+    EXPECT_EQ(replay.mesh().vertices()[2].position(), (Vec3{2, 2, 0}));
 }
 
 // ------------------------------------------------------------------ Array
@@ -421,14 +395,6 @@ TEST(TransformTools, StaleSelectionIdsAreSkippedWithoutHarm) {
         for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}})
             replay.handle(turn_press(p, -1, true));
         EXPECT_EQ(replay.mesh().count_alive_faces(), 1u);
-    }
-    {
-        ToolReplay replay(std::make_unique<ScaleTool>());
-        add_square(replay.mesh(), Vec3{1, 1, 0});
-        tool_of<ScaleTool>(replay).face = 99999;
-        replay.handle(turn_press({0, 0, 0}));
-        replay.handle(turn_press({2, 0, 0}));
-        EXPECT_EQ(replay.mesh().vertices()[2].position(), (Vec3{2, 2, 0}));
     }
     {
         ToolReplay replay(std::make_unique<MirrorTool>());
