@@ -238,6 +238,10 @@ struct AppState {
     // How many materials the model's file held when it was opened (0 for a new model): a save
     // writes at least these.
     std::size_t materials_at_load = 0;
+    // The one texture image the viewport keeps outside its material atlas: the first
+    // material of an opened model whose picture is named by an absolute path of its own
+    // (empty when none loads).
+    Image viewport_texture;
     gui::WindowId main_window = 0;
     std::int32_t hovered_face = -1;
     // What lies under the hovering mouse (read through current_hover_pick).

@@ -12,6 +12,7 @@
 #include "app/document/definition_library.h"
 #include "app/app_state.h"
 #include "app/services/shell_state.h"
+#include "app/document/asset_path.h"
 #include "app/document/autosave.h"
 #include "app/services/chrome_input_state.h"
 #include "app/document/crash_recovery.h"
@@ -23,11 +24,14 @@
 #include "app/document/run_command.h"
 #include "app/document/settings_store.h"
 #include "app/services/gui_services.h"
+#include "app/services/idle_preparation_state.h"
 #include "app/view/view_camera.h"
 #include "app/services/window_input_state.h"
 #include "core/document/material_usage.h"
+#include "core/foundation/units.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
+#include "exchange/image_files.h"
 #include "generators/demo_buildings.h"
 #include "tools/inference.h"
 #include "tools/opening_tools.h"
@@ -269,6 +273,33 @@ void forget_tool_gesture(AppState& s) {
     s.inference.clear_hover();
 }
 
+// The viewport's own texture: the first material whose picture is a file of its own named
+// by an absolute path (the importers' embedded pictures, "dae:" and "skp:", and the
+// library's relative names are not), that loads.
+void load_viewport_texture(AppState& s) {
+    s.viewport_texture = Image{};
+    for (const Material& m : s.materials.materials()) {
+        const std::string& map = m.albedo_map;
+        if (map.empty() || map.rfind("dae:", 0) == 0 || map.rfind("skp:", 0) == 0) continue;
+        if (!texture_path_is_absolute(map)) continue;
+        // A file of this system only, and never a folder, device or pipe.
+        const std::string file = resolve_asset_path(map);
+        Image image;
+        if (file.empty() || !load_texture_image(file, image)) continue;
+        s.viewport_texture = std::move(image);
+        return;
+    }
+}
+
+// The spare mesh kept ready for a large Make Group was sized for the old model: it goes with
+// its reserved memory, and a reserve still running for the old model is not taken.
+void drop_group_spare() {
+    IdlePreparation& p = idle_preparation();
+    p.group_spare = Mesh{};
+    p.reserve_mesh = nullptr;
+    p.reserve_memo = {};
+}
+
 }  // namespace
 
 void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1) {
@@ -298,6 +329,10 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     const MaterialLibrary defaults = default_material_library();
     for (const Material& m : defaults.materials())
         if (!m.name.empty() && s.materials.find_by_name(m.name) < 0) s.materials.add(m);
+    // Headroom for the edits to come, and the file's display precision.
+    s.root_mesh->reserve_like(*s.root_mesh);
+    set_length_precision(s.document.length_precision);
+    set_angle_precision(s.document.angle_precision);
     s.shadows_on = s.document.shadows_on;
     s.shadow_minute = s.document.shadow_time;
     s.shadow_day = s.document.shadow_day;
@@ -311,6 +346,7 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     clear_opened_element_selection(s);
     s.ring_commit_stamp = 0;
     s.history.clear();
+    load_viewport_texture(s);
     const double t_adopt = perf_clock_ms();
     // The snap data of the model shown before would point at geometry that is gone.
     refresh_curve_snap_data(s);
@@ -367,6 +403,7 @@ void do_new_document() {
     s.document.clear();
     forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();
+    drop_group_spare();
     s.materials = default_material_library();
     s.materials_at_load = 0;
     s.untitled_name.clear();

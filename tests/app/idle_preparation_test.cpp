@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/commands/group_commands.h"
+#include "app/document/document_files.h"
 #include "app/shell/idle_workers.h"
 #include "app/selection/inference_refresh.h"
 #include "app/shell/main_window.h"
@@ -42,6 +43,20 @@ class IdlePreparationTest : public testing::ShellTest {
         start_group_spare_reserve(0);
     }
     IdlePreparation& prep() { return idle_preparation(); }
+    // A 62,500-face root with 60,000 faces selected, idle long enough, no warming pass in the
+    // way: the tick starts the spare's reserve.
+    void start_reserve_for_root() {
+        add_grid(root(), 250);
+        for (std::uint32_t f = 0; f < 60000; ++f) state_.selected_faces.push_back(f);
+        prep().growth_memo_valid = true;
+        prep().growth_mesh = &root();
+        prep().growth_serial = root().serial();
+        prep().growth_total = mesh_element_total(root());
+        prep().idle_memo = true;
+        prep().idle_memo_input_tick = perf_trace().last_input_tick;
+        idle_for(1500);
+        tick();
+    }
 };
 
 TEST(IdleSizes, ElementTotalAndShortHalfEdgeCapacity) {
@@ -272,16 +287,7 @@ TEST_F(IdlePreparationTest, LargeSelectionReservesTheGroupSpare) {
 // A spare reserved for one mesh is not adopted when another mesh is active by the time it
 // arrives.
 TEST_F(IdlePreparationTest, SpareForAnotherMeshIsFreed) {
-    add_grid(root(), 250);
-    for (std::uint32_t f = 0; f < 60000; ++f) state_.selected_faces.push_back(f);
-    prep().growth_memo_valid = true;  // no warming pass in the way
-    prep().growth_mesh = &root();
-    prep().growth_serial = root().serial();
-    prep().growth_total = mesh_element_total(root());
-    prep().idle_memo = true;
-    prep().idle_memo_input_tick = perf_trace().last_input_tick;
-    idle_for(1500);
-    tick();
+    start_reserve_for_root();
     EXPECT_FALSE(prep().warm_running);
     ASSERT_TRUE(prep().reserve_running);
     SceneNode* g = state_.document.create_group(state_.document.root(), "G");
@@ -306,6 +312,30 @@ TEST_F(IdlePreparationTest, MakeGroupTakesTheReservedSpare) {
     EXPECT_GE(group.half_edges().capacity(), reserved);
     EXPECT_LT(prep().group_spare.half_edges().capacity(), reserved);
     EXPECT_TRUE(state_.edit.idle_work_requested);
+}
+
+// New starts a model the spare was not sized for: the spare goes with its reserved memory,
+// whether it was waiting or still being reserved for the old model.
+TEST_F(IdlePreparationTest, NewDropsTheSpareAndItsReservedMemory) {
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "a reserve running" : "a spare waiting");
+        reset_idle_preparation_for_testing();
+        if (running) {
+            start_reserve_for_root();
+            ASSERT_TRUE(prep().reserve_running);
+        } else {
+            prep().group_spare.reserve_more(5000, 10000, 5000, 2500);
+            ASSERT_GE(prep().group_spare.half_edges().capacity(), 10000u);
+        }
+        do_new_document();
+        finish_group_spare();
+        const Mesh& spare = prep().group_spare;
+        EXPECT_EQ(spare.vertices().capacity(), 0u);
+        EXPECT_EQ(spare.half_edges().capacity(), 0u);
+        EXPECT_EQ(spare.edges().capacity(), 0u);
+        EXPECT_EQ(spare.faces().capacity(), 0u);
+        EXPECT_FALSE(prep().reserve_memo.valid);
+    }
 }
 
 // Closing the window while both jobs run: they stop at a safe point, nothing is adopted,
