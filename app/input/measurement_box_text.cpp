@@ -70,8 +70,11 @@ MeasurementBoxContent selection_box_text(AppState& s) {
     const Mesh& mesh = active_mesh(s);
     if (!s.selected_vertices.empty()) {
         box.label = "Vertex";
-        if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size())
-            box.value = wide_coordinates_text(mesh.vertices()[v].position());
+        if (const std::uint32_t v = s.selected_vertices.front(); v < mesh.vertices().size()) {
+            const Vec3 p = mesh.vertices()[v].position();
+            const float xyz[3] = {p.x, p.y, p.z};
+            box.value = wide_point_text(xyz);
+        }
     } else if (!s.selected_edges.empty() && s.selected_faces.empty()) {
         // The distinct edges' total, as Entity Info gives it (one edge: its length).
         box.label = "Length";

@@ -670,6 +670,33 @@ TEST_F(MeasurementBox, TheBoxReadsTheSelectionAndTheDrawingToolsWhenNothingIsTyp
     EXPECT_FALSE(box.typing);
 }
 
+// A selected vertex reads as its three coordinates in the document's unit, one decimal finer
+// than lengths, without brackets; a rounded coordinate carries the approximation mark.
+TEST_F(MeasurementBox, TheSelectToolReadsASelectedVertexAsAPoint) {
+    struct Case {
+        LengthUnit unit;
+        Vec3 at;
+        const char* value;
+    };
+    const Case cases[] = {
+        {kUnitMetres, {0.125f, 1.0f, 2.0f}, "0.125 m, 1.000 m, 2.000 m"},
+        {kUnitMetres, {1.23456f, 0.0f, -0.5f}, "~ 1.235 m, 0.000 m, -0.500 m"},
+        {kUnitCentimetres, {0.125f, 1.0f, 2.0f}, "12.50 cm, 100.00 cm, 200.00 cm"},
+    };
+    command(1201);
+    const std::uint32_t v = state_.root_mesh->add_vertex({0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        state_.document.length_unit = c.unit;
+        state_.root_mesh->vertices().write(v).set_position(c.at);
+        state_.selected_vertices = {v};
+        const MeasurementBoxContent box = measurement_box_text();
+        EXPECT_EQ(box.label, "Vertex");
+        EXPECT_EQ(box.value, c.value);
+        EXPECT_FALSE(box.typing);
+    }
+}
+
 TEST_F(MeasurementBox, ALockTakenByHoldingShiftGoesWhenShiftIsReleased) {
     command(kLine);
     state_.hover_snap.direction = {0, 2, 0};
