@@ -95,9 +95,13 @@ void MirrorTool::click_object_mirror(ToolContext& context, Vec3 p) {
     const Vec3 world_point = frame.transform_point(plane.point);
     const Mat4 inverse = frame.inverse();
     const Vec3 n = plane.normal;
-    const Vec3 world_normal = normalize(Vec3{inverse.m[0] * n.x + inverse.m[1] * n.y + inverse.m[2] * n.z,
-                                             inverse.m[4] * n.x + inverse.m[5] * n.y + inverse.m[6] * n.z,
-                                             inverse.m[8] * n.x + inverse.m[9] * n.y + inverse.m[10] * n.z});
+    Vec3 world_normal =
+        normalize(Vec3{inverse.m[0] * n.x + inverse.m[1] * n.y + inverse.m[2] * n.z,
+                       inverse.m[4] * n.x + inverse.m[5] * n.y + inverse.m[6] * n.z,
+                       inverse.m[8] * n.x + inverse.m[9] * n.y + inverse.m[10] * n.z});
+    // Global axes: the plane through the face's centre across the world axis nearest to the
+    // face's normal, whatever the face's slope or the object's turn.
+    if (global_axes) world_normal = kAxes[dominant_axis(world_normal) - 1];
     auto command = std::make_unique<TamixMirrorCommand>(context.document, &mesh, std::move(sel), world_point,
                                                         world_normal, frame, context.ctrl);
     TamixMirrorCommand* made = command.get();

@@ -44,6 +44,8 @@ class MirrorTool : public Tool {
     bool mirrored = false;
     // Modes 2 and 3: the selection snapshot, picks and erase question.
     MirrorSelectionState selection_state;
+    // Mode 3: the mirror plane is the clicked face's own plane (object axes, false) or the
+    // plane through its centre across the world axis nearest to its normal (global axes).
     bool global_axes = false;
     bool tamix_done = false;  // mode 3: results wait to be selected (the reader clears it)
     std::vector<SceneNode*> tamix_results;

@@ -541,8 +541,7 @@ bool run_inline(WindowId window, CommandId id) {
             s.status_text = toggle_text(g_input.text3d_extruded, "3D Text: extruded", "3D Text: flat");
             return true;
         case 1703:
-            clear_selection();
-            s.status_text = "Selection cleared";
+            select_none();
             return true;
         case 2091:
             soften_edges_command();

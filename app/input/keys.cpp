@@ -189,17 +189,6 @@ void enter_key() {
         return;
     }
     const std::uint64_t stamp = s.history.stamp();
-    if (s.active_tool_kind == kToolMirror && s.active_tool) {
-        // The Mirror tool's RETURN mirrors at the picked point or line.
-        auto& mirror = static_cast<MirrorTool&>(*s.active_tool);
-        if (mirror.finish(s.tool_context)) {
-            if (s.tool_context.mesh) rebuild_inference_with_index(s.inference, *s.tool_context.mesh);
-            note_history_change(stamp);
-            s.status_text = mirror.prompt();
-            select_tamix_mirror_result();  // may end the Mirror tool
-            return;
-        }
-    }
     apply_typed_value();
     note_history_change(stamp);
 }
@@ -300,6 +289,15 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             step_current_material(1);
             return true;
         case VK_RETURN: enter_key(); return true;
+        case VK_TAB: {
+            // Tamix Mirror switches between the object's axes and the global axes.
+            if (ctrl || s.active_tool_kind != kToolMirror || !s.active_tool) return false;
+            auto& mirror = static_cast<MirrorTool&>(*s.active_tool);
+            if (mirror.mode != MirrorTool::ObjectMirror) return false;
+            mirror.global_axes = !mirror.global_axes;
+            s.status_text = mirror.prompt();
+            return true;
+        }
         case VK_SPACE:
             if (typed_text_pending()) return false;  // typing, not the Select shortcut
             activate_tool(kToolSelect);
@@ -329,10 +327,9 @@ bool key_rule(WindowId window, std::uint32_t key, bool shift, bool ctrl) {
             s.scene_dirty = true;
             return true;
         case 'T':
-            s.selected_faces.clear();
-            if (s.active_tool && s.active_tool_kind == kToolSelect)
-                static_cast<SelectTool*>(s.active_tool.get())->set_selection({}, s.selected_edges);
-            s.status_text = "Selection cleared";
+            // Ctrl+T is Select None: groups, components and curves go too, so that the next
+            // Delete finds nothing left selected.
+            select_none();
             return true;
         case 'W':
             set_nav_mode(NavMode::ZoomWindow);

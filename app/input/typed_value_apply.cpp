@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/actions/tool_measures.h"
+#include "app/actions/tamix_mirror.h"
 #include "app/actions/tool_switching.h"
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
@@ -25,6 +26,7 @@
 #include "tools/follow_me_tool.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
+#include "tools/mirror_tool.h"
 #include "tools/move_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
@@ -595,11 +597,30 @@ bool finish_path_on_enter() {
     return finished;
 }
 
+namespace {
+
+// Enter mirrors the plain Mirror tool's selection at its picked point or line; true when it
+// mirrored. It comes after the typed prompt, so a value typed into an open prompt is applied
+// rather than dropped by a mirror.
+bool finish_mirror_on_enter() {
+    AppState& s = app();
+    if (s.active_tool_kind != kToolMirror || !s.active_tool) return false;
+    auto& mirror = static_cast<MirrorTool&>(*s.active_tool);
+    if (!mirror.finish(s.tool_context)) return false;
+    if (s.tool_context.mesh) rebuild_inference_with_index(s.inference, *s.tool_context.mesh);
+    s.scene_dirty = true;
+    s.status_text = mirror.prompt();
+    select_tamix_mirror_result();  // may end the Mirror tool
+    return true;
+}
+
+}  // namespace
+
 void apply_typed_value() {
     AppState& s = app();
     if (apply_typed_field_of_view()) return;
     if (apply_typed_wall() || finish_wall_run_on_enter() || apply_typed_prompt()) return;
-    if (finish_path_on_enter()) return;
+    if (finish_path_on_enter() || finish_mirror_on_enter()) return;
     if (apply_typed_push_pull() || apply_typed_offset() || apply_typed_move() || apply_typed_line() ||
         apply_typed_tape() || apply_typed_section_push() || apply_typed_rotate() || apply_typed_protractor())
         return;

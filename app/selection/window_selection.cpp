@@ -189,6 +189,11 @@ void clear_selection() {
     s.scene_dirty = true;
 }
 
+void select_none() {
+    clear_selection();
+    app().status_text = "Selection cleared";
+}
+
 void replace_face_selection(AppState& s, std::vector<std::uint32_t> faces) { set_selection(s, std::move(faces), {}); }
 
 void select_edges(AppState& s, std::vector<std::uint32_t> edges) { set_selection(s, {}, std::move(edges)); }

@@ -68,6 +68,9 @@ void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> 
 // the guide and the picked arc), the hover and the active Select tool's lists; asks for a
 // repaint.
 void clear_selection();
+// Select None (the Edit menu's item and Ctrl+T): the whole selection emptied as
+// clear_selection does, and the status says so.
+void select_none();
 // FACES become the face selection (the primary face the first or -1) and the edges and
 // vertices are emptied; curves, nodes and the rest stay. The picture is rebuilt.
 void replace_face_selection(AppState& state, std::vector<std::uint32_t> faces);

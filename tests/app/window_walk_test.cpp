@@ -3,8 +3,10 @@
 // save, the question on closing; a Line drawn inside an open group turned a quarter turn,
 // started on the group's corner and snapped to a neighbouring group's corner; with a group
 // open, a Line started on the centre of an arc drawn in another group; the Scale tool's grip names
-// under the cursor and with Shift, and a typed factor for a clicked grip; the Select tool's
-// box over a million faces taking what lies inside it, or what it touches.
+// under the cursor and with Shift, a typed factor for a clicked grip, and its presses on
+// empty ground changing nothing; a model saved with four decimals showing four; Ctrl+T
+// leaving nothing selected; the Select tool's box over a million faces taking what lies
+// inside it, or what it touches.
 // Models are written in code, views are orthographic from above, and screen positions come
 // from where the model's magenta faces show on a screenshot. Results are read from the
 // status line (capture requests), the window title and the saved model. Every wait is a
@@ -164,6 +166,13 @@ class WindowWalk : public testing::DrivenDisplayProgram {
                                                &message, true);
         EXPECT_TRUE(ok) << message;
         return ok;
+    }
+    // Ctrl+S, and once the status says it was saved, the saved model's counts are WANT.
+    void expect_saved_stats(const std::string& want) {
+        xdo("key --clearmodifiers ctrl+s");
+        const std::string saved = status_starting("Saved " + model_);
+        ASSERT_EQ(saved.rfind("Saved " + model_, 0), 0u) << saved;
+        EXPECT_EQ(saved_stats(model_), want) << last_stats_run_;
     }
     // What a window manager sends when the user closes the window.
     void ask_to_close() {
@@ -351,6 +360,72 @@ TEST_F(WindowWalk, TheScaleToolNamesTheGripUnderTheCursorShiftChangesTheNameAndA
     EXPECT_NEAR(far_corner.y, 3, 1e-4f);
     EXPECT_NEAR(near_corner.x, -1, 1e-4f);
     EXPECT_NEAR(near_corner.y, -1, 1e-4f);
+}
+
+// With the Scale tool, a press away from every grip on empty ground picks nothing and starts
+// nothing: two of them leave the selected square as it was opened.
+TEST_F(WindowWalk, TwoClicksOnEmptyGroundWithTheScaleToolLeaveTheModelUnchanged) {
+    Document doc;
+    look_from_above(doc, 10);
+    Mesh square;
+    add_rectangle(square, -1, -1, 1, 1);
+    ASSERT_TRUE(save_native_model((root_ / model_).string(), doc, materials_, &square));
+    const std::string before = saved_stats(model_);
+    ASSERT_NE(before.find("size=(2,2,0)"), std::string::npos) << before;
+    open_model();
+    if (HasFatalFailure()) return;
+    const GroundMap map = ground_on_screen(-1, -1, 1, 1);
+    ASSERT_GT(map.box.height(), 20);
+
+    xdo("key --clearmodifiers ctrl+a");  // the square selected
+    const std::string pick = "Scale \xe2\x80\x94 pick a grip on the box";
+    const std::string scale = key_until("s", starts(pick));
+    ASSERT_EQ(scale.rfind(pick, 0), 0u) << scale;
+    click_at(map.sx(3), map.sy(3));
+    click_at(map.sx(3), map.sy(-3));
+    // Still asking for a grip, and the square is as it was.
+    const std::string after = status_starting("Scale \xe2\x80\x94 ");
+    EXPECT_EQ(after.rfind(pick, 0), 0u) << after;
+    expect_saved_stats(before);
+}
+
+// The document's display precision comes with the model: a file saved with four decimals
+// shows lengths with four.
+TEST_F(WindowWalk, AModelSavedWithFourDecimalsOpensShowingFour) {
+    Document doc;
+    look_from_above(doc, 6);
+    doc.length_precision = 4;
+    add_box_group(doc);
+    open(doc);
+    if (HasFatalFailure()) return;
+    const std::string line = key_until("l", starts("Click the start point"));
+    ASSERT_EQ(line.rfind("Click the start point", 0), 0u) << line;
+    xdo("type --delay 60 [0,0,0]");
+    xdo("key Return");
+    const std::string started = status_starting("Line started at ");
+    EXPECT_EQ(started,
+              "Line started at (0.0000 m, 0.0000 m, 0.0000 m). Click or type the next point.");
+    xdo("type --delay 60 [1.23456,0,0]");
+    xdo("key Return");
+    const std::string segment = status_starting("Line \xe2\x80\x94 to ");
+    EXPECT_EQ(segment, "Line \xe2\x80\x94 to (~ 1.2346 m, 0.0000 m, 0.0000 m) (~ 1.2346 m)");
+}
+
+// Ctrl+T is Select None: after Select All and Ctrl+T nothing is selected, so the next Delete
+// removes nothing, the group included.
+TEST_F(WindowWalk, CtrlTLeavesNothingSelected) {
+    Document doc;
+    look_from_above(doc, 6);
+    add_box_group(doc);
+    open(doc);
+    if (HasFatalFailure()) return;
+    const std::string before = saved_stats(model_);
+    ASSERT_NE(before.find("groups=1"), std::string::npos) << before;
+    const std::string all =
+        key_until("ctrl+a", [](const std::string& s) { return s.rfind("Loaded ", 0) != 0; });
+    EXPECT_EQ(press("ctrl+t", all, is("Selection cleared")), "Selection cleared");
+    xdo("key --clearmodifiers Delete");
+    expect_saved_stats(before);
 }
 
 // Group "Arc", moved by (1, 0), holds a white square at [1.5, 1.9] x [-0.9, -0.5] to open it
