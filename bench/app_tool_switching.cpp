@@ -2,7 +2,7 @@
 // backend): activate_tool on a 1,000,000-face grid (the inference rebuild and nothing else
 // that grows with the model), tool_cursor_point per mouse move, current_element_selection
 // over 500,000 selected faces, collect_material_users over 1,000,000 faces, and
-// material_id_limit and local_bounds over 10,000 nodes.
+// local_bounds over 10,000 nodes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -96,12 +96,6 @@ struct NodeTree {
     }
 };
 
-void BM_MaterialIdLimit10kNodes(benchmark::State& state) {
-    static NodeTree tree;
-    for (auto _ : state) benchmark::DoNotOptimize(material_id_limit(*tree.top));
-    state.counters["nodes"] = 10000;
-}
-
 void BM_LocalBounds10kNodes(benchmark::State& state) {
     static NodeTree tree;
     for (auto _ : state) {
@@ -117,5 +111,4 @@ BENCHMARK(BM_ActivateToolOnMillionFaces)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolCursorPointPerMouseMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurrentElementSelection500k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectMaterialUsersMillionFaces)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MaterialIdLimit10kNodes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocalBounds10kNodes)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/services/gui_services.h"
 #include "app/services/idle_preparation_state.h"
+#include "app/services/perf_trace.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
 #include "app/selection/window_selection.h"
@@ -73,7 +74,10 @@ SceneNode* make_group() {
     clear_selection();
     if (c->group) s.node_selection = {c->group};
     s.edit.idle_work_requested = true;
-    refresh_inference_after_edit(s, source, c->faces_moved);
+    {
+        PhaseTimer infer("infer");
+        refresh_inference_after_edit(s, source, c->faces_moved);
+    }
     s.scene_dirty = true;
     s.status_text = printed("Group %llu made from %d face(s).", number, static_cast<int>(c->faces_moved));
     return c->group;
@@ -193,7 +197,11 @@ void do_explode() {
         return;
     }
     s.node_selection.clear();
-    refresh_inference_after_edit(s, active_mesh(s), static_cast<std::size_t>(std::max(0, c->faces_added)));
+    {
+        PhaseTimer infer("infer");
+        refresh_inference_after_edit(s, active_mesh(s),
+                                     static_cast<std::size_t>(std::max(0, c->faces_added)));
+    }
     s.scene_dirty = true;
     s.status_text = "Exploded " + name + printed(": %d face(s) added to the model.", static_cast<int>(c->faces_added));
 }

@@ -54,14 +54,9 @@ Vec3 cursor_on_drawing_plane(std::int32_t x, std::int32_t y, Vec3 point);
 // CONDITION holds and none of Shift, Ctrl and Alt is held: a plain click of the Erase tool
 // on selected faces erases them.
 bool plain_click_applies(bool condition, bool shift, bool ctrl, bool alt);
-// The selected section plane's index while the document still has it; else the selection's
-// index is reset and -1 returned.
-std::int32_t selected_section_index();
 // The direction the snap implies (its own, or the axis of an axis snap) becomes the
 // remembered last direction; nothing for a snap along nothing.
 void remember_snap_direction(const SnapResult& snap);
-// The node selection becomes NODE alone, or empty for none.
-void select_single_node(SceneNode* node);
 
 // One hash of what the window shows of the tool, the selection, the hover and the scene.
 std::uint64_t ui_state_fingerprint();

@@ -1,29 +1,10 @@
-// Subtree queries of a node: the material id limit and the bounds in the node's own frame.
-// Both walk the subtree with an explicit stack (files decide the depth); linear in the nodes
-// plus their faces (material ids) or the bounds each mesh keeps.
-#include <algorithm>
+// A subtree query of a node: its bounds in the node's own frame, walked with an explicit
+// stack (files decide the depth); linear in the nodes plus the bounds each mesh keeps.
 #include <vector>
 
 #include "core/document/node_bounds.h"
 
 namespace zelkor {
-
-std::uint64_t material_id_limit(const SceneNode& root) {
-    std::uint64_t limit = 0;
-    std::vector<const SceneNode*> stack{&root};
-    while (!stack.empty()) {
-        const SceneNode* node = stack.back();
-        stack.pop_back();
-        const auto& faces = node->mesh.faces();
-        for (std::uint64_t f = 0; f < faces.size(); ++f) {
-            const std::int32_t m = faces[f].material;
-            if (faces[f].alive && m >= 0) limit = std::max(limit, static_cast<std::uint64_t>(m) + 1);
-        }
-        if (node->material >= 0) limit = std::max(limit, static_cast<std::uint64_t>(node->material) + 1);
-        for (const SceneNodePtr& child : node->children) stack.push_back(child.get());
-    }
-    return limit;
-}
 
 bool local_bounds(const Document& document, const SceneNode& root, Aabb& box) {
     // Post-order: a node's box is finished once all its visible children have been added to

@@ -158,11 +158,7 @@ TEST_F(ChromeQueries, MaterialUsersAndSubtreeQueries) {
     const auto faces = test::add_box(a->mesh, {0, 0, 0}, {1, 1, 1});
     a->mesh.set_face_material(faces[0], 4);
     a->mesh.set_face_material(faces[1], -1);
-    EXPECT_EQ(material_id_limit(*a), 7u);  // faces 0 and 4, child 6
-    EXPECT_EQ(material_id_limit(*c), 7u);
     SceneNode* empty = doc.create_group(doc.root(), "E");
-    empty->mesh.faces();
-    EXPECT_EQ(material_id_limit(*empty), 0u);
 
     const MaterialUsers users = collect_material_users(doc, a->mesh, 6);
     EXPECT_EQ(users.nodes, (std::vector<SceneNode*>{b, c}));
@@ -192,7 +188,6 @@ TEST_F(ChromeQueries, ADeepTreeIsWalkedWithoutRecursion) {
     for (int i = 1; i < 100000; ++i) node = doc.create_group(node, "n");
     node->material = 3;
     test::add_box(node->mesh, {0, 0, 0}, {1, 1, 1});
-    EXPECT_EQ(material_id_limit(*top), 4u);
     Aabb box;
     EXPECT_TRUE(local_bounds(doc, *top, box));
     EXPECT_EQ(collect_material_users(doc, *state_.root_mesh, 3).nodes.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/actions/section_planes.h"
 #include "app/actions/tool_switching.h"
 #include "app/input/typed_value.h"
 #include "support/box_mesh.h"
@@ -82,18 +83,10 @@ TEST_F(KeyRouting, SelectionStateQueries) {
     // A section plane deleted since it was selected is forgotten.
     state_.document.sections.resize(2);
     state_.selected_section = 1;
-    EXPECT_EQ(selected_section_index(), 1);
+    EXPECT_EQ(valid_selected_section(), 1);
     state_.document.sections.resize(1);
-    EXPECT_EQ(selected_section_index(), -1);
+    EXPECT_EQ(valid_selected_section(), -1);
     EXPECT_EQ(state_.selected_section, -1);
-
-    SceneNode* a = state_.document.create_group(state_.document.root(), "A");
-    SceneNode* b = state_.document.create_group(state_.document.root(), "B");
-    state_.node_selection = {a, b};
-    select_single_node(b);
-    EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{b});
-    select_single_node(nullptr);
-    EXPECT_TRUE(state_.node_selection.empty());
 
     // The Text tool types once its point is placed or text is typed.
     activate_tool(kToolText);
