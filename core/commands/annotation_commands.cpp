@@ -100,21 +100,24 @@ AddTextNoteCommand::AddTextNoteCommand(Mesh* m, Vec3 an, Vec3 pos, std::string t
 void AddTextNoteCommand::redo() {
     if (!mesh) return;
     auto& notes = mesh->notes();
-    if (!executed) {
-        index = notes.size();
-        TextNote note;
-        note.anchor = anchor;
-        note.position = position;
-        note.text = text;
-        note.alive = 1;
-        note.screen_text = screen_text ? 1 : 0;
-        note.screen_x = screen_x;
-        note.screen_y = screen_y;
-        notes.push_back(std::move(note));
-        executed = true;
+    // A later run revives the note it killed. The undo of an edit made before this one may
+    // have put back a note list from before the note existed (the edit's own copy of the
+    // annotations); the note is then appended again, as the first run made it.
+    if (executed && index < notes.size()) {
+        notes[index].alive = 1;
         return;
     }
-    if (index < notes.size()) notes[index].alive = 1;
+    TextNote note;
+    note.anchor = anchor;
+    note.position = position;
+    note.text = text;
+    note.alive = 1;
+    note.screen_text = screen_text ? 1 : 0;
+    note.screen_x = screen_x;
+    note.screen_y = screen_y;
+    index = notes.size();
+    notes.push_back(std::move(note));
+    executed = true;
 }
 
 void AddTextNoteCommand::undo() {

@@ -1,7 +1,8 @@
 // Undoable edits of the annotations a mesh keeps beside its geometry: construction guides,
 // dimensions and text notes. Guides and dimensions are taken out of their lists and put
 // back by position (clamped to the list's end); a text note is never removed, only marked
-// dead and alive again. Cost: linear in the list edited.
+// dead and alive again, and appended again when an earlier edit's undo put back a list
+// from before it. Cost: linear in the list edited.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,9 +1,14 @@
 // Guide, dimension and text note commands through undo and redo cycles, the positions they
-// return to, and indices outside the lists.
+// return to, indices outside the lists, and each added annotation or section kept whole
+// while the geometry edits before and after it are undone and redone.
 #include "core/commands/annotation_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "core/commands/modelling_commands.h"
+#include "core/commands/scene_commands.h"
 #include "tests/core/commands/model_state.h"
 
 namespace zelkor {
@@ -147,6 +152,84 @@ TEST(AddTextNoteCommand, KilledAndRevivedInPlace) {
         history.redo();
         ASSERT_EQ(m.mesh().notes().size(), 2u);
         EXPECT_EQ(m.mesh().notes()[1].alive, 1);
+    }
+}
+
+// The model as the user sees it: a dead text note is no note.
+std::string shown(Model& m) {
+    std::istringstream in(testing::describe_model(m.document, &m.library));
+    std::string out, line;
+    while (std::getline(in, line))
+        if (!(line.rfind(" note ", 0) == 0 && line.find("' a0 s") != std::string::npos))
+            out += line + "\n";
+    return out;
+}
+
+// Two lone squares, each pushed into a box by its own command, one before and one after the
+// command that adds a guide, a dimension, a text note or a section. Every walk of undo and
+// redo through the three must show at each step the model of that point of the history:
+// the push-pulls' own copies of the annotation lists (taken before the later command ran, or
+// before the earlier one) must not lose or bring back the added one.
+TEST(AnnotationCommands, AddedAnnotationsSurviveTheUndoOfTheEditsAroundThem) {
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<Command>(Model&)> make;
+    };
+    Dimension dimension;
+    dimension.a = {0, 0, 0};
+    dimension.b = {1, 0, 0};
+    dimension.text = "width";
+    const std::vector<Row> rows = {
+        {"guide",
+         [](Model& m) {
+             return std::make_unique<AddGuideCommand>(&m.mesh(), Vec3{0, 0, 2}, Vec3{1, 0, 2}, 0);
+         }},
+        {"dimension",
+         [dimension](Model& m) {
+             return std::make_unique<AddDimensionCommand>(&m.mesh(), dimension);
+         }},
+        {"text",
+         [](Model& m) {
+             return std::make_unique<AddTextNoteCommand>(&m.mesh(), Vec3{0, 0, 1}, Vec3{0, 0, 2},
+                                                         "TX");
+         }},
+        {"section",
+         [](Model& m) { return std::make_unique<AddSectionCommand>(&m.document, SectionPlane{}); }},
+    };
+    // u undoes one step, r redoes one.
+    const char* const walks[] = {"uuurrr", "uurr", "uuururrr", "urur", "uuruurrr"};
+    for (const Row& row : rows) {
+        for (const char* walk : walks) {
+            SCOPED_TRACE(std::string(row.name) + " " + walk);
+            Model m;
+            Mesh& mesh = m.mesh();
+            for (float x : {0.0f, 5.0f}) {
+                const auto a = mesh.add_vertex({x, 0, 0}), b = mesh.add_vertex({x + 1, 0, 0}),
+                           c = mesh.add_vertex({x + 1, 1, 0}), d = mesh.add_vertex({x, 1, 0});
+                ASSERT_TRUE(mesh.add_quad(a, b, c, d).has_value());
+            }
+            CommandHistory history;
+            std::vector<std::string> states{shown(m)};
+            history.execute(std::make_unique<PushPullCommand>(&mesh, 0, 1.0f, false));
+            states.push_back(shown(m));
+            history.execute(row.make(m));
+            states.push_back(shown(m));
+            ASSERT_NE(states[2], states[1]) << "nothing was added";
+            history.execute(std::make_unique<PushPullCommand>(&mesh, 1, 2.0f, false));
+            states.push_back(shown(m));
+            ASSERT_EQ(history.size(), 3u);
+            std::size_t at = 3;
+            for (const char* step = walk; *step; ++step) {
+                if (*step == 'u') {
+                    history.undo();
+                    --at;
+                } else {
+                    history.redo();
+                    ++at;
+                }
+                EXPECT_EQ(shown(m), states[at]) << "at step " << (step - walk) + 1;
+            }
+        }
     }
 }
 
