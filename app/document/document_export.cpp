@@ -11,6 +11,7 @@
 #include "app/services/shell_state.h"
 #include "app/document/autosave.h"
 #include "app/view/cpu_frame.h"
+#include "app/view/viewport_presentation.h"
 #include "app/document/run_command.h"
 #include "app/view/view_camera.h"
 #include "app/document/document_files.h"
@@ -279,6 +280,47 @@ void paint_overlays(std::vector<std::uint8_t>& rgba, int width, int height) {
 
 void set_export_overlay_painter(ExportOverlayPainter painter) { overlay_painter_slot() = std::move(painter); }
 
+namespace {
+
+// The view drawn by the OpenGL viewport at WIDTH x HEIGHT and read back into RGBA rows, top
+// row first; false when the viewport is not usable or gave no frame of that size. The frame
+// is drawn afresh (the held one may be of the window's size), never presented: the window
+// shows it only after its next paint redraws it at the window's size.
+bool gpu_view_pixels(int width, int height, std::vector<std::uint8_t>& rgba) {
+    AppState& s = app();
+    if (!ensure_gpu_viewport()) return false;
+    s.frame_cached = false;
+    draw_viewport_gl(width, height);
+    if (!s.gl_enabled || s.gl_failed) return false;
+    std::vector<std::uint8_t> read;
+    const std::vector<std::uint8_t>* bgra = &read;
+    if (s.direct_present_active) {
+        GpuFrameStats stats;
+        if (!s.gpu_viewport.read_frame(read, width, height, stats, true)) return false;
+    } else if (s.readback_valid && s.readback_width == width && s.readback_height == height) {
+        bgra = &s.readback_pixels;  // the read-back path read the frame as it drew it
+    } else {
+        return false;
+    }
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    if (bgra->size() < row * static_cast<std::size_t>(height)) return false;
+    rgba.resize(row * static_cast<std::size_t>(height));
+    // OpenGL's rows come bottom first, in blue, green, red order.
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = bgra->data() + row * static_cast<std::size_t>(height - 1 - y);
+        std::uint8_t* to = rgba.data() + row * static_cast<std::size_t>(y);
+        for (std::size_t x = 0; x < row; x += 4) {
+            to[x] = from[x + 2];
+            to[x + 1] = from[x + 1];
+            to[x + 2] = from[x];
+            to[x + 3] = 255;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba) {
     AppState& s = app();
     // The camera's aspect follows the image while it renders, and the overlays are
@@ -287,8 +329,10 @@ bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgb
     s.view_width = width;
     s.view_height = height;
     update_camera_from_orbit();
-    const bool ok = raycast_view(rgba, width, height) &&
-                    rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    // The GPU viewport's frame when it can give one, else the ray-caster's.
+    const bool ok =
+        (gpu_view_pixels(width, height, rgba) || raycast_view(rgba, width, height)) &&
+        rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (ok) paint_overlays(rgba, width, height);
     s.view_width = old_width;
     s.view_height = old_height;
@@ -331,7 +375,7 @@ void do_export_2d_graphic(gui::WindowId window, const TextPrompt& ask) {
             &bytes, width, height, 4, rgba.data(), 92);
         ok = written != 0 && static_cast<bool>(platform::write_file_atomic(path, bytes));
     } else {
-        ok = write_png(path, width, height, rgba);
+        ok = write_png(path, width, height, rgba, kPngDeflate);
     }
     if (ok) {
         export_written(path, "Exported " + path + " (" + std::to_string(width) + " x " + std::to_string(height) +

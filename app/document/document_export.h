@@ -34,8 +34,9 @@ void do_export_2d_graphic(gui::WindowId window, const TextPrompt& ask);
 // The typed "width x height" (or one width keeping the view's aspect), each side
 // clamped to 16..8000; the view's size when nothing usable was typed.
 void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height);
-// The view rendered into WIDTH x HEIGHT RGBA pixels (alpha 255): the ray-cast frame with
-// the overlays painted over it when a painter is set.
+// The view rendered into WIDTH x HEIGHT RGBA pixels (alpha 255): the OpenGL viewport's frame
+// read back when the viewport is usable, else the ray-cast frame, with the overlays painted
+// over it when a painter is set. The view's size is the picture's meanwhile and comes back.
 bool render_view_to_pixels(int width, int height, std::vector<std::uint8_t>& rgba);
 // What the picture of the view takes from the heads-up display (the section cut, the
 // section and text labels, the dimensions' texts), painted over the ray-cast frame on

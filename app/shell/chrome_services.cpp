@@ -29,6 +29,9 @@
 #include "app/shell/warm_up.h"
 #include "app/actions/plan_view.h"
 #include "core/image/image.h"
+#include "core/image/png.h"
+#include "exchange/import_into_mesh.h"
+#include "platform/files.h"
 #include "platform/priority.h"
 #include "render/cpu/raycast.h"
 #include "render/gl/overlay_canvas.h"
@@ -245,8 +248,80 @@ void paint_main_window(gui::WindowId window) {
     }
 }
 
-bool save_view_screenshot(gui::WindowId window, const std::string& base_path) {
-    return backend().write_window_png(window, base_path + ".png", nullptr);
+namespace {
+
+void put_le(std::string& out, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A BMP file of RGBA rows (top row first): the 14-byte file header, a BITMAPINFOHEADER with
+// a negative height (top-down), 32 bits a pixel in blue, green, red, alpha order, no
+// compression.
+std::string bmp_file(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    const std::uint32_t pixels = static_cast<std::uint32_t>(rgba.size());
+    std::string out;
+    out.reserve(54 + rgba.size());
+    out += "BM";
+    put_le(out, 54 + pixels, 4);
+    put_le(out, 0, 4);  // two reserved words
+    put_le(out, 54, 4);
+    put_le(out, 40, 4);
+    put_le(out, static_cast<std::uint32_t>(width), 4);
+    put_le(out, static_cast<std::uint32_t>(-height), 4);
+    put_le(out, 1, 2);   // planes
+    put_le(out, 32, 2);  // bits a pixel
+    put_le(out, 0, 4);   // uncompressed
+    put_le(out, pixels, 4);
+    put_le(out, 2835, 4);  // 72 dots an inch, both ways
+    put_le(out, 2835, 4);
+    put_le(out, 0, 4);
+    put_le(out, 0, 4);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        out.push_back(static_cast<char>(rgba[i + 2]));
+        out.push_back(static_cast<char>(rgba[i + 1]));
+        out.push_back(static_cast<char>(rgba[i]));
+        out.push_back(static_cast<char>(rgba[i + 3]));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool capture_window_image(gui::WindowId window, const std::string& path) {
+    AppState& s = app();
+    ShellState& sh = shell();
+    backend().invalidate(window);
+    backend().update_window(window);
+    if (!sh.back_buffer || sh.back_buffer->width() <= 0 || sh.back_buffer->height() <= 0)
+        return false;
+    const int W = sh.back_buffer->width(), H = sh.back_buffer->height();
+    std::vector<std::uint8_t> rgba = sh.back_buffer->rgba();
+    // A viewport that shows its own frame left its rectangle of the back buffer unpainted:
+    // the frame is read back into it, rows bottom first in blue, green, red order.
+    GpuViewport& v = s.gpu_viewport;
+    if (s.direct_present_active && s.gl_enabled && !s.gl_failed) {
+        std::vector<std::uint8_t> frame;
+        GpuFrameStats stats;
+        const int vw = s.view_width, vh = s.view_height;
+        if (!v.read_frame(frame, vw, vh, stats, true)) return false;
+        const int left = palette_width(), top = toolbar_area_height();
+        const int n = std::min({v.window_width, vw, W - left});
+        for (int i = 0; i < vh && n > 0; ++i) {
+            const int y = top + i;
+            if (y < 0 || y >= H) continue;
+            const std::uint8_t* from = frame.data() + static_cast<std::size_t>(vh - 1 - i) * vw * 4;
+            std::uint8_t* to = rgba.data() + (static_cast<std::size_t>(y) * W + left) * 4;
+            for (int x = 0; x < n; ++x, from += 4, to += 4) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        }
+    }
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    if (path.size() > 4 && ends_with_ignore_case(path, ".png"))
+        return write_png(path, W, H, rgba, 1);
+    return platform::write_file_atomic(path, bmp_file(W, H, rgba)).ok;
 }
 
 }  // namespace zelkor

@@ -46,6 +46,10 @@ struct CpuFrameSize {
 CpuFrameSize cpu_frame_size(const AppState& s, bool gl_preparing);
 void draw_cpu_raster(gui::PaintSurface& surface, int x, int y);
 
-bool save_view_screenshot(gui::WindowId window, const std::string& base_path);
+// The whole window, painted now, with the live frame of the OpenGL viewport where it shows
+// its own, written to PATH (UTF-8): a PNG when the path ends in ".png" (any case), else a
+// 32-bit top-down BMP. False when there is no painted window, the viewport's frame could
+// not be read, or the file could not be written whole.
+bool capture_window_image(gui::WindowId window, const std::string& path);
 
 }  // namespace zelkor

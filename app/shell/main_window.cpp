@@ -28,6 +28,7 @@
 #include "app/chrome/chrome_mouse.h"
 #include "app/chrome/toolbar_buttons.h"
 #include "app/shell/chrome_services.h"
+#include "exchange/import_into_mesh.h"
 #include "app/shell/idle_preparation.h"
 #include "app/actions/interactive_ops.h"
 #include "app/chrome/menu_state.h"
@@ -358,7 +359,11 @@ LRESULT handle_capture_request(WindowId window, const std::string& base_path) {
     if (base_path.empty() || base_path.size() >= 4096 || base_path[0] != '/' ||
         base_path.find('\0') != std::string::npos)
         return 0;
-    if (!save_view_screenshot(window, base_path)) return 0;
+    // The picture goes to the named path when it names a PNG or BMP file, else beside the
+    // texts as BASE.png.
+    const bool named =
+        ends_with_ignore_case(base_path, ".png") || ends_with_ignore_case(base_path, ".bmp");
+    if (!capture_window_image(window, named ? base_path : base_path + ".png")) return 0;
     const MeasurementBoxContent box = measurement_box_display();
     std::string text;
     text += "status\t" + compose_tool_hint(app().status_text) + "\n";

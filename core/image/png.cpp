@@ -1,9 +1,12 @@
-// PNG encoding with stored deflate blocks, and its safe file write.
+// PNG encoding with stored deflate blocks or zlib's deflate, and its safe file write.
 #include "core/image/png.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <limits>
 
 #include "core/image/image.h"
 #include "platform/files.h"
@@ -69,21 +72,10 @@ std::uint32_t adler32(const std::uint8_t* data, std::size_t size) {
     return (b << 16) | a;
 }
 
-std::vector<std::uint8_t> encode_png(std::int32_t width, std::int32_t height,
-                                     std::span<const std::uint8_t> rgba) {
-    const std::uint64_t bytes = Image::byte_count(width, height);
-    if (bytes == 0 || rgba.size() < bytes) return {};
-    const std::size_t row = static_cast<std::size_t>(width) * 4u;
-    const std::size_t rows = static_cast<std::size_t>(height);
+namespace {
 
-    std::vector<std::uint8_t> raw;
-    raw.reserve(rows * (row + 1));
-    for (std::size_t y = 0; y < rows; ++y) {
-        raw.push_back(0);  // filter type None
-        raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
-                   rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
-    }
-
+// The stream of stored blocks over RAW.
+std::vector<std::uint8_t> stored_stream(const std::vector<std::uint8_t>& raw) {
     std::vector<std::uint8_t> z;
     const std::size_t blocks = raw.empty() ? 1 : (raw.size() + 65534) / 65535;
     z.reserve(raw.size() + blocks * 5 + 6);
@@ -103,6 +95,40 @@ std::vector<std::uint8_t> encode_png(std::int32_t width, std::int32_t height,
         at += len;
     } while (at < raw.size());
     put_u32_be(z, adler32(raw.data(), raw.size()));
+    return z;
+}
+
+// RAW deflated by zlib at LEVEL (its header and Adler-32 included); empty when zlib fails.
+std::vector<std::uint8_t> deflated_stream(const std::vector<std::uint8_t>& raw, int level) {
+    if (raw.size() > std::numeric_limits<uLong>::max()) return {};
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  level < 0 ? Z_DEFAULT_COMPRESSION : std::min(level, 9)) != Z_OK)
+        return {};
+    z.resize(size);
+    return z;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(std::int32_t width, std::int32_t height,
+                                     std::span<const std::uint8_t> rgba, int compression) {
+    const std::uint64_t bytes = Image::byte_count(width, height);
+    if (bytes == 0 || rgba.size() < bytes) return {};
+    const std::size_t row = static_cast<std::size_t>(width) * 4u;
+    const std::size_t rows = static_cast<std::size_t>(height);
+
+    std::vector<std::uint8_t> raw;
+    raw.reserve(rows * (row + 1));
+    for (std::size_t y = 0; y < rows; ++y) {
+        raw.push_back(0);  // filter type None
+        raw.insert(raw.end(), rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                   rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+    }
+    const std::vector<std::uint8_t> z =
+        compression == kPngStored ? stored_stream(raw) : deflated_stream(raw, compression);
+    if (z.empty()) return {};
 
     std::vector<std::uint8_t> out;
     out.reserve(z.size() + 64);
@@ -119,8 +145,8 @@ std::vector<std::uint8_t> encode_png(std::int32_t width, std::int32_t height,
 }
 
 bool write_png(const std::string& path, std::int32_t width, std::int32_t height,
-               std::span<const std::uint8_t> rgba) {
-    const std::vector<std::uint8_t> file = encode_png(width, height, rgba);
+               std::span<const std::uint8_t> rgba, int compression) {
+    const std::vector<std::uint8_t> file = encode_png(width, height, rgba, compression);
     if (file.empty()) return false;
     const platform::WriteResult r = platform::write_file_atomic(
         std::filesystem::path(path),

@@ -197,6 +197,63 @@ TEST_F(Timers, ACaptureWritesTheImageAndTheStatusFile) {
     EXPECT_EQ(handle_capture_request(w, std::string("/tmp/a\0b", 8)), 0);
 }
 
+// The capture names its picture's file: a path ending in ".png" or ".bmp" (any case) is the
+// picture itself, PNG or a 32-bit top-down BMP (negative height) of the whole window; any
+// other path gets ".png". The texts go beside the named path.
+TEST_F(Timers, ACaptureWritesAPngOrABmpByThePathsEnding) {
+    const WindowId w = create_main_window();
+    backend_.pump();
+    ::setenv("ZELKOR_CAPTURE", "1", 1);
+    reset_capture_switch_for_testing();
+    struct Case {
+        const char* name;  // under the test's folder
+        const char* picture;
+        bool bmp;
+    };
+    const Case cases[] = {{"shot", "shot.png", false},
+                          {"shot.bmp", "shot.bmp", true},
+                          {"SHOT.BMP", "SHOT.BMP", true},
+                          {"named.png", "named.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = (root_ / c.name).string();
+        ASSERT_EQ(handle_capture_request(w, base), 1);
+        EXPECT_TRUE(std::filesystem::exists(base + ".txt"));
+        std::ifstream in(root_ / c.picture, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 54u);
+        if (!c.bmp) {
+            EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+            continue;
+        }
+        const auto le = [&](std::size_t at, int n) {
+            std::uint32_t v = 0;
+            for (int i = n - 1; i >= 0; --i)
+                v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+            return v;
+        };
+        EXPECT_EQ(bytes.substr(0, 2), "BM");
+        EXPECT_EQ(le(2, 4), bytes.size());
+        EXPECT_EQ(le(10, 4), 54u);
+        EXPECT_EQ(le(14, 4), 40u);
+        const std::int32_t width = static_cast<std::int32_t>(le(18, 4));
+        const std::int32_t height = static_cast<std::int32_t>(le(22, 4));
+        EXPECT_GT(width, 0);
+        EXPECT_LT(height, 0);  // top-down
+        EXPECT_EQ(le(26, 2), 1u);
+        EXPECT_EQ(le(28, 2), 32u);
+        EXPECT_EQ(le(30, 4), 0u);
+        EXPECT_EQ(bytes.size(), 54u + std::size_t(width) * std::size_t(-height) * 4);
+        // Every pixel is opaque.
+        bool opaque = true;
+        for (std::size_t i = 54 + 3; i < bytes.size(); i += 4)
+            opaque = opaque && static_cast<unsigned char>(bytes[i]) == 255;
+        EXPECT_TRUE(opaque);
+    }
+    ::unsetenv("ZELKOR_CAPTURE");
+    reset_capture_switch_for_testing();
+}
+
 TEST_F(Timers, TheChannelTakesOnlyTheUpdateAndCaptureRequests) {
     const WindowId w = create_main_window();
     ::setenv("ZELKOR_CAPTURE", "1", 1);

@@ -436,6 +436,9 @@ TEST_F(HouseWalk, AHouseWithDoorsWindowsADoorComponentPaintASectionAndAPictureWi
     ASSERT_TRUE(load_texture_image(picture, image));
     ASSERT_EQ(image.width, view_.width());
     ASSERT_EQ(image.height, view_.height());
+    // Deflated: far below the 4 bytes a pixel of the rows themselves.
+    EXPECT_LT(std::filesystem::file_size(picture),
+              std::uintmax_t(image.width) * std::uintmax_t(image.height) / 2);
 
     // The picture is the view: a world point is where the screen shows it, less the
     // viewport's corner.

@@ -1,10 +1,11 @@
-// The PNG writer: the exact stored-block layout, chunk CRCs, Adler-32, refused inputs, and the
-// safe write (a failed write reports false and leaves nothing half written).
+// The PNG writer: the exact stored-block layout, chunk CRCs, Adler-32, the deflated form (the
+// same pixels, far smaller), refused inputs, and the safe write (a failed write reports false
+// and leaves nothing half written).
 #include "core/image/png.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +112,58 @@ TEST(Png, BlocksSplitAt65535WithOnlyTheLastFinal) {
         }
         EXPECT_EQ(at + 4, z.size());
         EXPECT_EQ(lens, c.blocks) << c.w << " x " << c.h;
+    }
+}
+
+// Deflated, the file has the same header and chunks, and its IDAT inflates to exactly the
+// rows the stored form carries: the pixels are the same. A view-like picture (sky, ground,
+// a few bands) is a small fraction of its stored size.
+TEST(Png, DeflatedFilesHoldTheSamePixelsInFarFewerBytes) {
+    struct Case {
+        std::int32_t w, h;
+        int compression;
+        double most_of_stored;  // the deflated file's size over the stored file's, at most
+    };
+    const Case cases[] = {{1, 1, kPngDeflate, 10.0},
+                          {128, 128, kPngDeflate, 0.1},
+                          {1360, 821, kPngDeflate, 0.05},
+                          {1360, 821, 1, 0.05},
+                          {300, 7, 9, 0.1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + " level " +
+                     std::to_string(c.compression));
+        std::vector<std::uint8_t> rgba(std::size_t(c.w) * c.h * 4);
+        for (std::int32_t y = 0; y < c.h; ++y)
+            for (std::int32_t x = 0; x < c.w; ++x) {
+                std::uint8_t* p = &rgba[(std::size_t(y) * c.w + x) * 4];
+                const bool sky = y < c.h / 2;
+                p[0] = sky ? 170 : std::uint8_t(90 + (x / 40) % 3 * 20);
+                p[1] = sky ? 200 : 110;
+                p[2] = sky ? std::uint8_t(230 + y % 2) : 80;
+                p[3] = 255;
+            }
+        const std::vector<std::uint8_t> stored = encode_png(c.w, c.h, rgba);
+        const std::vector<std::uint8_t> packed = encode_png(c.w, c.h, rgba, c.compression);
+        const auto plain = chunks_of(stored), deflated = chunks_of(packed);
+        ASSERT_EQ(deflated.size(), 3u);
+        EXPECT_EQ(deflated[0].data, plain[0].data);
+        for (const Chunk& k : deflated) EXPECT_TRUE(k.crc_ok) << k.type;
+        // The stored stream's rows, and the deflated stream inflated.
+        std::vector<std::uint8_t> rows;
+        const std::vector<std::uint8_t>& z = plain[1].data;
+        for (std::size_t at = 2; at + 4 < z.size();) {
+            const std::size_t len = z[at + 1] | (z[at + 2] << 8);
+            rows.insert(rows.end(), z.begin() + at + 5, z.begin() + at + 5 + len);
+            at += 5 + len;
+        }
+        std::vector<std::uint8_t> inflated(rows.size() + 1);
+        uLongf size = inflated.size();
+        ASSERT_EQ(
+            uncompress(inflated.data(), &size, deflated[1].data.data(), deflated[1].data.size()),
+            Z_OK);
+        inflated.resize(size);
+        EXPECT_EQ(inflated, rows);
+        EXPECT_LE(double(packed.size()), c.most_of_stored * double(stored.size())) << packed.size();
     }
 }
 
