@@ -404,6 +404,9 @@ void do_new_document() {
     forget_find_show_record();
     s.root_mesh = &s.document.model_mesh();
     drop_group_spare();
+    // The texture belonged to the model opened before. The unit options and their display
+    // precision stay: the document keeps them through its clear.
+    s.viewport_texture = Image{};
     s.materials = default_material_library();
     s.materials_at_load = 0;
     s.untitled_name.clear();

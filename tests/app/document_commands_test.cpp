@@ -34,6 +34,7 @@
 #include "exchange/image_files.h"
 #include "platform/gui/headless_dialogs.h"
 #include "core/commands/tree_edits.h"
+#include "core/foundation/units.h"
 #include "core/image/png.h"
 #include "core/persist/native_file.h"
 #include "exchange/dxf_reader.h"
@@ -296,6 +297,59 @@ TEST_F(DocumentCommands, SaveAsThenOpenRoundTripsTheModel) {
     EXPECT_EQ(recent_files().front(), path);
     // The folder of the chosen file is where the next model dialog starts.
     EXPECT_EQ(app().last_dir_model, files_.string());
+}
+
+// The model's display precision and the viewport's own texture come with the opened file.
+// Only an absolute path of a picture file is taken for the texture, the first that loads. New
+// drops the texture and keeps the unit options, which the document keeps through its clear.
+TEST_F(DocumentCommands, OpeningTakesTheFilesPrecisionAndTextureAndNewDropsTheTexture) {
+    const std::string picture = file("brick.png");
+    const std::vector<std::uint8_t> rgba(3 * 2 * 4, 200);
+    ASSERT_TRUE(write_png(picture, 3, 2, rgba));
+    struct Case {
+        std::int32_t length_decimals, angle_decimals;
+        std::vector<std::string> maps;
+        std::int32_t texture_width;
+    };
+    const Case cases[] = {
+        {4, 3, {"", "dae:0", "materials/textures/brick.png", file("missing.png"), picture}, 3},
+        {0, 0, {"skp:1", files_.string()}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length_decimals);
+        Document doc;
+        doc.length_precision = c.length_decimals;
+        doc.angle_precision = c.angle_decimals;
+        MaterialLibrary materials;
+        for (const std::string& map : c.maps) {
+            Material m;
+            m.name = "M" + std::to_string(materials.size());
+            m.albedo_map = map;
+            materials.add(m);
+        }
+        Mesh mesh;
+        test::add_box(mesh, {0, 0, 0}, {1, 1, 1});
+        const std::string path = file("precision.zelk");
+        ASSERT_TRUE(save_native_model(path, doc, materials, &mesh));
+        backend_.script_file_dialog(path);
+        ASSERT_TRUE(do_open(window_));
+        wait_for_model_load();
+        ASSERT_EQ(app().status_text, "Loaded precision.zelk");
+        EXPECT_EQ(length_precision(), c.length_decimals);
+        EXPECT_EQ(angle_precision(), c.angle_decimals);
+        EXPECT_EQ(app().viewport_texture.width, c.texture_width);
+        EXPECT_EQ(app().viewport_texture.height, c.texture_width ? 2 : 0);
+        // Room for the edits to come: six faces and 16 more.
+        EXPECT_GE(app().root_mesh->faces().capacity(), 22u);
+        do_new_document();
+        EXPECT_TRUE(app().viewport_texture.empty());
+        EXPECT_EQ(app().document.length_precision, c.length_decimals);
+        EXPECT_EQ(length_precision(), c.length_decimals);
+        EXPECT_EQ(angle_precision(), c.angle_decimals);
+    }
+    // The process-wide precision goes back to its start for the tests after this one.
+    set_length_precision(-1);
+    set_angle_precision(1);
 }
 
 // What a saved file holds of the materials: those the file had, those in use, and those the
