@@ -178,6 +178,11 @@ void escape_key() {
         s.status_text = "Camera tool cancelled";
         return;
     }
+    // Place component says "Esc or Space ends": Esc leaves it for the Select tool as Space does.
+    if (s.active_tool_kind == kToolPlaceComponent) {
+        activate_tool(kToolSelect);
+        return;
+    }
     if (s.active_tool_kind == kToolSelect && s.open_node) close_open_container(s);
 }
 

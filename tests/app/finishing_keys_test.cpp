@@ -1,6 +1,7 @@
 // Enter finishes the clicked paths of the Knife (a cut) and of Follow Me (a sweep), as their
-// prompts say; a path of one point passes Enter on. A new model or a tool change leaves no
-// marker, anchor or gesture of the old one behind.
+// prompts say; a path of one point passes Enter on; Esc ends Place component, as its status
+// says. A new model or a tool change leaves no marker, anchor or gesture of the old one
+// behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +79,28 @@ TEST_F(FinishingKeys, EnterSweepsTheFollowMeProfileAlongTheClickedPath) {
     EXPECT_TRUE(follow.clicked_path.empty());
     EXPECT_EQ(follow.profile, -1);
     EXPECT_EQ(state_.status_text, follow.prompt());
+}
+
+// "Click to place another; Esc or Space ends": either key leaves Place component for the
+// Select tool; typed text goes first, as with every tool.
+TEST_F(FinishingKeys, EscOrSpaceEndsPlaceComponent) {
+    for (const std::uint32_t key : {VK_ESCAPE, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        activate_tool(kToolPlaceComponent);
+        ASSERT_EQ(state_.active_tool_kind, kToolPlaceComponent);
+        tap(key);
+        EXPECT_EQ(state_.active_tool_kind, kToolSelect);
+    }
+    // In an open group the first Esc ends the tool, and only the next closes the group.
+    auto group = std::make_unique<SceneNode>();
+    group->name = "G";
+    SceneNode* open = group.get();
+    state_.document.root()->children.push_back(std::move(group));
+    state_.open_node = open;
+    activate_tool(kToolPlaceComponent);
+    tap(VK_ESCAPE);
+    EXPECT_EQ(state_.active_tool_kind, kToolSelect);
+    EXPECT_EQ(state_.open_node, open);
 }
 
 TEST_F(FinishingKeys, ANewOrOpenedModelLeavesNoMarkerOrGestureOfTheOldOne) {
