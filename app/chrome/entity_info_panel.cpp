@@ -151,8 +151,9 @@ void paint_faces(Rows& r, AppState& s, Mesh& mesh, const std::vector<std::uint32
     if (targets.size() >= 2 && faces_form_one_surface(mesh, shown, targets))
         entity_info_heading(r, count_heading("Surface", "Surface", 1, 'F', shown));
     else
+        // Faces as the status line counts them: coplanar faces joined by soft edges are one.
         entity_info_heading(
-            r, count_heading("Face", "Faces", count_alive_in(mesh, targets), 'F', shown));
+            r, count_heading("Face", "Faces", cached_surface_count(mesh, targets), 'F', shown));
     entity_info_material_row(r, true, face.material, true, face.extras.back_material);
     bool mixed = false, hidden = false;
     const std::size_t n = mesh.faces().size();
@@ -346,10 +347,9 @@ int paint_entity_info(gui::PaintSurface& dc, int left, int right, int top) {
     const bool measured = curve.index >= 0 && curve.measure.ok;
 
     if (kinds >= 2 && !measured) {
+        // The status line's count of the same selection: faces as surfaces, a selected guide too.
         char buf[64];
-        const std::uint64_t total = vertices.size() +
-                                    (faces.empty() ? 0 : count_alive_in(mesh, faces)) + nodes +
-                                    curves.size() + edge_count;
+        const std::uint64_t total = selection_counts(s, faces).total();
         std::snprintf(buf, sizeof buf, "%zu Entities", static_cast<std::size_t>(total));
         entity_info_heading(r, buf);
         if (faces.empty() && vertices.empty() && nodes == 0)

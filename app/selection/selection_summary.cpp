@@ -49,30 +49,42 @@ std::uint64_t selection_measure_computations() {
     return surface_counts().computations() + selection_areas().computations();
 }
 
+SelectionCounts selection_counts(AppState& s, const std::vector<std::uint32_t>& targets,
+                                 float* curve_length) {
+    Mesh& mesh = active_mesh(s);
+    SelectionCounts c;
+    {
+        const PhaseTimer step("lfaces");
+        c.faces = cached_surface_count(mesh, targets);
+    }
+    {
+        const PhaseTimer step("dedges");
+        c.edges = s.selected_edges.empty()
+                      ? 0
+                      : cached_selection_flag_count(summary_edge_masks(), mesh, s.selected_edges);
+    }
+    c.vertices = s.selected_vertices.size();
+    for (const SceneNode* n : s.node_selection)
+        if (n) ++(n->kind == SceneNode::ComponentInstance ? c.components : c.groups);
+    c.guides = s.selected_guide >= 0 ? 1 : 0;
+    std::uint64_t two_point = 0;
+    const float length = selected_curves_length(s, &two_point);
+    if (curve_length) *curve_length = length;
+    const std::uint64_t curve_count = selected_curves(s).size();
+    c.edges += two_point;
+    c.curves = curve_count - std::min(two_point, curve_count);
+    return c;
+}
+
 std::string selection_summary_text(AppState& s) {
     Mesh& mesh = active_mesh(s);
     const LengthUnit unit = s.document.length_unit;
     const std::vector<std::uint32_t> targets = target_faces();
-    std::uint64_t faces = 0;
-    {
-        const PhaseTimer step("lfaces");
-        faces = cached_surface_count(mesh, targets);
-    }
-    std::uint64_t edges = 0;
-    {
-        const PhaseTimer step("dedges");
-        edges = s.selected_edges.empty() ? 0 : cached_selection_flag_count(summary_edge_masks(), mesh, s.selected_edges);
-    }
-    const std::uint64_t vertices = s.selected_vertices.size();
-    std::uint64_t groups = 0, components = 0;
-    for (const SceneNode* n : s.node_selection)
-        if (n) ++(n->kind == SceneNode::ComponentInstance ? components : groups);
-    const std::uint64_t guides = s.selected_guide >= 0 ? 1 : 0;
-    std::uint64_t two_point = 0;
-    const float curve_length = selected_curves_length(s, &two_point);
-    const std::uint64_t curve_count = selected_curves(s).size();
-    edges += two_point;
-    const std::uint64_t curves = curve_count - std::min(two_point, curve_count);
+    float curve_length = 0.0f;
+    const SelectionCounts counts = selection_counts(s, targets, &curve_length);
+    const std::uint64_t faces = counts.faces, edges = counts.edges, vertices = counts.vertices,
+                        groups = counts.groups, components = counts.components,
+                        guides = counts.guides, curves = counts.curves;
     std::string area_text;
     if (!targets.empty()) {
         const PhaseTimer step("area");
@@ -95,8 +107,7 @@ std::string selection_summary_text(AppState& s) {
             length_text = format_length_approx(distance(g.a, g.b), unit);
         }
     }
-    std::string text =
-        describe_selection({faces, edges, vertices, groups, components, guides, curves}, area_text, length_text);
+    std::string text = describe_selection(counts, area_text, length_text);
     if (groups + components == 1 && faces == 0 && edges == 0 && vertices == 0 && !s.node_selection.empty() &&
         s.node_selection.front())
         text += ": " + node_display_name(s.document, *s.node_selection.front());

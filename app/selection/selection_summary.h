@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/status_texts.h"
 #include "core/mesh/mesh.h"
 #include "core/solid/solid_inspection.h"
 
@@ -25,6 +26,14 @@ std::uint64_t cached_surface_count(const Mesh& mesh, const std::vector<std::uint
 float cached_selection_area(const Mesh& mesh, const std::vector<std::uint32_t>& faces);
 // How often either cache computed (statistics for tests and benchmarks).
 std::uint64_t selection_measure_computations();
+
+// What the selection holds, counted as the user sees it, for the status line and Entity
+// Info alike: faces as surfaces (Mesh::count_surfaces of TARGETS, the target faces), distinct
+// edges plus the open two-point curves, vertices, groups and components (null entries left
+// out), one selected guide, the other selected curves. CURVE_LENGTH, when given, gets the
+// selected curves' total length.
+SelectionCounts selection_counts(AppState& state, const std::vector<std::uint32_t>& targets,
+                                 float* curve_length = nullptr);
 
 // The summary sentence of the current selection.
 std::string selection_summary_text(AppState& state);

@@ -152,11 +152,10 @@ std::string describe_selection(const SelectionCounts& counts, const std::string&
                           {counts.guides, "guide", "guides"},
                           {counts.curves, "curve", "curves"}};
     enum { kFaces = 0, kEdges = 1, kGuides = 5, kCurves = 6 };
-    std::uint64_t total = 0;
+    const std::uint64_t total = counts.total();
     int present = 0;
     int last = -1;
     for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i) {
-        total += kinds[i].count;
         if (kinds[i].count == 0) continue;
         ++present;
         last = i;

@@ -19,6 +19,11 @@ struct SelectionCounts {
     std::uint64_t components = 0;
     std::uint64_t guides = 0;
     std::uint64_t curves = 0;
+    // All of them: the "N entities selected" of the status line and Entity Info's
+    // "N Entities".
+    std::uint64_t total() const {
+        return faces + edges + vertices + groups + components + guides + curves;
+    }
 };
 
 // The status text as one tidy line of sentences: a leading tool name and ": " dropped,
