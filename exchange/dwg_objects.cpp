@@ -103,10 +103,19 @@ void read_entity_common(DwgObjectRecord& record, std::int32_t release) {
     if (release == 2000) {
         r.read_bitshort();
     } else {
+        // Colour flags and index. A transparency follows when 0x2000 is set. A colour from a
+        // colour book (0x4000) is a handle in the handle stream, followed here by its colour
+        // name (0x0100) and book name (0x0200) and no RGB value; any other true colour
+        // (0x8000) is an RGB value.
         const std::uint16_t colour = r.read_bitshort();
-        if ((colour & 0x8000) != 0) r.read_bitlong();
-        if ((colour & 0x4000) != 0) record.has_color_book = true;
         if ((colour & 0x2000) != 0) r.read_bitlong();
+        if ((colour & 0x4000) != 0) {
+            record.has_color_book = true;
+            if ((colour & 0x0100) != 0) r.read_text();
+            if ((colour & 0x0200) != 0) r.read_text();
+        } else if ((colour & 0x8000) != 0) {
+            r.read_bitlong();
+        }
     }
     r.read_bitdouble();
     record.ltype_flags = r.read_bits2();

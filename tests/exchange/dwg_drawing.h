@@ -39,8 +39,12 @@ inline DrawingParts shared_drawing(int release) {
     o.push_back(owned(insert(r, 0x42, 0x22, {1, 0, 0}), 0x21));
     o.push_back(owned(line(r, 0x43, {0, 0, 0}, {9, 9, 0}), 0x20));  // paper-space block: dropped
     o.push_back(line(r, 0x50, {0, 0, 0}, {10, 0, 1}, 0x10));
+    // A true colour with a transparency, and a colour from a colour book with its two names
+    // (R2004 and later; earlier releases write a plain index).
     o.push_back(arc(r, 0x51, {5, 5, 0}, 2.0, 0.0, kHalfPi));
+    o.back().colour = 0xA000 | 30;
     o.push_back(circle(r, 0x52, {-5, 5, 0}, 1.5, {0, 0, -1}));
+    o.back().colour = 0xE300 | 5;
     LwOptions lw;
     lw.closed = true;
     lw.elevation = 2.0;

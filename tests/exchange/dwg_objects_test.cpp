@@ -46,7 +46,7 @@ TEST(DwgObjects, HeaderCommonDataAndHandlesOfEveryRelease) {
     for (int release : kObjectReleases) {
         ObjectSpec spec = owned(line(release, 0x2F, {1, 2, 3}, {4, 5, 6}, 0x10), 0x1F);
         spec.reactors = 2;
-        spec.color_book = release >= 2004;
+        spec.colour = 0xC300 | 5;  // a colour-book colour (R2004 and later)
         spec.extra_handles = [](BitWriter& w) { w.handle(8, 0); };
         Decoded d = read_back(spec, release);
         ASSERT_TRUE(d.ok) << release;
@@ -66,6 +66,42 @@ TEST(DwgObjects, HeaderCommonDataAndHandlesOfEveryRelease) {
         EXPECT_EQ(owner, 0x1Fu);
         EXPECT_EQ(layer, 0x10u);
         EXPECT_EQ(resolve_handle(h.read_handle(), d.record.handle), 0x2Eu);
+    }
+}
+
+TEST(DwgObjects, EntityColoursOfEveryKindAreReadPast) {
+    struct Case {
+        std::uint16_t colour;
+        bool book;
+    };
+    const Case cases[] = {
+        {256, false},             // by layer
+        {0x8000 | 3, false},      // true colour: an RGB value
+        {0x2000 | 7, false},      // index with a transparency
+        {0xA000 | 7, false},      // true colour with a transparency
+        {0xC000 | 5, true},       // colour-book colour without names
+        {0xC100 | 5, true},       // its colour name only
+        {0xC300 | 5, true},       // colour and book names
+        {0xE300 | 5, true},       // both names and a transparency
+    };
+    for (int release : {2004, 2007, 2010, 2013, 2018}) {
+        for (const Case& c : cases) {
+            ObjectSpec spec = line(release, 0x2F, {1, 2, 3}, {4, 5, 6}, 0x10);
+            spec.colour = c.colour;
+            Decoded d = read_back(spec, release);
+            ASSERT_TRUE(d.ok) << release << " " << c.colour;
+            EXPECT_EQ(d.record.has_color_book, c.book) << release << " " << c.colour;
+            DwgEntity e;
+            ASSERT_EQ(decode_dwg_line(d.record, release, e), DwgDecode::Converted)
+                << release << " " << c.colour;
+            expect_dwg_near(e.geometry.points[0], {1, 2, 3});
+            expect_dwg_near(e.geometry.points[1], {4, 5, 6});
+            std::uint64_t owner = 0;
+            std::uint64_t layer = 0;
+            DwgBitReader h;
+            ASSERT_TRUE(read_entity_handles(d.record, release, owner, layer, h));
+            EXPECT_EQ(layer, 0x10u) << release << " " << c.colour;
+        }
     }
 }
 

@@ -234,7 +234,10 @@ struct ObjectSpec {
     std::int32_t entity_mode = 2;  // entities
     std::uint64_t owner = 0;       // entity mode 0
     std::uint64_t layer = 0;       // layer handle (0: none in the map)
-    bool color_book = false;       // R2004 and later: colour flags 0xC000 and a book handle
+    // R2004 and later: the colour's flags and index. 0x2000 adds a transparency; 0x4000 is a
+    // colour-book colour (a handle, and the colour name with 0x0100 and the book name with
+    // 0x0200); 0x8000 otherwise adds an RGB value.
+    std::uint16_t colour = 256;
     std::uint32_t reactors = 0;
     bool has_name = false;  // table entries: the name comes first
     std::u16string name;
@@ -299,11 +302,15 @@ inline std::string encode_object(const ObjectSpec& o, int release) {
             if (release == 2000) w.bit(1);
             if (release == 2000) {
                 w.bs(256);
-            } else if (o.color_book) {
-                w.bs(0xC000 | 5);
-                w.bl(0x00FF8000);
             } else {
-                w.bs(256);
+                w.bs(o.colour);
+                if ((o.colour & 0x2000) != 0) w.bl(0x02000080);
+                if ((o.colour & 0x4000) != 0) {
+                    if ((o.colour & 0x0100) != 0) w.tv("Deep Blue 12");
+                    if ((o.colour & 0x0200) != 0) w.tv("Sample Book");
+                } else if ((o.colour & 0x8000) != 0) {
+                    w.bl(0xC2FF8000);
+                }
             }
             w.bd(1.0);
             w.bb(0);
@@ -339,7 +346,7 @@ inline std::string encode_object(const ObjectSpec& o, int release) {
         if (o.entity_mode == 0) w.handle(4, o.owner);
         for (std::uint32_t i = 0; i < o.reactors; ++i) w.handle(4, 1);
         if (release < 2004) w.handle(3, 0);  // extension dictionary (none)
-        if (release >= 2004 && o.color_book) w.handle(5, 0x77);
+        if (release >= 2004 && (o.colour & 0x4000) != 0) w.handle(5, 0x77);
         w.handle(5, o.layer);
     } else {
         w.handle(4, 0);
