@@ -159,6 +159,34 @@ void add_instance(const GeometryArrays& g, const Mat4& f, Mesh& mesh, FbxImportR
     pending.flush(mesh);
 }
 
+// The version an ASCII file's opening comment names ("; FBX 6.1.0 project file" is 6100), read
+// before the text is parsed; 0 when the comment names none. Files before 7.0 write their
+// arrays in a form the parser does not take, so their version must be known first.
+std::uint32_t ascii_comment_version(std::string_view text) {
+    text = text.substr(0, std::min(text.find('\n'), text.size()));
+    std::size_t at = 5;  // after "; FBX"
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::uint32_t version = 0;
+    std::uint32_t weight = 1000;
+    for (int part = 0; part < 3; ++part) {
+        if (at >= text.size() || text[at] < '0' || text[at] > '9') return part == 0 ? 0 : version;
+        const std::uint32_t digit = static_cast<std::uint32_t>(text[at] - '0');
+        ++at;
+        // Each part is one digit: 7.4.0, 6.1.0.
+        if (at < text.size() && text[at] >= '0' && text[at] <= '9') return 0;
+        version += digit * weight;
+        weight /= 10;
+        if (at >= text.size() || text[at] != '.') break;
+        ++at;
+    }
+    return version;
+}
+
+std::string before_seven_message(std::uint32_t version, const char* form) {
+    return "FBX " + std::to_string(version) + " (" + form +
+           ", before 7.0) is not read -- export FBX 7";
+}
+
 bool fail(FbxImportReport& local, FbxImportReport* report, std::string message) {
     local.message = std::move(message);
     if (report != nullptr) *report = local;
@@ -217,20 +245,44 @@ Mat4 fbx_world_matrix(std::int64_t id, const std::map<std::int64_t, const FbxNod
 bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
     FbxImportReport local;
     std::string bytes;
-    if (!read_file_bytes(path, bytes)) return false;
+    std::string why;
+    if (!read_file_bytes(path, bytes, &why)) {
+        // Only the reason changes in the caller's report.
+        if (report != nullptr) report->message = why;
+        return false;
+    }
 
     FbxNodeList top;
     try {
         if (bytes.size() >= 27 && std::string_view(bytes).substr(0, 20) == kBinarySignature) {
+            // Byte 22 says the byte order: 0 little-endian, 1 big-endian.
+            const bool big_endian = bytes[22] == 1;
             std::uint32_t version = 0;
-            for (int i = 3; i >= 0; --i) version = (version << 8) | static_cast<unsigned char>(bytes[23 + i]);
+            for (int i = 0; i < 4; ++i) {
+                const auto b = static_cast<unsigned char>(bytes[big_endian ? 23 + i : 26 - i]);
+                version = (version << 8) | b;
+            }
             local.version = version;
+            if (big_endian) {
+                return fail(local, report,
+                            "FBX " + std::to_string(version) +
+                                " is a big-endian binary file, which is not read -- export it "
+                                "again as a little-endian binary or an ASCII FBX 7");
+            }
+            if (version >= 1 && version <= 6999) {
+                return fail(local, report, before_seven_message(version, "binary"));
+            }
             FbxBinaryReader reader(bytes, version);
             reader.read_top_level(top);
             if (!reader.ok) return fail(local, report, "the file is damaged (a record runs past its end)");
         } else {
             if (bytes.size() < 5 || std::string_view(bytes).substr(0, 5) != "; FBX") {
                 return fail(local, report, "not an FBX file");
+            }
+            const std::uint32_t stated = ascii_comment_version(bytes);
+            if (stated >= 1 && stated <= 6999) {
+                local.version = stated;
+                return fail(local, report, before_seven_message(stated, "ASCII"));
             }
             FbxAsciiParser parser(bytes);
             top = parser.parse_document();
@@ -246,9 +298,7 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
                 }
             }
             if (local.version >= 1 && local.version <= 6999) {
-                return fail(local, report,
-                            "FBX " + std::to_string(local.version) +
-                                " (ASCII, before 7.0) is not read -- export FBX 7");
+                return fail(local, report, before_seven_message(local.version, "ASCII"));
             }
         }
     } catch (const std::bad_alloc&) {
@@ -325,6 +375,20 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
         }
     } catch (const std::bad_alloc&) {
         return fail(local, report, "the scene is too large to import");
+    }
+    // A file that gave nothing says why, so that no caller shows an empty reason.
+    if (local.polygons == 0) {
+        if (local.meshes == 0) {
+            local.message =
+                "the file has no polygon geometry (no Geometry with vertices and polygon indices)";
+        } else if (local.refused == 0) {
+            local.message = "the file's polygon indices close no polygon";
+        } else {
+            local.message = "none of the file's polygons could be added (" +
+                            std::to_string(local.refused) +
+                            " refused: fewer than three corners, corners that are not finite "
+                            "numbers or indices out of range)";
+        }
     }
     if (report != nullptr) *report = local;
     return local.polygons > 0;

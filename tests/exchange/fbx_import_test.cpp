@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -334,6 +335,10 @@ TEST(FbxImportEncodings, BinaryOfEitherWidthGivesTheAsciiResult) {
 TEST(FbxImportFailures, EachFailureSaysWhy) {
     std::string damaged = test::binary_fbx(7500, {{"Objects", {}, {}}});
     damaged.resize(damaged.size() - 30);  // cut inside the first record
+    // The header of a big-endian file: byte 22 is 1 and the version's bytes run high first.
+    std::string big_endian = test::binary_fbx(7500, {{"Objects", {}, {}}});
+    big_endian[22] = 1;
+    std::reverse(big_endian.begin() + 23, big_endian.begin() + 27);
     const struct {
         const char* name;
         std::string text;
@@ -349,21 +354,42 @@ TEST(FbxImportFailures, EachFailureSaysWhy) {
          "FBX 6100 (ASCII, before 7.0) is not read -- export FBX 7", 6100},
         {"no Objects", "; FBX 7.4.0\nConnections: {\n}\n", "the file has no Objects", 0},
         {"Objects without polygons", "; FBX 7.4.0\nObjects: {\n Geometry: 1 {\n  Vertices: *3 {\n   a: 1,2,3\n  }\n }\n}\n",
-         "", 0},
+         "the file has no polygon geometry (no Geometry with vertices and polygon indices)", 0},
+        // Files before 7.0 are told by the version they state before anything is parsed: an
+        // ASCII 6.1 file's comment (its arrays, lines that begin with a comma, would not parse),
+        // a binary one's header.
+        {"ASCII 6.1 by its comment", "; FBX 6.1.0 project file\n; ----\nObjects:  {\n Model: \"Model::Box\", \"Mesh\" {\n  Vertices: 0,0,0,1,0,0\n,1,1,0\n }\n}\n",
+         "FBX 6100 (ASCII, before 7.0) is not read -- export FBX 7", 6100},
+        {"binary 6.1", test::binary_fbx(6100, {{"Objects", {}, {}}}),
+         "FBX 6100 (binary, before 7.0) is not read -- export FBX 7", 6100},
+        {"big-endian binary 7.5", big_endian,
+         "FBX 7500 is a big-endian binary file, which is not read -- export it again as a "
+         "little-endian binary or an ASCII FBX 7",
+         7500},
+        {"indices that close nothing", "; FBX 7.4.0\nObjects: {\n Geometry: 1 {\n  Vertices: *9 {\n   a: 0,0,0,1,0,0,1,1,0\n  }\n  PolygonVertexIndex: *3 {\n   a: 0,1,2\n  }\n }\n}\n",
+         "the file's polygon indices close no polygon", 0},
+        {"every polygon refused", "; FBX 7.4.0\nObjects: {\n Geometry: 1 {\n  Vertices: *9 {\n   a: 0,0,0,1,0,0,1,1,0\n  }\n  PolygonVertexIndex: *3 {\n   a: 0,-2,7\n  }\n }\n}\n",
+         "none of the file's polygons could be added (2 refused: fewer than three corners, "
+         "corners that are not finite numbers or indices out of range)",
+         0},
     };
     for (const auto& c : cases) {
         const FbxImported r = import_text(c.text);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(r.report.message, c.message) << c.name;
         EXPECT_EQ(r.report.version, c.version) << c.name;
-        EXPECT_EQ(r.report.meshes, 0u) << c.name;  // a Geometry without indices is not counted
+        if (c.name != std::string("indices that close nothing") &&
+            c.name != std::string("every polygon refused")) {
+            EXPECT_EQ(r.report.meshes, 0u) << c.name;  // a Geometry without indices is not counted
+        }
     }
-    // A file that cannot be read leaves the caller's report as it was.
+    // A file that cannot be read leaves the caller's report as it was but for the reason.
     FbxImportReport report;
     report.polygons = 42;
     Mesh m;
     EXPECT_FALSE(import_fbx("/nonexistent/x.fbx", m, &report));
     EXPECT_EQ(report.polygons, 42u);
+    EXPECT_FALSE(report.message.empty());
     // An ASCII file without a header reads as version 0; the geometry is appended to the mesh.
     FbxImported r = import_text("; FBX 7.5\nObjects: {\n" + kTriangle + "}\n");
     EXPECT_TRUE(r.ok);
