@@ -10,6 +10,7 @@
 
 #include "core/foundation/hash_mix.h"
 #include "core/mesh/ring_rules.h"
+#include "core/persist/face_uv_store.h"
 #include "exchange/dae_geometry_build.h"
 
 namespace zelkor {
@@ -309,6 +310,10 @@ void FaceBuilder::build_faces() {
         const std::uint32_t n = pending_.offsets[f + 1] - pending_.offsets[f];
         ring.assign(pending_.uvs.begin() + static_cast<std::ptrdiff_t>(pending_.uv_first[i]),
                     pending_.uvs.begin() + static_cast<std::ptrdiff_t>(pending_.uv_first[i] + n));
+        if (!std::all_of(ring.begin(), ring.end(), is_texture_coordinate)) {
+            ++r_.uv_dropped_faces;
+            continue;
+        }
         mesh_.set_face_uvs(first_face + f, ring);
     }
     const double t3 = dae_clock_seconds();

@@ -61,6 +61,9 @@ struct DaeImportReport {
     std::uint64_t too_few_corners = 0;
     std::uint64_t zero_area = 0;
     std::uint64_t polygons_refused = 0;
+    // Faces kept without texture coordinates: one of theirs was not a finite number within
+    // kMaxTextureCoordinate.
+    std::uint64_t uv_dropped_faces = 0;
     std::vector<std::string> messages;
     std::string error;
 };

@@ -522,6 +522,9 @@ bool DaeImporter::run(std::int32_t collada) {
         report.polygons_placed += plan.polygons_read * plan.use_count;
     }
     report.polygons_refused = report.bad_index + report.too_few_corners + report.zero_area;
+    if (report.uv_dropped_faces > 0) {
+        report.messages.push_back(uv_dropped_faces_text(report.uv_dropped_faces));
+    }
     cameras_to_scenes();
     return true;
 }

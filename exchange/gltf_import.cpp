@@ -1203,7 +1203,7 @@ bool read_gltf(const std::string& path, Mesh& target, ImportReport& report) {
     const bool placed = ctx.queued_faces > 0;
     std::uint32_t first_face = 0;
     if (!build_and_finish_import(target, ctx.rings, ctx.pending, first_face, why,
-                                 &ctx.shortest_side_sq)) {
+                                 &ctx.shortest_side_sq, &report.dropped_uv_faces)) {
         target = Mesh{};  // ids beyond the 32-bit range
         note_refusal(why, "the asset has more vertices or faces than the model can hold");
         return false;

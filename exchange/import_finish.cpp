@@ -124,12 +124,21 @@ std::uint64_t erase_collapsed_faces(Mesh& mesh) {
     return mesh.erase_faces(collapsed);
 }
 
-std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, std::string* why) {
+// store_face_uvs, leaving out the records holding a number that is no texture coordinate.
+void store_import_uvs(Mesh& mesh, std::span<const PendingUvList> parts,
+                      std::uint64_t* dropped_uv_faces) {
+    std::uint64_t unusable = 0;
+    store_face_uvs(mesh, parts, &unusable);
+    if (dropped_uv_faces != nullptr) *dropped_uv_faces += unusable;
+}
+
+std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts, std::string* why,
+                            std::uint64_t* dropped_uv_faces) {
     const std::uint64_t faces_before = mesh.count_alive_faces();
     std::uint64_t collapsed = 0;
     if (mesh.weld_vertices(import_weld_tolerance(mesh)) > 0) collapsed = erase_collapsed_faces(mesh);
     mesh.link_shared_edges();
-    store_face_uvs(mesh, parts);
+    store_import_uvs(mesh, parts, dropped_uv_faces);
     if (faces_before > 0 && collapsed == faces_before) {
         note_refusal(why, "every face has two corners at one point");
     }
@@ -165,7 +174,8 @@ bool some_ring_collapses(const std::vector<RingPart>& rings, const std::uint32_t
 
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
-                             std::string* why, const float* shortest_side_sq) {
+                             std::string* why, const float* shortest_side_sq,
+                             std::uint64_t* dropped_uv_faces) {
     std::uint64_t corners = 0;
     for (const RingPart& part : rings) corners += part.ids.size();
     // On a mesh that holds only vertices the weld is planned before any face exists and the
@@ -222,12 +232,12 @@ bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
         if (built) {
             retire_joined_vertices(mesh, weld);
             // No ring names a vertex twice, so no face is erased.
-            store_face_uvs(mesh, parts);
+            store_import_uvs(mesh, parts, dropped_uv_faces);
             return true;
         }
     }
     if (!add_faces_from_ring_parts(mesh, rings, first_face)) return false;
-    finish_import(mesh, parts, why);
+    finish_import(mesh, parts, why, dropped_uv_faces);
     return true;
 }
 

@@ -43,10 +43,12 @@ std::uint64_t erase_collapsed_faces(Mesh& mesh);
 
 // The end of every mesh import: welds coincident vertices (import_weld_tolerance), erases
 // the faces that then name a vertex twice, links the shared edges and stores the pending UVs
-// (store_face_uvs). Returns the number of faces erased; when that was every face, *WHY (when
-// given) says so.
+// (store_face_uvs), leaving a face whose coordinates are not all is_texture_coordinate
+// without them (counted in *DROPPED_UV_FACES when given). Returns the number of faces
+// erased; when that was every face, *WHY (when given) says so.
 std::uint64_t finish_import(Mesh& mesh, std::span<const PendingUvList> parts,
-                            std::string* why = nullptr);
+                            std::string* why = nullptr,
+                            std::uint64_t* dropped_uv_faces = nullptr);
 inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
                                    std::string* why = nullptr) {
     return finish_import(mesh, std::span<const PendingUvList>(&pending, 1), why);
@@ -58,11 +60,13 @@ inline std::uint64_t finish_import(Mesh& mesh, const PendingUvList& pending,
 // faces exist and the faces are built on the surviving vertices, already linked, each record
 // written once (unless the weld would leave a ring naming one vertex twice: then the two steps).
 // SHORTEST_SIDE_SQ, when given, is the least side_squared_or_none over the sides of the rings
-// (the reader measured them as it wrote the corners), so they are not measured again.
+// (the reader measured them as it wrote the corners), so they are not measured again. The
+// UVs are stored as finish_import stores them (DROPPED_UV_FACES as there).
 bool build_and_finish_import(Mesh& mesh, const std::vector<RingPart>& rings,
                              std::span<const PendingUvList> parts, std::uint32_t& first_face,
                              std::string* why = nullptr,
-                             const float* shortest_side_sq = nullptr);
+                             const float* shortest_side_sq = nullptr,
+                             std::uint64_t* dropped_uv_faces = nullptr);
 
 // True when MESH holds an alive face (what an import's result says): the faces are read
 // only up to the first alive one.

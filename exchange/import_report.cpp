@@ -40,6 +40,7 @@ void ImportReport::add_drops(const ImportReport& other) {
     dropped_non_finite += other.dropped_non_finite;
     dropped_out_of_range += other.dropped_out_of_range;
     dropped_collapsed += other.dropped_collapsed;
+    dropped_uv_faces += other.dropped_uv_faces;
 }
 
 std::string dropped_faces_text(const ImportReport& report) {
@@ -52,6 +53,24 @@ std::string dropped_faces_text(const ImportReport& report) {
     line(report.dropped_non_finite, "non-finite coordinates");
     line(report.dropped_out_of_range, "coordinates beyond 1e12 m");
     line(report.dropped_collapsed, "collapsed corners");
+    return text;
+}
+
+std::string uv_dropped_faces_text(std::uint64_t faces) {
+    return std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+           " kept without texture coordinates: a coordinate that is not a finite number or lies "
+           "beyond 1e12";
+}
+
+std::string import_notes_text(const ImportReport& report) {
+    std::string text;
+    if (report.dropped_uv_faces > 0) text += uv_dropped_faces_text(report.dropped_uv_faces) + "\n";
+    if (report.trailing_bytes > 0) {
+        text += std::to_string(report.trailing_bytes) +
+                (report.trailing_bytes == 1 ? " byte past the last triangle was"
+                                            : " bytes past the last triangle were") +
+                " not read\n";
+    }
     return text;
 }
 

@@ -60,6 +60,11 @@ struct ImportReport {
     std::uint64_t dropped_non_finite = 0;
     std::uint64_t dropped_out_of_range = 0;
     std::uint64_t dropped_collapsed = 0;
+    // Faces kept without texture coordinates, one of theirs not being a finite number within
+    // kMaxTextureCoordinate (the rest of the file's coordinates are kept).
+    std::uint64_t dropped_uv_faces = 0;
+    // Bytes of a binary STL past its last triangle, left unread.
+    std::uint64_t trailing_bytes = 0;
 
     void drop(RingFault fault, std::uint64_t count = 1);
     std::uint64_t dropped() const {
@@ -72,6 +77,15 @@ struct ImportReport {
 // One line per reason, "N faces dropped: non-finite coordinates" (or "coordinates beyond 1e12
 // m", "collapsed corners"), each ending in "\n"; empty when nothing was dropped.
 std::string dropped_faces_text(const ImportReport& report);
+
+// "N faces kept without texture coordinates: a coordinate that is not a finite number or lies
+// beyond 1e12" (no full stop).
+std::string uv_dropped_faces_text(std::uint64_t faces);
+
+// What an import kept with less than the file held, one line each ending in "\n": "N faces
+// kept without texture coordinates: ..." and "N bytes past the last triangle were not read";
+// empty when there is nothing to say.
+std::string import_notes_text(const ImportReport& report);
 
 // ---------------------------------------------------------------------------------------
 template <class PointAt>

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -231,6 +233,26 @@ bool read_face(Chunk& c, std::string_view rest, const char* line, std::uint64_t 
     return true;
 }
 
+// True when one of the first two words of TEXT is a number (as strtod reads one, the whole
+// word) that is not finite or lies beyond kMaxTextureCoordinate.
+bool holds_unusable_number(std::string_view text) {
+    for (int word = 0; word < 2; ++word) {
+        const std::size_t start = text.find_first_not_of(" \t\r");
+        if (start == std::string_view::npos) return false;
+        text.remove_prefix(start);
+        const std::size_t end = std::min(text.find_first_of(" \t\r"), text.size());
+        double value = 0.0;
+        const auto r = std::from_chars(text.data(), text.data() + end, value);
+        if (r.ptr == text.data() + end &&
+            (r.ec == std::errc::result_out_of_range ||
+             (r.ec == std::errc{} && !(std::fabs(value) <= kMaxTextureCoordinate)))) {
+            return true;
+        }
+        text.remove_prefix(end);
+    }
+    return false;
+}
+
 // Writes each "v" line's vertex record in place (VERTICES holds one per line of the file) and
 // each "vt" line's pair.
 void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
@@ -244,7 +266,15 @@ void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
                 Uv uv;
                 read_obj_real(cur, uv.u);
                 read_obj_real(cur, uv.v);
-                textures[t++] = cur.failed ? Uv{} : uv;
+                // A number word that is no texture coordinate ("nan", "inf", 1e400) leaves the
+                // faces that use the line without texture coordinates (they are counted); any
+                // other unreadable line gives (0, 0).
+                if (cur.failed) {
+                    uv = holds_unusable_number(line.substr(3))
+                             ? Uv{std::numeric_limits<float>::quiet_NaN(), 0.0f}
+                             : Uv{};
+                }
+                textures[t++] = uv;
                 break;
             }
             case LineKind::Vertex: {
@@ -506,7 +536,8 @@ bool read_obj_bytes(std::string& bytes, Mesh& target, ImportReport& report) {
 
     RecordVector<Uv>().swap(textures);
     std::uint32_t first_face = 0;
-    if (!build_and_finish_import(target, parts, pending, first_face, why)) {
+    if (!build_and_finish_import(target, parts, pending, first_face, why, nullptr,
+                                 &report.dropped_uv_faces)) {
         note_refusal(why, "the file has more faces than the model can hold");
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/mesh/ring_rules.h"
+#include "core/persist/face_uv_store.h"
 #include "exchange/skp_triangulate.h"
 
 namespace zelkor {
@@ -114,8 +115,12 @@ bool skp_project_uv(const SkpTextureProjection& p, const std::array<double, 3>& 
     }
     const double u = s / p.u_scale;
     const double v = -(t / p.v_scale);
-    // Coordinates that are no finite floats would reach the saved file.
-    if (!(std::fabs(u) <= double(FLT_MAX)) || !(std::fabs(v) <= double(FLT_MAX))) return false;
+    // Coordinates that are not finite or far beyond any texture's repeat would reach the saved
+    // file.
+    if (!(std::fabs(u) <= double(kMaxTextureCoordinate)) ||
+        !(std::fabs(v) <= double(kMaxTextureCoordinate))) {
+        return false;
+    }
     out.u = static_cast<float>(u);
     out.v = static_cast<float>(v);
     return true;
@@ -349,6 +354,7 @@ void build_skp_geometry(const SkpEntityList& list, const SkpLookups& lookups, Me
             const SkpVertexRecord& q = list.vertices[v];
             Uv uv;
             if (!skp_project_uv(p, {q.x, q.y, q.z}, uv)) {
+                ++counters.uv_dropped_faces;
                 ok = false;
                 break;
             }

@@ -38,6 +38,7 @@ struct SkpBuildCounters {
     std::uint64_t vertices = 0;
     std::uint64_t textured_faces = 0;
     std::uint64_t fallback_corners = 0;
+    std::uint64_t uv_dropped_faces = 0;  // textured faces left without coordinates
 };
 
 struct SkpTextureProjection {
@@ -56,7 +57,8 @@ SkpTextureProjection skp_texture_projection(const std::array<double, 3>& normal,
                                             const SkpTextureMapping* mapping, double x_scale,
                                             double y_scale);
 
-// The coordinates of inch point Q under projection P; false when they are not finite floats.
+// The coordinates of inch point Q under projection P; false when they are not texture
+// coordinates (is_texture_coordinate: finite and within 1e12).
 bool skp_project_uv(const SkpTextureProjection& p, const std::array<double, 3>& q, Uv& out);
 
 // Builds LIST into MESH, which must be empty (vertex ids then equal vertex record positions).

@@ -424,6 +424,7 @@ bool Importer::run(const std::string& path) {
     std::uint64_t unsupported = top.unsupported_count;
     std::uint64_t truncated_lists = top.truncated ? 1 : 0;
     std::uint64_t fallback = 0;
+    std::uint64_t uv_dropped = 0;
     const auto add_counters = [&](const SkpBuildCounters& c) {
         report_.faces += c.faces;
         report_.holes += c.faces_with_holes;
@@ -433,6 +434,7 @@ bool Importer::run(const std::string& path) {
         report_.vertices += c.vertices;
         report_.textured_faces += c.textured_faces;
         fallback += c.fallback_corners;
+        uv_dropped += c.uv_dropped_faces;
     };
     add_counters(top_counters);
     report_.placement_records = top.placements.size();
@@ -449,7 +451,7 @@ bool Importer::run(const std::string& path) {
     for (SkpDefinition& d : defs) {
         if (d.textured_material == 0) continue;
         const SkpMaterialRef& ref = lookups.materials.at(d.textured_material);
-        apply_texture_uvs(d.mesh, ref.x_scale, ref.y_scale);
+        uv_dropped += apply_texture_uvs(d.mesh, ref.x_scale, ref.y_scale);
     }
 
     const std::vector<std::uint32_t> order = order_definitions();
@@ -516,6 +518,9 @@ bool Importer::run(const std::string& path) {
     count_warning(truncated_lists, " danh sách thực thể bị cắt cụt; phần đọc được đã nhập.");
     count_warning(fallback, " góc của mặt có lỗ được cắt theo cách dự phòng (hình học tự chạm).");
     count_warning(report_.refused, " mặt không dựng được đã bị bỏ qua.");
+    count_warning(uv_dropped,
+                  " mặt được nhập không có tọa độ texture: một tọa độ không phải số hữu hạn hoặc "
+                  "vượt quá 1e12.");
 
     for (const SkpSceneRecord& s : scene_records) {
         if (!s.camera.eye_valid) continue;

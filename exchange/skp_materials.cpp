@@ -252,7 +252,8 @@ void colorize_texture(std::uint8_t* rgba, std::uint64_t count, const std::array<
     }
 }
 
-void apply_texture_uvs(Mesh& mesh, double x_scale, double y_scale) {
+std::uint64_t apply_texture_uvs(Mesh& mesh, double x_scale, double y_scale) {
+    std::uint64_t refused = 0;
     std::vector<std::uint32_t> corners;
     std::vector<Uv> uvs;
     std::vector<Uv> existing;
@@ -272,8 +273,13 @@ void apply_texture_uvs(Mesh& mesh, double x_scale, double y_scale) {
             ok = ok && skp_project_uv(p, {vx.x / 0.0254, vx.y / 0.0254, vx.z / 0.0254}, uv);
             uvs.push_back(uv);
         }
-        if (ok) mesh.set_face_uvs(f, uvs);
+        if (ok) {
+            mesh.set_face_uvs(f, uvs);
+        } else {
+            ++refused;
+        }
     }
+    return refused;
 }
 
 void build_skp_materials(const SkpContainer& container,

@@ -41,8 +41,9 @@ double hue_to_rgb(double p, double q, double t);
 void colorize_texture(std::uint8_t* rgba, std::uint64_t count, const std::array<double, 3>& target,
                       const std::array<double, 3>& average, bool replace_hue);
 
-// Planar corner coordinates for the live default-material faces of MESH that have none.
-void apply_texture_uvs(Mesh& mesh, double x_scale, double y_scale);
+// Planar corner coordinates for the live default-material faces of MESH that have none;
+// returns the faces left without them (a corner whose coordinates skp_project_uv refuses).
+std::uint64_t apply_texture_uvs(Mesh& mesh, double x_scale, double y_scale);
 
 // The material step of an import: reads the descriptions, creates one material per model-data
 // material in LIBRARY, fills LOOKUPS' material table and extracts the textures into

@@ -215,6 +215,17 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
 
 namespace {
 
+// The bytes of a binary STL of COUNT triangles.
+std::uint64_t binary_stl_bytes(std::uint64_t count) {
+    return kStlHeaderBytes + kRecordBytes * count;
+}
+
+// True when a file of SIZE bytes whose header counts COUNT triangles is a binary STL: it holds
+// every triangle, and bytes past the last one only when it counts some (they are not read).
+bool binary_stl_size(std::uint64_t count, std::uint64_t size) {
+    return size == binary_stl_bytes(count) || (count > 0 && size > binary_stl_bytes(count));
+}
+
 // The corners of the binary record at REC.
 void record_corners(const char* rec, Vec3 (&p)[3]) {
     for (int c = 0; c < 3; ++c) {
@@ -402,7 +413,7 @@ bool read_stl_binary_whole(const std::string& path, Mesh& mesh, ImportReport* re
         return false;
     }
     const std::uint64_t count = get_u32(bytes.data() + 80);
-    if (std::uint64_t(bytes.size()) != kStlHeaderBytes + kRecordBytes * count) {
+    if (!binary_stl_size(count, bytes.size())) {
         note_refusal(why, "its header counts " + std::to_string(count) + " triangles, which take " +
                               std::to_string(kStlHeaderBytes + kRecordBytes * count) +
                               " bytes, but the file has " + std::to_string(bytes.size()));
@@ -412,8 +423,10 @@ bool read_stl_binary_whole(const std::string& path, Mesh& mesh, ImportReport* re
         return bytes.data() + kStlHeaderBytes + kRecordBytes * k;
     };
     bool read_failed = false;
-    return read_binary_records(count, in_memory, mesh, report, why, rings, shortest_side_sq,
-                               read_failed);
+    const bool ok = read_binary_records(count, in_memory, mesh, report, why, rings,
+                                        shortest_side_sq, read_failed);
+    if (report != nullptr) report->trailing_bytes = bytes.size() - binary_stl_bytes(count);
+    return ok;
 }
 
 // The binary reader's records: MESH's vertices, three per kept triangle, and RINGS their
@@ -430,7 +443,7 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
                         file.size() >= kStlHeaderBytes && file.size() <= kMaxImportFileBytes &&
                         file.read_at(head, kStlHeaderBytes, 0) == std::int64_t(kStlHeaderBytes);
     const std::uint64_t count = headed ? get_u32(head + 80) : 0;
-    if (headed && file.size() == kStlHeaderBytes + kRecordBytes * count) {
+    if (headed && binary_stl_size(count, file.size())) {
         const auto from_file = [&](std::uint64_t k, std::uint64_t n, char* room) -> const char* {
             const std::uint64_t size = kRecordBytes * n;
             for (std::uint64_t got = 0; got < size;) {
@@ -446,7 +459,10 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
         const bool ok = read_binary_records(count, from_file, mesh, report, why, rings,
                                             shortest_side_sq, read_failed);
         char past_end;
-        if (!read_failed && file.read_at(&past_end, 1, file.size()) == 0) return ok;
+        if (!read_failed && file.read_at(&past_end, 1, file.size()) == 0) {
+            if (report != nullptr) report->trailing_bytes = file.size() - binary_stl_bytes(count);
+            return ok;
+        }
         mesh = Mesh{};
         rings.clear();
         if (report != nullptr) *report = ImportReport{};

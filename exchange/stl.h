@@ -14,8 +14,9 @@ namespace zelkor {
 // when the mesh holds at least one alive face; otherwise REPORT's refusal says why.
 bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
-// The binary reader: false (MESH untouched) unless the file size is exactly 84 + 50 x count.
-// Otherwise MESH is replaced by three new vertices and one triangle per record; a record with
+// The binary reader: false (MESH untouched) unless the file holds 84 + 50 x count bytes, or
+// more when count is above 0 (the bytes past the last triangle are not read; REPORT counts
+// them). Otherwise MESH is replaced by three new vertices and one triangle per record; a record with
 // a corner that is not a finite number (or lies beyond the largest model coordinate), or whose
 // corners collapse, is dropped and counted in REPORT. Nothing is welded here.
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);

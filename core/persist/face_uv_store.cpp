@@ -40,11 +40,24 @@ bool record_in_range(const PendingUvList& part, const PendingFaceUvs& r) {
     return r.first <= part.uvs.size() && r.count <= part.uvs.size() - r.first;
 }
 
-void store_face_uvs_one_by_one(Mesh& mesh, std::span<const PendingUvList> parts) {
+// True when every pair of the record is a texture coordinate an import keeps.
+bool record_usable(const PendingUvList& part, const PendingFaceUvs& r) {
+    const Uv* const pairs = part.uvs.data() + r.first;
+    bool usable = true;
+    for (std::uint32_t k = 0; k < r.count; ++k) usable &= is_texture_coordinate(pairs[k]);
+    return usable;
+}
+
+void store_face_uvs_one_by_one(Mesh& mesh, std::span<const PendingUvList> parts,
+                               std::uint64_t* unusable) {
     std::vector<Uv> pairs;
     for (const PendingUvList& part : parts) {
         for (const PendingFaceUvs& r : part.records) {
             if (!record_in_range(part, r)) continue;
+            if (unusable != nullptr && !record_usable(part, r)) {
+                if (ring_has_length(mesh, r.face, r.count)) ++*unusable;
+                continue;
+            }
             pairs.assign(part.uvs.begin() + static_cast<std::ptrdiff_t>(r.first),
                          part.uvs.begin() + static_cast<std::ptrdiff_t>(r.first + r.count));
             mesh.set_face_uvs(r.face, pairs);
@@ -69,6 +82,7 @@ bool faces_rise_across_parts(std::span<const PendingUvList> parts) {
 struct ChunkCheck {
     std::uint64_t end = 0;    // one past the highest half-edge written
     std::uint64_t fresh = 0;  // corners that were not valid before
+    std::uint64_t unusable = 0;  // records skipped for a pair that is no texture coordinate
     bool irregular = false;
 };
 
@@ -97,11 +111,11 @@ std::vector<PartChunk> part_chunks(std::span<const PendingUvList> parts,
 
 }  // namespace
 
-void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
+void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts, std::uint64_t* unusable) {
     StampedArray<CornerUv>& corners = mesh.corner_uvs();
     // Logs and snapshots save blocks before each write: those go through the mesh's own call.
     if (corners.has_logs() || corners.has_snapshots() || !faces_rise_across_parts(parts)) {
-        store_face_uvs_one_by_one(mesh, parts);
+        store_face_uvs_one_by_one(mesh, parts, unusable);
         return;
     }
     const StampedArray<HalfEdge>& halves = mesh.half_edges();
@@ -138,6 +152,10 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
                     break;
                 }
                 if (!record_in_range(part, r) || !ring_has_length(mesh, r.face, r.count)) continue;
+                if (unusable != nullptr && !record_usable(part, r)) {
+                    ++check.unusable;
+                    continue;
+                }
                 std::uint32_t h = fa[r.face].first_half_edge;
                 for (std::uint32_t k = 0; k < r.count; ++k, h = he[h].next) {
                     if (!he[h].alive || he[h].face != r.face) check.irregular = true;
@@ -151,7 +169,7 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
             if (check.irregular) irregular.store(true);
         });
     if (irregular.load()) {
-        store_face_uvs_one_by_one(mesh, parts);
+        store_face_uvs_one_by_one(mesh, parts, unusable);
         return;
     }
 
@@ -161,6 +179,7 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts) {
         for (const ChunkCheck& c : list) {
             end = std::max(end, c.end);
             fresh += c.fresh;
+            if (unusable != nullptr) *unusable += c.unusable;
         }
     }
     if (end == 0) return;

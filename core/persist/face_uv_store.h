@@ -2,6 +2,7 @@
 // the pairs of all faces packed in one list, stored at the end with one call. Cost: two
 // parallel passes over the collected UVs and one over the corner records the array grows by.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,11 +30,22 @@ struct PendingUvList {
     }
 };
 
+// The largest magnitude of a texture coordinate an import keeps; a coordinate beyond it (or
+// one that is not a finite number) leaves its face without texture coordinates.
+inline constexpr float kMaxTextureCoordinate = 1.0e12f;
+
+// True when both numbers are finite and within kMaxTextureCoordinate.
+inline bool is_texture_coordinate(Uv uv) {
+    return std::fabs(uv.u) <= kMaxTextureCoordinate && std::fabs(uv.v) <= kMaxTextureCoordinate;
+}
+
 // Stores the UVs of every record of PARTS (parts in order, records in order) as
 // Mesh::set_face_uvs would, record by record: a record whose face ring is unreadable or
 // holds another number of corners is skipped. When the face ids rise strictly through all
 // records and every ring is a face's own, the records are stored in parallel; otherwise (and
-// while the corner UVs are being logged or snapshotted) one by one.
-void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts);
+// while the corner UVs are being logged or snapshotted) one by one. With UNUSABLE, a record
+// holding a pair that is_texture_coordinate refuses is skipped too, and counted there.
+void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts,
+                    std::uint64_t* unusable = nullptr);
 
 }  // namespace zelkor

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -526,6 +527,31 @@ TEST(GltfImportAccessors, UnusableTextureCoordinatesOnlyDropTheUvs) {
         ASSERT_TRUE(g.read_file("t.glb", test::glb(json, a.bin.bytes))) << to;
         EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
         EXPECT_EQ(g.mesh.valid_uv_count(), 0u) << to;
+    }
+}
+
+// A texture coordinate that is not a finite number or lies beyond 1e12 leaves only the faces
+// that use it without texture coordinates, counted; their geometry and the other faces' UVs
+// stay.
+TEST(GltfImportAccessors, AnUnusableTextureCoordinateDropsOnlyItsFacesUvs) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(), -1e20f}) {
+        SCOPED_TRACE(bad);
+        SquareAsset a;
+        // Vertex 1's u: only the first triangle (0, 1, 2) uses vertex 1.
+        std::memcpy(&a.bin.bytes[a.uv_at + 8], &bad, 4);
+        GltfImport g;
+        ASSERT_TRUE(g.read_file("t.glb", test::glb(a.json("{\"byteLength\":88}"), a.bin.bytes)));
+        EXPECT_EQ(g.mesh.count_alive_faces(), 2u);
+        EXPECT_EQ(g.report.dropped_uv_faces, 1u);
+        EXPECT_EQ(import_notes_text(g.report),
+                  "1 face kept without texture coordinates: a coordinate that is not a finite "
+                  "number or lies beyond 1e12\n");
+        std::vector<Uv> uvs;
+        EXPECT_FALSE(g.mesh.face_corner_uvs(0, uvs));
+        ASSERT_TRUE(g.mesh.face_corner_uvs(1, uvs));
+        EXPECT_EQ(uvs[1].u, 1.0f);
+        EXPECT_EQ(uvs[1].v, 1.0f);
     }
 }
 

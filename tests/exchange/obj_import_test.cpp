@@ -244,6 +244,28 @@ TEST(ObjImportUvs, MalformedTexturePairsKeepTheNumbering) {
     EXPECT_EQ(uvs[2].v, 0.75f);
 }
 
+// A "vt" line whose number is not finite or lies beyond 1e12 leaves the faces that use it
+// without texture coordinates, counted in the report; a line that holds no number keeps
+// giving (0, 0).
+TEST(ObjImportUvs, UnusableTextureNumbersDropOnlyTheirFacesUvs) {
+    for (const char* bad : {"vt nan 0", "vt 0 inf", "vt 1e400 0", "vt 0 -5e20"}) {
+        SCOPED_TRACE(bad);
+        ScratchDir dir;
+        const std::string path = dir.file("in.obj");
+        write_bytes(path, std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\n") + bad +
+                              "\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n");
+        Mesh mesh;
+        ImportReport report;
+        ASSERT_TRUE(import_obj(path, mesh, &report));
+        EXPECT_EQ(mesh.count_alive_faces(), 2u);
+        EXPECT_EQ(report.dropped_uv_faces, 1u);
+        std::vector<Uv> uvs;
+        EXPECT_FALSE(mesh.face_corner_uvs(0, uvs));
+        ASSERT_TRUE(mesh.face_corner_uvs(1, uvs));
+        EXPECT_EQ(uvs[1].u, 1.0f);
+    }
+}
+
 TEST(ObjImportUvs, SplitPolygonsCarryTheirCornersUvs) {
     ObjImport im;
     ASSERT_TRUE(im.read("v 0 0 0\nv 2 0 0\nv 2 2 0\nv 1 3 0\nv 0 2 0\n"

@@ -348,13 +348,56 @@ TEST(StlImport, WeldingBeforeTheFacesLeavesWhatWeldingTheLooseTrianglesLeaves) {
     }
 }
 
-TEST(StlImport, SizeMustMatchTheCountExactly) {
+TEST(StlImport, BytesPastTheLastTriangleAreLeftUnreadAndCounted) {
+    ScratchDir dir;
+    const std::string path = dir.file("b.stl");
+    const std::string two = binary_stl({{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}},
+                                        {Vec3{0, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}});
+    write_bytes(path, two);
+    Mesh want;
+    ASSERT_TRUE(import_stl(path, want));
+    std::string one_counted = two;
+    one_counted[80] = 1;  // the second record is then bytes past the last triangle
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint32_t faces;
+        std::uint64_t trailing;
+        const char* note;
+    } cases[] = {
+        {"one byte", two + "x", 2, 1, "1 byte past the last triangle was not read\n"},
+        {"a line end", two + "\r\n", 2, 2, "2 bytes past the last triangle were not read\n"},
+        {"a record more than counted", one_counted, 1, 50,
+         "50 bytes past the last triangle were not read\n"},
+        {"exact", two, 2, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path, c.bytes);
+        for (const auto import : {&import_stl, &import_stl_binary}) {
+            Mesh m;
+            ImportReport report;
+            ASSERT_TRUE(import(path, m, &report));
+            EXPECT_EQ(m.count_alive_faces(), c.faces);
+            EXPECT_EQ(report.trailing_bytes, c.trailing);
+            EXPECT_EQ(import_notes_text(report), c.note);
+            EXPECT_EQ(report.refusal, "");
+        }
+        if (c.faces == 2) {
+            Mesh m;
+            ASSERT_TRUE(import_stl(path, m));
+            EXPECT_TRUE(testing_fixtures::same_elements(m, want));
+        }
+    }
+}
+
+TEST(StlImport, SizeMustHoldTheCountedTriangles) {
     ScratchDir dir;
     const std::string path = dir.file("b.stl");
     std::string good = binary_stl({{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}}});
     Mesh m;
-    // One byte more: not binary, and the ASCII reader finds no facet.
-    write_bytes(path, good + "x");
+    // Count 0 with bytes after the header: not binary, and the ASCII reader finds no facet.
+    write_bytes(path, binary_stl({}) + "x");
     EXPECT_FALSE(import_stl_binary(path, m));
     EXPECT_FALSE(import_stl(path, m));
     EXPECT_EQ(m.count_alive_faces(), 0u);
@@ -677,13 +720,13 @@ TEST(StlImportRecords, TheShortestSideInAnyPlaceSetsTheWeldReach) {
     }
 }
 
-// Files the binary reader refuses (cut short, one byte long, a count the size does not
-// match, a header cut short, every triangle dropped) and an ASCII file with no facet: the
+// Files the binary reader refuses (cut short, a count of more triangles than the file
+// holds, a header cut short, every triangle dropped) and an ASCII file with no facet: the
 // refusals, the drop counts and the emptied mesh stay as they were.
 TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
     const std::string whole = binary_stl(grid_soup(12, kPlain));
     std::string miscounted = whole;
-    miscounted[80] = 7;
+    miscounted[81] = 2;  // 544 triangles, more than the file holds
     // Two reading chunks of triangles, every one dropped (NaN or collapsed corners).
     std::vector<std::array<Vec3, 3>> dropped;
     for (std::uint32_t k = 0; k < 70000; ++k) {
@@ -705,12 +748,8 @@ TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
          "refused drops 0/0/0 (binary STL: its header counts 288 triangles, which take 14484 "
          "bytes, but the file has 14467) v0:cbf29ce484222325 h0:cbf29ce484222325 "
          "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
-        {"one byte long", whole + "x",
-         "refused drops 0/0/0 (binary STL: its header counts 288 triangles, which take 14484 "
-         "bytes, but the file has 14485) v0:cbf29ce484222325 h0:cbf29ce484222325 "
-         "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
         {"miscounted", miscounted,
-         "refused drops 0/0/0 (binary STL: its header counts 263 triangles, which take 13234 "
+         "refused drops 0/0/0 (binary STL: its header counts 544 triangles, which take 27284 "
          "bytes, but the file has 14484) v0:cbf29ce484222325 h0:cbf29ce484222325 "
          "e0:cbf29ce484222325 f0:cbf29ce484222325 u0:cbf29ce484222325"},
         {"header cut short", whole.substr(0, 60),
