@@ -89,11 +89,28 @@ std::string ring_obj(int corners) {
     return s + "\n";
 }
 
+// A SIDE x SIDE INSERT array of a block holding one line.
 std::string array_dxf(int side) {
     const std::string n = std::to_string(side);
-    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n0\nENDBLK\n0\nENDSEC\n"
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n"
+           "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nENDBLK\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n0\n20\n0\n30\n0\n70\n" +
            n + "\n71\n" + n + "\n44\n1\n45\n1\n0\nENDSEC\n0\nEOF\n";
+}
+
+// A block holding a SIDE x SIDE array of an octagon, placed once in model space: the nested
+// copies are charged to the point budget, 8 points each.
+std::string nested_array_dxf(int side) {
+    const std::string n = std::to_string(side);
+    std::string octagon = "0\nLWPOLYLINE\n90\n8\n70\n1\n";
+    for (int k = 0; k < 8; ++k) {
+        octagon += "10\n" + std::to_string(std::cos(k * 0.785398) * 0.4) + "\n20\n" +
+                   std::to_string(std::sin(k * 0.785398) * 0.4) + "\n";
+    }
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nO\n10\n0\n20\n0\n30\n0\n" + octagon +
+           "0\nENDBLK\n0\nBLOCK\n2\nG\n10\n0\n20\n0\n30\n0\n0\nINSERT\n2\nO\n10\n0\n20\n0\n"
+           "30\n0\n70\n" + n + "\n71\n" + n + "\n44\n1\n45\n1\n0\nENDBLK\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nG\n10\n0\n20\n0\n30\n0\n0\nENDSEC\n0\nEOF\n";
 }
 
 std::string doubling_gltf(int nodes) {
@@ -163,15 +180,31 @@ BENCHMARK(BM_ImportBigPolygon)
 void BM_ImportDxfInsertArray(benchmark::State& state) {
     const int side = int(state.range(0));
     const std::string file = "array" + std::to_string(side) + ".dxf";
-    // Up to 4,000,000 placements the empty block is placed; past it the file is refused.
-    const int code = std::int64_t(side) * side > 4000000 ? 1 : 0;
+    // Up to 500,000 component instances the block is placed; past it (and past 4,000,000
+    // placements) the file is refused before anything is built.
+    const int code = std::int64_t(side) * side > 500000 ? 1 : 0;
     run_import(state, "import-dxf", file, write_file(file, array_dxf(side)), code);
 }
 BENCHMARK(BM_ImportDxfInsertArray)
     ->Arg(100)
+    ->Arg(700)
     ->Arg(1000)
     ->Arg(1999)
     ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ImportDxfNestedArray(benchmark::State& state) {
+    const int side = int(state.range(0));
+    const std::string file = "nested" + std::to_string(side) + ".dxf";
+    // Within the point budget (16,777,216; the nested copies and the block's copy in the
+    // model, 16 points an octagon) the drawing is placed; past it, refused before a copy.
+    const int code = 16 * std::int64_t(side) * side > 16777216 ? 1 : 0;
+    run_import(state, "import-dxf", file, write_file(file, nested_array_dxf(side)), code);
+}
+BENCHMARK(BM_ImportDxfNestedArray)
+    ->Arg(300)
+    ->Arg(1500)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

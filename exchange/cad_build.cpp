@@ -75,7 +75,10 @@ void apply_units(CadDrawing& drawing) {
                             "metres.");
         return;
     }
-    if (drawing.insunits == 0) return;
+    if (drawing.insunits == 0) {
+        drawing.unit_note = "the drawing names no unit; read as metres (1 unit = 1 m)";
+        return;
+    }
     drawing.unit_scale = factor;
     if (factor == 1.0f) return;
     scale_polylines(drawing.polylines, factor);
@@ -99,6 +102,7 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
                             " is inserted inside itself (block reference cycle); that INSERT "
                             "was dropped.");
         ++drawing.inserts_refused;
+        ++drawing.inserts_in_cycles;
         return nullptr;
     }
     if (depth > kCadMaxBlockDepth) {
@@ -106,6 +110,7 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
                             " nests deeper than " + std::to_string(kCadMaxBlockDepth) +
                             " levels; the nested INSERT was dropped.");
         ++drawing.inserts_refused;
+        ++drawing.inserts_too_deep;
         return nullptr;
     }
     block.expand_state = 1;
@@ -120,6 +125,7 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
             drawing.add_warning(drawing.source_label + " block " + cad_quoted(name) +
                                 " inserts unknown block " + cad_quoted(nested.block_name) + ".");
             ++drawing.inserts_refused;
+            ++drawing.inserts_of_unknown_blocks;
             continue;
         }
         const std::vector<CadPolyline>* inner = flatten_cached(drawing, target, depth + 1);
@@ -212,6 +218,58 @@ std::uint64_t drawing_placements(const CadDrawing& drawing) {
     return total;
 }
 
+// What the build of a drawing would spend of the point budget and how many instances it
+// would place, told from the counts alone before anything is copied: the blocks are walked
+// as flatten_cached walks them (same order, same depth and cycle rules, each block once), so
+// a drawing within the budget spends exactly what is counted here.
+class ReferenceDemand {
+  public:
+    explicit ReferenceDemand(const CadDrawing& drawing)
+        : drawing_(drawing), state_(drawing.blocks.size(), 0), points_(drawing.blocks.size(), 0) {
+        for (const CadInsert& insert : drawing.inserts) {
+            const std::int32_t index = drawing.find_block(insert.block_name);
+            if (index < 0) continue;
+            std::uint64_t flat = 0;
+            if (!flatten(index, 0, flat)) flat = 0;
+            spent = capped_add(spent, capped_mul(copy_cost(flat), insert.copy_count()));
+            instances = capped_add(instances, insert.copy_count());
+        }
+    }
+
+    std::uint64_t spent = 0;      // points charged against the budget, capped at kPlacementCap
+    std::uint64_t instances = 0;  // model-space copies of known blocks, capped likewise
+
+  private:
+    // The points of block INDEX flattened at DEPTH in FLAT; false where flatten_cached gives
+    // no list (a cycle, too deep).
+    bool flatten(std::int32_t index, std::int32_t depth, std::uint64_t& flat) {
+        const auto k = static_cast<std::size_t>(index);
+        if (state_[k] == 2) {
+            flat = points_[k];
+            return true;
+        }
+        if (state_[k] == 1 || depth > kCadMaxBlockDepth) return false;
+        state_[k] = 1;
+        const CadBlock& block = drawing_.block_at(index);
+        std::uint64_t total = point_count(block.polylines);
+        for (const CadInsert& nested : block.inserts) {
+            const std::int32_t target = drawing_.find_block(nested.block_name);
+            std::uint64_t inner = 0;
+            if (target < 0 || !flatten(target, depth + 1, inner)) continue;
+            spent = capped_add(spent, capped_mul(copy_cost(inner), nested.copy_count()));
+            total = capped_add(total, capped_mul(inner, nested.copy_count()));
+        }
+        state_[k] = 2;
+        points_[k] = total;
+        flat = total;
+        return true;
+    }
+
+    const CadDrawing& drawing_;
+    std::vector<std::uint8_t> state_;
+    std::vector<std::uint64_t> points_;
+};
+
 bool mesh_has_content(const Mesh& mesh) {
     for (const Face& f : mesh.faces()) {
         if (f.alive) return true;
@@ -240,6 +298,22 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
                                                 "placements", placements == kPlacementCap);
         return false;
     }
+    // So are the points the copies take and, in a document, the instances: a drawing that
+    // asks for more than its budget is refused naming it, before a block is flattened.
+    const ReferenceDemand demand(drawing);
+    if (document != nullptr && demand.instances > drawing.instance_budget) {
+        drawing.refusal = import_budget_refusal("the drawing", demand.instances,
+                                                drawing.instance_budget, "component instances",
+                                                demand.instances == kPlacementCap);
+        return false;
+    }
+    if (demand.spent > drawing.reference_point_budget) {
+        drawing.refusal = import_budget_refusal("the drawing", demand.spent,
+                                                drawing.reference_point_budget,
+                                                "points of block references",
+                                                demand.spent == kPlacementCap);
+        return false;
+    }
     apply_units(drawing);
     add_cad_polylines(mesh, drawing.polylines, nullptr, &drawing.out_of_range_entities);
     std::unordered_set<std::string> taken;
@@ -247,6 +321,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         for (const ComponentDefinition& d : document->definitions) taken.insert(d.id);
     }
     std::uint64_t placed = 0;
+    std::vector<std::uint8_t> definition_bears(drawing.blocks.size(), 0);
     for (std::size_t i = 0; i < drawing.inserts.size(); ++i) {
         const CadInsert insert = drawing.inserts[i];
         const std::uint64_t copies = insert.copy_count();
@@ -255,6 +330,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             drawing.add_warning(drawing.source_label + " INSERT names unknown block " +
                                 cad_quoted(insert.block_name) + ".");
             drawing.inserts_refused += copies;
+            drawing.inserts_of_unknown_blocks += copies;
             continue;
         }
         const std::vector<CadPolyline>* flat = flatten_cached(drawing, index, 0);
@@ -268,19 +344,15 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             definition.name = block.name;
             definition.category = drawing.definition_category;
             add_cad_polylines(definition.mesh, *flat, nullptr, &drawing.out_of_range_entities);
+            definition_bears[static_cast<std::size_t>(index)] = mesh_has_content(definition.mesh);
             taken.insert(definition.id);
             block.definition_id = definition.id;
             document->add_definition(std::move(definition));
         }
+        // An instance of a definition that holds nothing adds nothing to the model.
+        const bool bears = document == nullptr || definition_bears[static_cast<std::size_t>(index)];
         for (std::uint64_t c = 0; c < copies; ++c) {
-            if (document != nullptr && placed >= drawing.instance_budget) {
-                drawing.add_warning(drawing.source_label + " INSERT of block " +
-                                    cad_quoted(block.name) + " passes the limit of " +
-                                    std::to_string(drawing.instance_budget) +
-                                    " component instances that one import may place; dropped.");
-                drawing.inserts_refused += copies - c;
-                break;
-            }
+            // The demand was counted before the build: this budget holds every copy.
             if (!spend(drawing, cost)) {
                 drawing.add_warning(drawing.source_label + " INSERT of block " +
                                     cad_quoted(block.name) + " passes " + budget_text(drawing) +
@@ -293,7 +365,8 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
                                                  static_cast<std::uint32_t>(c / insert.columns));
             if (document != nullptr) {
                 if (document->create_instance(document->root(), block.definition_id, block.name,
-                                              m, true) != nullptr) {
+                                              m, true) != nullptr &&
+                    bears) {
                     ++placed;
                 }
             } else {
@@ -303,7 +376,9 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         }
     }
     const std::uint64_t dropped = drawing.bad_number_entities + drawing.out_of_range_entities;
-    const bool any = mesh_has_content(mesh) || placed > 0;
+    // Something was made: a face, guide or curve in the mesh, or an instance of a definition
+    // that holds one (a reference whose block came out empty makes nothing).
+    const bool any = mesh_has_content(mesh) || (document != nullptr && placed > 0);
     if (any && dropped > 0) {
         drawing.add_warning(drawing.source_label + " " + std::to_string(dropped) +
                             (dropped == 1 ? " entity" : " entities") +
@@ -313,7 +388,29 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
     return any;
 }
 
+std::string dropped_references_text(const CadDrawing& drawing) {
+    std::string text;
+    const auto item = [&](std::uint64_t n, const std::string& why) {
+        if (n == 0) return;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(n) + " " + why;
+    };
+    item(drawing.inserts_too_deep,
+         "nested deeper than the limit of " + std::to_string(kCadMaxBlockDepth) + " levels");
+    item(drawing.inserts_in_cycles, "in a block reference cycle");
+    item(drawing.inserts_of_unknown_blocks, "naming a block the drawing does not define");
+    return text;
+}
+
 std::string empty_drawing_reason(const CadDrawing& drawing) {
+    const std::string references = dropped_references_text(drawing);
+    if (!references.empty()) {
+        const std::uint64_t n = drawing.inserts_too_deep + drawing.inserts_in_cycles +
+                                drawing.inserts_of_unknown_blocks;
+        return "nothing could be imported: " + std::to_string(n) +
+               (n == 1 ? " block reference was" : " block references were") + " dropped (" +
+               references + ")";
+    }
     const std::uint64_t dropped = drawing.bad_number_entities + drawing.out_of_range_entities;
     if (dropped > 0) {
         return "nothing could be imported: " + std::to_string(dropped) +

@@ -1,8 +1,10 @@
 // The drawing build shared by the DXF and DWG importers: the unit scale, model-space
 // polylines into the target Mesh, and block references either exploded into that Mesh or, with
 // a Document, made into one component definition per block and one instance per reference.
-// Blocks are flattened once each (nested references resolved, cached); cycles, nesting deeper
-// than 16 levels and references past the import's point budget are dropped with a warning.
+// Blocks are flattened once each (nested references resolved, cached); cycles and nesting
+// deeper than 16 levels are dropped with a warning, and a drawing whose references ask for
+// more placements, points or instances than the import's budgets is refused before anything
+// is copied.
 // Cost: linear in the points placed, which the budget bounds.
 #pragma once
 
@@ -20,7 +22,8 @@ class Mesh;
 inline constexpr std::int32_t kCadMaxBlockDepth = 16;
 
 // Builds the drawing into `mesh` (and `document` when given). True when the mesh then holds an
-// alive face, a guide or an alive curve, or a reference was placed.
+// alive face, a guide or an alive curve, or an instance of a definition that holds one was
+// placed; false with `refusal` set when a budget refused the drawing.
 bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document);
 
 // The block's geometry in its own coordinates (base point at the origin), nested references

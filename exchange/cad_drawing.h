@@ -67,13 +67,14 @@ struct CadBlock {
 // Points that the references of one import may place (block geometry copied through nested
 // and model-space references, each grid copy counting at least one point). A drawing of a few
 // kilobytes whose blocks insert each other k times over many levels would otherwise ask for
-// k^depth copies; past the budget references are dropped with a warning.
+// k^depth copies; a drawing that asks for more is refused before anything is copied.
 inline constexpr std::uint64_t kCadReferencePointBudget = 16u * 1024u * 1024u;
 
 // Component instances that the model-space references of one import may place in a document.
-// Each instance is a node of about a kilobyte, so an INSERT array of a few bytes within the
-// placement budget (1999 x 1999 copies) would otherwise take gigabytes; past the budget the
-// copies are dropped with a warning, and what was placed stays near half a gigabyte.
+// Each instance is a node with its own copy of its definition's mesh, so an INSERT array of a
+// few bytes within the placement budget (1999 x 1999 copies) would otherwise take gigabytes; a
+// drawing that asks for more is refused before anything is placed, and what a drawing within
+// it places stays near half a gigabyte.
 inline constexpr std::uint64_t kCadInstanceBudget = 500000;
 
 // Most warnings one drawing keeps.
@@ -113,6 +114,12 @@ struct CadDrawing {
     std::uint64_t instance_budget = kCadInstanceBudget;
     // Why the build refused the drawing (a sentence), empty otherwise.
     std::string refusal;
+    // What the build said of the unit when the drawing names none, empty otherwise.
+    std::string unit_note;
+    // References dropped by the build, by cause (each also counted in inserts_refused).
+    std::uint64_t inserts_too_deep = 0;
+    std::uint64_t inserts_in_cycles = 0;
+    std::uint64_t inserts_of_unknown_blocks = 0;
 
     // Keeps the message while fewer than 32 are held; later ones are dropped silently.
     void add_warning(std::string message);
@@ -161,8 +168,14 @@ std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& poly
                                 std::uint64_t* out_of_range = nullptr);
 
 // Why a drawing that gave nothing to import was refused, from what the reader and the build
-// counted: the numbers left out, the paper-space entities, or what it had no equivalent for.
+// counted: the references dropped, the numbers left out, the paper-space entities, or what
+// it had no equivalent for.
 std::string empty_drawing_reason(const CadDrawing& drawing);
+
+// The references the build dropped, by cause with the limit that cut them: "2 nested deeper
+// than the limit of 16 levels, 1 in a block reference cycle, 3 naming a block the drawing
+// does not define"; empty when none was dropped.
+std::string dropped_references_text(const CadDrawing& drawing);
 
 // The counters and results of a CAD import, filled by the importer when its file opened.
 struct DxfImportReport {
@@ -175,6 +188,8 @@ struct DxfImportReport {
     float unit_scale = 1.0f;
     std::vector<std::string> warnings;
     std::string error;  // why the import was refused, when it was
+    std::string unit_note;         // the unit taken when the drawing names none
+    std::string dropped_inserts;   // dropped_references_text of the drawing
 };
 
 // Copies the drawing's counters, unit code, scale and warnings into a DXF or DWG import
@@ -189,6 +204,8 @@ void fill_cad_import_report(const CadDrawing& drawing, Report& report) {
     report.insunits = drawing.units_code;
     report.unit_scale = drawing.unit_scale;
     report.warnings = drawing.warnings;
+    report.unit_note = drawing.unit_note;
+    report.dropped_inserts = dropped_references_text(drawing);
     if (!drawing.refusal.empty()) report.error = drawing.refusal;
 }
 

@@ -35,6 +35,9 @@ struct DwgImportReport {
     std::uint64_t entities = 0;
     std::uint64_t not_imported_count = 0;
     std::string not_imported;
+    // As in a DxfImportReport.
+    std::string unit_note;
+    std::string dropped_inserts;
 };
 
 // Imports the DWG file at the UTF-8 `path` into `mesh` (replaced once the file has been read)

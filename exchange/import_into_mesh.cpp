@@ -29,6 +29,27 @@ std::string shorten_not_imported(const std::string& list) {
     return (comma == std::string::npos ? list : list.substr(0, comma)) + ", ...";
 }
 
+// A drawing's dropped references and the unit it was read in, when it names none, as " · "
+// items of a summary.
+std::string cad_notes_summary(const std::string& dropped_inserts, const std::string& unit_note) {
+    std::string summary;
+    if (!dropped_inserts.empty()) summary += " · inserts dropped: " + dropped_inserts;
+    if (!unit_note.empty()) summary += " · " + unit_note;
+    return summary;
+}
+
+// The import's notes as " · " items of a summary.
+std::string import_notes_summary(const ImportReport& report) {
+    const std::string text = import_notes_text(report);
+    std::string summary;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        summary += " · " + text.substr(at, end - at);
+        at = end + 1;
+    }
+    return summary;
+}
+
 // Runs FORMAT's importer; NOTE receives what the importer reported.
 bool read_format(ImportFormat format, const std::string& path, Mesh& target, std::string& note,
                  ImportReport* report) {
@@ -44,6 +65,7 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
                               static_cast<std::size_t>(r.splines_refused), static_cast<std::size_t>(r.inserts_refused));
                 note = buf;
             }
+            if (ok) note += cad_notes_summary(r.dropped_inserts, r.unit_note);
             return ok;
         }
         case ImportFormat::kDwg: {
@@ -53,6 +75,7 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
                 note = " · DWG " + r.release_text + ": " + std::to_string(r.entities) + " entities, " +
                        std::to_string(r.inserts_placed) + " block insert(s)";
                 if (r.not_imported_count != 0) note += " · not imported: " + shorten_not_imported(r.not_imported);
+                note += cad_notes_summary(r.dropped_inserts, r.unit_note);
             } else {
                 note = " · " + r.error;
             }
@@ -66,10 +89,20 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
                       : " · " + r.error;
             return ok;
         }
-        case ImportFormat::kObj: return import_obj(path, target, report);
-        case ImportFormat::kGltf: return io::import_gltf(path, target, report);
-        case ImportFormat::kStl: return import_stl(path, target, report);
-        case ImportFormat::kPly: return import_ply(path, target, report);
+        case ImportFormat::kObj:
+        case ImportFormat::kGltf:
+        case ImportFormat::kStl:
+        case ImportFormat::kPly: {
+            ImportReport local;
+            ImportReport& r = report != nullptr ? *report : local;
+            bool ok = false;
+            if (format == ImportFormat::kObj) ok = import_obj(path, target, &r);
+            if (format == ImportFormat::kGltf) ok = io::import_gltf(path, target, &r);
+            if (format == ImportFormat::kStl) ok = import_stl(path, target, &r);
+            if (format == ImportFormat::kPly) ok = import_ply(path, target, &r);
+            if (ok) note = import_notes_summary(r);
+            return ok;
+        }
         case ImportFormat::kFbx: {
             FbxImportReport r;
             const bool ok = import_fbx(path, target, &r);

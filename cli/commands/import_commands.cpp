@@ -136,9 +136,9 @@ void report_import_failure(const char* word, const std::filesystem::path& in,
     std::cerr << "\n";
 }
 
-// The report's dropped-face lines, indented under the import's own lines.
+// The report's dropped-face lines and its notes, indented under the import's own lines.
 void print_dropped_faces(const ImportReport& report) {
-    const std::string text = dropped_faces_text(report);
+    const std::string text = dropped_faces_text(report) + import_notes_text(report);
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
@@ -513,6 +513,8 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         cad.insunits = report.insunits;
         cad.unit_scale = report.unit_scale;
         cad.warnings = report.warnings;
+        cad.unit_note = report.unit_note;
+        cad.dropped_inserts = report.dropped_inserts;
         std::cout << "  DWG " << report.release_text << ": objects=" << report.objects
                   << " entities=" << report.entities << " unreadable=" << report.unreadable << "\n";
     } else {
@@ -574,6 +576,10 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
         std::cout << "  refused: splines=" << cad.splines_refused
                   << " inserts=" << cad.inserts_refused << "\n";
     }
+    if (!cad.dropped_inserts.empty()) {
+        std::cout << "  inserts dropped: " << cad.dropped_inserts << "\n";
+    }
+    if (!cad.unit_note.empty()) std::cout << "  note: " << cad.unit_note << "\n";
     for (const std::string& note : cad.warnings) std::cout << "  note: " << note << "\n";
     return 0;
 }

@@ -125,6 +125,8 @@ TEST(CadBuildTest, NestingDeeperThanSixteenLevelsIsRefused) {
     EXPECT_EQ(d.warnings[0],
               "DXF block \"B17\" nests deeper than 16 levels; the nested INSERT was dropped.");
     EXPECT_EQ(d.inserts_refused, 1u);
+    EXPECT_EQ(d.inserts_too_deep, 1u);
+    EXPECT_EQ(dropped_references_text(d), "1 nested deeper than the limit of 16 levels");
     EXPECT_EQ(mesh.curves().size(), 17u);
     EXPECT_EQ(d.blocks[17].expand_state, 0);
     EXPECT_EQ(d.blocks[16].expand_state, 2);
@@ -326,14 +328,14 @@ TEST(CadBuildTest, EveryCopyOfAMultipleInsertIsPlaced) {
     EXPECT_EQ(doc.definitions.size(), 2u);
 }
 
-// Instances cost a node each: past the instance budget the copies of an array are dropped with
-// one warning per INSERT, whatever the point budget still holds. Exploded copies have no nodes
-// and are bounded by points alone.
-TEST(CadBuildTest, InstancesStopAtTheInstanceBudget) {
-    const auto drawing = [] {
+// Instances cost a node each: a drawing whose references ask for more instances than the
+// budget is refused before one is placed, naming the limit; up to the budget every copy is
+// placed. Exploded copies have no nodes and are bounded by points alone.
+TEST(CadBuildTest, InstancesPastTheInstanceBudgetRefuseTheDrawing) {
+    const auto drawing = [](std::uint64_t budget) {
         CadDrawing d;
-        d.instance_budget = 10;
-        d.blocks.push_back(block("E"));
+        d.instance_budget = budget;
+        d.blocks.push_back(block("E", {segment({0, 0, 0}, {1, 0, 0})}));
         CadInsert grid = reference("E");
         grid.columns = 4;
         grid.rows = 3;
@@ -341,24 +343,26 @@ TEST(CadBuildTest, InstancesStopAtTheInstanceBudget) {
         d.inserts.push_back(reference("E"));
         return d;
     };
-    CadDrawing d = drawing();
+    CadDrawing d = drawing(12);
     Document doc;
     Mesh unused;
-    EXPECT_TRUE(build_cad_drawing(d, unused, &doc));
-    EXPECT_EQ(doc.root()->children.size(), 10u);
-    EXPECT_EQ(d.inserts_placed, 10u);
-    EXPECT_EQ(d.inserts_refused, 3u);
-    EXPECT_EQ(d.warnings,
-              (std::vector<std::string>{
-                  "DXF INSERT of block \"E\" passes the limit of 10 component instances that one "
-                  "import may place; dropped.",
-                  "DXF INSERT of block \"E\" passes the limit of 10 component instances that one "
-                  "import may place; dropped."}));
-    CadDrawing exploded = drawing();
+    EXPECT_FALSE(build_cad_drawing(d, unused, &doc));
+    EXPECT_EQ(d.refusal,
+              "the drawing asks for 13 component instances, more than the 12 an import may place");
+    EXPECT_EQ(doc.root()->children.size(), 0u);
+    EXPECT_EQ(doc.definitions.size(), 0u);
+    EXPECT_EQ(d.inserts_placed, 0u);
+    CadDrawing within = drawing(13);
+    Document all;
+    EXPECT_TRUE(build_cad_drawing(within, unused, &all));
+    EXPECT_EQ(all.root()->children.size(), 13u);
+    EXPECT_EQ(within.inserts_refused, 0u);
+    CadDrawing exploded = drawing(12);
     Mesh mesh;
-    build_cad_drawing(exploded, mesh, nullptr);
+    EXPECT_TRUE(build_cad_drawing(exploded, mesh, nullptr));
     EXPECT_EQ(exploded.inserts_placed, 13u);
     EXPECT_EQ(exploded.inserts_refused, 0u);
+    EXPECT_EQ(exploded.refusal, "");
 }
 
 TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
@@ -392,17 +396,29 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
               "the drawing asks for 2,222,222,222,222,222 placements, more than the 4,000,000 "
               "an import may place");
     EXPECT_EQ(nothing.faces().size() + nothing.curves().size(), 0u);
-    // 7 levels (2,222,222 placements) pass the placement budget and stop at the point budget.
+    // 7 levels (2,222,222 placements) pass the placement budget and ask for more points than
+    // the point budget: the nested copies 20 + 200 + ... + 2,000,000, then 2 x 2,000,000. The
+    // drawing is refused naming it, before a block is flattened.
     CadDrawing d = amplifying(7);
     Mesh mesh;
-    ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
-    EXPECT_LE(d.reference_points_used, 50000u);
-    EXPECT_GT(d.inserts_refused, 0u);
-    EXPECT_LE(mesh.curves().size(), 25000u);
-    ASSERT_FALSE(d.warnings.empty());
-    EXPECT_NE(d.warnings[0].find("the limit of 50000 points that block references may place in "
-                                 "one import"),
-              std::string::npos);
+    EXPECT_FALSE(build_cad_drawing(d, mesh, nullptr));
+    EXPECT_EQ(d.refusal,
+              "the drawing asks for 6,222,220 points of block references, more than the 50,000 "
+              "an import may place");
+    EXPECT_EQ(d.reference_points_used, 0u);
+    for (const CadBlock& b : d.blocks) EXPECT_EQ(b.expand_state, 0);
+    EXPECT_EQ(mesh.curves().size(), 0u);
+    // The count is what the build spends: with exactly that budget every copy is placed.
+    CadDrawing exact = amplifying(5);
+    exact.reference_point_budget = 2 * 20000 + 22220;
+    Mesh placed;
+    ASSERT_TRUE(build_cad_drawing(exact, placed, nullptr));
+    EXPECT_EQ(exact.reference_points_used, exact.reference_point_budget);
+    EXPECT_EQ(exact.inserts_refused, 0u);
+    EXPECT_EQ(placed.curves().size(), 20000u);
+    CadDrawing short_by_one = amplifying(5);
+    short_by_one.reference_point_budget = 2 * 20000 + 22220 - 1;
+    EXPECT_FALSE(build_cad_drawing(short_by_one, placed, nullptr));
     // A 2e9 x 2e9 grid of empty blocks asks for 4e18 placements: refused before any is made.
     CadDrawing grid;
     grid.reference_point_budget = 1000;
@@ -426,13 +442,11 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
     wide.rows = 1000u;
     small.inserts.push_back(wide);
     Mesh mesh3;
-    EXPECT_TRUE(build_cad_drawing(small, mesh3, nullptr));
-    EXPECT_EQ(small.inserts_placed, 1000u);
-    EXPECT_EQ(small.inserts_refused, 2000000u - 1000u);
-    ASSERT_EQ(small.warnings.size(), 1u);
-    EXPECT_EQ(small.warnings[0],
-              "DXF INSERT of block \"E\" passes the limit of 1000 points that block references "
-              "may place in one import; dropped.");
+    EXPECT_FALSE(build_cad_drawing(small, mesh3, nullptr));
+    EXPECT_EQ(small.inserts_placed, 0u);
+    EXPECT_EQ(small.refusal,
+              "the drawing asks for 2,000,000 points of block references, more than the 1,000 "
+              "an import may place");
 }
 
 TEST(CadBuildTest, FlattenGivesCopiesAndEmptyListsOutsideTheRange) {
@@ -451,10 +465,83 @@ TEST(CadBuildTest, EmptyDrawingFails) {
     CadDrawing d;
     Mesh mesh;
     EXPECT_FALSE(build_cad_drawing(d, mesh, nullptr));
-    Document doc;
-    d.blocks.push_back(block("Empty"));
-    d.inserts.push_back(reference("Empty"));
-    EXPECT_TRUE(build_cad_drawing(d, mesh, &doc));  // a placed reference counts
+    // References of a block that holds nothing make nothing, with or without a document.
+    for (const bool with_document : {false, true}) {
+        CadDrawing empty;
+        empty.blocks.push_back(block("Empty"));
+        empty.inserts.push_back(reference("Empty"));
+        Document doc;
+        Mesh out;
+        EXPECT_FALSE(build_cad_drawing(empty, out, with_document ? &doc : nullptr));
+        EXPECT_EQ(empty.inserts_placed, 1u);
+    }
+}
+
+// A drawing whose only geometry lies past a limit is refused, by the build's result, with the
+// reason naming the limit: a polyline nested 17 blocks deep, a reference cycle, unknown blocks.
+TEST(CadBuildTest, ADrawingLeftEmptyByItsDroppedReferencesSaysWhy) {
+    const auto chain = [] {
+        CadDrawing d;
+        for (int i = 0; i < 18; ++i) {
+            std::vector<CadInsert> inner;
+            if (i < 17) inner.push_back(reference("B" + std::to_string(i + 1)));
+            d.blocks.push_back(block("B" + std::to_string(i),
+                                     i == 17 ? std::vector<CadPolyline>{segment({0, 0, 0}, {1, 0, 0})}
+                                             : std::vector<CadPolyline>{},
+                                     inner));
+        }
+        d.inserts.push_back(reference("B0"));
+        return d;
+    };
+    const auto cycle = [] {
+        CadDrawing d;
+        d.blocks.push_back(block("A", {}, {reference("B")}));
+        d.blocks.push_back(block("B", {}, {reference("A")}));
+        d.inserts.push_back(reference("A"));
+        d.inserts.push_back(reference("Nowhere"));
+        return d;
+    };
+    const struct {
+        const char* name;
+        CadDrawing drawing;
+        const char* reason;
+    } cases[] = {
+        {"17 deep", chain(),
+         "nothing could be imported: 1 block reference was dropped (1 nested deeper than the "
+         "limit of 16 levels)"},
+        {"cycle and unknown", cycle(),
+         "nothing could be imported: 2 block references were dropped (1 in a block reference "
+         "cycle, 1 naming a block the drawing does not define)"},
+    };
+    for (const auto& c : cases) {
+        for (const bool with_document : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (with_document ? " with a document" : ""));
+            CadDrawing d = c.drawing;
+            Document doc;
+            Mesh mesh;
+            EXPECT_FALSE(build_cad_drawing(d, mesh, with_document ? &doc : nullptr));
+            EXPECT_EQ(d.refusal, "");
+            EXPECT_EQ(empty_drawing_reason(d), c.reason);
+        }
+    }
+}
+
+// A drawing that names no unit is read as metres and says so; one that names a unit says
+// nothing of it.
+TEST(CadBuildTest, ADrawingWithoutAUnitSaysWhichUnitItWasReadIn) {
+    for (const std::int32_t code : {0, 4, 6}) {
+        CadDrawing d;
+        d.insunits = code;
+        d.polylines.push_back(segment({0, 0, 0}, {1000, 0, 0}));
+        Mesh mesh;
+        ASSERT_TRUE(build_cad_drawing(d, mesh, nullptr));
+        EXPECT_EQ(d.unit_note,
+                  code == 0 ? "the drawing names no unit; read as metres (1 unit = 1 m)" : "")
+            << code;
+        DxfImportReport report;
+        fill_cad_import_report(d, report);
+        EXPECT_EQ(report.unit_note, d.unit_note);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ TEST_P(DwgRelease, GivesTheModelOfTheSameDrawingAsDxf) {
     EXPECT_EQ(report.error, "");
     EXPECT_EQ(report.insunits, release <= 14 ? 0u : 4u);
     EXPECT_FLOAT_EQ(report.unit_scale, release <= 14 ? 1.0f : 0.001f);
+    // R13 and R14 drawings carry no unit: the report says which one they were read in.
+    EXPECT_EQ(report.unit_note,
+              release <= 14 ? "the drawing names no unit; read as metres (1 unit = 1 m)" : "");
     EXPECT_EQ(report.blocks_defined, 2u);
     EXPECT_EQ(report.splines_imported, 2u);
     // The plain reference and the four grid copies.

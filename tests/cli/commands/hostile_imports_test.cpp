@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "command_fixture.h"
+#include "exchange/cad_build.h"
+#include "exchange/cad_drawing.h"
 #include "exchange/gltf_fixture.h"
+#include "exchange/import_report.h"
 
 namespace zelkor {
 namespace {
@@ -110,6 +114,126 @@ TEST_F(HostileImports, ArraysAndNodeGraphsAreRefusedBeforeAnythingIsBuilt) {
         EXPECT_EQ(r.out, "") << c.file;
         EXPECT_EQ(r.err, c.err) << c.file;
         EXPECT_FALSE(fs::exists(dir_ / "out")) << c.file;
+    }
+}
+
+// DXF block references past a limit: the drawing is refused naming the limit, before anything
+// is copied (under the 4 GB bound), and nothing is written; so is a drawing whose only
+// geometry lies past the nesting limit.
+TEST_F(HostileImports, DrawingsPastTheirLimitsAreRefusedNamingThem) {
+    const std::string head = "0\nSECTION\n2\nBLOCKS\n";
+    const std::string entities = "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    const auto block = [](const std::string& name, const std::string& body) {
+        return "0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n30\n0\n" + body + "0\nENDBLK\n";
+    };
+    const auto insert = [](const std::string& name, int columns, int rows) {
+        return "0\nINSERT\n2\n" + name + "\n10\n0\n20\n0\n30\n0\n70\n" +
+               std::to_string(columns) + "\n71\n" + std::to_string(rows) + "\n44\n1\n45\n1\n";
+    };
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+    std::string octagon = "0\nLWPOLYLINE\n90\n8\n70\n1\n";
+    for (int k = 0; k < 8; ++k) {
+        octagon += "10\n" + std::to_string(std::cos(k * 0.785398) * 0.4) + "\n20\n" +
+                   std::to_string(std::sin(k * 0.785398) * 0.4) + "\n";
+    }
+    // A 1000 x 1000 array of a block holding a line: a million instances in the model.
+    write("array.dxf", head + block("L", line) + entities + insert("L", 1000, 1000) + tail);
+    // A block holding a 1500 x 1500 array of an octagon, placed once: 2,250,001 placements
+    // copying 36,000,000 points (the nested copies, then the block's copy in the model).
+    write("nested.dxf", head + block("O", octagon) + block("G", insert("O", 1500, 1500)) +
+                            entities + insert("G", 1, 1) + tail);
+    // A line nested 17 blocks deep.
+    std::string chain = head;
+    for (int i = 0; i < 18; ++i) {
+        chain += block("B" + std::to_string(i),
+                       i < 17 ? insert("B" + std::to_string(i + 1), 1, 1) : line);
+    }
+    write("deep.dxf", chain + entities + insert("B0", 1, 1) + tail);
+    const struct {
+        const char* file;
+        std::string err;
+    } cases[] = {
+        {"array.dxf",
+         "Failed to import DXF \"array.dxf\": the drawing asks for 1,000,000 component "
+         "instances, more than the 500,000 an import may place\n"},
+        {"nested.dxf",
+         "Failed to import DXF \"nested.dxf\": the drawing asks for 36,000,000 points of block "
+         "references, more than the 16,777,216 an import may place\n"},
+        {"deep.dxf",
+         "Failed to import DXF \"deep.dxf\": nothing could be imported: 1 block reference was "
+         "dropped (1 nested deeper than the limit of 16 levels)\n"},
+    };
+    for (const auto& c : cases) {
+        const test::Run r = run({"import-dxf", "--in", c.file, "--out", "out"});
+        EXPECT_EQ(r.code, 1) << c.file << " signal " << r.signal;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_FALSE(fs::exists(dir_ / "out")) << c.file;
+    }
+}
+
+// A texture coordinate that is not a number in a GLB and bytes past the last triangle of a
+// binary STL: the file is imported and saved, and the report says what was left out.
+TEST_F(HostileImports, ABadTextureCoordinateAndTrailingBytesAreNotedAndTheRestIsSaved) {
+    test::GltfBin bin;
+    const std::size_t positions = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+    const std::size_t uvs = bin.add(std::vector<float>{0, 0, std::nanf(""), 0, 0, 1});
+    const std::string json =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1}}]}],)"
+        R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"},)"
+        R"({"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"}],)"
+        R"("bufferViews":[{"buffer":0,"byteOffset":)" + std::to_string(positions) +
+        R"(,"byteLength":36},{"buffer":0,"byteOffset":)" + std::to_string(uvs) +
+        R"(,"byteLength":24}],"buffers":[{"byteLength":)" + std::to_string(bin.bytes.size()) +
+        "}]}";
+    write("nan-uv.glb", test::glb(json, bin.bytes));
+    std::string stl(80, '\0');
+    const auto u32 = [&](std::uint32_t v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto f32 = [&](float v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(1);
+    for (const float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) f32(v);
+    stl += std::string(2, '\0');
+    write("trailing.stl", stl + "\n");
+    const struct {
+        const char* command;
+        const char* file;
+        const char* word;
+        std::string note;
+    } cases[] = {
+        {"import-gltf", "nan-uv.glb", "glTF",
+         "  1 face kept without texture coordinates: a coordinate that is not a finite number "
+         "or lies beyond 1e12\n"},
+        {"import-stl", "trailing.stl", "STL", "  1 byte past the last triangle was not read\n"},
+    };
+    for (const auto& c : cases) {
+        const test::Run r = run({c.command, "--in", c.file, "--out", "out"});
+        ASSERT_EQ(r.code, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, std::string("Wrote ") + c.word +
+                             " import (.zelk + beauty) to \"out\"\n  faces=1\n" + c.note)
+            << c.file;
+        EXPECT_TRUE(fs::exists(dir_ / "out" / "import.zelk")) << c.file;
+        fs::remove_all(dir_ / "out");
+    }
+}
+
+// The limits the README gives are the ones the importers apply.
+TEST(ImportLimits, TheReadmeGivesTheCodesLimits) {
+    std::ifstream in(std::string(ZELKOR_SOURCE_DIR) + "/README.md");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One line of prose may wrap anywhere: blanks and line ends read as one space.
+    std::string flat;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\n';
+        if (!(blank && !flat.empty() && flat.back() == ' ')) flat += blank ? ' ' : c;
+    }
+    for (const std::string& said :
+         {"places at most " + grouped_number(kMaxImportPlacements) + " instances",
+          "at most " + grouped_number(kCadInstanceBudget) + " component instances",
+          "at most " + grouped_number(kCadReferencePointBudget) + " points",
+          "nesting deeper than " + std::to_string(kCadMaxBlockDepth) + " levels"}) {
+        EXPECT_NE(flat.find(said), std::string::npos) << said;
     }
 }
 

@@ -363,6 +363,31 @@ TEST_F(ImportCommands, DxfWithLinesOnlyWritesNoPicture) {
     EXPECT_EQ(bmp_size("w/import_beauty.bmp"), (std::pair<std::int32_t, std::int32_t>{1280, 720}));
 }
 
+// A drawing that names no unit (an R14 DWG never does, a DXF without $INSUNITS) says in the
+// summary which unit it was read in; one that names its unit says nothing of it.
+TEST_F(ImportCommands, DrawingsWithoutAUnitSayWhichUnitTheyWereReadIn) {
+    const std::string note = "  note: the drawing names no unit; read as metres (1 unit = 1 m)\n";
+    write("r14.dwg", dwg_test::write_file(dwg_test::shared_drawing(14)));
+    write("r2000.dwg", dwg_test::write_file(dwg_test::shared_drawing(2000)));
+    write("plain.dxf", dwg_test::shared_drawing_dxf(0));
+    write("mm.dxf", dwg_test::shared_drawing_dxf(4));
+    const struct {
+        const char* command;
+        const char* file;
+        bool noted;
+    } cases[] = {
+        {"import-dwg", "r14.dwg", true},
+        {"import-dwg", "r2000.dwg", false},
+        {"import-dxf", "plain.dxf", true},
+        {"import-dxf", "mm.dxf", false},
+    };
+    for (const auto& c : cases) {
+        const test::Run r = run({c.command, "--in", c.file, "--out", "o"});
+        ASSERT_EQ(r.code, 0) << c.file << r.err;
+        EXPECT_EQ(r.out.find(note) != std::string::npos, c.noted) << c.file << "\n" << r.out;
+    }
+}
+
 // The drawing in millimetres comes in at the same size from every release that has units as
 // from its DXF: the units are read from each release's header layout, R2013's included.
 TEST_F(ImportCommands, DwgOfEveryReleaseComesInAtItsDxfsSize) {
