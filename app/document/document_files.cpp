@@ -99,8 +99,27 @@ void apply_start_view() {
 
 // The saved camera of a read document: its own view, else its first scene's, else
 // the whole model framed.
+// The first scene whose eye, target and field of view the saved view has (within float
+// noise: a scene reached by a transition ends a rounding away from its own camera), else 0,
+// the first scene.
+std::int32_t scene_of_saved_view(const Document& d) {
+    const auto near = [](Vec3 a, Vec3 b) {
+        return length(a - b) <= 1e-4f * (1.0f + std::max(length(a), length(b)));
+    };
+    for (std::size_t i = 0; i < d.scenes.size(); ++i) {
+        const Scene& c = d.scenes[i];
+        if (near(c.eye, d.view.eye) && near(c.target, d.view.target) &&
+            std::fabs(c.fov - d.view.fov) <= 1e-3f)
+            return static_cast<std::int32_t>(i);
+    }
+    return 0;
+}
+
+// The camera of an opened model, and the scene tab that goes with it: the scene the model
+// was saved looking through, when it was.
 void apply_opened_camera(AppState& s) {
     const Document& d = s.document;
+    chrome_input().current_scene_index = d.view_saved ? scene_of_saved_view(d) : 0;
     if (d.view_saved) {
         Scene view;
         view.eye = d.view.eye;

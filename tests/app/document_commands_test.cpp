@@ -352,6 +352,49 @@ TEST_F(DocumentCommands, OpeningTakesTheFilesPrecisionAndTextureAndNewDropsTheTe
     set_angle_precision(1);
 }
 
+// An opened model's scene tab is the scene the model was saved looking through (a scene
+// reached by a transition ends a rounding away from its own camera); a saved view of no
+// scene, or no saved view, gives the first tab, whatever tab the model before had.
+TEST_F(DocumentCommands, AnOpenedModelHighlightsTheSceneItWasSavedLookingThrough) {
+    struct Case {
+        const char* name;
+        bool view_saved;
+        int view_of;  // the scene whose camera the saved view has, -1 none
+        float drift;  // added to the eye's y
+        int tab;
+    };
+    const Case cases[] = {{"third scene's view", true, 2, 0.0f, 2},
+                          {"second scene's, after a transition", true, 1, 2e-6f, 1},
+                          {"a view of no scene", true, -1, 0.0f, 0},
+                          {"no saved view", false, 2, 0.0f, 0}};
+    const std::string path = file("scenes.zelk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        for (int i = 0; i < 3; ++i) {
+            Scene scene;
+            scene.name = "S" + std::to_string(i);
+            scene.eye = {8.0f + float(i), -12.0f, 6.0f};
+            scene.fov = 40.0f + float(i);
+            doc.scenes.push_back(scene);
+        }
+        doc.view_saved = c.view_saved;
+        const Scene& seen = doc.scenes[c.view_of < 0 ? 0 : c.view_of];
+        doc.view.eye = c.view_of < 0 ? Vec3{1, 2, 3} : seen.eye + Vec3{0, c.drift, 0};
+        doc.view.target = seen.target;
+        doc.view.up = seen.up;
+        doc.view.fov = seen.fov;
+        ASSERT_TRUE(save_native_model(path, doc, MaterialLibrary{}, nullptr));
+        chrome_input().current_scene_index = 1;
+        backend_.script_file_dialog(path);
+        app().modified = false;
+        ASSERT_TRUE(do_open(window_));
+        wait_for_model_load();
+        ASSERT_EQ(app().document.scenes.size(), 3u);
+        EXPECT_EQ(chrome_input().current_scene_index, c.tab);
+    }
+}
+
 // What a saved file holds of the materials: those the file had, those in use, and those the
 // user added, duplicated, renamed or edited; the defaults added at the open and never used or
 // changed are left out, and the open after gives them back. Both the synchronous and the
@@ -1012,6 +1055,8 @@ TEST_F(DocumentCommands, Export2DGraphicPaintsTheLabelsAndTheSectionCutOverTheRa
     set_export_overlay_painter(draw_export_overlays);
     const Image shot = shoot("shot.png", 1);
     EXPECT_EQ(s.status_text, "Exported " + file("shot.png") + " (240 x 180). Press F9 to open it.");
+    // Deflated: a view of sky, ground and one box is a small part of its 172,800 pixel bytes.
+    EXPECT_LT(fs::file_size(file("shot.png")), 240u * 180u * 4u / 4u);
     ASSERT_EQ(shot.width, 240);
     ASSERT_EQ(shot.height, 180);
     ASSERT_EQ(plain.width, 240);
