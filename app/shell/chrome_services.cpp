@@ -292,6 +292,9 @@ bool capture_window_image(gui::WindowId window, const std::string& path) {
     ShellState& sh = shell();
     backend().invalidate(window);
     backend().update_window(window);
+    // A window the system has not painted yet (a request that comes before the first frame,
+    // or while it is not shown) is painted off the screen, which makes its back buffer.
+    if (!sh.back_buffer) backend().paint_now(window);
     if (!sh.back_buffer || sh.back_buffer->width() <= 0 || sh.back_buffer->height() <= 0)
         return false;
     const int W = sh.back_buffer->width(), H = sh.back_buffer->height();

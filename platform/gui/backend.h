@@ -130,6 +130,10 @@ class Backend {
     virtual std::unique_ptr<ImagePaintSurface> create_back_buffer(WindowId window, int width, int height) = 0;
     // UpdateWindow: paints now when something is invalid.
     virtual void update_window(WindowId window) = 0;
+    // Runs the window's WM_PAINT at once over its whole client area into an off-screen image
+    // and drops the image, for a caller that needs what the paint makes before the system has
+    // painted the window (the screen is painted by the system's next frame as usual).
+    virtual void paint_now(WindowId window) = 0;
     // The surface of the WM_PAINT being handled; null outside one.
     virtual PaintSurface* paint_surface(WindowId window) = 0;
     // Paints the client area into an image (through WM_PAINT) and writes it as a

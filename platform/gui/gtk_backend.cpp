@@ -177,6 +177,7 @@ class GtkBackend : public Backend {
     PaintSurface* paint_surface(WindowId window) override {
         return painting_window_ == window ? painting_ : nullptr;
     }
+    void paint_now(WindowId window) override;
     bool write_window_png(WindowId window, const std::string& path, std::string* error) override;
     void set_capture(WindowId window) override;
     void release_capture() override;
@@ -826,6 +827,17 @@ std::string fast_rgb24_png(const unsigned char* data, int width, int height, int
     return png;
 }
 }  // namespace
+
+void GtkBackend::paint_now(WindowId window) {
+    GtkWin* w = find(window);
+    const Rect r = client_rect(window);
+    if (!w || r.width() <= 0 || r.height() <= 0) return;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width(), r.height());
+    cairo_t* cr = cairo_create(image);
+    paint_into(*w, cr, r.width(), r.height());
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+}
 
 bool GtkBackend::write_window_png(WindowId window, const std::string& path, std::string* error) {
     GtkWin* w = find(window);

@@ -451,6 +451,13 @@ PaintSurface* HeadlessBackend::paint_surface(WindowId window) {
     return painting_window_ == window ? painting_ : nullptr;
 }
 
+void HeadlessBackend::paint_now(WindowId window) {
+    Window* w = find(window);
+    if (!w || w->width <= 0 || w->height <= 0) return;
+    Surface surface(*this, w->width, w->height);
+    paint_into(window, surface, {{0, 0, w->width, w->height}});
+}
+
 bool HeadlessBackend::write_window_png(WindowId window, const std::string& path, std::string* error) {
     Window* w = find(window);
     if (!w || w->width <= 0 || w->height <= 0) {

@@ -131,6 +131,7 @@ class HeadlessBackend : public Backend {
     std::unique_ptr<ImagePaintSurface> create_back_buffer(WindowId window, int width, int height) override;
     void update_window(WindowId window) override;
     PaintSurface* paint_surface(WindowId window) override;
+    void paint_now(WindowId window) override;
     bool write_window_png(WindowId window, const std::string& path, std::string* error) override;
     void set_capture(WindowId window) override;
     void release_capture() override;
