@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,18 @@ inline std::vector<std::vector<Vec3>> face_positions(const Mesh& m) {
         out.push_back(ring);
     }
     return out;
+}
+
+// A binary STL of one triangle (normal +z, corners (0,0,0), (1,0,0), (0,1,0)): the 80-byte
+// header, the count 1 and its 50 bytes.
+inline std::string binary_stl_triangle() {
+    std::string stl(80, '\0');
+    const auto u32 = [&](std::uint32_t v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto f32 = [&](float v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(1);
+    for (const float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) f32(v);
+    stl += std::string(2, '\0');
+    return stl;
 }
 
 }  // namespace zelkor::test

@@ -13,16 +13,6 @@
 namespace zelkor {
 namespace {
 
-std::string binary_stl_triangle() {
-    std::string stl(80, '\0');
-    const auto u32 = [&](std::uint32_t v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto f32 = [&](float v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
-    u32(1);
-    for (const float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) f32(v);
-    stl += std::string(2, '\0');
-    return stl;
-}
-
 TEST(ImportIntoMesh, TheSummaryCarriesTheImportersNotes) {
     const struct {
         const char* name;
@@ -34,9 +24,9 @@ TEST(ImportIntoMesh, TheSummaryCarriesTheImportersNotes) {
         {"plain.dxf", dwg_test::shared_drawing_dxf(0),
          " · the drawing names no unit; read as metres (1 unit = 1 m)"},
         {"mm.dxf", dwg_test::shared_drawing_dxf(4), ""},
-        {"trailing.stl", binary_stl_triangle() + "xyz",
+        {"trailing.stl", test::binary_stl_triangle() + "xyz",
          " · 3 bytes past the last triangle were not read"},
-        {"exact.stl", binary_stl_triangle(), ""},
+        {"exact.stl", test::binary_stl_triangle(), ""},
         {"nan.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt nan 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n",
          " · 1 face kept without texture coordinates: a coordinate that is not a finite number "
          "or lies beyond 1e12"},

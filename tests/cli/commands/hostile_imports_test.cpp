@@ -16,6 +16,7 @@
 #include "command_fixture.h"
 #include "exchange/cad_build.h"
 #include "exchange/cad_drawing.h"
+#include "exchange/exchange_fixtures.h"
 #include "exchange/gltf_fixture.h"
 #include "exchange/import_report.h"
 
@@ -189,13 +190,7 @@ TEST_F(HostileImports, ABadTextureCoordinateAndTrailingBytesAreNotedAndTheRestIs
         R"(,"byteLength":24}],"buffers":[{"byteLength":)" + std::to_string(bin.bytes.size()) +
         "}]}";
     write("nan-uv.glb", test::glb(json, bin.bytes));
-    std::string stl(80, '\0');
-    const auto u32 = [&](std::uint32_t v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
-    const auto f32 = [&](float v) { stl.append(reinterpret_cast<const char*>(&v), 4); };
-    u32(1);
-    for (const float v : {0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) f32(v);
-    stl += std::string(2, '\0');
-    write("trailing.stl", stl + "\n");
+    write("trailing.stl", test::binary_stl_triangle() + "\n");
     const struct {
         const char* command;
         const char* file;
