@@ -129,8 +129,11 @@ void offset_press(WindowId window, std::array<std::int32_t, 2> p) {
     const std::uint64_t stamp = s.history.stamp();
     if (offset_drag().active) {
         const float d = offset_drag().distance;
-        if (!apply_pending_offset(d) && std::fabs(d) > 1e-4f) report_offset_too_far(d);
-        else update_offset_typing_status();
+        const std::int32_t face = offset_drag().face;
+        if (!apply_pending_offset(d) && std::fabs(d) > 1e-4f)
+            report_offset_refused(face, d, d);
+        else
+            update_offset_typing_status();
         release();
         note_history_change(stamp);
     } else if (start_offset_drag(pack_cursor_point(p[0], p[1]))) {

@@ -259,25 +259,38 @@ bool apply_typed_offset() {
             app().status_text = ("Offset \xe2\x80\x94 now " + wide_length_text(std::fabs(d)) +
                                  " (type again to change it)");
         else
-            report_offset_too_far(d);
+            report_offset_refused(face, again, d);
         return true;
     }
     s.typing.offset_distance = value;
     s.typing.offset_distance_set = true;
     if (s.active_tool) static_cast<OffsetTool&>(*s.active_tool).distance = value;
     text.clear();
+    const std::int32_t pending = offset_drag().face;
     if (offset_drag().active && !apply_pending_offset(value)) {
-        report_offset_too_far(value);
+        report_offset_refused(pending, value, value);
         return true;
     }
     update_offset_typing_status();
     return true;
 }
 
-void report_offset_too_far(float distance) {
-    app().status_text = (wide_length_text(distance) +
-                         " is too far for this face: the offset outline would cross itself. Type a "
-                         "smaller distance and press Enter.");
+void report_offset_refused(std::int32_t face, float distance, float shown) {
+    AppState& s = app();
+    Mesh& mesh = active_mesh(s);
+    // Grown outward, a face that borders others (or lies beside another in its plane) would
+    // put the ring on faces of the model, which the offset refuses.
+    if (valid_face(mesh, face) &&
+        mesh.offset_grows_onto_faces(static_cast<std::uint32_t>(face), distance)) {
+        s.status_text =
+            "Offset refused \xe2\x80\x94 the grown outline would lie on other faces of the model "
+            "(this face borders others, or another face lies in its plane). Offset it inward, or "
+            "draw the larger outline on a face of its own.";
+        return;
+    }
+    s.status_text = (wide_length_text(shown) +
+                     " is too far for this face: the offset outline would cross itself. Type a "
+                     "smaller distance and press Enter.");
 }
 
 }  // namespace zelkor

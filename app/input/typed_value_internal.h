@@ -30,7 +30,9 @@ std::optional<Vec3> typed_length_direction(Vec3 base);
 // Enter for Push/Pull and Offset: false unless the tool is active with a typed text.
 bool apply_typed_push_pull();
 bool apply_typed_offset();
-void report_offset_too_far(float distance);
+// The status of an offset of FACE by DISTANCE that made nothing: a ring grown onto faces of the
+// model, else SHOWN as too far for the face.
+void report_offset_refused(std::int32_t face, float distance, float shown);
 // The typed prompt's Enter; false when no prompt is open.
 bool apply_typed_prompt();
 

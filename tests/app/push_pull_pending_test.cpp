@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/actions/face_drag_starts.h"
 #include "app/actions/tool_switching.h"
@@ -201,6 +203,42 @@ TEST_F(OffsetPress, AnOffsetThatMakesNoFaceIsAFailure) {
     EXPECT_GT(mesh().count_alive_faces(), before);
     EXPECT_EQ(state_.typing.last_commit.offset_face, static_cast<std::int32_t>(face_));
     EXPECT_FLOAT_EQ(state_.typing.offset_distance, 0.2f);
+}
+
+// An offset that makes nothing says why: grown outward off the top of a box the ring would
+// lie on faces of the model (a flap over the walls' tops), and too far inward the outline
+// would cross itself; the model is left as it was either way.
+TEST_F(OffsetPress, ARefusedOffsetSaysWhy) {
+    const std::vector<std::uint32_t> box = test::add_box(mesh(), {5, 5, 0}, {2, 2, 1});
+    mesh().link_shared_edges();
+    const std::uint32_t top = box[1];
+    ASSERT_GT(mesh().faces()[top].normal.z, 0.99f);
+    struct Case {
+        const char* name;
+        std::uint32_t face;
+        float drag;  // the drag's sign: below 0 grows the face
+        const char* typed;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"grown off the box's top", top, -1.0f, "0.2",
+         "Offset refused \xe2\x80\x94 the grown outline would lie on other faces of the model "
+         "(this face borders others, or another face lies in its plane). Offset it inward, or "
+         "draw the larger outline on a face of its own."},
+        {"too far into the square", face_, 1.0f, "5", "is too far for this face"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh before = mesh();
+        offset_drag().active = true;
+        offset_drag().face = static_cast<std::int32_t>(c.face);
+        offset_drag().distance = c.drag;
+        for (const char* ch = c.typed; *ch; ++ch) send(WM_CHAR, static_cast<WPARAM>(*ch), 0);
+        tap(VK_RETURN);
+        EXPECT_NE(state_.status_text.find(c.status), std::string::npos) << state_.status_text;
+        EXPECT_EQ(mesh().count_alive_faces(), before.count_alive_faces());
+        EXPECT_EQ(mesh().vertices().size(), before.vertices().size());
+    }
 }
 
 }  // namespace
