@@ -1,6 +1,7 @@
 // Triangulation: the triangle arrays of a linked million-quad grid with soft edges (every
 // third row soft, so the smoothing gather and the corner walk have work), and triangulate_all
-// over 100,000 hexagons.
+// over 100,000 separate hexagons and over a linked grid of a million quads, whose triangles
+// are linked to each other and take over the quads' shared edges.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,10 +54,12 @@ Mesh hexagons(std::uint32_t count) {
     return m;
 }
 
-void BM_TriangulateAllHundredThousandHexagons(benchmark::State& state) {
+// Times triangulate_all alone on a fresh MAKE() each round.
+template <class Make>
+void time_triangulate_all(benchmark::State& state, Make make) {
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh m = hexagons(100000);
+        Mesh m = make();
         state.ResumeTiming();
         benchmark::DoNotOptimize(m.triangulate_all());
         state.PauseTiming();
@@ -64,7 +67,20 @@ void BM_TriangulateAllHundredThousandHexagons(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_TriangulateAllHundredThousandHexagons(benchmark::State& state) {
+    time_triangulate_all(state, [] { return hexagons(100000); });
+}
 BENCHMARK(BM_TriangulateAllHundredThousandHexagons)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
+
+void BM_TriangulateAllLinkedMillionQuads(benchmark::State& state) {
+    time_triangulate_all(state, [] {
+        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
+        m.link_shared_edges();
+        return m;
+    });
+}
+BENCHMARK(BM_TriangulateAllLinkedMillionQuads)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(3));
 
 }  // namespace
 }  // namespace zelkor

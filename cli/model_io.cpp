@@ -75,12 +75,20 @@ std::string load_failure_line(const std::string& path, const std::string& reason
     return "Failed to load " + path + (reason.empty() ? "" : ": " + reason);
 }
 
+void say_read_notes(const std::filesystem::path& in) {
+    for (const std::string& note : read_repair_notes()) {
+        std::cerr << "Note: " << quoted_path(in) << ": " << note << "\n";
+    }
+}
+
 bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
                             MaterialLibrary& materials, Mesh& mesh, bool copy_to_root) {
     std::string reason;
     try {
-        if (read_native_model_file(in.string(), doc, materials, mesh, &reason, copy_to_root))
+        if (read_native_model_file(in.string(), doc, materials, mesh, &reason, copy_to_root)) {
+            say_read_notes(in);
             return true;
+        }
     } catch (const std::exception& e) {
         reason = e.what();
     }

@@ -17,6 +17,10 @@
 
 namespace zelkor {
 
+// Writes each note of the last native read on this thread (read_repair_notes), what the reader
+// mended as it read IN, to standard error as "Note: " and the quoted path.
+void say_read_notes(const std::filesystem::path& in);
+
 // Reads IN into DOC, MATERIALS and MESH (the working copy of the root mesh),
 // or builds the built-in model when IN is empty; then links the faces that
 // share an edge geometrically. False after one line on standard error.

@@ -383,7 +383,13 @@ void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path,
     s.scene_dirty = true;
     mark_document_saved(s);
     if (!loading_recovery_copy) add_recent_file(path);
-    s.status_text = "Loaded " + last_component(path);
+    s.status_text = "Loaded " + last_component(path) + read_notes_suffix(model);
+}
+
+std::string read_notes_suffix(const LoadedModel& model) {
+    std::string text;
+    for (const std::string& note : model.notes) text += "; " + note;
+    return text;
 }
 
 void open_or_import_file(gui::WindowId window, const std::string& path) {

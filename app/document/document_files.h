@@ -103,6 +103,9 @@ void do_load_demo_model(bool villa);
 bool confirm_save_changes(gui::WindowId window);
 // Takes over a loaded model, or reports why it could not be read.
 void adopt_opened_document(LoadedModel& model, bool ok, const std::string& path, double t0, double t1);
+// "; " before each sentence of what the reader mended as it read MODEL (empty when nothing),
+// for the status line after the load's own words.
+std::string read_notes_suffix(const LoadedModel& model);
 // Opens a file by its extension: a native model, a COLLADA or SKP document, or
 // another exchange file as a new untitled model.
 void open_or_import_file(gui::WindowId window, const std::string& path);

@@ -61,7 +61,8 @@ void adopt_current() {
     const std::string meanwhile = app().status_text;
     const bool notice = meanwhile != opening_text(l.path);
     adopt_opened_document(result->model, result->ok, l.path, l.start_ms, result->read_end_ms);
-    if (result->ok && notice) app().status_text = meanwhile;
+    // What the reader mended stays said after the notice too.
+    if (result->ok && notice) app().status_text = meanwhile + read_notes_suffix(result->model);
     loading_recovery_copy = saved;
     backend().invalidate(app().main_window);
 }

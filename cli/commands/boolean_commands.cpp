@@ -44,6 +44,7 @@ int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::pat
         reason = e.what();
     }
     if (!read) return refuse(load_failure_line("--src " + quoted_path(src), reason) + "\n");
+    say_read_notes(src);
 
     const SolidInspectionReport target_report = inspected(run.mesh);
     const SolidInspectionReport tool_report = inspected(tool.mesh);

@@ -663,6 +663,7 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
         std::cerr << load_failure_line(quoted_path(in), model.message) << "\n";
         return 1;
     }
+    say_read_notes(in);
     print_model_stats(model.mesh, model.document, model.materials);
     if (!out_given) return 0;
     std::filesystem::path obj;

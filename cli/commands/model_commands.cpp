@@ -56,6 +56,7 @@ int cmd_load(const std::filesystem::path& in) {
         std::cerr << load_failure_line(quoted_path(in), session.message) << "\n";
         return 1;
     }
+    say_read_notes(in);
     print_model_stats(session.mesh, session.document, session.materials);
     return 0;
 }
@@ -82,6 +83,7 @@ int cmd_stats(const std::filesystem::path& in) {
             std::cerr << "Failed to load " << quoted_path(in) << ": " << reason << "\n";
             return 1;
         }
+        say_read_notes(in);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::cerr << "load_s=" << format_g(took.count()) << "\n";
     } else if (!load_model_or_default(in, doc, materials, mesh)) {

@@ -107,6 +107,7 @@ int run_render(const CliOptions& o) {
         std::cerr << load_failure_line(o.input, reason) << "\n";
         return 1;
     }
+    say_read_notes(o.input);
     const Camera camera = first_scene_camera(doc);
     if (!make_output_folder(o.out)) return 1;
     if (o.ssaa >= 2) return render_preview(o, doc, materials, camera);

@@ -1,5 +1,6 @@
 // Splitting, triangulating and reversing faces. The splits keep the range they appended and
-// revive the face they replaced by id; reversing twice gives a face back, and the subset form
+// revive the face they replaced by id (Triangulate All also the link records it changed);
+// reversing twice gives a face back, and the subset form
 // also puts the stored normals back bit for bit. Costs: one face, or one pass over the mesh.
 #pragma once
 #include <cstdint>
@@ -58,6 +59,13 @@ class TriangulateAllCommand : public Command {
     std::uint64_t count = 0;
     AppendedRanges ranges;
     std::vector<std::uint32_t> replaced_faces;
+    // The records of the edges of the replaced rings and of their half-edges, as they were
+    // before the first run and after it: the triangles are linked to the faces around them
+    // and take over the old edges, which changes these records and no others of the mesh.
+    std::vector<std::uint32_t> edge_ids;
+    std::vector<Edge> edges_before, edges_after;
+    std::vector<std::uint32_t> half_edge_ids;
+    std::vector<HalfEdge> half_edges_before, half_edges_after;
     bool executed = false;  // something was triangulated; never cleared
 };
 

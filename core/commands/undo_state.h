@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/mesh/erase.h"
 #include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 
@@ -251,11 +252,6 @@ void restore_edge_array(Mesh& mesh, const std::vector<Edge>& saved);
 void restore_vertex_array(Mesh& mesh, const std::vector<Vertex>& saved);
 // Edges, their half-edges and those half-edges' twins become alive.
 void revive_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges);
-// Erases the listed alive edges that no alive face uses on either side,
-// appending each erased id to `erased`; long lists go to the parallel form when
-// nothing watches the mesh.
-void erase_isolated_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges,
-                          std::vector<std::uint32_t>& erased);
 // Sorted, unique vertex ids of the rings of the listed alive faces.
 std::vector<std::uint32_t> unique_face_vertex_ids(const Mesh& mesh,
                                                   const std::vector<std::uint32_t>& faces);

@@ -1,14 +1,18 @@
 // Replacing n-gon faces by triangles. A face is erased only once at least one of its
 // triangles can be built, so a ring that repeats ids keeps its face. Linear in the ring
 // length per face, plus the triangulator. The whole-mesh form triangulates the faces in
-// parallel (each face's triangles depend only on its own ring), then erases the replaced
-// faces and appends every triangle with one bulk build: the same records, in the same
-// order, as replacing the faces one by one.
+// parallel (each face's triangles depend only on its own ring), appends every triangle with
+// one bulk build, erases the replaced faces, links the triangles to each other and to the
+// faces around them, and retires the old edges that the triangles took over, so no edge of
+// a replaced face is left behind without a face. Linear in the corners plus the linking.
+#include <algorithm>
 #include <atomic>
 #include <new>
 #include <vector>
 
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/chunk_steps.h"
+#include "core/mesh/erase.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
 
@@ -36,6 +40,32 @@ void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std
         const std::uint32_t a = ring[t.a], b = ring[t.b], c = ring[t.c];
         if (a == b || b == c || a == c) continue;
         out.insert(out.end(), {a, b, c});
+    }
+}
+
+// The edges of FACE's ring that a side of one of its triangles TRIANGLES (three ids each,
+// COUNT ids) runs along, appended to OUT: the edges the triangles take over. A side the
+// triangulation lost (a ring that repeats an id) keeps its edge. KEYS and HALF_EDGES are
+// scratch.
+void covered_ring_edges(const Mesh& mesh, std::uint32_t face, const std::uint32_t* triangles,
+                        std::size_t count, std::vector<std::uint64_t>& keys,
+                        std::vector<std::uint32_t>& half_edges, std::vector<std::uint32_t>& out) {
+    keys.clear();
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        const std::uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+        keys.insert(keys.end(),
+                    {vertex_pair_key(a, b), vertex_pair_key(b, c), vertex_pair_key(c, a)});
+    }
+    std::sort(keys.begin(), keys.end());
+    mesh.face_half_edges_into(face, half_edges);
+    const auto& hs = mesh.half_edges();
+    for (std::size_t i = 0; i < half_edges.size(); ++i) {
+        const HalfEdge& h = hs[half_edges[i]];
+        const std::uint32_t to = hs[half_edges[(i + 1) % half_edges.size()]].vertex;
+        if (h.edge != kNoId &&
+            std::binary_search(keys.begin(), keys.end(), vertex_pair_key(h.vertex, to))) {
+            out.push_back(h.edge);
+        }
     }
 }
 
@@ -86,11 +116,14 @@ std::uint64_t Mesh::triangulate_all() {
     const std::uint64_t chunks = (targets.size() + kStep - 1) / kStep;
     std::vector<std::vector<std::uint32_t>> chunk_ids(chunks);
     std::vector<std::vector<std::uint32_t>> chunk_counts(chunks);  // triangles per target
+    std::vector<std::vector<std::uint32_t>> chunk_edges(chunks);   // ring edges taken over
     std::atomic<bool> out_of_memory{false};
     parallel_chunks_yielding(
         targets.size(), kStep, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
             try {
                 std::vector<std::uint32_t> ring;
+                std::vector<std::uint32_t> ring_half_edges;
+                std::vector<std::uint64_t> keys;
                 std::vector<std::uint32_t>& ids = chunk_ids[k];
                 std::vector<std::uint32_t>& counts = chunk_counts[k];
                 counts.reserve(last - first);
@@ -98,6 +131,9 @@ std::uint64_t Mesh::triangulate_all() {
                     const std::size_t before = ids.size();
                     replacement_triangles(*this, targets[i], ring, ids);
                     counts.push_back(static_cast<std::uint32_t>((ids.size() - before) / 3));
+                    if (ids.size() == before) continue;
+                    covered_ring_edges(*this, targets[i], ids.data() + before, ids.size() - before,
+                                       keys, ring_half_edges, chunk_edges[k]);
                 }
             } catch (...) {
                 out_of_memory.store(true, std::memory_order_relaxed);
@@ -142,13 +178,40 @@ std::uint64_t Mesh::triangulate_all() {
     }
     if (replaced.empty()) return 0;
 
+    // The old edges the triangles take over, each once (two replaced faces share most).
+    std::vector<std::uint32_t> taken_over;
+    {
+        std::vector<std::uint8_t> seen(edges_.size(), 0);
+        for (std::vector<std::uint32_t>& list : chunk_edges) {
+            for (std::uint32_t e : list) {
+                if (e >= seen.size() || seen[e]) continue;
+                seen[e] = 1;
+                taken_over.push_back(e);
+            }
+            list = {};
+        }
+    }
+
     // The triangles first: their arrays' growth is the one large allocation, and when it
     // fails nothing has changed yet. The replaced faces' records are apart from theirs, so
     // erasing them afterwards gives the records erasing them first gives.
+    const std::uint64_t first_new_edge = edges_.size();
+    std::vector<std::uint32_t> naked;  // what the linking below looks at: one per corner more
+    naked.reserve(taken_over.size() + ids.size());
+    naked.assign(taken_over.begin(), taken_over.end());
     std::vector<std::uint32_t> made;
     made.reserve(attributes.size());
     if (add_faces_from_rings(ids, offsets, made, &attributes)) {
         erase_faces(replaced);
+        // The bulk builder reads layer -1 as "keep the default"; the triangles of a face off
+        // every layer stay off every layer like the face.
+        if (hidden_layer) {
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                if (attributes[i].layer == kInvalidLayer) {
+                    faces_.write(made[i]).layer = kInvalidLayer;
+                }
+            }
+        }
     } else {
         // Not expected (every ring is three distinct ids of existing vertices): the faces'
         // triangles one by one, as triangulate_face appends them.
@@ -159,18 +222,18 @@ std::uint64_t Mesh::triangulate_all() {
             append_triangles_like(*this, faces_[replaced[i]], ids.data() + at, n);
             at += n;
         }
-        touch(kDirtyAll);
-        return replaced.size();
     }
-    // The bulk builder reads layer -1 as "keep the default"; the triangles of a face off
-    // every layer stay off every layer like the face.
-    if (hidden_layer) {
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            if (attributes[i].layer == kInvalidLayer) {
-                faces_.write(made[i]).layer = kInvalidLayer;
-            }
-        }
+    // The triangles come as islands: their sides are linked to each other (the diagonals and
+    // the sides two replaced faces shared) and to the faces around that were not replaced.
+    // An old edge between two replaced faces is then left with no face on either side, and
+    // goes, so that nothing of the old faces stays behind as a loose edge.
+    for (std::uint64_t e = first_new_edge; e < edges_.size(); ++e) {
+        naked.push_back(static_cast<std::uint32_t>(e));
     }
+    link_naked_edges(naked);
+    std::vector<std::uint32_t>().swap(naked);
+    std::vector<std::uint32_t> retired;
+    erase_isolated_edges(*this, taken_over, retired);
     touch(kDirtyAll);
     return replaced.size();
 }

@@ -198,4 +198,23 @@ void Mesh::append_missing_elements(const Mesh& source) {
     touch(kDirtyAll);
 }
 
+void erase_isolated_edges(Mesh& mesh, const std::vector<std::uint32_t>& edges,
+                          std::vector<std::uint32_t>& erased) {
+    if (mesh.erase_faceless_edges_parallel(edges, erased)) return;
+    const std::uint64_t hc = mesh.half_edges().size();
+    const std::uint64_t fc = mesh.faces().size();
+    auto alive_face_at = [&](std::uint32_t h) {
+        if (h >= hc) return false;
+        const std::uint32_t f = mesh.half_edges()[h].face;
+        return f < fc && mesh.faces()[f].alive != 0;
+    };
+    for (std::uint32_t e : edges) {
+        if (e >= mesh.edges().size() || !mesh.edges()[e].alive) continue;
+        const std::uint32_t h = mesh.edges()[e].half_edge;
+        const std::uint32_t twin = h < hc ? mesh.half_edges()[h].twin : kNoId;
+        if (alive_face_at(h) || alive_face_at(twin)) continue;
+        if (mesh.erase_edge(e)) erased.push_back(e);
+    }
+}
+
 }  // namespace zelkor

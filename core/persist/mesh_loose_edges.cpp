@@ -32,6 +32,18 @@ bool loose_edge_ends(const Mesh& mesh, const Edge& e, std::uint32_t& a, std::uin
     return a != b && a < mesh.vertices().size() && b < mesh.vertices().size();
 }
 
+// True when an edge of the block joining A and B has a face on both of its sides.
+bool lies_between_two_faces(MeshReadContext& c, std::uint32_t a, std::uint32_t b) {
+    const Mesh& mesh = c.mesh;
+    for (std::uint32_t e : c.edge_index.edges_between(mesh, c.first_edge, a, b)) {
+        const Edge& edge = mesh.edges()[e];
+        if (!edge.alive || edge.half_edge >= mesh.half_edges().size()) continue;
+        const std::uint32_t twin = mesh.half_edges()[edge.half_edge].twin;
+        if (mesh.half_edge_has_face(edge.half_edge) && mesh.half_edge_has_face(twin)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool has_loose_edge(const Mesh& mesh) {
@@ -102,15 +114,23 @@ void write_loose_edges(MeshWriteContext& c) {
 }
 
 // A line whose vertex indices do not parse, lie outside the block or name one vertex twice
-// adds nothing; missing flags keep a plain edge's values.
+// adds nothing; missing flags keep a plain edge's values. A line along an edge that runs
+// between two faces of the block is not loose: older saves kept the edges of the faces that
+// Triangulate All replaced so, beside the triangles' own. It is dropped and counted in the
+// read's notes; any other line is kept as the loose edge it says.
 bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
-    return read_counted_section(in, header, "LOOSE_EDGES", [&](const std::string& line) {
+    std::uint64_t dropped = 0;
+    const bool ok = read_counted_section(in, header, "LOOSE_EDGES", [&](const std::string& line) {
         std::uint32_t a = 0, b = 0;
         int soft = 0, visible = 1, seam = 0;
         auto& s = c.fields.reset(line);
         if (!(s >> a >> b)) return true;
         s >> soft >> visible >> seam;
         if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
+        if (lies_between_two_faces(c, c.vertex_map[a], c.vertex_map[b])) {
+            ++dropped;
+            return true;
+        }
         const std::optional<std::uint32_t> e =
             add_loose_edge(c.mesh, c.vertex_map[a], c.vertex_map[b]);
         if (!e) return true;
@@ -119,6 +139,14 @@ bool read_loose_edges(std::istream& in, const std::string& header, MeshReadConte
         c.mesh.set_edge_seam(*e, seam != 0 ? 1 : 0);
         return true;
     });
+    if (dropped != 0) {
+        add_read_repair_note(
+            std::to_string(dropped) +
+            (dropped == 1 ? " edge saved as loose lies" : " edges saved as loose lie") +
+            " along an edge between two faces (left by an earlier Triangulate All); " +
+            (dropped == 1 ? "it was" : "they were") + " dropped");
+    }
+    return ok;
 }
 
 }  // namespace native

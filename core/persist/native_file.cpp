@@ -42,6 +42,7 @@ std::string open_failure_message(const platform::ReadFailure& failure) {
 
 bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_root) {
     model.message.clear();
+    model.notes.clear();
     try {
         Document document;
         MaterialLibrary materials;
@@ -57,6 +58,7 @@ bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_r
             root_mesh.reserve_like(model.mesh);
             root_mesh = model.mesh;
         }
+        model.notes = read_repair_notes();
         model.path.assign(path);
         model.state = 0;
         return true;

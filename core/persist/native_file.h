@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/document/document.h"
 #include "core/document/material.h"
@@ -25,8 +26,9 @@ struct LoadedModel {
     Document document;
     Mesh mesh;
     MaterialLibrary materials;
-    std::string path;        // the file it was read from
-    std::string message;     // why the last load failed
+    std::string path;                // the file it was read from
+    std::string message;             // why the last load failed
+    std::vector<std::string> notes;  // what the last load mended as it read (read_repair_notes)
     std::int32_t state = 0;  // set to 0 by every successful load; its meaning is the caller's
 
     // Copies the mesh into the document's root node and saves the model to
@@ -45,7 +47,8 @@ inline constexpr std::uint64_t kNativeReadWindow = std::uint64_t{1} << 30;
 bool load_native_model(LoadedModel& model, std::string_view path, bool copy_to_root);
 
 // Reads PATH into the three outputs; on false MESSAGE (when given) receives
-// the reason. The calling thread's read_failure_message() is empty afterwards.
+// the reason. The calling thread's read_failure_message() is empty afterwards;
+// its read_repair_notes() hold what the read mended.
 bool read_native_model_file(std::string_view path, Document& document, MaterialLibrary& materials,
                             Mesh& model_mesh, std::string* message, bool copy_to_root);
 

@@ -127,6 +127,7 @@ bool check_model_header(std::string_view text) {
 bool parse_native_model(std::string&& text, std::uint64_t window, Document& document,
                         MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root,
                         bool screened) {
+    read_repair_notes().clear();
     try {
         return parse_body(std::move(text), window, document, materials, model_mesh, copy_to_root,
                           screened);

@@ -2,6 +2,7 @@
 #include "core/persist/read_failure.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/persist/memory_stream.h"
 
@@ -10,6 +11,15 @@ namespace zelkor {
 std::string& read_failure_message() {
     thread_local std::string message;
     return message;
+}
+
+std::vector<std::string>& read_repair_notes() {
+    thread_local std::vector<std::string> notes;
+    return notes;
+}
+
+void add_read_repair_note(std::string note) {
+    read_repair_notes().push_back(std::move(note));
 }
 
 bool record_read_failure(std::string_view message) {

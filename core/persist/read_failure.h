@@ -7,11 +7,17 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelkor {
 
 // The calling thread's failure text.
 std::string& read_failure_message();
+
+// The calling thread's notes of its last native read: one sentence for each thing the
+// reader mended as it read (a successful read may have some). Cleared as a read starts.
+std::vector<std::string>& read_repair_notes();
+void add_read_repair_note(std::string note);
 
 // Stores MESSAGE when the text is still empty (the first failure of a read
 // wins); returns false so that readers can `return record_read_failure(...)`.

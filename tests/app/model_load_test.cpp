@@ -12,6 +12,7 @@
 #include "app/document/document_files.h"
 #include "app/services/shell_state.h"
 #include "app/view/view_frame.h"
+#include "core/persist/mesh_block.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
 
@@ -90,6 +91,33 @@ TEST_F(BackgroundOpen, ANoticeWrittenDuringTheReadOutlivesTheLoadedLine) {
     app().status_text = notice;
     finish_through_the_loop();
     EXPECT_EQ(app().status_text.rfind("Could not open the file: ", 0), 0u) << app().status_text;
+}
+
+// A file in which an earlier Triangulate All left the edge two triangles share as a loose
+// edge beside theirs opens mended, and the status line says so after the load's own words
+// (after a notice written meanwhile as well).
+TEST_F(BackgroundOpen, ALeftoverLooseEdgeIsDroppedAndTheStatusLineSaysSo) {
+    Mesh mesh;
+    const std::uint32_t v[4] = {mesh.add_vertex({0, 0, 0}), mesh.add_vertex({1, 0, 0}),
+                                mesh.add_vertex({1, 1, 0}), mesh.add_vertex({0, 1, 0})};
+    mesh.add_triangle(v[0], v[1], v[2]);
+    mesh.add_triangle(v[0], v[2], v[3]);
+    ASSERT_TRUE(add_loose_edge(mesh, v[0], v[2]));
+    const std::string path = (root_ / "old.zelk").string();
+    ASSERT_TRUE(save_native_model(path, Document{}, default_material_library(), &mesh));
+    const std::string note =
+        "; 1 edge saved as loose lies along an edge between two faces (left by an earlier "
+        "Triangulate All); it was dropped";
+    open_or_import_file(window_, path);
+    finish_through_the_loop();
+    EXPECT_EQ(app().status_text, "Loaded old.zelk" + note);
+    EXPECT_EQ(app().root_mesh->count_alive_edges(), 5u);
+    EXPECT_FALSE(has_loose_edge(*app().root_mesh));
+
+    open_or_import_file(window_, path);
+    app().status_text = "A notice";
+    finish_through_the_loop();
+    EXPECT_EQ(app().status_text, "A notice" + note);
 }
 
 TEST_F(BackgroundOpen, AFileThatBreaksOffHalfWayLeavesTheShownModelUnchanged) {

@@ -2,6 +2,7 @@
 // binary: golden lines with their singular and plural forms, zero-count
 // passes that still write, refusals that write nothing, and the written model.
 #include <cmath>
+#include <fstream>
 
 #include "modelling_fixture.h"
 
@@ -81,6 +82,61 @@ TEST_F(MeshRepairCommands, RepairPassesReportTheirCounts) {
     EXPECT_EQ(repaired.mesh.naked_edge_count(), 0u);
     EXPECT_NEAR(repaired.mesh.signed_volume(), 1.0f, 1e-5f);
     EXPECT_EQ(test::load_back(dir_ / "t3.zelk").mesh.count_alive_faces(), 4u);
+}
+
+// Triangulate All of a pushed-up rectangle replaces each side by two triangles on the side's
+// own edges: the saved box holds no loose edge, reloads with its eighteen edges, each between
+// two faces, and its edges collapse. A file an older save left with the box's twelve old
+// edges as loose lines is mended on load (and says so), while a line truly loose stays.
+TEST_F(MeshRepairCommands, TriangulateAllLeavesNoLooseEdges) {
+    ASSERT_EQ(run({"new", "--out", "tb.zelk"}).code, 0);
+    ASSERT_EQ(run({"create-rect", "--at", "0,0,0", "--width", "10", "--depth", "8", "--in",
+                   "tb.zelk", "--out", "tb.zelk"})
+                  .code,
+              0);
+    ASSERT_EQ(run({"face-pushpull", "--face", "0", "--distance", "3", "--in", "tb.zelk", "--out",
+                   "tb.zelk"})
+                  .code,
+              0);
+    check({{{"mesh-triangulate", "--all", "--in", "tb.zelk", "--out", "tri.zelk"},
+            0,
+            "Triangulated 6 faces, saved to \"tri.zelk\"\n",
+            ""}});
+    const std::string text = test::slurp(dir_ / "tri.zelk");
+    EXPECT_EQ(text.find("LOOSE_EDGES"), std::string::npos) << text;
+    const test::Loaded tri = test::load_back(dir_ / "tri.zelk");
+    EXPECT_EQ(tri.mesh.count_alive_faces(), 12u);
+    EXPECT_EQ(tri.mesh.count_alive_edges(), 18u);
+    EXPECT_EQ(tri.mesh.naked_edge_count(), 0u);
+    const test::Run stats = run({"stats", "--in", "tri.zelk"});
+    EXPECT_NE(stats.out.find(" edges=18 "), std::string::npos) << stats.out;
+    const test::Run collapse =
+        run({"edge-collapse", "--edge", "0", "--in", "tri.zelk", "--out", "col.zelk"});
+    EXPECT_EQ(collapse.code, 0) << collapse.err;
+    EXPECT_NE(collapse.out.find("collapsed edge 0"), std::string::npos) << collapse.out;
+
+    // The box's old edges as an older save kept them, and one line across the box.
+    const std::size_t end = text.rfind("ENDMESH\n");
+    ASSERT_NE(end, std::string::npos);
+    std::string old = text.substr(0, end) + "LOOSE_EDGES 13\n";
+    for (const char* pair : {"0 1", "1 2", "2 3", "3 0", "4 5", "5 6", "6 7", "7 4", "0 4", "1 5",
+                             "2 6", "3 7", "0 6"}) {
+        old += std::string(pair) + " 0 1 0\n";
+    }
+    old += text.substr(end);
+    std::ofstream(dir_ / "old.zelk", std::ios::binary) << old;
+    const test::Run mended = run({"stats", "--in", "old.zelk"});
+    EXPECT_EQ(mended.code, 0) << mended.err;
+    EXPECT_EQ(mended.err.rfind(
+                  "Note: \"old.zelk\": 12 edges saved as loose lie along an edge between two "
+                  "faces (left by an earlier Triangulate All); they were dropped\n",
+                  0),
+              0u)
+        << mended.err;
+    EXPECT_NE(mended.out.find(" edges=19 "), std::string::npos) << mended.out;
+    const test::Loaded back = test::load_back(dir_ / "old.zelk");
+    EXPECT_EQ(back.mesh.count_alive_edges(), 19u);
+    EXPECT_EQ(back.mesh.naked_edge_count(), 1u);  // the line across, with no face
 }
 
 TEST_F(MeshRepairCommands, CoincidentPairsRetireInPairs) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
@@ -219,19 +220,68 @@ std::uint64_t triangulate_one_by_one(Mesh& mesh) {
     return replaced;
 }
 
-TEST(TriangulateAll, GivesTheRecordsOfReplacingEachFaceInTurnOnAnyThreadCount) {
+// Alive edges that no alive face runs along on either side.
+std::uint64_t faceless_edges(const Mesh& mesh) {
+    std::uint64_t n = 0;
+    for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+        const Edge& edge = mesh.edges()[e];
+        if (!edge.alive) continue;
+        const std::uint32_t h = edge.half_edge;
+        const std::uint32_t t = mesh.half_edges()[h].twin;
+        if (!mesh.half_edge_has_face(h) && !mesh.half_edge_has_face(t)) ++n;
+    }
+    return n;
+}
+
+// The faces are those of replacing each face in turn, the same records on every thread
+// count; the triangles are linked to each other and to the faces around them, so the edges
+// are those the faces make once linked, and no old edge is left without a face.
+TEST(TriangulateAll, GivesTheFacesOfReplacingEachFaceInTurnLinkedOnAnyThreadCount) {
     const Mesh source = mixed_grid(120, 100);
     Mesh expected = source;
     const std::uint64_t count = triangulate_one_by_one(expected);
     ASSERT_GT(count, 8000u);
+    expected.link_shared_edges();
+    // The edges the erased faces of the grid left stay; the faces in turn leave more.
+    const std::uint64_t left = faceless_edges(source);
+    const std::uint64_t more = faceless_edges(expected) - left;
+    ASSERT_GT(more, 0u);
+    std::optional<Mesh> first;
     for (const std::size_t threads : {1u, 2u, 8u}) {
         SCOPED_TRACE(threads);
         ParallelThreadLimit limit(threads);
         Mesh mesh = source;
         EXPECT_EQ(mesh.triangulate_all(), count);
-        EXPECT_TRUE(testing_fixtures::same_elements(mesh, expected));
+        EXPECT_TRUE(testing_fixtures::same_records(mesh.faces(), expected.faces()));
+        EXPECT_TRUE(testing_fixtures::same_records(mesh.vertices(), expected.vertices()));
+        for (std::uint32_t f = 0; f < mesh.faces().size(); f += 7) {
+            ASSERT_EQ(mesh.face_vertices(f), expected.face_vertices(f)) << f;
+        }
         EXPECT_EQ(mesh.layer_bits().size(), expected.layer_bits().size());
+        EXPECT_EQ(faceless_edges(mesh), left);
+        EXPECT_EQ(mesh.count_naked_edges() + more, expected.count_naked_edges());
+        EXPECT_EQ(mesh.count_alive_edges() + more, expected.count_alive_edges());
+        if (!first) {
+            first = mesh;
+        } else {
+            EXPECT_TRUE(testing_fixtures::same_elements(mesh, *first));
+        }
     }
+}
+
+// A closed box of six quads becomes twelve triangles on its eighteen edges, every one between
+// two faces, and stays closed: the sides the quads shared are shared by their triangles.
+TEST(TriangulateAll, AClosedBoxStaysClosedOnItsEighteenEdges) {
+    Mesh box;
+    testing::add_cube(box, 2.0f);
+    ASSERT_EQ(box.count_alive_edges(), 12u);
+    EXPECT_EQ(box.triangulate_all(), 6u);
+    EXPECT_EQ(box.count_alive_faces(), 12u);
+    EXPECT_EQ(box.count_alive_edges(), 18u);
+    EXPECT_EQ(box.count_naked_edges(), 0u);
+    EXPECT_EQ(faceless_edges(box), 0u);
+    EXPECT_EQ(box.link_shared_edges(), 0u);
+    for (std::uint32_t f : box.alive_faces()) testing::expect_sides_consistent(box, f);
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -1250,6 +1250,46 @@ TEST(MeshBlock, LooseEdgeLinesThatNameNoEdgeAddNothing) {
         << read_failure_message();
 }
 
+// Older saves of a triangulated model kept the replaced faces' edges as loose edges beside
+// the triangles' own. A loose line along an edge that runs between two faces is such a
+// leftover: it is dropped and the read says so in its notes. A loose line along an edge with
+// one face, and one along no face at all, are lines the user drew and stay loose.
+TEST(MeshBlock, LooseEdgesLeftAlongTwoFacesAreDroppedWithANote) {
+    const std::string block =
+        "MESH\nVERTICES 4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\nFACES 2\n"
+        "3 0 0 1 0 1 2\n3 0 0 1 0 2 3\n";
+    struct Case {
+        const char* name;
+        std::string loose;
+        std::uint64_t edges;  // alive edges after the read
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"two leftovers along the shared diagonal", "LOOSE_EDGES 2\n0 2 0 1 0\n2 0 0 1 0\n", 5,
+         {"2 edges saved as loose lie along an edge between two faces (left by an earlier "
+          "Triangulate All); they were dropped"}},
+        {"one leftover beside kept lines",
+         "LOOSE_EDGES 3\n2 0 0 1 0\n1 2 1 1 0\n1 3 0 0 1\n", 7,
+         {"1 edge saved as loose lies along an edge between two faces (left by an earlier "
+          "Triangulate All); it was dropped"}},
+        {"a line along the outer side and a truly loose line stay",
+         "LOOSE_EDGES 2\n0 1 0 1 0\n1 3 0 1 0\n", 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool stream_path : {false, true}) {
+            read_repair_notes().clear();
+            Mesh m;
+            ASSERT_TRUE(read_block_text(block + c.loose + "ENDMESH\n", m, stream_path))
+                << read_failure_message();
+            EXPECT_EQ(m.count_alive_faces(), 2u);
+            EXPECT_EQ(m.count_alive_edges(), c.edges);
+            EXPECT_EQ(m.count_naked_edges(), c.edges - 1);
+            EXPECT_EQ(read_repair_notes(), c.notes);
+        }
+    }
+}
+
 // A crafted count cannot make the reader reserve far beyond what the text
 // holds: face arrays are reserved for what the bytes left can make.
 TEST(MeshBlock, ReservationsAreBoundedByTheText) {
