@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <new>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
+#include "cli/model_io.h"
 #include "core/update/release_settings.h"
 
 namespace zelkor {
@@ -331,6 +333,7 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
         std::cerr << "zelkor_cli: option " << word << " has no value and was ignored\n";
     }
     std::cerr << std::flush;
+    const DoingNote doing("running " + command);
     const int code = spec->handler(options);
     if (code == 0 && !options.out_given && changed_unsaved(*spec, notes)) {
         std::cout.flush();
@@ -342,6 +345,17 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
 int run_cli_guarded(int argc, char** argv, std::span<const CommandSpec> registry) {
     try {
         return run_cli(argc, argv, registry);
+    } catch (const std::bad_alloc&) {
+        // The model (or what a command makes of it) does not fit in memory: the command
+        // stopped before it saved, and says what it was doing. The stream writes here
+        // take no memory of their own beyond what the failed work gave back.
+        std::cout.flush();
+        const std::string& doing = doing_now();
+        std::cerr << "zelkor_cli: out of memory while "
+                  << (doing.empty() ? std::string_view("reading the command line")
+                                    : std::string_view(doing))
+                  << "; nothing was written\n"
+                  << std::flush;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "zelkor_cli: " << e.what() << "\n" << std::flush;

@@ -24,9 +24,21 @@
 namespace zelkor {
 namespace {
 
+std::string& doing_text() {
+    static std::string text;
+    return text;
+}
+
+// The innermost note that an exception left, kept until a new note begins.
+std::string& left_text() {
+    static std::string text;
+    return text;
+}
+
 // The built-in model: the hollow two-storey townhouse shell with its door and
 // window components placed, over the default material list.
 bool build_default_model(Document& doc, MaterialLibrary& materials, Mesh& mesh) {
+    const DoingNote doing("building the built-in model");
     materials = default_material_library();
     const TownhouseSpec spec{5.0f, 12.0f, 2, 3.3f, true, true, true};
     doc = BuildingGenerator::make_townhouse_document(spec, &materials, true);
@@ -45,6 +57,24 @@ std::string point_text(Vec3 p) {
 }
 
 }  // namespace
+
+DoingNote::DoingNote(std::string what)
+    : previous_(std::move(doing_text())), unwinding_(std::uncaught_exceptions()) {
+    left_text().clear();
+    doing_text() = std::move(what);
+}
+
+DoingNote::~DoingNote() {
+    // Left by an exception: the first (innermost) note it leaves says what failed.
+    if (std::uncaught_exceptions() > unwinding_ && left_text().empty()) {
+        left_text().swap(doing_text());
+    }
+    doing_text() = std::move(previous_);
+}
+
+const std::string& doing_now() {
+    return left_text().empty() ? doing_text() : left_text();
+}
 
 bool load_model_or_default(const std::filesystem::path& in, Document& doc,
                            MaterialLibrary& materials, Mesh& mesh) {
@@ -83,12 +113,15 @@ void say_read_notes(const std::filesystem::path& in) {
 
 bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
                             MaterialLibrary& materials, Mesh& mesh, bool copy_to_root) {
+    const DoingNote doing("loading " + quoted_path(in));
     std::string reason;
     try {
         if (read_native_model_file(in.string(), doc, materials, mesh, &reason, copy_to_root)) {
             say_read_notes(in);
             return true;
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         reason = e.what();
     }
@@ -136,6 +169,7 @@ std::string reason_tail(const std::string& reason) {
 
 bool save_model(const std::filesystem::path& out, Document& doc, const MaterialLibrary& materials,
                 const Mesh& mesh) {
+    const DoingNote doing("saving " + quoted_path(out));
     try {
         const std::string unusable = unusable_result_reason(mesh);
         if (!unusable.empty()) {
@@ -148,8 +182,10 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
         if (save_native_model(out.string(), doc, materials, &mesh, &why)) return true;
         std::cerr << "Failed to save: " << quoted_path(out) << (why.empty() ? "" : ": ") << why
                   << "\n";
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
-        // A file where a folder should be, or no memory for the text.
+        // A file where a folder should be.
         std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
     }
     return false;

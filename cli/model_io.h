@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,23 @@ namespace zelkor {
 // Writes each note of the last native read on this thread (read_repair_notes), what the reader
 // mended as it read IN, to standard error as "Note: " and the quoted path.
 void say_read_notes(const std::filesystem::path& in);
+// What the run is doing while the object lives ("loading \"a.zelk\""), named by the
+// refusal of a run that ran out of memory; the note before it holds again afterwards.
+// The console front end runs on one thread, so one note is in force at a time.
+class DoingNote {
+  public:
+    explicit DoingNote(std::string what);
+    ~DoingNote();
+    DoingNote(const DoingNote&) = delete;
+    DoingNote& operator=(const DoingNote&) = delete;
+
+  private:
+    std::string previous_;
+    int unwinding_ = 0;  // exceptions in flight when the note began
+};
+// What the run was doing when an exception last left a note (the innermost note it left),
+// else the note in force; empty when there is neither.
+const std::string& doing_now();
 
 // Reads IN into DOC, MATERIALS and MESH (the working copy of the root mesh),
 // or builds the built-in model when IN is empty; then links the faces that
@@ -66,6 +84,8 @@ bool run_write(const std::filesystem::path& path, Write&& write, std::string& re
     std::string thrown;
     try {
         written = write();
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         thrown = e.what();
     }

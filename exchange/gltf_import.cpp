@@ -457,7 +457,7 @@ std::uint32_t add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorV
         // a negative zero changes, to a positive one): no product is needed.
         const Mat4 identity;
         const bool unmoved = std::memcmp(w.m, identity.m, sizeof w.m) == 0;
-        parallel_chunks_passing_errors(
+        parallel_chunks(
             n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
                 const char* const base = pos.data.data() + pos.offset;
                 const std::uint64_t stride = pos.stride;
@@ -474,7 +474,7 @@ std::uint32_t add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorV
         ctx.ids = std::make_unique_for_overwrite<std::uint32_t[]>(n);
         ctx.id_room = n;
     }
-    parallel_chunks_passing_errors(
+    parallel_chunks(
         n, kPrimitiveChunk, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
             std::uint64_t finite = 0;
             Vec3 q;
@@ -487,7 +487,7 @@ std::uint32_t add_primitive_vertices(GltfImportContext& ctx, const GltfAccessorV
     const std::uint32_t first_id = append_fresh_vertices(mesh, before[chunks]);
     Vertex* records = mesh.vertices().raw_data() + first_id;
     std::uint32_t* ids = ctx.ids.get();
-    parallel_chunks_passing_errors(n, kPrimitiveChunk,
+    parallel_chunks(n, kPrimitiveChunk,
                                    [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                                        std::uint64_t at = before[k];
                                        for (std::uint64_t i = first; i < last; ++i) {
@@ -698,7 +698,7 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const Primitive& prim, 
     // With MAY_HAVE_UVS false the loop is laid out without the UV reads (and the calls that
     // store them, which would otherwise keep the loop's running values out of registers).
     auto gather = [&](auto corners_of, auto dense, auto may_have_uvs) {
-        parallel_chunks_passing_errors(
+        parallel_chunks(
             triangle_count, kPrimitiveTriangleChunk,
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
                 RingPart& part = parts[k];

@@ -42,7 +42,7 @@ bool write_record_windows(platform::AtomicFileWriter& out, RecordWindowTexts& te
     for (std::uint64_t start = 0; start < n; start += window, ++w) {
         const std::uint64_t count = std::min(window, n - start);
         std::string* set = texts.blocks.data() + (w % 2) * kWindowBlocks;
-        parallel_chunks_passing_errors(
+        parallel_chunks(
             count, block, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
                 std::string& text = set[b];
                 text.clear();

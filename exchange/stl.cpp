@@ -183,7 +183,7 @@ bool export_stl(const std::string& path, const Mesh& mesh) {
         const std::vector<std::uint32_t> faces = mesh.alive_faces();
         const std::uint64_t blocks = (faces.size() + kFaceBlock - 1) / kFaceBlock;
         std::vector<std::string> parts(blocks);
-        parallel_chunks_passing_errors(
+        parallel_chunks(
             faces.size(), kFaceBlock,
             [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
                 append_face_records(mesh, faces, first, last, parts[b]);
@@ -353,7 +353,7 @@ bool read_binary_records(std::uint64_t count, Records&& records, Mesh& mesh, Imp
         const std::uint32_t first = append_fresh_vertices(mesh, 3 * count);
         Vertex* vertices = mesh.vertices().raw_data() + first;
         // A chunk's exhausted memory is thrown on the calling thread, not left in the pool.
-        parallel_chunks_passing_errors(
+        parallel_chunks(
             count, kTriangleChunk, [&](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
                 const std::unique_ptr<char[]> room =
                     std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kRecordBytes);

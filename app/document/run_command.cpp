@@ -1,6 +1,7 @@
 #include "app/document/run_command.h"
 
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,18 @@ void drop_stale_nodes(AppState& s) {
 Command* run_command(AppState& s, std::unique_ptr<Command> command) {
     if (!command) return nullptr;
     Command* raw = command.get();
+    const std::string label = command->label();  // the command is gone if it throws
     {
         PhaseTimer exec("exec");
         try {
             s.history.execute(std::move(command));
+        } catch (const std::bad_alloc&) {
+            // The model is too large for what the command needed: the command rolled its
+            // edit back, so the model is the one the user had, and the user is told so.
+            s.status_text =
+                "Out of memory while running " + label + "; the model was left as it was.";
+            raw = nullptr;
+            if (is_program_state(s) && s.main_window) show_info_message(s.status_text);
         } catch (const std::exception& e) {
             // What the command did before it failed is still in the document.
             s.status_text = std::string("The command failed: ") + e.what();

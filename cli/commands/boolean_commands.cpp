@@ -5,6 +5,7 @@
 // input, the boolean and one save.
 #include <cmath>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "cli/commands/modelling_handlers.h"
@@ -40,6 +41,8 @@ int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::pat
     try {
         read = read_native_model_file(src.string(), tool.doc, tool.materials, tool.mesh, &reason,
                                       true);
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         reason = e.what();
     }

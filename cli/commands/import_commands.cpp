@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -656,6 +657,8 @@ int cmd_import_zelkor(const std::filesystem::path& in, const std::filesystem::pa
     bool loaded = false;
     try {
         loaded = load_native_model(model, in.string(), true);
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         model.message = e.what();
     }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/commands/command_handlers.h"
@@ -49,6 +50,8 @@ int cmd_load(const std::filesystem::path& in) {
     bool loaded = false;
     try {
         loaded = load_native_model(session, in.string(), true);
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         session.message = e.what();
     }

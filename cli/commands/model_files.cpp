@@ -33,12 +33,15 @@ bool load_mesh_or_default_counted(const std::filesystem::path& in, Mesh& mesh,
 
 bool save_document_only(const std::filesystem::path& out, const Document& doc,
                         const MaterialLibrary& materials) {
+    const DoingNote doing("saving " + quoted_path(out));
     try {
         if (out.has_parent_path()) zelkor::create_directories(out.parent_path());
         std::string why;
         if (save_native_model(out.string(), doc, materials, nullptr, &why)) return true;
         std::cerr << "Failed to save: " << quoted_path(out) << (why.empty() ? "" : ": ") << why
                   << "\n";
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         std::cerr << "Failed to save: " << quoted_path(out) << ": " << e.what() << "\n";
     }
@@ -52,6 +55,7 @@ bool save_edit(const std::filesystem::path& out, Document& doc, const MaterialLi
 
 bool write_model_reported(const std::filesystem::path& out, Document& doc,
                           const MaterialLibrary& materials, const Mesh& mesh) {
+    const DoingNote doing("saving " + quoted_path(out));
     std::string why;
     try {
         doc.model_mesh() = mesh;
@@ -60,8 +64,10 @@ bool write_model_reported(const std::filesystem::path& out, Document& doc,
             std::cout << "Wrote " << quoted_path(out) << "\n";
             return true;
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
-        // A file where a folder should be, or no memory.
+        // A file where a folder should be.
         why = e.what();
     }
     std::cerr << "Failed to write " << quoted_path(out) << (why.empty() ? "" : ": ") << why << "\n";

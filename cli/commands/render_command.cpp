@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "cli/commands/image_writers.h"
@@ -100,6 +101,8 @@ int run_render(const CliOptions& o) {
     std::string reason;
     try {
         loaded = read_native_model_file(o.input, doc, materials, mesh, &reason, true);
+    } catch (const std::bad_alloc&) {
+        throw;  // the run's own refusal names what it was doing
     } catch (const std::exception& e) {
         reason = e.what();
     }

@@ -80,18 +80,10 @@ void detail::run_chunks_on_threads(std::uint64_t chunks,
     // runs its share whatever the timing, so a race between chunks of different
     // workers is always there for the sanitizer to see (a shared counter lets
     // the first thread take every chunk of a short loop before the others start).
-    std::atomic<bool> stop{false};
-    std::mutex failure_mutex;
-    std::exception_ptr failure;
+    LoopFailure failure;
     auto work = [&](std::uint64_t t) {
-        for (std::uint64_t k = t; k < chunks && !stop.load(); k += workers) {
-            try {
-                run(k);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(failure_mutex);
-                if (!failure) failure = std::current_exception();
-                stop.store(true);
-            }
+        for (std::uint64_t k = t; k < chunks && !failure.failed(); k += workers) {
+            failure.run([&] { run(k); });
         }
     };
     std::vector<std::thread> threads;
@@ -107,7 +99,7 @@ void detail::run_chunks_on_threads(std::uint64_t chunks,
     work(0);
     for (std::uint64_t t = started; t < workers; ++t) work(t);
     for (std::thread& th : threads) th.join();
-    if (failure) std::rethrow_exception(failure);
+    failure.rethrow();
 }
 
 #else

@@ -2,11 +2,16 @@
 // the system thread pool (standard parallel algorithms, backed by oneTBB), and
 // the parallel for-each and sort that the bulk loops use. In a ThreadSanitizer
 // build the same loops run on std::thread workers, which the sanitizer sees.
+// An exception a body throws (exhausted memory above all) reaches the caller: the
+// first one is kept, the chunks not yet begun are skipped, and it is thrown again
+// once every running chunk has returned.
 // Cost: one allocation of 8 bytes per chunk; a single chunk runs inline.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <execution>
 #include <functional>
 #include <iterator>
@@ -23,6 +28,38 @@
 #endif
 
 namespace zelkor {
+
+namespace detail {
+// The first exception that a worker of a parallel loop threw. An exception that
+// escaped into the standard parallel algorithms (or out of a thread's function)
+// would end the process, so every worker's call runs through run(): after a
+// failure the calls not yet begun are skipped, and the caller throws the kept
+// exception again (rethrow) once the loop has returned.
+class LoopFailure {
+  public:
+    template <class F>
+    void run(F&& f) noexcept {
+        if (stop_.load(std::memory_order_relaxed)) return;
+        try {
+            f();
+        } catch (...) {
+            // Only the first failure is kept; the loop's end orders this write
+            // before the caller's read.
+            if (!claimed_.exchange(true)) failure_ = std::current_exception();
+            stop_.store(true, std::memory_order_relaxed);
+        }
+    }
+    bool failed() const { return stop_.load(std::memory_order_relaxed); }
+    void rethrow() const {
+        if (failure_) std::rethrow_exception(failure_);
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> claimed_{false};
+    std::exception_ptr failure_;
+};
+}  // namespace detail
 
 #if defined(ZELKOR_THREAD_SANITIZER)
 namespace detail {
@@ -66,10 +103,14 @@ void parallel_chunks(std::uint64_t n, std::uint64_t c, Body&& body) {
 #else
     std::vector<std::uint64_t> numbers(chunks);
     std::iota(numbers.begin(), numbers.end(), std::uint64_t{0});
+    detail::LoopFailure failure;
     std::for_each(std::execution::par, numbers.begin(), numbers.end(), [&](std::uint64_t k) {
-        const std::uint64_t first = k * c;
-        body(first, std::min(first + c, n), k);
+        failure.run([&] {
+            const std::uint64_t first = k * c;
+            body(first, std::min(first + c, n), k);
+        });
     });
+    failure.rethrow();
 #endif
 }
 
@@ -81,7 +122,10 @@ void parallel_for_each(It first, It last, F&& f) {
     parallel_chunks(static_cast<std::uint64_t>(last - first), 1,
                     [&](std::uint64_t i, std::uint64_t, std::uint64_t) { f(first[i]); });
 #else
-    std::for_each(std::execution::par, first, last, f);
+    detail::LoopFailure failure;
+    std::for_each(std::execution::par, first, last,
+                  [&](auto&& item) { failure.run([&] { f(item); }); });
+    failure.rethrow();
 #endif
 }
 

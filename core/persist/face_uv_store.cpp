@@ -130,7 +130,7 @@ void store_face_uvs(Mesh& mesh, std::span<const PendingUvList> parts, std::uint6
     std::vector<std::vector<ChunkCheck>> checks(parts.size());
     const std::vector<PartChunk> chunks = part_chunks(parts, usable, checks);
     std::atomic<bool> irregular{false};
-    parallel_chunks_passing_errors(
+    parallel_chunks(
         chunks.size(), 1, [&](std::uint64_t q, std::uint64_t, std::uint64_t) {
             const PendingUvList& part = parts[chunks[q].part];
             const std::uint64_t first = chunks[q].first;

@@ -402,7 +402,7 @@ void for_each_chunk(std::uint64_t n, Body&& body) {
     if (background::is_worker()) {
         parallel_chunks_yielding(n, 1, run);
     } else {
-        parallel_chunks_passing_errors(n, 1, run);
+        parallel_chunks(n, 1, run);
     }
 }
 

@@ -152,24 +152,6 @@ struct LineCursor {
     }
 };
 
-// parallel_chunks whose bodies may throw (exhausted memory): an exception escaping into
-// the parallel algorithm would end the process, so the first one is kept and thrown
-// again once every chunk has run.
-template <class Body>
-void parallel_chunks_passing_errors(std::uint64_t n, std::uint64_t c, Body&& body) {
-    std::mutex mutex;
-    std::exception_ptr first_error;
-    parallel_chunks(n, c, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
-        try {
-            body(first, last, k);
-        } catch (...) {
-            std::lock_guard lock(mutex);
-            if (!first_error) first_error = std::current_exception();
-        }
-    });
-    if (first_error) std::rethrow_exception(first_error);
-}
-
 // Hands finished blocks 0..n-1 on in block order: the thread that finishes the next block in
 // line hands on it and every finished block after it, while the others go on with their own.
 class OrderedBlocks {
@@ -254,7 +236,7 @@ void format_blocks_chunked(NumberWriter& writer, std::size_t n, std::size_t line
         std::lock_guard lock(spare_mutex);
         spare.push_back(std::move(texts[k]));
     };
-    parallel_chunks_passing_errors(
+    parallel_chunks(
         n, kLineBlock, [&](std::uint64_t first, std::uint64_t last, std::uint64_t b) {
             {
                 std::lock_guard lock(spare_mutex);

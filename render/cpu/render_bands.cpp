@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/foundation/parallel.h"
+
 namespace zelkor {
 
 namespace {
@@ -50,19 +52,26 @@ std::int32_t run_row_bands(std::int32_t rows, bool threaded,
         bands.push_back(Band{static_cast<std::int32_t>(first),
                              static_cast<std::int32_t>(std::min<std::int64_t>(first + size, rows))});
     }
+    // A band that throws (exhausted memory) must not end the process from its thread: the
+    // first exception is thrown again here once every band has stopped.
+    detail::LoopFailure failure;
     std::vector<std::thread> threads;
     threads.reserve(bands.size());
     std::size_t started = 0;
     try {
         for (; started < bands.size(); ++started) {
             const Band b = bands[started];
-            threads.emplace_back([&band, b] { band(b.first, b.end); });
+            threads.emplace_back(
+                [&band, &failure, b] { failure.run([&] { band(b.first, b.end); }); });
         }
     } catch (const std::system_error&) {
         // Out of threads: the rest of the bands run here, after the started ones are joined.
     }
     for (std::thread& t : threads) t.join();
-    for (std::size_t k = started; k < bands.size(); ++k) band(bands[k].first, bands[k].end);
+    for (std::size_t k = started; k < bands.size(); ++k) {
+        failure.run([&] { band(bands[k].first, bands[k].end); });
+    }
+    failure.rethrow();
     return static_cast<std::int32_t>(bands.size());
 }
 
@@ -76,11 +85,12 @@ void run_row_groups(std::int32_t rows, bool threaded, std::int32_t group,
     }
     group = std::max<std::int32_t>(1, group);
     std::atomic<std::int32_t> next{0};
+    detail::LoopFailure failure;
     const auto take_groups = [&] {
-        for (;;) {
+        while (!failure.failed()) {
             const std::int32_t first = next.fetch_add(group, std::memory_order_relaxed);
             if (first >= rows) return;
-            band(first, std::min(first + group, rows));
+            failure.run([&] { band(first, std::min(first + group, rows)); });
         }
     };
     const std::int32_t groups = (rows + group - 1) / group;
@@ -93,6 +103,7 @@ void run_row_groups(std::int32_t rows, bool threaded, std::int32_t group,
     }
     take_groups();
     for (std::thread& t : threads) t.join();
+    failure.rethrow();
 }
 
 }  // namespace zelkor

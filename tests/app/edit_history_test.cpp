@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "app/actions/tool_switching.h"
 #include "app/document/run_command.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/tag_commands.h"
+#include "core/commands/undo_state.h"
 #include "support/box_mesh.h"
 #include "tools/select_tool.h"
 #include "window_input_fixture.h"
@@ -34,6 +37,37 @@ class EditHistory : public testing::WindowInput {
     }
     std::vector<std::uint32_t> faces_;
 };
+
+// An edit that runs out of memory part way rolls back through its journal; the window
+// says so in a message and keeps the model it had, with nothing to undo.
+class StarvedEdit : public Command {
+  public:
+    explicit StarvedEdit(Mesh* m) : mesh(m) {}
+    std::string label() const override { return "Push/Pull"; }
+    void redo() override {
+        journal_first_run(journal, *mesh, [&]() -> bool {
+            mesh->add_vertex({9, 9, 9});
+            throw std::bad_alloc();
+        });
+    }
+    void undo() override { journal.undo(*mesh); }
+    Mesh* mesh;
+    MeshEditJournal journal;
+};
+
+TEST_F(EditHistory, AnEditOutOfMemoryKeepsTheModelAndSaysSo) {
+    const std::uint64_t vertices = state_.root_mesh->count_alive_vertices();
+    const std::uint64_t stamp = state_.history.stamp();
+    EXPECT_EQ(run_command(std::make_unique<StarvedEdit>(state_.root_mesh)), nullptr);
+    EXPECT_EQ(state_.status_text,
+              "Out of memory while running Push/Pull; the model was left as it was.");
+    EXPECT_EQ(state_.root_mesh->count_alive_vertices(), vertices);
+    EXPECT_EQ(state_.history.stamp(), stamp);
+    const std::vector<std::string> boxes = backend_.message_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find("Out of memory while running Push/Pull"), std::string::npos)
+        << boxes.back();
+}
 
 TEST_F(EditHistory, NothingToStepSaysSoAndKeepsTheSelection) {
     state_.selected_faces = {faces_[1]};

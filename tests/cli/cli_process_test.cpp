@@ -3,6 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,37 @@ TEST(CliProcess, NumbersIgnoreTheUserLocale) {
     const Process comma =
         run_cli_process({"nosuchcommand", "--amount", "2,5"}, {"LC_ALL=de_DE.UTF-8"});
     EXPECT_EQ(comma.err, "--amount must be a float\n");
+}
+
+// A command whose model grows past the memory it may use ends with a sentence that says
+// what it was doing, exit 1 and nothing written, not with an abort: the child's address
+// space is capped (setrlimit), and 100000 copies of a 4096-corner face need several times
+// the cap. The sanitizers reserve more address space than any cap allows, so their builds
+// skip it.
+TEST(CliProcess, OutOfMemoryIsARefusalThatSaysWhatRanOut) {
+    if (test::kSanitizerBuild) GTEST_SKIP() << "sanitizer builds reserve the address space";
+    char folder[] = "/tmp/zelkor_cli_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::filesystem::path dir(folder);
+    ASSERT_EQ(test::run_cli_in(dir, {"new", "--out", "c.zelk"}).code, 0);
+    ASSERT_EQ(test::run_cli_in(dir, {"create-circle", "--in", "c.zelk", "--at", "0,0,0",
+                                     "--radius", "1", "--segments", "4096", "--out", "c.zelk"})
+                  .code,
+              0);
+    const test::Run r = test::run_cli_with(
+        dir,
+        {"faces-array", "--in", "c.zelk", "--face", "0", "--count", "100000", "--step", "3,0,0",
+         "--out", "big.zelk"},
+        (dir / ".stdout").string(), [] {
+            const rlimit cap{1536ull << 20, 1536ull << 20};
+            setrlimit(RLIMIT_AS, &cap);
+        });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "zelkor_cli: out of memory while running faces-array; nothing was written\n");
+    EXPECT_EQ(test::slurp(dir / ".stdout"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "big.zelk"));
+    std::filesystem::remove_all(dir);
 }
 
 // A shell line's programs get the status a sanitizer report ends them with in the address

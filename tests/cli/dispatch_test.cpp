@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <stdexcept>
+
+#include "cli/model_io.h"
 
 #include "refusal_cases.h"
 
@@ -165,6 +168,27 @@ TEST(Dispatch, PositionalInputAndAliases) {
     run({"thicken", "a.zelk", "--distance", "0.1", "--out", "b.zelk"}, reg);
     EXPECT_EQ(g_in, "");
     EXPECT_EQ(g_calls, 1);
+}
+
+TEST(Dispatch, OutOfMemoryNamesWhatTheRunWasDoing) {
+    std::vector<CommandSpec> reg = stub_registry();
+    reg.push_back({"starve", "", false, OutForm::kNotRead, {}, nullptr,
+                   [](const CliOptions&) -> int { throw std::bad_alloc(); }});
+    CliRun r = run({"starve"}, reg);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zelkor_cli: out of memory while running starve; nothing was written\n");
+    // The innermost activity the failure left is the one named.
+    reg.back().handler = [](const CliOptions&) -> int {
+        const DoingNote loading("loading \"big.zelk\"");
+        throw std::bad_alloc();
+    };
+    r = run({"starve"}, reg);
+    EXPECT_EQ(r.err, "zelkor_cli: out of memory while loading \"big.zelk\"; nothing was written\n");
+    // A later run names its own.
+    reg.back().handler = [](const CliOptions&) -> int { throw std::bad_alloc(); };
+    r = run({"starve"}, reg);
+    EXPECT_EQ(r.err, "zelkor_cli: out of memory while running starve; nothing was written\n");
 }
 
 TEST(Dispatch, ExceptionsBecomeOneLineAndExitOne) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <set>
 #include <stdexcept>
@@ -246,3 +247,46 @@ TEST(ParallelChunks, SanitizerBuildRethrowsAChunksExceptionAfterAllJoined) {
     EXPECT_EQ(running.load(), 0);
 }
 #endif
+
+// A worker that runs out of memory hands the failure to the caller, whatever the thread
+// count and whichever loop it is: every loop returns (nothing ends the process), the first
+// exception is the one thrown, and the chunks after the failure are skipped.
+TEST(ParallelLoops, AWorkersBadAllocReachesTheCallerForAnyThreadCount) {
+    for (std::size_t threads : {1u, 2u, 4u, 8u}) {
+        ParallelThreadLimit limit(threads);
+        std::atomic<std::uint64_t> ran{0};
+        EXPECT_THROW(parallel_chunks(10'000, 1,
+                                     [&](std::uint64_t, std::uint64_t, std::uint64_t k) {
+                                         ran.fetch_add(1);
+                                         if (k % 97 == 3) throw std::bad_alloc();
+                                     }),
+                     std::bad_alloc)
+            << threads << " threads";
+        EXPECT_LT(ran.load(), 10'000u) << threads << " threads";
+
+        std::vector<std::uint64_t> ids(5'000);
+        std::iota(ids.begin(), ids.end(), std::uint64_t{0});
+        EXPECT_THROW(zelkor::parallel_for_each(ids.begin(), ids.end(),
+                                               [&](std::uint64_t i) {
+                                                   if (i == 4'321) throw std::bad_alloc();
+                                               }),
+                     std::bad_alloc)
+            << threads << " threads";
+
+        // The kind of the first failure is kept (not turned into another exception).
+        try {
+            parallel_chunks(64, 1, [&](std::uint64_t, std::uint64_t, std::uint64_t k) {
+                if (k == 7) throw std::length_error("chunk 7");
+            });
+            ADD_FAILURE() << "no exception, " << threads << " threads";
+        } catch (const std::length_error& e) {
+            EXPECT_STREQ(e.what(), "chunk 7");
+        }
+        // A loop after a failed one runs whole.
+        std::atomic<std::uint64_t> after{0};
+        parallel_chunks(1'000, 10, [&](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+            after.fetch_add(b - a);
+        });
+        EXPECT_EQ(after.load(), 1'000u);
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -208,6 +210,26 @@ TEST(RenderBands, RowGroupsCoverEveryRowOnce) {
         EXPECT_EQ(calls.load(), expected) << c.threads << " " << c.rows;
     }
     run_row_groups(0, true, 4, [](std::int32_t, std::int32_t) { ADD_FAILURE(); });
+}
+
+// A band that runs out of memory on its own thread hands the failure to the caller, for
+// any thread count, instead of ending the process.
+TEST(RenderBands, ABandsBadAllocReachesTheCaller) {
+    for (const std::int32_t threads : {1, 2, 4, 8}) {
+        test::ThreadOverride force(threads);
+        EXPECT_THROW(run_row_bands(64, true,
+                                   [](std::int32_t first, std::int32_t end) {
+                                       if (first <= 40 && 40 < end) throw std::bad_alloc();
+                                   }),
+                     std::bad_alloc)
+            << threads;
+        EXPECT_THROW(run_row_groups(720, true, 4,
+                                    [](std::int32_t first, std::int32_t end) {
+                                        if (first <= 36 && 36 < end) throw std::bad_alloc();
+                                    }),
+                     std::bad_alloc)
+            << threads;
+    }
 }
 
 Image townhouse_frame(const Document& doc, const MaterialLibrary& lib, std::int32_t threads) {
