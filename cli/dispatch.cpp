@@ -141,22 +141,61 @@ std::vector<std::string_view> shown_flags(std::span<const CommandSpec> registry,
     return words;
 }
 
-// The first flag of the command line that the command does not read, with its refusal
-// line ("zelkor_cli: unknown option --sizee for still (did you mean --size?)"); empty when
-// it reads them all.
-std::string unread_flag_line(std::span<const CommandSpec> registry, const CommandSpec& spec,
-                             const std::string& command, const ScanNotes& notes) {
-    std::string unread;
-    for (const std::string& word : notes.order) {
-        if (!command_reads_flag(registry, spec, word)) {
-            unread = word;
-            break;
-        }
+// The refusal of a stray argument WORD (one that no flag and no positional rule took):
+// what it is and what the command would take instead.
+std::string stray_word_line(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                            const std::string& command, const std::string& word,
+                            const CliOptions& options) {
+    const std::string head = "zelkor_cli: ";
+    if (word.empty()) {
+        return head + "empty argument for " + command +
+               ": every argument must be a flag, a flag's value or the input model";
     }
-    if (unread.empty()) return {};
-    const std::string near = nearest_word(unread, shown_flags(registry, spec));
-    return "zelkor_cli: unknown option " + unread + " for " + command +
-           (near.empty() ? std::string() : " (did you mean " + near + "?)");
+    if (word[0] == '-') {
+        // "-out" is --out with a dash missing; "-v" and "--" name no flag of this program.
+        const std::string dashed = "-" + word;
+        std::string near;
+        if (is_flag_word(dashed) && command_reads_flag(registry, spec, dashed)) {
+            near = dashed;
+        } else if (is_flag_word(dashed)) {
+            near = nearest_word(dashed, shown_flags(registry, spec));
+        }
+        return head + "unknown option " + word + " for " + command +
+               " (options start with two dashes" +
+               (near.empty() ? std::string(")") : ": did you mean " + near + "?)");
+    }
+    std::string line =
+        head + "unexpected word '" + word + "' for " + command + ": no flag takes it as its value";
+    if (spec.positional && !options.in.empty()) {
+        line +=
+            ", and the input model is already " + quoted_path(options.in) + " (one model per run)";
+    } else if (names_flag(spec.usage.substr(0, spec.usage.find("  #")), "--in")) {
+        // Offered only where the synopsis shows --in (not where a comment mentions it).
+        line += " (to read it as the model, give --in " + word + ")";
+    }
+    return line;
+}
+
+// The first word of the command line that the command would not act on, with its refusal
+// line: a flag it does not read ("zelkor_cli: unknown option --sizee for still (did you mean
+// --size?)", with --input offered for --in where the command reads --input), or a stray
+// argument. Empty when every word is accounted for.
+std::string unread_word_line(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                             const std::string& command, const ScanNotes& notes,
+                             const CliOptions& options) {
+    for (const std::string& word : notes.order) {
+        if (!is_flag_word(word)) return stray_word_line(registry, spec, command, word, options);
+        if (command_reads_flag(registry, spec, word)) continue;
+        std::string near;
+        if (word == "--in" && command_reads_flag(registry, spec, "--input")) {
+            near = "--input";
+        } else {
+            near = nearest_word(word, shown_flags(registry, spec));
+        }
+        return "zelkor_cli: unknown option " + word + " for " + command +
+               (near.empty() ? std::string() : " (did you mean " + near + "?)");
+    }
+    return {};
 }
 
 // The selectors of the listing commands: given alone they show, they change nothing.
@@ -316,9 +355,10 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
             return 1;
         }
     }
-    // A flag the command does not read would be a success that did something else than
-    // asked: refused before the branch's own checks, so a misspelt required flag is named.
-    const std::string unread = unread_flag_line(registry, *spec, command, notes);
+    // A flag the command does not read, or a word nothing takes, would be a success that did
+    // something else than asked: refused before the branch's own checks, so a misspelt
+    // required flag is named.
+    const std::string unread = unread_word_line(registry, *spec, command, notes, options);
     if (!unread.empty()) {
         std::cerr << unread << "\n" << std::flush;
         return 1;

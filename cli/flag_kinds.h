@@ -171,6 +171,16 @@ bool parsed_word(CliOptions& o, const ScanContext&, const std::string& v, std::s
     return true;
 }
 
+// A text that names one of a fixed set of words (ACCEPTS tells), stored unchanged; any
+// other text is refused, so a misspelt word never falls back to a default unannounced.
+template <auto Field, auto Accepts, auto Given = nullptr>
+bool listed_text(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    if (v.find('\0') != std::string::npos || !Accepts(v)) return false;
+    Field(o) = v;
+    mark<Given>(o);
+    return true;
+}
+
 // The board words of the joinery flags (case and "_" folded).
 template <auto Field>
 bool board_side(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {

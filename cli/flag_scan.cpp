@@ -57,7 +57,10 @@ bool scan_flags(std::span<const std::string> args, const ScanContext& context,
                 bool takes_positional, CliOptions& options, std::string& refusal,
                 ScanNotes* notes) {
     const std::span<const FlagSpec> table = flag_table();
+    std::size_t positional = args.size();  // the argument the positional rule took
+    std::size_t positional_order = 0;      // where it stands among the words of notes->order
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (positional == args.size() && notes != nullptr) positional_order = notes->order.size();
         const std::string& arg = args[i];
         bool taken = false;
         bool named = false;  // some flag has this word
@@ -98,17 +101,35 @@ bool scan_flags(std::span<const std::string> args, const ScanContext& context,
             }
             continue;
         }
-        if (notes != nullptr && named) {
-            notes->valueless.push_back(arg);
-        } else if (notes != nullptr && arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-            notes->unknown.push_back(arg);
-            notes->order.push_back(arg);
+        if (named) {
+            if (notes != nullptr) notes->valueless.push_back(arg);
+            continue;
         }
-        // Positional input rule.
-        if (arg.empty() || arg[0] == '-' || !options.in.empty()) continue;
-        if (takes_positional) options.in = arg;
+        if (is_flag_word(arg)) {
+            if (notes != nullptr) {
+                notes->unknown.push_back(arg);
+                notes->order.push_back(arg);
+            }
+            continue;
+        }
+        // Positional input rule; a word it does not take is stray.
+        if (takes_positional && !arg.empty() && arg[0] != '-' && options.in.empty()) {
+            options.in = arg;
+            positional = i;
+            continue;
+        }
+        if (notes != nullptr) notes->order.push_back(arg);
+    }
+    // A positional path that a later --in replaced was not read either.
+    if (notes != nullptr && positional < args.size() && options.in != args[positional]) {
+        notes->order.insert(notes->order.begin() + static_cast<std::ptrdiff_t>(positional_order),
+                            args[positional]);
     }
     return true;
+}
+
+bool is_flag_word(std::string_view word) {
+    return word.size() > 2 && word.compare(0, 2, "--") == 0;
 }
 
 }  // namespace zelkor

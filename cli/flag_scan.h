@@ -85,13 +85,19 @@ inline constexpr std::int64_t kMaxPieces = 1000000;
 // What a scan saw besides the values: the words of the flags it took, in order, the
 // arguments that look like flags ("--" and more) but that no flag has, the value flags
 // given as the last argument, with no value (left at their defaults), and the taken and
-// unknown words together in command-line order.
+// unknown words together in command-line order with the stray arguments among them: those
+// that neither a flag nor the positional input rule took (a plain word, an empty argument,
+// a word starting with a single "-", and a positional path that a later --in replaced).
+// A word of ORDER is a flag word when it starts with "--" and has more; any other is stray.
 struct ScanNotes {
     std::vector<std::string> taken;
     std::vector<std::string> unknown;
     std::vector<std::string> valueless;
     std::vector<std::string> order;
 };
+
+// True when WORD, a word of ScanNotes::order, is a flag word ("--" and more).
+bool is_flag_word(std::string_view word);
 
 // Scans ARGS (the arguments after the command word) into OPTIONS. An argument
 // that no flag takes goes through the positional input rule: it becomes `in`

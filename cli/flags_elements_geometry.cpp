@@ -2,6 +2,7 @@
 // collection switches, and the geometric inputs and numbers of the modelling
 // commands (points, planes, paths, sizes, counts, tolerances). Table order is
 // scan order.
+#include "cli/commands/option_words.h"
 #include "cli/flag_kinds.h"
 #include "core/math/finite.h"
 
@@ -20,6 +21,11 @@ constexpr WordValue kKindWords[] = {{"bend", 0},  {"taper", 1},        {"twist",
                                     {"shear", 3}, {"radial-twist", 4}, {"radial-bend", 5}};
 constexpr WordValue kKeepWords[] = {{"pos", 1}, {"positive", 1}, {"+", 1},
                                     {"neg", 0}, {"negative", 0}, {"-", 0}};
+
+bool is_mood_word(const std::string& v) {
+    LightingMood mood{};
+    return parse_lighting_mood(v.c_str(), mood);
+}
 
 // The picture's width in metres: a positive number no larger than a model may hold,
 // refused with the text it got.
@@ -101,7 +107,9 @@ bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, s
 const FlagSpec kElementsGeometryFlags[] = {
     // Files and names.
     {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>, PathUse::kWrite},
-    {"--preset", kOptional, kAlways, kNoGroup, "", "", text<ZF(preset)>},
+    {"--preset", kOptional, kAlways, kNoGroup,
+     "--preset must be exterior_sun|overcast|interior_warm|dusk|night", "",
+     listed_text<ZF(preset), is_mood_word>},
     {"--input", kOptional, kAlways, kNoGroup, "", "", text<ZF(input)>, PathUse::kRead},
     {"--in", kOptional, kAlways, kNoGroup, "", "", text<ZF(in)>, PathUse::kRead},
     {"--image", kOptional, kAlways, kNoGroup, "", "", text<ZF(image)>, PathUse::kRead},

@@ -165,9 +165,13 @@ TEST(Dispatch, PositionalInputAndAliases) {
     EXPECT_EQ(g_in, "model.zelk");
     run({"list-lights", "a.zelk"}, reg);
     EXPECT_EQ(g_in, "a.zelk");
-    run({"thicken", "a.zelk", "--distance", "0.1", "--out", "b.zelk"}, reg);
-    EXPECT_EQ(g_in, "");
-    EXPECT_EQ(g_calls, 1);
+    // thicken takes no bare input: the word is refused rather than lost to the built-in model.
+    const CliRun r = run({"thicken", "a.zelk", "--distance", "0.1", "--out", "b.zelk"}, reg);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err,
+              "zelkor_cli: unexpected word 'a.zelk' for thicken: no flag takes it as its value (to "
+              "read it as the model, give --in a.zelk)\n");
+    EXPECT_EQ(g_calls, 0);
 }
 
 TEST(Dispatch, OutOfMemoryNamesWhatTheRunWasDoing) {

@@ -474,6 +474,38 @@ TEST(PositionalRule, FirstBareWordWinsOnlyForPositionalCommands) {
     EXPECT_TRUE(op.o.op_given);
 }
 
+// The words no flag and no positional rule took stand among the flag words in command-line
+// order, so the dispatcher refuses the first word it would not act on.
+TEST(PositionalRule, WordsNothingTookAreNotedInOrder) {
+    struct Case {
+        std::string command;
+        std::vector<std::string> args;
+        bool positional;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {"stats", {"model.zelk"}, true, {}},
+        {"stats", {"model.zelk", "other.zelk"}, true, {"other.zelk"}},
+        {"stats", {"--in", "a.zelk", "b.zelk"}, true, {"--in", "b.zelk"}},
+        // A positional path that a later --in replaced was not read either.
+        {"stats", {"b.zelk", "--bogus", "--in", "a.zelk"}, true, {"b.zelk", "--bogus", "--in"}},
+        {"stats", {"a.zelk", "--in", "a.zelk"}, true, {"--in"}},
+        {"stats", {"", "-x", "m.zelk"}, true, {"", "-x"}},
+        {"thicken", {"a.zelk", "--distance", "1"}, false, {"a.zelk", "--distance"}},
+        {"new", {"--out", "a.zelk", "--", "-out"}, false, {"--out", "--", "-out"}},
+        // A value is never a stray word, whatever it looks like.
+        {"soften", {"--out", "-v"}, false, {"--out"}},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        std::string refusal;
+        ScanNotes notes;
+        ASSERT_TRUE(scan_flags(c.args, ScanContext{c.command, false}, c.positional, o, refusal,
+                               &notes));
+        EXPECT_EQ(notes.order, c.order) << c.command << " " << c.args.size();
+    }
+}
+
 TEST(ScanOrder, FlagWordsFollowTheirFamilies) {
     const char* expected =
         "--out --preset --input --in --image --image-width --op --src --from --to --layer --mat "

@@ -39,6 +39,9 @@ inline std::vector<Refusal> refusal_table() {
     static const std::string axis_msgs[] = {"--groove-run" + kAxis, "--tenon-axis" + kAxis,
                                             "--dowel-row" + kAxis};
     std::vector<Refusal> t = {
+        // Files and names.
+        {"x", "--preset", "sunny", "--preset must be exterior_sun|overcast|interior_warm|dusk|night",
+         kNow},
         // Elements and selections.
         {"x", "--from", "x", "--from must be a uint index", kNow},
         {"x", "--to", "-1", "--to must be a uint index", kNow},

@@ -48,14 +48,19 @@ TEST_F(PathTraceCommands, PrintedSettings) {
          "a/pathtrace.bmp\n " +
              tail,
          ""},
-        // --fast: four samples unless --spp says more; an unknown preset is exterior_sun.
-        {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--preset", "sunset",
+        // --fast: four samples unless --spp says more; an unknown preset is refused.
+        {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--preset", "exterior_sun",
           "--out", "b"},
          0,
          "Wrote path-trace still (16x9, 4 spp, fast=1, preset=exterior_sun, in=box.zelk) to "
          "b/pathtrace.bmp\n " +
              tail,
          ""},
+        {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--preset", "sunset",
+          "--out", "e"},
+         1,
+         "",
+         "--preset must be exterior_sun|overcast|interior_warm|dusk|night\n"},
         {{"pathtrace", "--in", "box.zelk", "--size", "16x9", "--fast", "--spp", "6", "--preset",
           "dusk", "--out", "c"},
          0,

@@ -44,7 +44,7 @@ TEST_F(RenderCommand, Refusals) {
     check({
         // render reads --input, not --in: the word is refused and the near flag named.
         {{"render", "--in", "box.zelk"}, 1, "",
-         "zelkor_cli: unknown option --in for render\n"},
+         "zelkor_cli: unknown option --in for render (did you mean --input?)\n"},
         {{"render"}, 1, "", "--input required\n"},
         {{"render", "--input", "no such.zelk", "--ssaa", "2"}, 1, "",
          "Failed to load no such.zelk: " ZELKOR_NOT_OPENED "\n"},
@@ -91,8 +91,9 @@ TEST_F(RenderCommand, PathTraceWritesOneBmp) {
     check({
         {{"render", "--input", "box.zelk", "--fast", "--out", "fast"}, 0,
          "Wrote fast/render.bmp (fast)\n", ""},
-        {{"render", "--input", "box.zelk", "--fast", "--preset", "no-such-mood", "--out", "m"}, 0,
-         "Wrote m/render.bmp (fast)\n", ""},
+        // An unknown preset is refused, naming the list, and nothing is rendered.
+        {{"render", "--input", "box.zelk", "--fast", "--preset", "no-such-mood", "--out", "m"}, 1,
+         "", "--preset must be exterior_sun|overcast|interior_warm|dusk|night\n"},
         {{"render", "--input", "box.zelk", "--ssaa", "1", "--preset", "night", "--out", "full"}, 0,
          "Wrote full/render.bmp\n", ""},
     });

@@ -1,0 +1,141 @@
+// Every word of a command line is acted on or refused: the real binary on small models made
+// here.
+#include <gtest/gtest.h>
+
+#include "cli/command_registry.h"
+#include "modelling_fixture.h"
+
+namespace zelkor::test {
+namespace {
+
+class ConsoleWords : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        char folder[] = "/tmp/zelkor_console_words_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+        Mesh quad;
+        for (const Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}, Vec3{0, 1, 0}}) {
+            quad.add_vertex(p);
+        }
+        quad.add_quad(0, 1, 2, 3);
+        save_mesh_model(dir_ / "one.zelk", quad);
+
+        // A 2 m box whose floor lies on Layer0, its four walls on Walls and its top on Roof,
+        // with a fourth tag, Spare, that nothing uses.
+        Mesh box = box_mesh({0, 0, 0}, {2, 2, 2});
+        for (std::uint32_t f = 0; f < box.faces().size(); ++f) {
+            const float z = box.face_normal(f).normal.z;
+            box.set_face_layer(f, z < -0.5f ? 0 : z > 0.5f ? 2 : 1);
+        }
+        Document doc;
+        doc.tags = {Tag{"Layer0", true}, Tag{"Walls", true}, Tag{"Roof", true}, Tag{"Spare", true}};
+        doc.root()->mesh = box;
+        ASSERT_TRUE(save_native_model((dir_ / "tagged.zelk").string(), doc,
+                                      default_material_library(), &box));
+
+        std::ifstream model(dir_ / "one.zelk", std::ios::binary);
+        std::ofstream bom(dir_ / "bom.zelk", std::ios::binary);
+        bom << "\xEF\xBB\xBF" << model.rdbuf();
+        std::ofstream(dir_ / "circle.dxf", std::ios::binary)
+            << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1e300\n"
+               "0\nENDSEC\n0\nEOF\n";
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+
+    static void check(const std::vector<Case>& cases) { check_runs(dir_, cases, "made.zelk"); }
+
+    static inline std::filesystem::path dir_;
+};
+
+// A word that no flag and no positional rule takes, and a single-dash option, are refused
+// before anything is read or written, naming the word and what would have taken it.
+TEST_F(ConsoleWords, StrayWordsAndSingleDashOptionsAreRefused) {
+    check({
+        {{"new", "--out", "made.zelk", "stray"},
+         1,
+         "",
+         "zelkor_cli: unexpected word 'stray' for new: no flag takes it as its value\n"},
+        {{"create-rect", "--in", "one.zelk", "--out", "made.zelk", "--at", "0,0,0", "-v"},
+         1,
+         "",
+         "zelkor_cli: unknown option -v for create-rect (options start with two dashes)\n"},
+        {{"new", "-out", "made.zelk"},
+         1,
+         "",
+         "zelkor_cli: unknown option -out for new (options start with two dashes: did you mean "
+         "--out?)\n"},
+        {{"new", "--out", "made.zelk", "--"},
+         1,
+         "",
+         "zelkor_cli: unknown option -- for new (options start with two dashes)\n"},
+        {{"new", "--out", "made.zelk", ""},
+         1,
+         "",
+         "zelkor_cli: empty argument for new: every argument must be a flag, a flag's value or "
+         "the input model\n"},
+        // One model per run: a second one, given before or after --in, is not read.
+        {{"stats", "--in", "one.zelk", "tagged.zelk"},
+         1,
+         "",
+         "zelkor_cli: unexpected word 'tagged.zelk' for stats: no flag takes it as its value, "
+         "and the input model is already \"one.zelk\" (one model per run)\n"},
+        {{"stats", "tagged.zelk", "--in", "one.zelk"},
+         1,
+         "",
+         "zelkor_cli: unexpected word 'tagged.zelk' for stats: no flag takes it as its value, "
+         "and the input model is already \"one.zelk\" (one model per run)\n"},
+        {{"stats", "one.zelk", "tagged.zelk"},
+         1,
+         "",
+         "zelkor_cli: unexpected word 'tagged.zelk' for stats: no flag takes it as its value, "
+         "and the input model is already \"one.zelk\" (one model per run)\n"},
+        // thicken takes no bare input: the word would have been lost for the built-in model.
+        {{"thicken", "one.zelk", "--distance", "0.1", "--out", "made.zelk"},
+         1,
+         "",
+         "zelkor_cli: unexpected word 'one.zelk' for thicken: no flag takes it as its value (to "
+         "read it as the model, give --in one.zelk)\n"},
+        // The first word not acted on is the one named.
+        {{"faces-area", "--bogus", "stray", "--in", "one.zelk"},
+         1,
+         "",
+         "zelkor_cli: unknown option --bogus for faces-area\n"},
+    });
+}
+
+// A flag given twice keeps its later value, the positional word and a later equal --in are
+// one input, and a word the positional rule takes is no stray.
+TEST_F(ConsoleWords, RepeatedFlagsAndThePositionalInputStillWork) {
+    const test::Run twice = run_cli_in(dir_, {"stats", "--in", "tagged.zelk", "--in", "one.zelk"});
+    EXPECT_EQ(twice.code, 0) << twice.err;
+    EXPECT_EQ(twice.out.rfind("empty=0 doc_empty=0 faces=1 ", 0), 0u) << twice.out;
+    const test::Run same = run_cli_in(dir_, {"stats", "one.zelk", "--in", "one.zelk"});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, twice.out);
+    const test::Run bare = run_cli_in(dir_, {"stats", "one.zelk"});
+    EXPECT_EQ(bare.out, twice.out);
+}
+
+// A word with a fixed list of values is refused, naming the list, instead of falling back
+// to the default unannounced.
+TEST_F(ConsoleWords, WordsOfAFixedListAreRefusedNamingTheList) {
+    check({
+        {{"render", "--input", "one.zelk", "--preset", "sunny", "--out", "made.zelk"},
+         1,
+         "",
+         "--preset must be exterior_sun|overcast|interior_warm|dusk|night\n"},
+        {{"pathtrace", "--in", "one.zelk", "--preset", "sunny", "--out", "made.zelk"},
+         1,
+         "",
+         "--preset must be exterior_sun|overcast|interior_warm|dusk|night\n"},
+        // render reads --input: the refusal of --in says so.
+        {{"render", "--in", "one.zelk", "--out", "made.zelk"},
+         1,
+         "",
+         "zelkor_cli: unknown option --in for render (did you mean --input?)\n"},
+    });
+}
+
+}  // namespace
+}  // namespace zelkor::test
