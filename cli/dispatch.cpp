@@ -237,6 +237,20 @@ std::string entry_text(const CommandSpec& spec) {
     return "  zelkor_cli " + std::string(spec.words) + usage + "\n";
 }
 
+// The answer to "help CMD": the command's entry, then one line that names the command
+// with every flag it reads, the ones its entry does not show included.
+std::string help_text(std::span<const CommandSpec> registry, const CommandSpec& spec,
+                      std::string_view command) {
+    std::string text = entry_text(spec);
+    const std::vector<std::string_view> flags = shown_flags(registry, spec);
+    text += "      # " + std::string(command) + (flags.empty() ? " reads no flag" : " reads");
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        text += (i == 0 ? " " : ", ");
+        text += flags[i];
+    }
+    return text + "\n";
+}
+
 }  // namespace
 
 bool command_reads_flag(std::span<const CommandSpec> registry, const CommandSpec& spec,
@@ -311,12 +325,12 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
             std::cerr << unknown_command_line(registry, argv[2]) << "\n" << std::flush;
             return 1;
         }
-        std::cout << entry_text(*asked) << std::flush;
+        std::cout << help_text(registry, *asked, argv[2]) << std::flush;
         return 0;
     }
     if (std::find(argv + 2, argv + argc, std::string_view("--help")) != argv + argc) {
         if (const CommandSpec* asked = built_command(registry, command)) {
-            std::cout << entry_text(*asked) << std::flush;
+            std::cout << help_text(registry, *asked, command) << std::flush;
             return 0;
         }
     }

@@ -129,6 +129,23 @@ bool read_model_file_or_say(const std::filesystem::path& in, Document& doc,
     return false;
 }
 
+std::string face_unusable_reason(const Mesh& mesh, std::uint32_t face) {
+    const std::string name = "face " + std::to_string(face);
+    const std::uint64_t count = mesh.faces().size();
+    if (face >= count) {
+        if (count == 0) return name + " does not exist: the model has no faces";
+        return name + " is past the model's " + std::to_string(count) +
+               (count == 1 ? " face" : " faces") + " (ids 0 to " + std::to_string(count - 1) + ")";
+    }
+    if (!mesh.faces()[face].alive) return name + " was erased";
+    if (mesh.face_vertices(face).size() < 3) return name + " has fewer than 3 corners";
+    const Vec3 n = mesh.face_normal(face).normal;
+    if (!(n.x * n.x + n.y * n.y + n.z * n.z > 0.0f)) {
+        return name + " has no normal (its corners lie on one line)";
+    }
+    return {};
+}
+
 std::string unusable_result_reason(const Mesh& mesh) {
     std::uint64_t bad = 0;
     for (const Vertex& v : mesh.vertices()) {

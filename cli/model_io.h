@@ -59,6 +59,12 @@ bool load_model_or_default(const std::filesystem::path& in, Document& doc,
 bool load_model_or_default_counted(const std::filesystem::path& in, Document& doc,
                                    MaterialLibrary& materials, Mesh& mesh, std::uint64_t& linked);
 
+// Why FACE of MESH cannot be worked on at all, as the end of a refusal: the id past the
+// model's faces ("face 99 is past the model's 1 face (ids 0 to 0)"), a face that was
+// erased, one with fewer than 3 corners, or one whose corners lie on one line (no normal).
+// Empty when the face is usable and the operation's own reason must tell.
+std::string face_unusable_reason(const Mesh& mesh, std::uint32_t face);
+
 // Why a command's result MESH may not be kept: its alive vertices with a
 // coordinate that is not finite or lies beyond kMaxModelCoordinate, counted in a
 // sentence; empty when every vertex is usable. Linear in the vertices.

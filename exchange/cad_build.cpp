@@ -413,9 +413,23 @@ std::string empty_drawing_reason(const CadDrawing& drawing) {
     }
     const std::uint64_t dropped = drawing.bad_number_entities + drawing.out_of_range_entities;
     if (dropped > 0) {
-        return "nothing could be imported: " + std::to_string(dropped) +
-               (dropped == 1 ? " entity has" : " entities have") +
-               " coordinates that are not finite numbers or lie beyond 1e12 m";
+        // A radius is named as a radius: "coordinates" would send the reader to the points.
+        const std::uint64_t radii = drawing.bad_radius_entities;
+        const std::uint64_t others = dropped - radii;
+        std::string why = "nothing could be imported: ";
+        if (radii > 0) {
+            why += std::to_string(radii) +
+                   (radii == 1 ? " arc or circle has a radius (group code 40) that is not a "
+                                 "finite number or lies beyond 1e12 m"
+                               : " arcs or circles have radii (group code 40) that are not "
+                                 "finite numbers or lie beyond 1e12 m");
+        }
+        if (others > 0) {
+            why += std::string(radii > 0 ? ", and " : "") + std::to_string(others) +
+                   (others == 1 ? " entity has" : " entities have") +
+                   " coordinates that are not finite numbers or lie beyond 1e12 m";
+        }
+        return why;
     }
     if (!drawing.not_imported.empty()) {
         return drawing.source_label +

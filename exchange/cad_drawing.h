@@ -103,6 +103,7 @@ struct CadDrawing {
     // Entities left out for their numbers: a coordinate or size that is not a finite number
     // (read), or a placed point beyond kMaxModelCoordinate (built).
     std::uint64_t bad_number_entities = 0;
+    std::uint64_t bad_radius_entities = 0;  // of bad_number_entities: arcs and circles
     std::uint64_t out_of_range_entities = 0;
     std::string source_label = "DXF";
     std::string definition_prefix = "dxf:";

@@ -151,6 +151,7 @@ class DxfReader {
             code.assign(trim_whitespace(code_line));
         }
         if (invalid_) ++d_.bad_number_entities;
+        if (invalid_ && bad_radius_) ++d_.bad_radius_entities;
         end_entity();
         end_polyline();
         summarise();
@@ -195,10 +196,12 @@ class DxfReader {
 
     bool handle_marker(std::string_view value) {
         if (invalid_) ++d_.bad_number_entities;
+        if (invalid_ && bad_radius_) ++d_.bad_radius_entities;
         end_entity();
         kind_ = Kind::None;
         layer_ = 0;
         invalid_ = false;
+        bad_radius_ = false;
         paper_ = false;
         section_name_pending_ = false;
         if (value == "VERTEX" && polyline_active_) {
@@ -424,7 +427,7 @@ class DxfReader {
             case 10: real(value, arc_.centre.x); break;
             case 20: real(value, arc_.centre.y); break;
             case 30: real(value, arc_.centre.z); break;
-            case 40: real(value, arc_.radius); break;
+            case 40: bad_radius_ = !real(value, arc_.radius) || bad_radius_; break;
             case 50: real(value, arc_.start); break;
             case 51: real(value, arc_.end); break;
             default: break;
@@ -792,6 +795,7 @@ class DxfReader {
     Kind kind_ = Kind::None;
     std::uint32_t layer_ = 0;
     bool invalid_ = false;
+    bool bad_radius_ = false;  // the invalid number was an arc's or circle's radius
     std::string header_variable_;
     bool polyline_active_ = false;
     bool paper_ = false;  // group code 67 = 1: the entity is drawn in paper space

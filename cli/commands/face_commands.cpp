@@ -33,6 +33,9 @@ int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::pa
     const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false, &why);
     if (!cap && !why.empty()) return refuse("face-pushpull: " + why + "; nothing was written\n");
     if (!cap) {
+        const std::string unusable = face_unusable_reason(run.mesh, face);
+        if (!unusable.empty())
+            return refuse("face-pushpull: " + unusable + "; nothing was written\n");
         return refuse("face-pushpull: face " + face_text(face) +
                       " could not be pushed/pulled (invalid/dead face, <3 vertices, or "
                       "degenerate normal)\n");
@@ -49,6 +52,9 @@ int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::pat
     const std::optional<std::uint32_t> cap = extrude_face_joined(run.mesh, face, vector, &why);
     if (!cap && !why.empty()) return refuse("face-extrude: " + why + "; nothing was written\n");
     if (!cap) {
+        const std::string unusable = face_unusable_reason(run.mesh, face);
+        if (!unusable.empty())
+            return refuse("face-extrude: " + unusable + "; nothing was written\n");
         return refuse("Error: face " + face_text(face) +
                       " was not extruded (invalid/dead face, <3 vertices, or vector is "
                       "near-zero)\n");

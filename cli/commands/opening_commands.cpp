@@ -4,6 +4,8 @@
 // one click at a wall face's centre, exactly as a click in the interactive program would,
 // and saves only when --out was given. Failures of cut and place exit 1, refusals of
 // window-joinery exit 2; nothing is written on either.
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -38,6 +40,46 @@ bool require(const char* command, std::initializer_list<std::pair<bool, const ch
     return true;
 }
 
+// Why an opening of size S does not fit the upright face FACE (usable as a face): a face
+// that is no wall, an opening wider than the wall or reaching past its foot or its top.
+// Empty when it fits the face, so the cut failed through the wall.
+std::string opening_misfit_reason(const Mesh& mesh, std::uint32_t face, const OpeningSizes& s) {
+    const Vec3 n = mesh.face_normal(face).normal;
+    const std::string name = "face " + std::to_string(face);
+    if (std::fabs(n.z) > 0.99f) {
+        return name + " is not a wall: it faces " + std::string(n.z > 0 ? "up" : "down") +
+               ", and an opening needs an upright face";
+    }
+    Vec3 u{-n.y, n.x, 0.0f};  // along the wall, level
+    const float len = std::sqrt(u.x * u.x + u.y * u.y);
+    u = {u.x / len, u.y / len, 0.0f};
+    float lo = 0, hi = 0, foot = 0, top = 0;
+    bool first = true;
+    for (const std::uint32_t v : mesh.face_vertices(face)) {
+        if (v >= mesh.vertices().size()) continue;
+        const Vertex& p = mesh.vertices()[v];
+        const float along = p.x * u.x + p.y * u.y;
+        lo = first ? along : std::min(lo, along);
+        hi = first ? along : std::max(hi, along);
+        foot = first ? p.z : std::min(foot, p.z);
+        top = first ? p.z : std::max(top, p.z);
+        first = false;
+    }
+    if (s.width >= hi - lo) {
+        return "the opening is " + format_g(s.width) + " m wide but " + name + " is only " +
+               format_g(hi - lo) + " m wide; give a smaller --width";
+    }
+    if (s.sill < foot) {
+        return "the opening's sill at " + format_g(s.sill) + " m lies below the foot of " + name +
+               " at " + format_g(foot) + " m; give a higher --sill";
+    }
+    if (s.sill + s.height > top) {
+        return "the opening reaches " + format_g(s.sill + s.height) + " m but the top of " + name +
+               " is at " + format_g(top) + " m; give a smaller --height or --sill";
+    }
+    return {};
+}
+
 int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     const std::string command = std::string("cut-") + d.word;
     if (!require(command.c_str(), {{o.face_given, "--face"}, {o.out_given, "--out"}})) return 1;
@@ -47,9 +89,15 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
     const OpeningSizes s = cut_opening_sizes(o, d.door);
     if (!mesh.cut_door_opening_through(o.face, s.width, s.height, s.sill, s.depth)) {
-        std::cerr << command << ": face " << o.face
-                  << " could not be cut (invalid/dead face, opening doesn't fit, or degenerate "
-                     "wall geometry)\n";
+        std::string why = face_unusable_reason(mesh, o.face);
+        if (why.empty()) why = opening_misfit_reason(mesh, o.face, s);
+        if (why.empty()) {
+            why = "face " + std::to_string(o.face) +
+                  " takes the opening, but it could not be cut through the wall (no face "
+                  "parallel behind it takes the opening too, or the wall's edges are "
+                  "degenerate)";
+        }
+        std::cerr << command << ": " << why << "; nothing was written\n";
         return 1;
     }
     if (!save_model(o.out, doc, materials, mesh)) return 1;

@@ -125,7 +125,8 @@ int cmd_jpp(int argc, char** argv) {
     std::vector<std::uint32_t> faces;
     if (o.faces_given) {
         if (!read_face_list(o.faces, faces)) {
-            std::cerr << "jpp: --faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"
+            std::cerr << "jpp: --faces must be a comma-separated list of face ids (whole numbers "
+                         "from 0: N0,N1,...)\n"
                       << std::flush;
             return 1;
         }

@@ -120,6 +120,13 @@ std::uint64_t write_native_sections(std::string& text, const Document& document,
 
 bool check_model_header(std::string_view text) {
     if (starts_with(text, "ZELKOR") || starts_with(text, "VARNE")) return true;
+    if (starts_with(text, "\xEF\xBB\xBF")) {
+        // Some text editors put the mark in front when they save; the header must be first.
+        return record_read_failure(
+            "This is not a Zelkor model as it stands: the file starts with a UTF-8 byte-order "
+            "mark (the bytes EF BB BF) before its ZELKOR header, as some text editors write it. "
+            "Save the file again without the mark (UTF-8 without BOM).");
+    }
     return record_read_failure(
         "This is not a Zelkor model: the file does not start with the ZELKOR header.");
 }

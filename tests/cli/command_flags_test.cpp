@@ -5,6 +5,7 @@
 // is run with a flag no command has, and with --help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -355,7 +356,12 @@ TEST(CommandFlags, HelpPrintsTheCommandsOwnEntry) {
              {std::vector<std::string>{"help", word}, std::vector<std::string>{word, "--help"}}) {
             const test::Run r = test::run_cli_in(dir, args);
             EXPECT_EQ(r.code, 0) << word;
-            EXPECT_EQ(r.out, entry) << word;
+            // The entry, then one line that names the command with the flags it reads.
+            EXPECT_EQ(r.out.rfind(entry, 0), 0u) << word;
+            const std::string tail = r.out.substr(std::min(entry.size(), r.out.size()));
+            EXPECT_EQ(tail.rfind("      # " + args[args[0] == "help" ? 1 : 0] + " reads", 0), 0u)
+                << word << ": " << tail;
+            EXPECT_EQ(tail.find('\n'), tail.size() - 1) << word;
             EXPECT_EQ(r.err, "") << word;
         }
     }

@@ -87,7 +87,7 @@ TEST_F(CentreCommands, EachCommandRequiresOut) {
         {{"find-centre", "--in", "nodes.zelk", "--faces", "0,x", "--out", "refused.zelk"},
          1,
          "",
-         "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"},
+         "--faces must be a comma-separated list of face ids (whole numbers from 0: N0,N1,...)\n"},
     });
 }
 

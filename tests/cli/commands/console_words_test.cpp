@@ -1,5 +1,5 @@
-// Every word of a command line is acted on or refused: the real binary on small models made
-// here.
+// Every word of a command line is acted on or refused, and every refusal says which of its
+// causes it was: the real binary on small models made here.
 #include <gtest/gtest.h>
 
 #include "cli/command_registry.h"
@@ -135,6 +135,54 @@ TEST_F(ConsoleWords, WordsOfAFixedListAreRefusedNamingTheList) {
          "",
          "zelkor_cli: unknown option --in for render (did you mean --input?)\n"},
     });
+}
+
+// Each refusal names its own cause and what to do about it.
+TEST_F(ConsoleWords, RefusalsNameTheirCause) {
+    check({
+        {{"face-pushpull", "--in", "one.zelk", "--face", "99", "--distance", "1", "--out",
+          "made.zelk"},
+         1,
+         "",
+         "face-pushpull: face 99 is past the model's 1 face (ids 0 to 0); nothing was written\n"},
+        {{"face-extrude", "--in", "tagged.zelk", "--face", "6", "--vector", "0,0,1", "--out",
+          "made.zelk"},
+         1,
+         "",
+         "face-extrude: face 6 is past the model's 6 faces (ids 0 to 5); nothing was written\n"},
+        {{"face-pushpull", "--in", "one.zelk", "--face", "x", "--distance", "1", "--out",
+          "made.zelk"},
+         1,
+         "",
+         "--face must be a face id (a whole number from 0)\n"},
+        {{"stats", "--in", "bom.zelk"},
+         1,
+         "",
+         "Failed to load \"bom.zelk\": This is not a Zelkor model as it stands: the file starts "
+         "with a UTF-8 byte-order mark (the bytes EF BB BF) before its ZELKOR header, as some "
+         "text editors write it. Save the file again without the mark (UTF-8 without BOM).\n"},
+        {{"import-dxf", "--in", "circle.dxf", "--out", "made.zelk"},
+         1,
+         "",
+         "Failed to import DXF \"circle.dxf\": nothing could be imported: 1 arc or circle has a "
+         "radius (group code 40) that is not a finite number or lies beyond 1e12 m\n"},
+    });
+}
+
+// help CMD gives the command's entry and one line naming it with every flag it reads,
+// those its entry does not show included.
+TEST_F(ConsoleWords, HelpNamesTheCommandAndEveryFlagItReads) {
+    for (const CommandSpec& spec : command_registry()) {
+        if (!names_command(spec, "render")) continue;
+        const test::Run r = run_cli_in(dir_, {"help", "render"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.out, command_usage_text(spec) +
+                             "      # render reads --input, --preset, --out, --ssaa, --fast\n");
+    }
+    const test::Run push = run_cli_in(dir_, {"face-pushpull", "--help"});
+    EXPECT_NE(push.out.find("\n      # face-pushpull reads --face, --distance, --out, --in\n"),
+              std::string::npos)
+        << push.out;
 }
 
 }  // namespace

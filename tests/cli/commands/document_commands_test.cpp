@@ -974,7 +974,7 @@ TEST_F(DocumentCommands, PlacementAndGrouping) {
         {{"make-group", "--faces", "x"},
          1,
          "",
-         "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"},
+         "--faces must be a comma-separated list of face ids (whole numbers from 0: N0,N1,...)\n"},
         {{"make-group", "nodes.zelk", "--faces", "5,9", "--out", "o5.zelk"},
          1,
          "",

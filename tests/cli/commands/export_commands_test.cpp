@@ -501,7 +501,7 @@ TEST_F(ExportCommands, FacesExportObj) {
         {{"faces-export-obj", "--faces", "0,x", "--out", "f.obj"},
          1,
          "",
-         "--faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n"},
+         "--faces must be a comma-separated list of face ids (whole numbers from 0: N0,N1,...)\n"},
         {{"faces-export-obj", "--in", "box.zelk", "--faces", "99,4000000000", "--out", "dead.obj"},
          1,
          "",

@@ -57,8 +57,8 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
           "r1.zelk"},
          1,
          "",
-         "face-pushpull: face 4294967295 could not be pushed/pulled (invalid/dead face, <3 "
-         "vertices, or degenerate normal)\n"},
+         "face-pushpull: face 4294967295 is past the model's 6 faces (ids 0 to 5); nothing was "
+         "written\n"},
         {{"face-extrude", "box.zelk", "--face", "1", "--vector", "0,0,0", "--out", "r1.zelk"},
          1,
          "",
@@ -123,8 +123,10 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
         {{"face-pushpull", "--face", "1", "--distance", "1"}, 1, "", "face-pushpull requires --out\n"},
         {{"face-offset", "--distance", "1"}, 1, "", "face-offset requires --face\n"},
         {{"face-inset", "--face", "1", "--out", "x"}, 1, "", "face-inset requires --distance\n"},
-        {{"face-pushpull", "--face", "4294967296"}, 1, "", "--face must be a uint FaceId\n"},
-        {{"face-pushpull", "--face", "-1"}, 1, "", "--face must be a uint FaceId\n"},
+        {{"face-pushpull", "--face", "4294967296"}, 1, "",
+         "--face must be a face id (a whole number from 0)\n"},
+        {{"face-pushpull", "--face", "-1"}, 1, "",
+         "--face must be a face id (a whole number from 0)\n"},
     };
     check(cases);
     EXPECT_FALSE(exists("r1.zelk"));

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 const std::string kRequires =
     "jpp requires --tool thicken|joint|round|vector|normal|extrude|follow and --value TEXT\n";
 const std::string kBadFaces =
-    "jpp: --faces must be a comma-separated list of uint FaceIds (N0,N1,...)\n";
+    "jpp: --faces must be a comma-separated list of face ids (whole numbers from 0: N0,N1,...)\n";
 
 // The report's lines after the first two: the welded counts with the command's and the box.
 std::string counts(int faces, int edges, int vertices, int pushed, int moved, int skipped) {

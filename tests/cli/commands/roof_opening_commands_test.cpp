@@ -67,10 +67,22 @@ TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
         {{"place-window", "--width", "1", "--height", "1", "--at", "0,0,0", "--out", "x.zelk"}, 1,
          "", "place-window requires --normal\n"},
         {{"place-door", "--out", "x.zelk"}, 1, "", "place-door requires --width\n"},
-        {{"cut-door", "--face", "-1", "--out", "x.zelk"}, 1, "", "--face must be a uint FaceId\n"},
+        {{"cut-door", "--face", "-1", "--out", "x.zelk"}, 1, "",
+         "--face must be a face id (a whole number from 0)\n"},
         {{"cut-window", "--face", "99999", "--out", "x.zelk"}, 1, "",
-         "cut-window: face 99999 could not be cut (invalid/dead face, opening doesn't fit, or "
-         "degenerate wall geometry)\n"},
+         "cut-window: face 99999 is past the model's 116 faces (ids 0 to 115); nothing was "
+         "written\n"},
+        // The opening wider than the wall, past its top, and a face that is no wall.
+        {{"cut-door", "--face", "2", "--width", "5", "--in", "box.zelk", "--out", "x.zelk"}, 1, "",
+         "cut-door: the opening is 5 m wide but face 2 is only 4 m wide; give a smaller --width; "
+         "nothing was written\n"},
+        {{"cut-window", "--face", "2", "--height", "2.5", "--in", "box.zelk", "--out", "x.zelk"},
+         1, "",
+         "cut-window: the opening reaches 3.4 m but the top of face 2 is at 3 m; give a smaller "
+         "--height or --sill; nothing was written\n"},
+        {{"cut-door", "--face", "0", "--in", "box.zelk", "--out", "x.zelk"}, 1, "",
+         "cut-door: face 0 is not a wall: it faces down, and an opening needs an upright face; "
+         "nothing was written\n"},
     });
     EXPECT_FALSE(exists("x.zelk"));
 

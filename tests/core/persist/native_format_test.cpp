@@ -326,7 +326,11 @@ TEST(NativeFormat, FrameRefusalsAndTheirMessages) {
     } cases[] = {
         {"", false, "The file is empty (0 bytes)."},
         {"zelkor 0.1\nMATERIALS 1\nm\tM\nENDZELKOR\n", false, kNotModel},
-        {"\xEF\xBB\xBFZELKOR 0.1\nMATERIALS 1\nm\tM\nENDZELKOR\n", false, kNotModel},
+        // A byte-order mark before the header is named, so the reader knows what to remove.
+        {"\xEF\xBB\xBFZELKOR 0.1\nMATERIALS 1\nm\tM\nENDZELKOR\n", false,
+         "This is not a Zelkor model as it stands: the file starts with a UTF-8 byte-order mark "
+         "(the bytes EF BB BF) before its ZELKOR header, as some text editors write it. Save the "
+         "file again without the mark (UTF-8 without BOM)."},
         {"\nZELKOR 0.1\nMATERIALS 1\nm\tM\nENDZELKOR\n", false, kNotModel},
         {"ZELKOR\nMATERIALS 1\nm\tM\nENDZELKOR\n", true, ""},
         {"VARNE 0.3\nMATERIALS 1\nm\tM\nENDVARNE\n", true, ""},
