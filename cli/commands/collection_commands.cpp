@@ -185,13 +185,11 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
             return 0;
         }
         const NodeUsage usage = count_node_usage(doc);
-        std::uint64_t unused = 0;
-        for (std::size_t i = 0; i < doc.tags.size(); ++i) unused += usage.tag_unused(i) ? 1 : 0;
-        std::cout << "tags=" << doc.tag_count() << " unused=" << unused << "\n";
+        std::cout << "tags=" << doc.tag_count() << " unused=" << usage.unused_tags() << "\n";
         for (std::size_t i = 0; i < doc.tags.size(); ++i) {
             std::cout << i << "  " << doc.tags[i].name << "  "
                       << (doc.tags[i].visible ? "on" : "off") << "  nodes=" << usage.tag_users[i]
-                      << "\n";
+                      << " faces=" << usage.tag_faces[i] << "\n";
         }
         return 0;
     }

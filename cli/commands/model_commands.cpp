@@ -2,13 +2,13 @@
 // stats (read a model and print its statistics). Cost: one read or one safe
 // write of the model file and a linear statistics pass.
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
 
 #include "cli/commands/command_handlers.h"
+#include "cli/commands/model_files.h"
 #include "cli/commands/skp_commands.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
@@ -73,25 +73,7 @@ int cmd_stats(const std::filesystem::path& in) {
         print_model_stats(mesh, doc, materials);
         return 0;
     }
-    if (!in.empty()) {
-        const auto start = std::chrono::steady_clock::now();
-        std::string reason;
-        bool loaded = false;
-        try {
-            loaded = read_native_model_file(in.string(), doc, materials, mesh, &reason, true);
-        } catch (const std::exception& e) {
-            reason = e.what();
-        }
-        if (!loaded) {
-            std::cerr << "Failed to load " << quoted_path(in) << ": " << reason << "\n";
-            return 1;
-        }
-        say_read_notes(in);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        std::cerr << "load_s=" << format_g(took.count()) << "\n";
-    } else if (!load_model_or_default(in, doc, materials, mesh)) {
-        return 1;
-    }
+    if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
     print_model_stats(mesh, doc, materials);
     return 0;
 }

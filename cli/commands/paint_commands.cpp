@@ -1,6 +1,7 @@
 // layers, materials, mat-uv and clear-textures: what paints the faces of the
 // working mesh. layers, materials and mat-uv write an edit with --out; clear-textures always saves what it changed. Listings count faces
 // and areas per layer or material in one pass over the faces.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -45,7 +46,9 @@ int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out
                   << (out.empty() ? " (in-memory)\n" : "\n");
         return 0;
     }
-    const std::uint64_t count = std::uint64_t{mesh.max_face_layer()} + 1;
+    // Layers and tags are one list: every tag is listed, faces on it or not.
+    const std::uint64_t count =
+        std::max<std::uint64_t>(std::uint64_t{mesh.max_face_layer()} + 1, doc.tag_count());
     const FaceTally tally = tally_faces_by_layer(mesh, count);
     std::cout << "layers=" << count << "\n";
     for (std::uint64_t i = 0; i < count; ++i) {

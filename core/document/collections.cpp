@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/document/document.h"
+#include "core/document/purge_report.h"
 #include "core/document/tree_walk.h"
 
 namespace zelkor {
@@ -126,18 +127,7 @@ std::size_t Document::count_nodes_with_tag(int position) const {
 }
 
 std::size_t Document::count_unused_tags() const {
-    // One walk counts every tag's users, so the count stays linear.
-    std::vector<std::size_t> users(tags.size(), 0);
-    if (root_) {
-        detail::for_each_below(root_.get(), [&](const SceneNode* n) {
-            if (n->tag >= 0 && static_cast<std::size_t>(n->tag) < users.size()) ++users[n->tag];
-            return true;
-        });
-    }
-    std::size_t unused = 0;
-    for (std::size_t u : users)
-        if (u == 0) ++unused;
-    return unused;
+    return static_cast<std::size_t>(count_node_usage(*this).unused_tags());
 }
 
 namespace {

@@ -375,6 +375,7 @@ class Document {
     int duplicate_tag(int position);
     bool delete_tag(int position);
     std::size_t count_nodes_with_tag(int position) const;
+    // Tags that neither a node nor an alive face (of any mesh of the document) uses.
     std::size_t count_unused_tags() const;
     std::size_t count_faces_with_tag(int position, const Mesh* mesh = nullptr) const;
 

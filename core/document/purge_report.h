@@ -48,15 +48,19 @@ struct PurgeReport {
 // Who uses what, from one walk below the root: nodes per tag index (indices
 // outside the tag list are not counted) and instances per definition id.
 // Tags and face layers are one list: a tag's users are the nodes on it and the alive faces
-// whose layer is its index (in the root mesh, every node mesh and every definition mesh),
-// except the first tag's faces: layer 0 is where untagged faces live.
+// whose layer is its index (in the root mesh, every node mesh and every definition mesh).
+// This is the one answer to "which tags are used" that the tag listing, the layer listing
+// and the purge inventory share: a tag that holds a face is used, the first one included.
 struct NodeUsage {
     std::vector<std::uint64_t> tag_users;
     std::vector<std::uint64_t> tag_faces;
     std::unordered_map<std::string, std::uint64_t> placed;
 
-    bool tag_unused(std::size_t tag) const {
-        return tag_users[tag] == 0 && (tag == 0 || tag_faces[tag] == 0);
+    bool tag_unused(std::size_t tag) const { return tag_users[tag] == 0 && tag_faces[tag] == 0; }
+    std::uint64_t unused_tags() const {
+        std::uint64_t unused = 0;
+        for (std::size_t i = 0; i < tag_users.size(); ++i) unused += tag_unused(i) ? 1 : 0;
+        return unused;
     }
 
     std::uint64_t instances_of(const std::string& definition_id) const {

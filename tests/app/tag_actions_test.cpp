@@ -82,7 +82,7 @@ TEST_F(Tags, AddTakesTheFirstFreeNameAndMakesItCurrent) {
 
     state_.developer_info = true;
     run("do_add_tag");
-    EXPECT_EQ(state_.status_text, "Tag “Tag2” added.   Tag [5/5] Tag2 vis=ON (0 nodes) unused 5");
+    EXPECT_EQ(state_.status_text, "Tag “Tag2” added.   Tag [5/5] Tag2 vis=ON (0 nodes) unused 4");
 }
 
 TEST_F(Tags, DeleteRefusesUntaggedAndAsksOnlyWhenUsed) {
@@ -94,7 +94,7 @@ TEST_F(Tags, DeleteRefusesUntaggedAndAsksOnlyWhenUsed) {
     state_.document.tags.clear();
     run("do_delete_tag");
     EXPECT_EQ(tag_names(), (std::vector<std::string>{"Layer0"}));
-    EXPECT_EQ(state_.status_text, "Tag [1/1] Layer0 vis=ON (0 nodes) unused 1");
+    EXPECT_EQ(state_.status_text, "Tag [1/1] Layer0 vis=ON (0 nodes) unused 0");
 
     // Unused: no question, no moved count.
     state_.document.tags.push_back({"Spare", true});
@@ -189,7 +189,7 @@ TEST_F(Tags, AssignPutsTheNodeOnTheCurrentTagElseShowsEveryTag) {
     current() = 1;
     run("do_assign_tag");
     EXPECT_EQ(group->tag, 1);
-    EXPECT_EQ(state_.status_text, "Assigned «Porch» → Tag [2/2] Walls vis=ON (1 nodes) unused 1 · sel tag=1:Walls");
+    EXPECT_EQ(state_.status_text, "Assigned «Porch» → Tag [2/2] Walls vis=ON (1 nodes) unused 0 · sel tag=1:Walls");
 
     group->locked = true;
     run("do_assign_tag");
@@ -336,7 +336,7 @@ TEST_F(TagActions, DuplicateAppendsACopyAndMakesItCurrent) {
     state_.developer_info = true;
     run("do_duplicate_tag");
     EXPECT_EQ(state_.document.tags.back().name, "Walls copy2");
-    EXPECT_EQ(state_.status_text, "Tag duplicated as “Walls copy2”.   Tag [4/4] Walls copy2 vis=OFF (0 nodes) unused 4");
+    EXPECT_EQ(state_.status_text, "Tag duplicated as “Walls copy2”.   Tag [4/4] Walls copy2 vis=OFF (0 nodes) unused 3");
     run("do_undo");
     EXPECT_EQ(tag_names().size(), 3u);
 
@@ -366,8 +366,8 @@ TEST_F(TagActions, RenameTakesAFreeTrimmedNameOrShowsTheTagLine) {
         bool recorded;
     } rows[] = {
         {nullptr, "Walls", "Rename tag cancelled", false},
-        {"Walls", "Walls", "Tag [2/4] Walls vis=ON (0 nodes) unused 4", false},
-        {"  \t ", "Walls", "Tag [2/4] Walls vis=ON (0 nodes) unused 4", false},
+        {"Walls", "Walls", "Tag [2/4] Walls vis=ON (0 nodes) unused 3", false},
+        {"  \t ", "Walls", "Tag [2/4] Walls vis=ON (0 nodes) unused 3", false},
         {"  Facade ", "Facade", "Tag renamed to “Facade”.", true},
         {"Roof", "Roof (3)", "Tag renamed to “Roof (3)”.", true},  // (2) is taken too
         {"Layer0", "Layer0 (2)", "Tag renamed to “Layer0 (2)”.", true},  // tag 0 holds the name
@@ -438,7 +438,7 @@ TEST_F(TagActions, ToggleTagHidesItsLayersEverywhereAndRefusesAVisibleTagZero) {
     EXPECT_FALSE(group->mesh.is_layer_visible(1));
     state_.developer_info = true;
     run("do_toggle_tag_visibility");
-    EXPECT_EQ(state_.status_text, "Tag “Walls” shown.   Tag [2/2] Walls vis=ON (0 nodes) unused 2");
+    EXPECT_EQ(state_.status_text, "Tag “Walls” shown.   Tag [2/2] Walls vis=ON (0 nodes) unused 0");
     EXPECT_TRUE(group->mesh.is_layer_visible(1));
 
     // Tag 0 while visible: refused, nothing recorded; a hidden tag 0 can be shown.
@@ -521,7 +521,7 @@ TEST_F(TagActions, UntagTakesOnlyTheFirstSelectedNode) {
     state_.developer_info = true;
     state_.node_selection = {b};
     run("do_untag");
-    EXPECT_EQ(state_.status_text, "Shed untagged.   Tag [1/2] Layer0 vis=ON (0 nodes) unused 1 · sel tag=-1");
+    EXPECT_EQ(state_.status_text, "Shed untagged.   Tag [1/2] Layer0 vis=ON (0 nodes) unused 0 · sel tag=-1");
     run("do_undo");
     EXPECT_EQ(b->tag, 1);
 }
@@ -556,7 +556,7 @@ TEST_F(TagActions, TagLinesCutLongNamesInUtf16Units) {
         SceneNode* node = add_node("N", 1);
         state_.node_selection = {node};
         current() = 1;
-        EXPECT_EQ(current_tag_text(), "Tag [2/2] " + r.line + " vis=OFF (1 nodes) unused 1 · sel tag=1:" + r.sel);
+        EXPECT_EQ(current_tag_text(), "Tag [2/2] " + r.line + " vis=OFF (1 nodes) unused 0 · sel tag=1:" + r.sel);
         state_.document.root()->children.clear();
         state_.node_selection.clear();
     }
@@ -569,7 +569,7 @@ TEST_F(TagActions, TagLineCountsAndTheSelectedNodeSuffix) {
     SceneNode* deep = state_.document.create_group(a, "c");
     deep->tag = 1;
     current() = 1;
-    EXPECT_EQ(current_tag_text(), "Tag [2/3] Walls vis=ON (3 nodes) unused 2");
+    EXPECT_EQ(current_tag_text(), "Tag [2/3] Walls vis=ON (3 nodes) unused 1");
     const struct {
         std::int32_t tag;
         const char* suffix;

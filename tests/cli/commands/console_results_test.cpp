@@ -264,7 +264,7 @@ TEST_F(ConsoleResults, TyposAreNamedOnStandardError) {
         // A value flag given last keeps its default, and the command runs.
         {{"tags", "--in", "box.zelk", "--name"},
          0,
-         "tags=1 unused=1\n0  Layer0  on  nodes=0\n",
+         "tags=1 unused=0\n0  Layer0  on  nodes=0 faces=6\n",
          "zelkor_cli: option --name has no value and was ignored\n"},
         // A refusal of the front end stays its one line.
         {{"faces-area", "--in", "box.zelk", "--faces"}, 1, "", "faces-area requires --faces\n"},

@@ -1,5 +1,6 @@
-// Every word of a command line is acted on or refused, and every refusal says which of its
-// causes it was: the real binary on small models made here.
+// Every word of a command line is acted on or refused, every refusal says which of its
+// causes it was, and the tag, layer and purge listings count the same users of a tag: the
+// real binary on small models made here.
 #include <gtest/gtest.h>
 
 #include "cli/command_registry.h"
@@ -115,6 +116,7 @@ TEST_F(ConsoleWords, RepeatedFlagsAndThePositionalInputStillWork) {
     EXPECT_EQ(same.out, twice.out);
     const test::Run bare = run_cli_in(dir_, {"stats", "one.zelk"});
     EXPECT_EQ(bare.out, twice.out);
+    EXPECT_EQ(bare.err, "");
 }
 
 // A word with a fixed list of values is refused, naming the list, instead of falling back
@@ -183,6 +185,41 @@ TEST_F(ConsoleWords, HelpNamesTheCommandAndEveryFlagItReads) {
     EXPECT_NE(push.out.find("\n      # face-pushpull reads --face, --distance, --out, --in\n"),
               std::string::npos)
         << push.out;
+}
+
+// The tag listing, the layer listing and the purge inventory agree on which tags are used:
+// a tag that holds a face is used (the first one too), and stats of a good model says
+// nothing on standard error.
+TEST_F(ConsoleWords, TagLayerAndPurgeCountsAgree) {
+    check({
+        {{"tags", "--in", "tagged.zelk"},
+         0,
+         "tags=4 unused=1\n"
+         "0  Layer0  on  nodes=0 faces=1\n"
+         "1  Walls  on  nodes=0 faces=4\n"
+         "2  Roof  on  nodes=0 faces=1\n"
+         "3  Spare  on  nodes=0 faces=0\n",
+         ""},
+        {{"layers", "--in", "tagged.zelk"},
+         0,
+         "layers=4\n"
+         "0  on   faces=1 area=4\n"
+         "1  on   faces=4 area=16\n"
+         "2  on   faces=1 area=4\n"
+         "3  on   faces=0 area=0\n",
+         ""},
+    });
+    const test::Run purge = run_cli_in(dir_, {"purge-report", "--in", "tagged.zelk"});
+    EXPECT_EQ(purge.code, 0) << purge.err;
+    EXPECT_NE(purge.out.find("  unused tag 3 \"Spare\" faces=0 vertices=0\n"), std::string::npos)
+        << purge.out;
+    EXPECT_EQ(purge.out.find("unused tag 0"), std::string::npos) << purge.out;
+    EXPECT_EQ(purge.out.find("unused tag 1"), std::string::npos) << purge.out;
+    EXPECT_EQ(purge.out.find("unused tag 2"), std::string::npos) << purge.out;
+    const test::Run stats = run_cli_in(dir_, {"stats", "--in", "tagged.zelk"});
+    EXPECT_EQ(stats.code, 0);
+    EXPECT_EQ(stats.err, "");
+    EXPECT_NE(stats.out.find(" tags=4 "), std::string::npos) << stats.out;
 }
 
 }  // namespace

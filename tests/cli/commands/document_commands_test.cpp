@@ -405,11 +405,13 @@ TEST_F(DocumentCommands, DefinitionsAndTags) {
          "Failed to load \"missing.zelk\": " ZELKOR_NOT_OPENED "\n"},
         {{"tags", "nodes.zelk"},
          0,
-         "tags=3 unused=1\n0  Layer0  on  nodes=0\n1  Walls  on  nodes=1\n2  Roof  off  nodes=1\n",
+         "tags=3 unused=0\n0  Layer0  on  nodes=0 faces=6\n1  Walls  on  nodes=1 faces=0\n"
+         "2  Roof  off  nodes=1 faces=0\n",
          ""},
         {{"list-tags", "nodes.zelk", "--index", "1"},
          0,
-         "tags=3 unused=1\n0  Layer0  on  nodes=0\n1  Walls  on  nodes=1\n2  Roof  off  nodes=1\n",
+         "tags=3 unused=0\n0  Layer0  on  nodes=0 faces=6\n1  Walls  on  nodes=1 faces=0\n"
+         "2  Roof  off  nodes=1 faces=0\n",
          ""},
         {{"tags", "nodes.zelk", "--name", "Walls"},
          0,
@@ -1614,7 +1616,7 @@ TEST_F(DocumentCommands, FreshModel) {
         << purge.out;
     EXPECT_NE(purge.out.find(" id=mat_plaster_white faces=0 vertices=0\n"), std::string::npos);
     check({
-        {{"tags", "fresh.zelk"}, 0, "tags=1 unused=1\n0  Layer0  on  nodes=0\n", ""},
+        {{"tags", "fresh.zelk"}, 0, "tags=1 unused=1\n0  Layer0  on  nodes=0 faces=0\n", ""},
         {{"defs", "fresh.zelk"}, 0, "defs=0 unused=0\n", ""},
         {{"groups", "fresh.zelk"}, 0, "groups=0\n", ""},
         {{"find-nodes", "fresh.zelk"},
@@ -1654,11 +1656,11 @@ TEST_F(DocumentCommands, BuiltInModel) {
          "1  window_nhom_120x140  window_nhom_120x140  windows  faces=6  instances=1\n"
          "2  window_ban_cong_180  window_ban_cong_180  windows  faces=6  instances=1\n",
          ""},
-        {{"tags"}, 0, "tags=1 unused=1\n0  Layer0  on  nodes=0\n", ""},
+        {{"tags"}, 0, "tags=1 unused=0\n0  Layer0  on  nodes=0 faces=116\n", ""},
     });
     const test::Run purge = run({"purge-report"});
     EXPECT_EQ(purge.code, 0);
-    EXPECT_NE(purge.out.find("\n  tags=1/1 definitions=0/3 materials=22/25\n"), std::string::npos)
+    EXPECT_NE(purge.out.find("\n  tags=0/1 definitions=0/3 materials=22/25\n"), std::string::npos)
         << purge.out;
 }
 

@@ -162,10 +162,8 @@ TEST_F(FileTargets, AFailedStandardOutputIsReported) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const test::Run r = run_with({"stats", "pair.zelk"}, "/dev/full", [] {});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("load_s=", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("\nzelkor_cli: write error on standard output"), std::string::npos)
-        << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_EQ(r.err.rfind("zelkor_cli: write error on standard output", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
     // A full output through a file-size limit (which cuts standard error short
     // too, so only the exit code tells), and the normal case untouched.

@@ -160,16 +160,13 @@ TEST_F(ModelCommands, LoadAndStatsPrintTheSameStatistics) {
         EXPECT_EQ(load.out, kPairStats) << file;
         EXPECT_EQ(load.err, "") << file;
     }
-    // stats reports its load time on stderr; a name ending in .zelk is native
+    // stats of a good model says nothing on stderr; a name ending in .zelk is native
     // even when an earlier part reads .skp.
     for (const char* file : {"pair.zelk", "pair.skp.zelk"}) {
         const test::Run stats = run({"stats", "--in", file});
         EXPECT_EQ(stats.code, 0) << file;
         EXPECT_EQ(stats.out, kPairStats) << file;
-        ASSERT_EQ(stats.err.rfind("load_s=", 0), 0u) << stats.err;
-        EXPECT_EQ(stats.err.back(), '\n');
-        EXPECT_EQ(stats.err.find('\n'), stats.err.size() - 1);
-        EXPECT_GE(std::strtod(stats.err.c_str() + 7, nullptr), 0.0);
+        EXPECT_EQ(stats.err, "") << file;
     }
 }
 

@@ -68,7 +68,7 @@ TEST_F(SolidAndTagEdits, ADeletedTagsFacesMoveToTheFirstAndLaterLayersFollowThei
     const test::Run del = must({"tags", "--in", "b.zelk", "--name", "A", "--delete", "--out", "t.zelk"});
     EXPECT_EQ(del.out, "deleted=1\n");
     EXPECT_EQ(must({"tags", "t.zelk"}).out,
-              "tags=2 unused=1\n0  Layer0  on  nodes=0\n1  B  off  nodes=0\n");
+              "tags=2 unused=0\n0  Layer0  on  nodes=0 faces=5\n1  B  off  nodes=0 faces=1\n");
     const Mesh mesh = load_mesh("t.zelk");
     EXPECT_EQ(mesh.faces()[0].layer, 0);
     EXPECT_EQ(mesh.faces()[1].layer, 1);
@@ -83,11 +83,12 @@ TEST_F(SolidAndTagEdits, TagsAndFaceLayersAreOneList) {
     must({"tags", "--in", "b.zelk", "--add", "--name", "Spare", "--out", "b.zelk"});
     must({"faces-set-layer", "--in", "b.zelk", "--faces", "1,2,3,4", "--layer", "1", "--out",
           "b.zelk"});
-    // A tag holding faces is in use (the first tag's faces are the untagged ones).
+    // A tag holding faces is in use, the first one too.
     EXPECT_EQ(must({"tags", "b.zelk"}).out,
-              "tags=3 unused=2\n0  Layer0  on  nodes=0\n1  Walls  on  nodes=0\n2  Spare  on  "
-              "nodes=0\n");
+              "tags=3 unused=1\n0  Layer0  on  nodes=0 faces=2\n1  Walls  on  nodes=0 faces=4\n"
+              "2  Spare  on  nodes=0 faces=0\n");
     const test::Run purge = must({"purge-report", "b.zelk"});
+    EXPECT_EQ(purge.out.find("unused tag 0 "), std::string::npos) << purge.out;
     EXPECT_EQ(purge.out.find("unused tag 1 "), std::string::npos) << purge.out;
     EXPECT_NE(purge.out.find("  unused tag 2 \"Spare\" faces=0 vertices=0\n"), std::string::npos)
         << purge.out;
@@ -95,7 +96,8 @@ TEST_F(SolidAndTagEdits, TagsAndFaceLayersAreOneList) {
     must({"tags", "--in", "b.zelk", "--name", "Walls", "--visible", "off", "--out", "h.zelk"});
     EXPECT_EQ(value(must({"stats", "h.zelk"}).out, "visible"), "2");
     must({"layers", "--in", "b.zelk", "--layer", "1", "--visible", "off", "--out", "l.zelk"});
-    EXPECT_NE(must({"tags", "l.zelk"}).out.find("1  Walls  off  nodes=0\n"), std::string::npos);
+    EXPECT_NE(must({"tags", "l.zelk"}).out.find("1  Walls  off  nodes=0 faces=4\n"),
+              std::string::npos);
     EXPECT_EQ(value(must({"stats", "l.zelk"}).out, "visible"), "2");
 }
 

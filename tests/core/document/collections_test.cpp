@@ -98,7 +98,7 @@ TEST(Tags, Counts) {
     doc.create_instance(doc.root(), "d", "I1", Mat4{}, false);
     doc.create_instance(doc.root(), "d", "I2", Mat4{}, false);
     EXPECT_EQ(doc.count_nodes_with_tag(1), 1u);
-    EXPECT_EQ(doc.count_unused_tags(), 2u);  // Layer0 and "Faces only"
+    EXPECT_EQ(doc.count_unused_tags(), 1u);  // Layer0: "Faces only" holds faces
     EXPECT_EQ(doc.count_faces_with_tag(2), 2u);
     EXPECT_EQ(doc.count_faces_with_tag(-1), 0u);
     Mesh other;

@@ -29,7 +29,7 @@ MaterialLibrary library_of(int count) {
 TEST(PurgeReport, UnusedItemsInOrder) {
     Document doc;
     doc.tags = {Tag{"Layer0", true}, Tag{"Walls", true}, Tag{"Roof", true}};
-    // Tag 0 is used only by faces of the root mesh: faces do not count.
+    // Tag 0 is used only by a face of the root mesh: a tag that holds a face is used too.
     add_face(doc.model_mesh(), 0);
     doc.model_mesh().set_face_layer(0, 0);
     SceneNode* g = doc.create_group(doc.root(), "G");
@@ -55,23 +55,21 @@ TEST(PurgeReport, UnusedItemsInOrder) {
     add_face(g->mesh, -1);
 
     const PurgeReport r = build_purge_report(doc, library_of(4));
-    ASSERT_EQ(r.items.size(), 4u);
+    ASSERT_EQ(r.items.size(), 3u);
     EXPECT_EQ(r.items[0].kind, kPurgeTag);
-    EXPECT_EQ(r.items[0].index, 0u);
-    EXPECT_EQ(r.items[0].name, "Layer0");
+    EXPECT_EQ(r.items[0].index, 2u);
+    EXPECT_EQ(r.items[0].name, "Roof");
     EXPECT_EQ(r.items[0].id, "");
-    EXPECT_EQ(r.items[1].kind, kPurgeTag);
-    EXPECT_EQ(r.items[1].index, 2u);
-    EXPECT_EQ(r.items[2].kind, kPurgeDefinition);
-    EXPECT_EQ(r.items[2].index, 1u);
-    EXPECT_EQ(r.items[2].name, "Spare");
-    EXPECT_EQ(r.items[2].id, "spare");
-    EXPECT_EQ(r.items[2].faces, 2u);
-    EXPECT_EQ(r.items[2].vertices, 6u);
-    EXPECT_EQ(r.items[3].kind, kPurgeMaterial);
-    EXPECT_EQ(r.items[3].index, 3u);
-    EXPECT_EQ(r.items[3].id, "m3");
-    EXPECT_EQ(r.unused_tags, 2u);
+    EXPECT_EQ(r.items[1].kind, kPurgeDefinition);
+    EXPECT_EQ(r.items[1].index, 1u);
+    EXPECT_EQ(r.items[1].name, "Spare");
+    EXPECT_EQ(r.items[1].id, "spare");
+    EXPECT_EQ(r.items[1].faces, 2u);
+    EXPECT_EQ(r.items[1].vertices, 6u);
+    EXPECT_EQ(r.items[2].kind, kPurgeMaterial);
+    EXPECT_EQ(r.items[2].index, 3u);
+    EXPECT_EQ(r.items[2].id, "m3");
+    EXPECT_EQ(r.unused_tags, 1u);
     EXPECT_EQ(r.tag_count, 3u);
     EXPECT_EQ(r.unused_definitions, 1u);
     EXPECT_EQ(r.definition_count, 2u);
