@@ -1,10 +1,12 @@
 // Booleans of two UV spheres (radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) at 760 to
-// 1,001,112 triangles each, two overlapping boxes, a 2,000-triangle sphere against a prism
-// pushed into its top, the cut step of an imprint push-pull (a rectangle's prism out of a
-// plate of 10,000 faces) and the whole push on plates of 5,000 to 20,000 faces. Each is timed
-// on the path every caller takes (corefinement) and, where it finishes in reasonable time, on
-// the BSP reference path (the spheres of 760 and 3,120 triangles by all three operations);
-// CGAL's corefinement of the same operands runs in the same binary as the peer.
+// 1,001,112 triangles each, two overlapping boxes, solids that touch or share a face (a sphere
+// standing on a slab, spheres pole to pole, boxes face to face), a 2,000-triangle sphere
+// against a prism pushed into its top, the cut step of an imprint push-pull (a rectangle's
+// prism out of a plate of 10,000 faces) and the whole push on plates of 5,000 to 20,000 faces.
+// Each is timed on the path every caller takes (corefinement) and, where it finishes in
+// reasonable time, on the BSP reference path (the spheres of 760 and 3,120 triangles by all
+// three operations); CGAL's corefinement of the same operands runs in the same binary as the
+// peer.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -66,6 +68,7 @@ void count(benchmark::State& state, const Mesh& a, const Mesh& r) {
     const SolidInspectionReport rep = inspect_solid(r, {1e-9f, 1e-4f});
     state.counters["naked"] = double(rep.naked_edges.size());
     state.counters["non_manifold"] = double(rep.non_manifold_vertices.size());
+    state.counters["defects"] = double(rep.total());
 }
 
 void run_ours(benchmark::State& state, const Mesh& a, const Mesh& b, CsgOp op, bool bsp) {
@@ -121,6 +124,40 @@ void BM_TwoBoxes(benchmark::State& state) {
              test::box_mesh({0.3f, 0.2f, 0.1f}, {1.3f, 1.2f, 1.1f}), CsgOp::unite, false);
 }
 BENCHMARK(BM_TwoBoxes)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// Contacts outside general position: a sphere of s stacks and slices standing by its pole on a
+// 4 x 4 x 0.5 slab (slab and sphere, by op), two such spheres touching at their poles, and two
+// unit boxes sharing a face, each on either path (second argument 1: BSP).
+void run_slab_sphere(benchmark::State& state, CsgOp op) {
+    const int s = int(state.range(0));
+    run_ours(state, test::box_mesh({-2, -2, -0.5f}, {2, 2, 0}), uv_sphere({0, 0, 1}, 1, s, s), op,
+             state.range(1) != 0);
+}
+void BM_SlabSphereUnion(benchmark::State& state) {
+    run_slab_sphere(state, CsgOp::unite);
+}
+void BM_SlabSphereSubtract(benchmark::State& state) {
+    run_slab_sphere(state, CsgOp::subtract);
+}
+void BM_SlabSphereIntersect(benchmark::State& state) {
+    run_slab_sphere(state, CsgOp::intersect);
+}
+BENCHMARK(BM_SlabSphereUnion)->Args({60, 0})->Args({100, 0})->Args({60, 1})->Args({100, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SlabSphereSubtract)->Args({60, 0})->Args({100, 0})->Args({60, 1})->Args({100, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SlabSphereIntersect)->Args({60, 0})->Args({100, 0})->Args({60, 1})->Args({100, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_SpheresPoleToPole(benchmark::State& state) {
+    const int s = int(state.range(0));
+    run_ours(state, uv_sphere({0, 0, -1}, 1, s, s), uv_sphere({0, 0, 1}, 1, s, s),
+             CsgOp(state.range(1)), state.range(2) != 0);
+}
+BENCHMARK(BM_SpheresPoleToPole)->Args({100, 0, 0})->Args({100, 1, 0})->Args({100, 2, 0})->Args({100, 0, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+void BM_BoxesSharingAFace(benchmark::State& state) {
+    run_ours(state, test::box_mesh({0, 0, 0}, {1, 1, 1}), test::box_mesh({1, 0, 0}, {2, 1, 1}),
+             CsgOp(state.range(0)), state.range(1) != 0);
+}
+BENCHMARK(BM_BoxesSharingAFace)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_SphereMinusPrism(benchmark::State& state) {
     run_ours(state, uv_sphere({0, 0, 0}, 1, 25, 41), prism({0.1f, 0, 0.5f}, 0.3f, 1.0f, 11),

@@ -1,15 +1,20 @@
 // Corefinement booleans. Steps: (1) each operand's faces as rings over shared points (equal
-// positions are one point) and as triangles; (2) triangle pairs whose boxes meet, from a box
-// hierarchy over the tool; (3) per pair, exact orientation signs decide whether and where the
-// interiors cross: the seam segment runs between two piercing points, each an edge of one
-// solid through a face of the other, named by that edge and face so that every pair that
-// meets it uses one point; (4) every face with seam segments is cut along them into pieces
+// positions are one point, in either operand) and as triangles; (2) triangle pairs whose boxes
+// meet, from a box hierarchy over the tool; (3) per pair, exact orientation signs decide
+// whether and where the interiors cross: the seam segment runs between two piercing points,
+// each an edge of one solid through a face of the other, named by that edge and face so that
+// every pair that meets it uses one point; a pair that only touches (a corner or side on the
+// other's plane, the interiors apart) is noted, and a pair in one plane is kept for (3b): the
+// two faces cut each other along their sides, found by exact signs in the plane
+// (corefine_coplanar.cpp); (4) every face with seam segments is cut along them into pieces
 // (corefine_cut.cpp); (5) pieces of one operand joined across edges that are not seams form
-// regions, each tested once against the other solid by its winding number; (6) kept regions,
-// turned over for the tool of a difference, join along the seams by their shared points.
-// Any contact the exact signs cannot place in general position (a vertex on a face's plane,
-// an edge through an edge, coplanar faces) ends the attempt with a reason; the caller then
-// takes the reference path.
+// regions, each tested once against the other solid by its winding number, and a piece lying
+// on a face of the other solid is kept or dropped by how the two faces are turned; (6) kept
+// regions, turned over for the tool of a difference, join along the seams by their shared
+// points, and where the solids only touch at a corner or along a side each keeps its own.
+// A contact the exact signs cannot place (solids that cross through a corner or a side that
+// lies on the other, an edge through an edge) ends the attempt with a reason; the caller then
+// takes the reference path. The contacts cost only where triangles meet the other solid.
 #include "core/solid/corefine.h"
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include "core/geometry/polygon2d.h"
 #include "core/geometry/exact_position_key.h"
 #include "core/geometry/morton_code.h"
+#include "core/solid/corefine_coplanar.h"
 #include "core/solid/corefine_cut.h"
 #include "core/spatial/bvh.h"
 
@@ -71,6 +77,16 @@ Vec3d cross3(const Vec3d& a, const Vec3d& b) {
 }
 double dot3(const Vec3d& a, const Vec3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double norm3(const Vec3d& a) { return std::sqrt(dot3(a, a)); }
+
+// Newell's sum of a ring: its normal, twice its area long.
+Vec3d ring_normal(const std::vector<Vec3d>& points, std::span<const std::uint32_t> r) {
+    Vec3d n{0, 0, 0};
+    for (std::size_t k = 0; k < r.size(); ++k) {
+        const Vec3d c = cross3(points[r[k]], points[r[(k + 1) % r.size()]]);
+        n = {n.x + c.x, n.y + c.y, n.z + c.z};
+    }
+    return n;
+}
 
 // Appends the sides of a ring as (smaller id, larger id, 1 when it runs from larger to smaller).
 void add_sides(const std::uint32_t* r, std::size_t n, std::vector<std::uint64_t>& sides) {
@@ -120,20 +136,24 @@ bool sides_pair_up(std::vector<std::uint64_t>& sides, std::uint32_t first_point,
     return true;
 }
 
+struct KeyedVertex {
+    PositionKey key;
+    std::uint32_t vertex;
+    bool operator<(const KeyedVertex& o) const {
+        return key != o.key ? key < o.key : vertex < o.vertex;
+    }
+};
+
 // For every vertex, the lowest vertex id at the same exact position: one sort of the
 // vertices by position key (a sort reads memory in order, where a table of keys is probed at
-// random).
-std::vector<std::uint32_t> first_at_same_position(const Mesh& mesh) {
+// random). The sorted keys are left in `keyed`.
+std::vector<std::uint32_t> first_at_same_position(const Mesh& mesh,
+                                                  std::vector<KeyedVertex>& keyed) {
     const auto& verts = mesh.vertices();
-    struct Keyed {
-        PositionKey key;
-        std::uint32_t vertex;
-        bool operator<(const Keyed& o) const {
-            return key != o.key ? key < o.key : vertex < o.vertex;
-        }
-    };
-    std::vector<Keyed> keyed(verts.size());
-    for (std::uint32_t v = 0; v < verts.size(); ++v) keyed[v] = {position_key(verts[v].position()), v};
+    keyed.resize(verts.size());
+    for (std::uint32_t v = 0; v < verts.size(); ++v) {
+        keyed[v] = {position_key(verts[v].position()), v};
+    }
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::uint32_t> first(verts.size());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
@@ -218,6 +238,23 @@ class Corefiner {
     bool find_seams();
     // 1 crossing (segment recorded), 0 apart, -1 a contact outside general position.
     int cross_pair(const Triangle& ta, const Triangle& tb);
+    // cross_pair where a corner of either lies in the other's plane (side: the corners' signs
+    // against the other's plane): 0 for a touch (noted) or a shared plane (noted), -1 where
+    // the interiors cross through the corner.
+    int contact_pair(const Triangle& ta, const Triangle& tb, const int (&side)[2][3]);
+    // A corner or side that touched a face from both sides while meeting its inside: the
+    // solids cross there after all.
+    bool touches_hold() const;
+    // Tool corners at the exact position of a target corner become that corner.
+    void share_points();
+    // Faces in one plane cut each other along their sides; false when they are not flat.
+    bool cut_coplanar_faces();
+    // Which pieces of coplanar faces lie on a face of the other solid, and how turned.
+    void mark_coplanar_pieces();
+    // The point that tests a piece: the centre of the largest triangle of its ring.
+    Vec3d test_point(std::uint32_t piece) const;
+    // At a shared corner where the solids only touch, each keeps a corner of its own.
+    void split_touching_corners(FlatRings& rings);
     std::uint32_t pierce_point(std::uint32_t p, std::uint32_t q, const Triangle& t);
     // The crossing of the edge p-q (crossing the plane of t) with the edge a-b of t.
     std::uint32_t crossing_point(std::uint32_t p, std::uint32_t q, const Triangle& t,
@@ -225,7 +262,7 @@ class Corefiner {
     // Where the edge a-b meets the plane of t, as a fraction from the smaller id's end.
     double edge_fraction(std::uint32_t a, std::uint32_t b, const Triangle& t) const;
     bool cut_faces();
-    void classify(std::vector<std::uint8_t>& inside);
+    bool classify(CsgOp op, std::vector<std::uint8_t>& inside);
     double winding_number(const Vec3d& p, std::uint32_t operand) const;
     bool assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh& out);
     // Joins seam points to ring neighbours a hair away (and, with small_rings, across the
@@ -277,13 +314,43 @@ class Corefiner {
     std::uint64_t crossing_pairs_ = 0;
     std::uint64_t cut_faces_ = 0;
     std::string reason_;
+
+    // Contacts outside general position: touching corners and sides, shared points and planes.
+    bool contacts_ = false;
+    std::vector<std::pair<PositionKey, std::uint32_t>> keyed_points_[2];
+    std::vector<std::uint32_t> canon_;  // point -> the point it is (empty: none shared)
+    std::vector<std::uint8_t> shared_;  // target points that tool corners share
+    // Touches of a corner (id << 32 | all ones) or side (pair key) on a triangle (operand << 32
+    // | index): the sides of the triangle's plane its own triangles lay on (bit 1 +, bit 2 -).
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint8_t, CrossingHash>
+        touches_;
+    // Pairs of coplanar faces (target face index << 32 | tool face index) and a triangle of
+    // their plane.
+    std::vector<std::pair<std::uint64_t, std::array<std::uint32_t, 3>>> coplanar_;
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, CrossingHash> on_edge_seen_;
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, CrossingHash> segment_seen_;
+    std::vector<std::uint8_t> piece_plane_;  // per piece: 0, 1 on a face turned alike, 2 opposed
+    // Points made for the corners split_touching_corners parts, from split_first_ on, and the
+    // point each copies.
+    std::uint32_t split_first_ = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> split_origin_;
+    std::uint32_t origin(std::uint32_t p) const {
+        return p >= split_first_ && p - split_first_ < split_origin_.size()
+                   ? split_origin_[p - split_first_]
+                   : p;
+    }
+    std::span<const std::uint32_t> face_ring(std::uint32_t f) const {
+        return {rings_.data() + faces_[f].ring_begin,
+                std::size_t(faces_[f].ring_end - faces_[f].ring_begin)};
+    }
 };
 
 bool Corefiner::load(std::uint32_t operand) {
     const Mesh& mesh = *meshes_[operand];
     const auto& verts = mesh.vertices();
     // A position's point is made at the first corner found there, in face and ring order.
-    const std::vector<std::uint32_t> same_position = first_at_same_position(mesh);
+    std::vector<KeyedVertex> keyed;
+    const std::vector<std::uint32_t> same_position = first_at_same_position(mesh, keyed);
     std::vector<std::uint32_t> point_of(verts.size(), kNoId);
     auto point_for = [&](std::uint32_t v) -> std::uint32_t {
         std::uint32_t& id = point_of[same_position[v]];
@@ -354,7 +421,45 @@ bool Corefiner::load(std::uint32_t operand) {
         volume += dot3(points_[t.v[0]], cross3(points_[t.v[1]], points_[t.v[2]]));
     }
     if (!(volume > 0.0)) return fail("an operand wound inward");
+    // The operand's points by position key, for the points the two operands share.
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && keyed[i].key == keyed[i - 1].key) continue;
+        const std::uint32_t id = point_of[keyed[i].vertex];
+        if (id != kNoId) keyed_points_[operand].push_back({keyed[i].key, id});
+    }
     return true;
+}
+
+void Corefiner::share_points() {
+    const auto& a = keyed_points_[0];
+    const auto& b = keyed_points_[1];
+    for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i].first < b[j].first) {
+            ++i;
+        } else if (b[j].first < a[i].first) {
+            ++j;
+        } else {
+            if (canon_.empty()) {
+                canon_.resize(points_.size());
+                std::iota(canon_.begin(), canon_.end(), 0u);
+                shared_.assign(points_.size(), 0);
+            }
+            canon_[b[j].second] = a[i].second;
+            shared_[a[i].second] = 1;
+            ++i;
+            ++j;
+        }
+    }
+    if (canon_.empty()) return;
+    contacts_ = true;
+    for (std::uint32_t f = first_face_[1]; f < faces_.size(); ++f) {
+        for (std::uint32_t k = faces_[f].ring_begin; k < faces_[f].ring_end; ++k) {
+            rings_[k] = canon_[rings_[k]];
+        }
+    }
+    for (Triangle& t : triangles_[1]) {
+        for (std::uint32_t& v : t.v) v = canon_[v];
+    }
 }
 
 double Corefiner::edge_fraction(std::uint32_t a, std::uint32_t b, const Triangle& t) const {
@@ -401,6 +506,7 @@ std::uint32_t Corefiner::crossing_point(std::uint32_t p, std::uint32_t q, const 
 int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
     const Triangle* tri[2] = {&ta, &tb};
     int side[2][3];
+    bool on_plane = false;
     for (int k = 0; k < 2; ++k) {
         const Triangle& plane = *tri[1 - k];
         const Vec3d& p0 = points_[plane.v[0]];
@@ -413,8 +519,9 @@ int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
             neg += side[k][i] < 0;
         }
         if (pos == 3 || neg == 3) return 0;
-        if (pos + neg < 3) return -1;
+        on_plane = on_plane || pos + neg < 3;
     }
+    if (on_plane) return contact_pair(ta, tb, side);
     std::uint32_t found[2];
     int count = 0;
     for (int k = 0; k < 2; ++k) {
@@ -456,6 +563,292 @@ int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
     segments_.push_back({tb.face, found[0], found[1]});
     seam_edges_.insert(corefine_pair_key(found[0], found[1]));
     return 1;
+}
+
+int Corefiner::contact_pair(const Triangle& ta, const Triangle& tb, const int (&side)[2][3]) {
+    contacts_ = true;
+    const Triangle* tri[2] = {&ta, &tb};
+    int pos[2] = {0, 0}, neg[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            pos[k] += side[k][i] > 0;
+            neg[k] += side[k][i] < 0;
+        }
+    }
+    if (pos[0] + neg[0] == 0) {
+        // The target's triangle lies in the tool's plane: the faces share it.
+        coplanar_.push_back({(std::uint64_t(ta.face) << 32) | tb.face, ta.v});
+        return 0;
+    }
+    bool touch = false;
+    for (int k = 0; k < 2; ++k) {
+        if (pos[k] > 0 && neg[k] > 0) continue;
+        // Triangle k meets the other's plane only at its corners there: the interiors stay
+        // apart. Whether the solids cross at those corners is seen from all their triangles.
+        touch = true;
+        const Triangle& t = *tri[k];
+        const std::uint8_t bit = pos[k] > 0 ? 1 : 2;
+        const std::uint64_t on =
+            (std::uint64_t(1 - k) << 32) | std::uint64_t(tri[1 - k] - triangles_[1 - k].data());
+        for (int i = 0; i < 3; ++i) {
+            if (side[k][i] != 0) continue;
+            touches_[{(std::uint64_t(t.v[i]) << 32) | 0xFFFFFFFFu, on}] |= bit;
+            const int j = (i + 1) % 3;
+            if (side[k][j] == 0) touches_[{corefine_pair_key(t.v[i], t.v[j]), on}] |= bit;
+        }
+    }
+    if (touch) return 0;
+    // Both cross the other's plane, one through a corner: their spans along the line the two
+    // planes share meet in one point at most (a touch, as of two solids at a shared corner)
+    // or overlap (the interiors cross through the corner, which is not placed here).
+    Vec3d normal[2];
+    for (int k = 0; k < 2; ++k) {
+        const Triangle& t = *tri[k];
+        normal[k] = cross3(sub(points_[t.v[1]], points_[t.v[0]]), sub(points_[t.v[2]], points_[t.v[0]]));
+    }
+    const Vec3d dir = cross3(normal[0], normal[1]);
+    double lo[2], hi[2], scale = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        const Triangle& t = *tri[k];
+        const Vec3d& n = normal[1 - k];
+        const Vec3d& base = points_[tri[1 - k]->v[0]];
+        lo[k] = INFINITY;
+        hi[k] = -INFINITY;
+        auto add = [&](const Vec3d& x) {
+            const double at = dot3(x, dir);
+            lo[k] = std::min(lo[k], at);
+            hi[k] = std::max(hi[k], at);
+            scale = std::max(scale, std::fabs(at));
+        };
+        for (int i = 0; i < 3; ++i) {
+            const Vec3d& p = points_[t.v[i]];
+            const int j = (i + 1) % 3;
+            if (side[k][i] == 0) add(p);
+            if (side[k][i] * side[k][j] >= 0) continue;
+            const Vec3d& q = points_[t.v[j]];
+            const double dp = dot3(n, sub(p, base)), dq = dot3(n, sub(q, base));
+            const double f = dp / (dp - dq);
+            add({p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)});
+        }
+    }
+    return std::min(hi[0], hi[1]) - std::max(lo[0], lo[1]) <= 1e-12 * scale ? 0 : -1;
+}
+
+bool Corefiner::touches_hold() const {
+    for (const auto& [key, sides] : touches_) {
+        if (sides != 3) continue;
+        const Triangle& t = triangles_[key.second >> 32][std::uint32_t(key.second)];
+        const int drop = coplanar_drop_axis(
+            cross3(sub(points_[t.v[1]], points_[t.v[0]]), sub(points_[t.v[2]], points_[t.v[0]])));
+        const std::uint32_t a = std::uint32_t(key.first >> 32);
+        const std::uint32_t low = std::uint32_t(key.first);
+        const std::uint32_t b = low == 0xFFFFFFFFu ? a : low;
+        if (coplanar_segment_meets_inside(points_, drop, t.v, a, b)) return false;
+    }
+    return true;
+}
+
+bool Corefiner::cut_coplanar_faces() {
+    if (coplanar_.empty()) return true;
+    // One entry a pair of faces, with the first triangle found of their plane.
+    std::sort(coplanar_.begin(), coplanar_.end());
+    coplanar_.erase(std::unique(coplanar_.begin(), coplanar_.end(),
+                                [](const auto& x, const auto& y) { return x.first == y.first; }),
+                    coplanar_.end());
+    std::uint32_t face = 0;  // the face whose cuts are being found
+    CoplanarSink sink;
+    sink.crossing = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                        double s, double t) {
+        std::uint64_t e1 = corefine_pair_key(a, b), e2 = corefine_pair_key(c, d);
+        if (faces_[face].operand != 0) std::swap(e1, e2);  // target side first
+        const auto [it, fresh] = crossings_.try_emplace({e1, e2}, std::uint32_t(points_.size()));
+        const std::uint32_t id = it->second;
+        if (!fresh) return id;
+        const Vec3d pa = points_[a], pb = points_[b];
+        points_.push_back({pa.x + s * (pb.x - pa.x), pa.y + s * (pb.y - pa.y),
+                           pa.z + s * (pb.z - pa.z)});
+        edge_points_[corefine_pair_key(a, b)].push_back({a < b ? s : 1.0 - s, id});
+        edge_points_[corefine_pair_key(c, d)].push_back({c < d ? t : 1.0 - t, id});
+        return id;
+    };
+    sink.on_side = [&](std::uint32_t a, std::uint32_t b, std::uint32_t p, double s) {
+        const std::uint64_t key = corefine_pair_key(a, b);
+        if (on_edge_seen_.insert({key, p}).second) {
+            edge_points_[key].push_back({a < b ? s : 1.0 - s, p});
+        }
+    };
+    sink.inside = [&](std::uint32_t p, std::uint32_t q) {
+        const std::uint64_t key = corefine_pair_key(p, q);
+        if (segment_seen_.insert({face, key}).second) {
+            segments_.push_back({face, p, q});
+            seam_edges_.insert(key);
+        }
+    };
+    // Each operand's face across every side (by the side as the ring runs, operand in bit 63).
+    std::unordered_map<std::uint64_t, std::uint32_t> face_on_side;
+    face_on_side.reserve(rings_.size());
+    for (std::uint32_t f = 0; f < faces_.size(); ++f) {
+        const std::span<const std::uint32_t> r = face_ring(f);
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            face_on_side.emplace((std::uint64_t(faces_[f].operand) << 63) |
+                                     (std::uint64_t(r[k]) << 32) | r[(k + 1) % r.size()],
+                                 f);
+        }
+    }
+    auto in_plane = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri) {
+        for (std::uint32_t p : face_ring(f)) {
+            if (orient3d(points_[tri[0]], points_[tri[1]], points_[tri[2]], points_[p]) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Sides between two faces of one operand in the plane (a flat region made of several
+    // faces): the other operand is cut along the region's outline only, so that no cut
+    // branches inside one of its faces.
+    std::vector<std::uint8_t> inner[2];
+    auto inner_sides = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri,
+                           std::vector<std::uint8_t>& out) {
+        const std::span<const std::uint32_t> r = face_ring(f);
+        out.assign(r.size(), 0);
+        for (std::size_t k = 0; k < r.size(); ++k) {
+            const auto it = face_on_side.find((std::uint64_t(faces_[f].operand) << 63) |
+                                              (std::uint64_t(r[(k + 1) % r.size()]) << 32) | r[k]);
+            out[k] = it != face_on_side.end() && in_plane(it->second, tri);
+        }
+    };
+    for (const auto& [pair, tri] : coplanar_) {
+        const std::uint32_t fa = std::uint32_t(pair >> 32), fb = std::uint32_t(pair);
+        if (!in_plane(fa, tri) || !in_plane(fb, tri)) {
+            return fail("faces in one plane that are not flat");
+        }
+        const int drop = coplanar_drop_axis(cross3(sub(points_[tri[1]], points_[tri[0]]),
+                                                   sub(points_[tri[2]], points_[tri[0]])));
+        const std::span<const std::uint32_t> ra = face_ring(fa), rb = face_ring(fb);
+        inner_sides(fa, tri, inner[0]);
+        inner_sides(fb, tri, inner[1]);
+        face = fa;
+        coplanar_sides_in_face(points_, drop, ra, rb, inner[1], sink);
+        face = fb;
+        coplanar_sides_in_face(points_, drop, rb, ra, inner[0], sink);
+    }
+    return true;
+}
+
+Vec3d Corefiner::test_point(std::uint32_t piece) const {
+    const std::span<const std::uint32_t> r = ring_of(piece);
+    std::vector<Vec3> corners;
+    std::vector<TriangleIndices> tris;
+    for (std::uint32_t p : r) {
+        corners.push_back({float(points_[p].x), float(points_[p].y), float(points_[p].z)});
+    }
+    triangulate_ring(corners, tris);
+    Vec3d centre = points_[r[0]];
+    double largest = -1.0;
+    for (const TriangleIndices& t : tris) {
+        const Vec3d& a = points_[r[t.a]];
+        const Vec3d& b = points_[r[t.b]];
+        const Vec3d& c = points_[r[t.c]];
+        const double area = norm3(cross3(sub(b, a), sub(c, a)));
+        if (area > largest) {
+            largest = area;
+            centre = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
+        }
+    }
+    return centre;
+}
+
+void Corefiner::mark_coplanar_pieces() {
+    piece_plane_.assign(pieces_.size(), 0);
+    if (coplanar_.empty()) return;
+    // cut_faces adds the pieces face by face.
+    std::vector<std::uint32_t> first_piece(faces_.size() + 1, 0);
+    for (const Piece& piece : pieces_) ++first_piece[piece.face + 1];
+    for (std::size_t f = 0; f < faces_.size(); ++f) first_piece[f + 1] += first_piece[f];
+    for (const auto& [pair, tri] : coplanar_) {
+        const std::uint32_t fa = std::uint32_t(pair >> 32), fb = std::uint32_t(pair);
+        const int drop = coplanar_drop_axis(cross3(sub(points_[tri[1]], points_[tri[0]]),
+                                                   sub(points_[tri[2]], points_[tri[0]])));
+        const std::uint8_t turn =
+            dot3(ring_normal(points_, face_ring(fa)), ring_normal(points_, face_ring(fb))) > 0.0 ? 1
+                                                                                             : 2;
+        for (const auto& [f, g] : {std::pair{fa, fb}, std::pair{fb, fa}}) {
+            for (std::uint32_t i = first_piece[f]; i < first_piece[f + 1]; ++i) {
+                if (piece_plane_[i] == 0 &&
+                    coplanar_point_in_ring(points_, drop, face_ring(g), test_point(i))) {
+                    piece_plane_[i] = turn;
+                }
+            }
+        }
+    }
+}
+
+void Corefiner::split_touching_corners(FlatRings& rings) {
+    split_first_ = std::uint32_t(points_.size());
+    if (shared_.empty()) return;
+    struct Corner {
+        std::uint32_t point, at;
+        bool operator<(const Corner& o) const { return point != o.point ? point < o.point : at < o.at; }
+    };
+    std::vector<Corner> corners;
+    std::vector<std::uint32_t> ring_at(rings.points.size());
+    for (std::size_t f = 0; f < rings.size(); ++f) {
+        for (std::uint32_t k = rings.offsets[f]; k < rings.offsets[f + 1]; ++k) {
+            ring_at[k] = std::uint32_t(f);
+            const std::uint32_t p = rings.points[k];
+            if (p < shared_.size() && shared_[p]) corners.push_back({p, k});
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    auto neighbour = [&](std::uint32_t at, int step) {
+        const std::uint32_t f = ring_at[at];
+        const std::uint32_t b = rings.offsets[f], n = rings.offsets[f + 1] - b;
+        return rings.points[b + (at - b + n + std::uint32_t(step)) % n];
+    };
+    std::vector<std::uint32_t> parent;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> by_neighbour;
+    std::vector<std::uint32_t> point_of_group;
+    for (std::size_t b = 0; b < corners.size();) {
+        std::size_t e = b + 1;
+        while (e < corners.size() && corners[e].point == corners[b].point) ++e;
+        // Corners of one fan share the sides between them.
+        const std::uint32_t count = std::uint32_t(e - b);
+        parent.resize(count);
+        std::iota(parent.begin(), parent.end(), 0u);
+        auto find = [&](std::uint32_t x) {
+            while (parent[x] != x) x = parent[x] = parent[parent[x]];
+            return x;
+        };
+        by_neighbour.clear();
+        for (std::uint32_t c = 0; c < count; ++c) {
+            by_neighbour.push_back({neighbour(corners[b + c].at, -1), c});
+            by_neighbour.push_back({neighbour(corners[b + c].at, 1), c});
+        }
+        std::sort(by_neighbour.begin(), by_neighbour.end());
+        // A side that two faces use joins them; one that four use is where the solids touch
+        // along a side, and each keeps its own.
+        for (std::size_t k = 0; k < by_neighbour.size();) {
+            std::size_t end = k + 1;
+            while (end < by_neighbour.size() && by_neighbour[end].first == by_neighbour[k].first) {
+                ++end;
+            }
+            if (end - k == 2) parent[find(by_neighbour[k + 1].second)] = find(by_neighbour[k].second);
+            k = end;
+        }
+        point_of_group.assign(count, kNoId);
+        const std::uint32_t first = find(0);
+        for (std::uint32_t c = 0; c < count; ++c) {
+            const std::uint32_t g = find(c);
+            if (g == first) continue;
+            if (point_of_group[g] == kNoId) {
+                point_of_group[g] = std::uint32_t(points_.size());
+                points_.push_back(points_[corners[b].point]);
+                split_origin_.push_back(corners[b].point);
+            }
+            rings.points[corners[b + c].at] = point_of_group[g];
+        }
+        b = e;
+    }
 }
 
 bool Corefiner::find_seams() {
@@ -503,6 +896,7 @@ bool Corefiner::cut_faces() {
     FaceCutInput input;
     input.points = &points_;
     std::vector<CutPiece> cut;
+    std::vector<std::uint32_t> joined;
     piece_points_.reserve(rings_.size() + rings_.size() / 4);
     pieces_.reserve(faces_.size() + faces_.size() / 4);
     std::size_t s = 0;
@@ -515,12 +909,12 @@ bool Corefiner::cut_faces() {
             input.segments.push_back({segments_[s][1], segments_[s][2]});
             ++s;
         }
-        if (input.segments.empty()) {
+        if (input.segments.empty() && !contacts_) {
             add_piece(f, input.ring, false);
             continue;
         }
-        ++cut_faces_;
         // The piercing points on each side of the ring, in ring order.
+        std::size_t side_point_count = 0;
         input.side_points.assign(input.ring.size(), {});
         for (std::size_t k = 0; k < input.ring.size(); ++k) {
             const std::uint32_t a = input.ring[k], b = input.ring[(k + 1) % input.ring.size()];
@@ -528,7 +922,26 @@ bool Corefiner::cut_faces() {
             if (it == edge_points_.end()) continue;
             for (const auto& [t, point] : it->second) input.side_points[k].push_back(point);
             if (a > b) std::reverse(input.side_points[k].begin(), input.side_points[k].end());
+            side_point_count += it->second.size();
         }
+        if (input.segments.empty()) {
+            // Untouched, or a face beside a cut one: the points its neighbours' cuts put on
+            // its sides join its ring.
+            if (side_point_count == 0) {
+                add_piece(f, input.ring, false);
+                continue;
+            }
+            joined.clear();
+            for (std::size_t k = 0; k < input.ring.size(); ++k) {
+                joined.push_back(input.ring[k]);
+                joined.insert(joined.end(), input.side_points[k].begin(),
+                              input.side_points[k].end());
+            }
+            add_piece(f, joined, true);
+            continue;
+        }
+        ++cut_faces_;
+        input.contact = contacts_;
         std::string why;
         cut.clear();
         if (!cut_face(input, cut, why)) return fail(why);
@@ -552,7 +965,7 @@ double Corefiner::winding_number(const Vec3d& p, std::uint32_t operand) const {
     return total / (4.0 * 3.14159265358979323846);
 }
 
-void Corefiner::classify(std::vector<std::uint8_t>& inside) {
+bool Corefiner::classify(CsgOp op, std::vector<std::uint8_t>& inside) {
     // Regions: pieces of one operand joined across every shared side that is not a seam.
     std::vector<std::uint32_t> parent(pieces_.size());
     std::iota(parent.begin(), parent.end(), 0u);
@@ -565,12 +978,17 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
     sides.reserve(piece_points_.size());
     const std::uint32_t first_seam = operand_points_[2];
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+        // A piece on a face of the other solid is a region of its own, placed by its plane.
+        if (piece_plane_[i] != 0) continue;
         const std::span<const std::uint32_t> r = ring_of(i);
         const std::uint64_t operand_bit = std::uint64_t(faces_[pieces_[i].face].operand);
         for (std::size_t k = 0; k < r.size(); ++k) {
             const std::uint32_t a = r[k], b = r[(k + 1) % r.size()];
             const std::uint64_t key = corefine_pair_key(a, b);
-            if (a >= first_seam && b >= first_seam && seam_edges_.count(key)) continue;
+            // Seams between coplanar faces may run between corners.
+            if ((contacts_ || (a >= first_seam && b >= first_seam)) && seam_edges_.count(key)) {
+                continue;
+            }
             // Seam points are shared by both operands; keep the operands' regions apart.
             sides.push_back({key ^ (operand_bit << 63), i});
         }
@@ -590,13 +1008,7 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
     std::vector<double> best_area(pieces_.size(), -1.0);
     std::vector<std::uint32_t> best_piece(pieces_.size(), kNoId);
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
-        const std::span<const std::uint32_t> r = ring_of(i);
-        Vec3d n{0, 0, 0};
-        for (std::size_t k = 0; k < r.size(); ++k) {
-            const Vec3d c = cross3(points_[r[k]], points_[r[(k + 1) % r.size()]]);
-            n = {n.x + c.x, n.y + c.y, n.z + c.z};
-        }
-        const double area = norm3(n);
+        const double area = norm3(ring_normal(points_, ring_of(i)));
         const std::uint32_t root = find(i);
         if (area > best_area[root]) {
             best_area[root] = area;
@@ -604,33 +1016,26 @@ void Corefiner::classify(std::vector<std::uint8_t>& inside) {
         }
     }
     std::vector<std::uint8_t> region_inside(pieces_.size(), 0);
-    std::vector<Vec3> corners;
-    std::vector<TriangleIndices> tris;
     for (std::uint32_t root = 0; root < pieces_.size(); ++root) {
         if (best_piece[root] == kNoId) continue;
-        const std::span<const std::uint32_t> r = ring_of(best_piece[root]);
-        corners.clear();
-        for (std::uint32_t p : r) {
-            corners.push_back({float(points_[p].x), float(points_[p].y), float(points_[p].z)});
+        const std::uint32_t operand = faces_[pieces_[root].face].operand;
+        if (piece_plane_[root] != 0) {
+            // Where the two surfaces lie on one another, one copy stays of faces turned alike
+            // for a union or an intersection, and of opposed faces the target's for a
+            // difference; a union drops opposed faces, and the rest drops both.
+            region_inside[root] = operand == 1 ? op == CsgOp::unite
+                                  : piece_plane_[root] == 1 ? op != CsgOp::unite
+                                                            : op == CsgOp::unite;
+            continue;
         }
-        triangulate_ring(corners, tris);
-        Vec3d centre = points_[r[0]];
-        double largest = -1.0;
-        for (const TriangleIndices& t : tris) {
-            const Vec3d& a = points_[r[t.a]];
-            const Vec3d& b = points_[r[t.b]];
-            const Vec3d& c = points_[r[t.c]];
-            const double area = norm3(cross3(sub(b, a), sub(c, a)));
-            if (area > largest) {
-                largest = area;
-                centre = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, (a.z + b.z + c.z) / 3.0};
-            }
-        }
-        const std::uint32_t other = 1 - faces_[pieces_[root].face].operand;
-        region_inside[root] = winding_number(centre, other) > 0.5 ? 1 : 0;
+        const double w = winding_number(test_point(best_piece[root]), 1 - operand);
+        // A test point on the other solid's surface tells nothing.
+        if (contacts_ && std::fabs(w - 0.5) < 0.25) return fail("a test point on the other solid");
+        region_inside[root] = w > 0.5 ? 1 : 0;
     }
     inside.resize(pieces_.size());
     for (std::uint32_t i = 0; i < pieces_.size(); ++i) inside[i] = region_inside[find(i)];
+    return true;
 }
 
 // The kept rings close up: every directed side once, its reverse once.
@@ -651,6 +1056,8 @@ bool Corefiner::fold_seam_points(FlatRings& rings, std::vector<std::uint32_t>& k
     // the corners to floats.
     constexpr double kSliverArea2 = 4e-9;
     const std::uint32_t first_seam = operand_points_[2];
+    // Operand corners, and the copies of corners the two solids touch at.
+    auto corner = [&](std::uint32_t p) { return p < first_seam || p >= split_first_; };
     std::vector<std::uint32_t> same(points_.size());
     std::iota(same.begin(), same.end(), 0u);
     auto root = [&](std::uint32_t x) {
@@ -660,7 +1067,7 @@ bool Corefiner::fold_seam_points(FlatRings& rings, std::vector<std::uint32_t>& k
     bool merged = false;
     auto join = [&](std::uint32_t p, std::uint32_t q) {
         std::uint32_t a = root(p), b = root(q);
-        if (a == b || (a < first_seam && b < first_seam)) return;
+        if (a == b || (corner(a) && corner(b))) return;
         if (b < a) std::swap(a, b);
         same[b] = a;  // the smaller id survives: an operand corner when there is one
         merged = true;
@@ -674,7 +1081,7 @@ bool Corefiner::fold_seam_points(FlatRings& rings, std::vector<std::uint32_t>& k
             const std::uint32_t p = r[k], q = r[(k + 1) % r.size()];
             const Vec3d c = cross3(points_[p], points_[q]);
             n = {n.x + c.x, n.y + c.y, n.z + c.z};
-            if (p < first_seam && q < first_seam) continue;
+            if (corner(p) && corner(q)) continue;
             const Vec3d d = sub(points_[p], points_[q]);
             const double len2 = dot3(d, d);
             if (len2 <= kSeamSnap * kSeamSnap) join(p, q);
@@ -761,6 +1168,7 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
     // moves, and two of them never join. The joined rings are taken only when none of them
     // pinches and they still close; when joining the small rings spoils that, the near points
     // alone are tried.
+    split_touching_corners(rings);
     bool closed = fold_seam_points(rings, kept, reversed, true) ||
                   fold_seam_points(rings, kept, reversed, false);
     // Every directed side once and its reverse once, or the pieces do not make a solid.
@@ -814,8 +1222,13 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
             if (!mesh.edge_endpoints(e, a, b)) continue;
             const auto ia = point_of_vertex.find(a), ib = point_of_vertex.find(b);
             if (ia == point_of_vertex.end() || ib == point_of_vertex.end()) continue;
-            edge_flags[operand][corefine_pair_key(ia->second, ib->second)] = {
-                edge.soft, edge.visible, edge.seam};
+            // A tool corner that a target corner shares is named by the target's point.
+            std::uint32_t pa = ia->second, pb = ib->second;
+            if (operand == 1 && !canon_.empty()) {
+                pa = canon_[pa];
+                pb = canon_[pb];
+            }
+            edge_flags[operand][corefine_pair_key(pa, pb)] = {edge.soft, edge.visible, edge.seam};
         }
     }
     for (std::size_t f = 0; f < rings.size(); ++f) {
@@ -823,8 +1236,8 @@ bool Corefiner::assemble(CsgOp op, const std::vector<std::uint8_t>& inside, Mesh
         if (edge_flags[operand].empty()) continue;
         const std::span<const std::uint32_t> r = rings[f];
         for (std::size_t k = 0; k < r.size(); ++k) {
-            const auto it =
-                edge_flags[operand].find(corefine_pair_key(r[k], r[(k + 1) % r.size()]));
+            const auto it = edge_flags[operand].find(
+                corefine_pair_key(origin(r[k]), origin(r[(k + 1) % r.size()])));
             if (it != edge_flags[operand].end()) flags[offsets[f] + k] = it->second;
         }
     }
@@ -893,8 +1306,11 @@ CorefineOutcome Corefiner::run(CsgOp op) {
         inside.assign(pieces_.size(), op == CsgOp::unite ? 0 : 1);
         done = assemble(op, inside, outcome.mesh);
     } else {
-        done = done && find_seams() && cut_faces() &&
-               (classify(inside), assemble(op, inside, outcome.mesh));
+        if (done) share_points();
+        done = done && find_seams() &&
+               (touches_hold() || fail("solids that cross where they touch")) &&
+               cut_coplanar_faces() && cut_faces() &&
+               (mark_coplanar_pieces(), classify(op, inside)) && assemble(op, inside, outcome.mesh);
     }
     outcome.crossing_pairs = crossing_pairs_;
     outcome.cut_faces = cut_faces_;

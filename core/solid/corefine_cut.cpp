@@ -113,14 +113,19 @@ bool cut_face(const FaceCutInput& input, std::vector<CutPiece>& out, std::string
     std::vector<std::uint32_t> boundary;
     for (std::size_t k = 0; k < n; ++k) {
         whole.outer.push_back(input.ring[k]);
-        if (links.count(input.ring[k])) {
-            why = "a seam through a corner";
-            return false;
+        const auto at_corner = links.find(input.ring[k]);
+        if (at_corner != links.end()) {
+            if (!input.contact || at_corner->second.size() != 1) {
+                why = "a seam through a corner";
+                return false;
+            }
+            boundary.push_back(input.ring[k]);
         }
         for (std::uint32_t p : input.side_points[k]) {
             whole.outer.push_back(p);
-            boundary.push_back(p);
             const auto it = links.find(p);
+            if (input.contact && it == links.end()) continue;
+            boundary.push_back(p);
             if (it == links.end() || it->second.size() != 1) {
                 why = "a seam that does not leave a face through its side";
                 return false;

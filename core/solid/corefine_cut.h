@@ -26,6 +26,9 @@ struct FaceCutInput {
     // side_points[k]: the seam points on the side from ring[k] to ring[k + 1], in that order.
     std::vector<std::vector<std::uint32_t>> side_points;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> segments;
+    // Where the other solid touches the face or shares its plane, a point on a side may be
+    // left by no seam and a seam may start at a corner.
+    bool contact = false;
 };
 
 // Appends the pieces; false with the reason when the segments do not form chains from side

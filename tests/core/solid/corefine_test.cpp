@@ -1,13 +1,14 @@
 // The corefinement booleans on a table of solids, each against the BSP reference path: both
 // give the same volume, the corefined result is a clean closed solid, its volumes add up
 // across the three operations, and the faces the other solid does not reach come back whole
-// with their attributes. Contacts outside general position (shared planes, touching edges and
-// corners) fall back to the BSP path and say so.
+// with their attributes. Shared planes and solids that touch stay on the exact path; a contact
+// it does not place falls back to the BSP path and says so.
 #include "core/solid/corefine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -273,9 +274,31 @@ TEST(Corefine, OperandsWithoutASeam) {
     EXPECT_EQ(hollow.count_alive_faces(), big.count_alive_faces() + inner.count_alive_faces());
 }
 
-// Shared planes, touching edges and corners: the corefinement declines them and the BSP path
-// makes the result, which is still the closed solid a user expects.
-TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
+// The three operations of a contact stay on the exact path, give the expected volumes (those
+// of the BSP reference path too) and clean closed solids, or nothing where the volume is 0.
+void expect_exact_contact(const std::string& name, const Mesh& target, const Mesh& tool,
+                          const std::array<double, 3>& expected) {
+    for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
+        const std::string label = name + " op " + std::to_string(int(op));
+        const CsgResult res = csg_boolean(target, tool, op);
+        EXPECT_FALSE(res.bsp_fallback) << label << ": " << res.fallback_reason;
+        EXPECT_NEAR(volume(res.mesh), expected[int(op)], 1e-4) << label;
+        EXPECT_NEAR(volume(res.mesh), volume(csg_bsp_boolean(target, tool, op)), 1e-3) << label;
+        if (expected[int(op)] > 0.0) {
+            const SolidInspectionReport rep = inspect_solid(res.mesh, {1e-9f, 1e-4f});
+            EXPECT_EQ(rep.naked_edges.size(), 0u) << label;
+            EXPECT_EQ(rep.stray_edges.size(), 0u) << label;
+            EXPECT_EQ(defects(res.mesh), 0u) << label;
+        } else {
+            EXPECT_EQ(res.mesh.count_alive_faces(), 0u) << label;
+        }
+    }
+}
+
+// Shared planes, touching edges and corners: the corefinement cuts the shared planes and
+// places the touches itself, every result the closed solid a user expects (the solids that
+// only touch come back as two shells, each with corners of its own), of the BSP path's volume.
+TEST(Corefine, CoplanarAndTouchingContactsStayOnTheExactPath) {
     const Mesh unit = box_mesh({0, 0, 0}, {1, 1, 1});
     struct Row {
         const char* name;
@@ -287,32 +310,105 @@ TEST(Corefine, CoplanarAndTouchingContactsFallBackToTheBspPath) {
         {"sharing a face", box_mesh({1, 0, 0}, {2, 1, 1}), 2.0, 1.0, 0.0},
         {"sharing part of a face", box_mesh({1, 0.25f, 0.25f}, {2, 0.75f, 0.75f}), 1.25, 1.0, 0.0},
         {"standing on top", box_mesh({0.2f, 0.3f, 1}, {0.7f, 0.9f, 1.5f}), 1.15, 1.0, 0.0},
+        {"standing across a corner", box_mesh({0.5f, 0.5f, 1}, {1.5f, 1.5f, 2}), 2.0, 1.0, 0.0},
         {"tool face in the target's face", box_mesh({0.2f, 0.3f, 0.5f}, {0.7f, 0.9f, 1}), 1.0,
          0.85, 0.15},
+        {"through the middle, flush front and back", box_mesh({0.25f, 0, 0.25f}, {0.75f, 1, 0.75f}),
+         1.0, 0.75, 0.25},
+        {"the same box", box_mesh({0, 0, 0}, {1, 1, 1}), 1.0, 0.0, 1.0},
         {"touching along an edge", box_mesh({1, 1, 0}, {2, 2, 1}), 2.0, 1.0, 0.0},
         {"touching at a corner", box_mesh({1, 1, 1}, {2, 2, 2}), 2.0, 1.0, 0.0},
+        {"apart", box_mesh({2, 2, 2}, {3, 3, 3}), 2.0, 1.0, 0.0},
     };
     for (const Row& r : rows) {
-        const double expected[3] = {r.unite, r.subtract, r.intersect};
-        for (CsgOp op : {CsgOp::unite, CsgOp::subtract, CsgOp::intersect}) {
-            const std::string label = std::string(r.name) + " op " + std::to_string(int(op));
-            const CsgResult res = csg_boolean(unit, r.tool, op);
-            EXPECT_TRUE(res.bsp_fallback) << label;
-            EXPECT_FALSE(res.fallback_reason.empty()) << label;
-            EXPECT_NEAR(volume(res.mesh), expected[int(op)], 1e-4) << label;
-            if (expected[int(op)] > 0.0) {
-                // Closed, and no edge left without a face.
-                const SolidInspectionReport rep = inspect_solid(res.mesh, {1e-9f, 1e-4f});
-                EXPECT_EQ(rep.naked_edges.size(), 0u) << label;
-                EXPECT_EQ(rep.stray_edges.size(), 0u) << label;
-                // No inner face and no pinch but the corner the inputs themselves touch at.
-                const std::uint64_t pinches =
-                    op == CsgOp::unite && std::string(r.name) == "touching at a corner" ? 1 : 0;
-                EXPECT_EQ(rep.non_manifold_vertices.size(), pinches) << label;
-                EXPECT_EQ(defects(res.mesh), pinches) << label;
-            }
-        }
+        expect_exact_contact(r.name, unit, r.tool, {r.unite, r.subtract, r.intersect});
     }
+}
+
+// Boxes on a plate whose top is nine coplanar quads, and boxes that share only part of a side
+// or a corner of a face: the cuts run across several faces of one plane and through their
+// corners, and the faces beside the cut ones take the points put on their sides.
+TEST(Corefine, CoplanarCutsAcrossFacesAndCorners) {
+    Mesh plate;
+    test::grid_top_plate(plate);
+    const Mesh unit = box_mesh({0, 0, 0}, {1, 1, 1});
+    struct Row {
+        const char* name;
+        const Mesh& target;
+        Mesh tool;
+        double unite, subtract, intersect;
+    };
+    const Row rows[] = {
+        {"across quads, walls off the grid", plate, box_mesh({0.5f, 0.5f, 1}, {2.5f, 1.5f, 2}), 11.0,
+         9.0, 0.0},
+        {"along grid lines to the plate's edge", plate, box_mesh({1, 0, 1}, {2, 3, 1.5f}), 10.5,
+         9.0, 0.0},
+        {"sunk flush into the middle quad", plate, box_mesh({1, 1, 0.5f}, {2, 2, 1}), 9.0, 8.5,
+         0.5},
+        {"over the whole plate and beyond", plate, box_mesh({-1, -1, 1}, {4, 4, 1.2f}), 14.0, 9.0,
+         0.0},
+        {"in a corner of a face", unit, box_mesh({1, 0, 0}, {2, 0.5f, 0.5f}), 1.25, 1.0, 0.0},
+        {"over a whole face", unit, box_mesh({1, -0.5f, -0.5f}, {2, 1.5f, 1.5f}), 5.0, 1.0, 0.0},
+    };
+    for (const Row& r : rows) {
+        expect_exact_contact(r.name, r.target, r.tool, {r.unite, r.subtract, r.intersect});
+    }
+}
+
+// A sphere standing on a slab by its pole and two spheres touching at their poles: nothing to
+// cut, the touching solids are placed by points away from the contact, and the union keeps
+// both shells closed, without a corner that two of them pinch.
+TEST(Corefine, SolidsTouchingAtAPoint) {
+    const Mesh slab = box_mesh({-2, -2, -0.5f}, {2, 2, 0});
+    const Mesh ball = test::uv_sphere({0, 0, 1}, 1, 24, 24);
+    const Mesh lower = test::uv_sphere({0, 0, -1}, 1, 24, 24);
+    struct Row {
+        const char* name;
+        const Mesh& a;
+        const Mesh& b;
+    };
+    const Row rows[] = {{"sphere on a slab", slab, ball},
+                        {"slab under a sphere", ball, slab},
+                        {"spheres pole to pole", lower, ball}};
+    for (const Row& r : rows) {
+        const double va = volume(r.a), vb = volume(r.b);
+        expect_exact_contact(r.name, r.a, r.b, {va + vb, va, 0.0});
+        // Both shells whole in the union, the target whole in the difference.
+        const std::uint64_t fa = r.a.count_alive_faces(), fb = r.b.count_alive_faces();
+        EXPECT_EQ(csg_union(r.a, r.b).count_alive_faces(), fa + fb) << r.name;
+        EXPECT_EQ(csg_subtract(r.a, r.b).count_alive_faces(), fa) << r.name;
+    }
+}
+
+// A solid that crosses the other exactly where its side lies in the other's face (a square
+// prism turned on its edge, two of its sides in the box's top): the touches do not hold, the
+// corefinement says so and the BSP path makes the result.
+TEST(Corefine, CrossingThroughATouchingSideFallsBack) {
+    const Mesh unit = box_mesh({0, 0, 0}, {1, 1, 1});
+    Mesh diamond;
+    const float h = 0.25f;
+    std::vector<std::uint32_t> v;
+    for (float y : {-0.5f, 1.5f}) {
+        v.push_back(diamond.add_vertex({0.5f - h, y, 1}));
+        v.push_back(diamond.add_vertex({0.5f, y, 1 - h}));
+        v.push_back(diamond.add_vertex({0.5f + h, y, 1}));
+        v.push_back(diamond.add_vertex({0.5f, y, 1 + h}));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        diamond.add_quad(v[k], v[4 + k], v[4 + n], v[n]);
+    }
+    diamond.add_quad(v[0], v[1], v[2], v[3]);
+    diamond.add_quad(v[7], v[6], v[5], v[4]);
+    diamond.link_shared_edges();
+    ASSERT_GT(volume(diamond), 0.0);
+    const CorefineOutcome o = corefine_boolean(unit, diamond, CsgOp::unite);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.reason, "solids that cross where they touch");
+    const CsgResult res = csg_boolean(unit, diamond, CsgOp::unite);
+    EXPECT_TRUE(res.bsp_fallback);
+    // A prism of section 2 h^2 and length 2, the lower half of its middle length inside.
+    EXPECT_NEAR(volume(res.mesh), 1.0 + 4.0 * h * h - h * h, 1e-4);
 }
 
 // A solid with itself (the same faces, as a user who picks one solid twice gets): the union
