@@ -169,9 +169,18 @@ bool scale_shift_changed(bool shift_down) {
 
 void scale_ctrl_released(bool tapped) {
     AppState& s = app();
+    // A shortcut pressed with Ctrl (Ctrl+S) may have said what it did, the save perhaps only
+    // after it finished; the release keeps that said rather than the grip's name again.
+    bool spoke = false;
+    if (!tapped) {
+        const std::string said = s.status_text;
+        scale_status_unless_typing();
+        spoke = s.status_text != said;
+        s.status_text = said;
+    }
     if (tapped) s.typing.scale_sticky_centre = !s.typing.scale_sticky_centre;
     set_scale_modifiers(s.typing.scale_sticky_centre, key_down_now(gui::VK_SHIFT));
-    scale_status_unless_typing();
+    if (!spoke) scale_status_unless_typing();
 }
 
 // --- the quick-rotate prompt ---------------------------------------------------------------

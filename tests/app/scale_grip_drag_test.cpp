@@ -422,6 +422,27 @@ TEST_F(GripScaleOfNodes, NodesScaleAlongTheWorldAxesUnlessALockOrAShearStopsThem
     }
 }
 
+TEST_F(GripDrag, ReleasingCtrlAfterAShortcutKeepsWhatTheShortcutSaid) {
+    select_box_faces();
+    const auto p = grip_pixel(7);
+    move(p[0], p[1]);
+    const std::string hovered = state_.status_text;
+    // Ctrl held, another key pressed with it (a shortcut), and the shortcut's own words,
+    // as a save that finishes before the release says them.
+    key(VK_CONTROL);
+    EXPECT_NE(state_.status_text, hovered);  // Ctrl shows the scale about the centre
+    key(VK_SHIFT);
+    key(VK_SHIFT, false);
+    state_.status_text = "Saved house.zelk";
+    key(VK_CONTROL, false);
+    EXPECT_EQ(state_.status_text, "Saved house.zelk");
+    EXPECT_EQ(scale_grip_drag().about_centre, 0);
+    // A plain tap of Ctrl still names the grip with its new centre.
+    key(VK_CONTROL);
+    key(VK_CONTROL, false);
+    EXPECT_NE(state_.status_text.find("about Center"), std::string::npos) << state_.status_text;
+}
+
 TEST_F(GripDrag, ALockedGroupAloneIsRefusedByName) {
     SceneNode* g = state_.document.create_group(state_.document.root(), "Box");
     test::add_box(g->mesh, {0, 0, 0}, {2, 1, 1});
