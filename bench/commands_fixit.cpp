@@ -1,11 +1,13 @@
 // The one-click repair at scale: a whole-model run over separate closed cubes with nothing to
 // repair (up to 1,000,000 faces), the coplanar merge of an N x N grid of hard-edged coplanar
-// quads, the split-curve pass with up to 4,000 candidate pieces, and undo plus redo of a run
-// that closed one box among a million faces. Sizes grow by two or four so the growth can be
-// read: near linear means the time per face (or merge, or piece) stays flat. The merge also
-// reports the sizes of the record arrays it leaves: every merge builds the merged face anew,
-// so the half-edges grow with the sum of the merged rings, not with the faces. The test
-// command's single run uses 1,000 cubes for the whole-model run and 2,000 for undo and redo.
+// quads (up to 40,000 faces, beside the dissolve-per-merge loop it replaces, up to 10,000),
+// the split-curve pass with up to 4,000 candidate pieces, and undo plus redo of a run that
+// closed one box among a million faces. Sizes grow by two or four so the growth can be read:
+// near linear means the time per face (or merge, or piece) stays flat. The merge also reports
+// the sizes of the record arrays it leaves: the loop builds every merged face anew, so its
+// half-edges grow with the sum of the merged rings; the one pass builds each face once. The
+// test command's single run uses 1,000 cubes for the whole-model run and 2,000 for undo and
+// redo.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,6 +16,7 @@
 #include "bench/support/once.h"
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/fixit_command.h"
 
 namespace zelkor {
@@ -41,7 +44,7 @@ BENCHMARK(BM_FixItWholeModelNothingToRepair)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(zelkor::bench::rounds(2));
 
-void BM_FixItCoplanarMergeGrid(benchmark::State& state) {
+void coplanar_merge_grid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     Mesh grid = bench::island_quad_grid(n, n);
     grid.link_shared_edges();
@@ -71,7 +74,25 @@ void BM_FixItCoplanarMergeGrid(benchmark::State& state) {
         static_cast<double>(merged),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FixItCoplanarMergeGrid)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_FixItCoplanarMergeGrid(benchmark::State& state) { coplanar_merge_grid(state); }
+BENCHMARK(BM_FixItCoplanarMergeGrid)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(zelkor::bench::scene_size(200, 100))
+    ->Unit(benchmark::kMillisecond);
+
+// The same merge by the dissolve-per-merge loop.
+void BM_FixItCoplanarMergeGridStepwise(benchmark::State& state) {
+    StepwiseFaceMerges stepwise;
+    coplanar_merge_grid(state);
+}
+BENCHMARK(BM_FixItCoplanarMergeGridStepwise)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(zelkor::bench::scene_size(100, 50))
+    ->Unit(benchmark::kMillisecond);
 
 // Chains of loose edges, each drawn as `pieces` two-point curves in shuffled order.
 void split_chains(Mesh& m, std::uint32_t chains, std::uint32_t pieces) {

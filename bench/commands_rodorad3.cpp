@@ -1,6 +1,7 @@
 // The RodorAd3 clean-up at scale: a full default run over separate closed cubes with nothing
 // to do (up to 1,000,000 faces), the coplanar merge of an N x N grid of hard-edged coplanar
-// quads, the duplicate-name fix and the unique-name search over 10,000 equal names, and the
+// quads (up to 40,000 faces, beside the dissolve-per-merge loop it replaces, up to 10,000),
+// the duplicate-name fix and the unique-name search over 10,000 equal names, and the
 // material grouping over 10,000 materials. Sizes grow by two or four so the growth can be read:
 // near linear means the time per item stays flat.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "core/document/document.h"
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/rodorad3_command.h"
 #include "generators/rodorad3_passes.h"
 
@@ -49,7 +51,7 @@ BENCHMARK(BM_Rodorad3FullRunNothingToDo)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(zelkor::bench::rounds(2));
 
-void BM_Rodorad3MergeGrid(benchmark::State& state) {
+void merge_grid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     Mesh grid = bench::island_quad_grid(n, n);
     grid.link_shared_edges();
@@ -63,7 +65,25 @@ void BM_Rodorad3MergeGrid(benchmark::State& state) {
     if (merges + 1 != std::uint64_t(n) * n) state.SkipWithError("the grid did not become one face");
     per_item(state, "merges", static_cast<double>(merges));
 }
-BENCHMARK(BM_Rodorad3MergeGrid)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_Rodorad3MergeGrid(benchmark::State& state) { merge_grid(state); }
+BENCHMARK(BM_Rodorad3MergeGrid)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(zelkor::bench::scene_size(200, 100))
+    ->Unit(benchmark::kMillisecond);
+
+// The same merge by the dissolve-per-merge loop.
+void BM_Rodorad3MergeGridStepwise(benchmark::State& state) {
+    StepwiseFaceMerges stepwise;
+    merge_grid(state);
+}
+BENCHMARK(BM_Rodorad3MergeGridStepwise)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(zelkor::bench::scene_size(100, 50))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Rodorad3DuplicateNames(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/face_merge_sweep.h"
 #include "generators/fixit_repair.h"
 
@@ -108,9 +109,20 @@ void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts&
         changed = true;
         return true;
     };
-    FaceMergeSweep::run(
-        mesh, [&](VertexPair p) { return scope.has_pair(p); }, rejected_pairs, kMergeLimit, given,
-        attempt);
+    const FaceMergeSweep::InScope in_scope = [&](VertexPair p) { return scope.has_pair(p); };
+    const ExactMergeTest exact = [&](const MergeCandidate& c) {
+        return rings_mergeable(mesh, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges);
+    };
+    const BatchMergeOutcome batch =
+        batch_merge_faces(mesh, in_scope, rejected_pairs, merged_pairs, kMergeLimit, given,
+                          BatchMergeRules{}, exact, [](std::uint32_t) { return false; });
+    counts.faces_merged += batch.merges;
+    counts.edges_removed += batch.merges;
+    if (batch.merges != 0) changed = true;
+    if (batch.finished) return;
+    // The caller's index still describes the mesh when the batch made no merge.
+    FaceMergeSweep::run(mesh, in_scope, rejected_pairs, kMergeLimit - batch.merges,
+                        batch.merges == 0 ? given : nullptr, attempt);
 }
 
 }  // namespace zelkor

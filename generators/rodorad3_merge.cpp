@@ -9,6 +9,7 @@
 
 #include "core/document/material.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/face_merge_sweep.h"
 #include "generators/rodorad3_passes.h"
 
@@ -145,9 +146,32 @@ std::pair<std::uint64_t, std::uint64_t> rodorad3_merge_faces(Mesh& mesh,
         if (result.new_faces.empty()) ++empty;
         return true;
     };
-    const std::uint64_t merges = FaceMergeSweep::run(
-        mesh, [&](VertexPair p) { return scope.contains_pair(p); }, rejected, kMergeLimit, nullptr,
-        attempt);
+    const FaceMergeSweep::InScope in_scope = [&](VertexPair p) { return scope.contains_pair(p); };
+    const ExactMergeTest exact = [&](const MergeCandidate& c) {
+        return rings_mergeable(mesh, c.pair, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges, options,
+                               context);
+    };
+    // Faces whose test compares texture coordinates: the batch leaves those to the loop.
+    const FaceTest compares_uvs = [&](std::uint32_t f) {
+        const Face& face = mesh.faces()[f];
+        if (options.merge_ignore_materials || options.merge_ignore_uv || face.material <= 0 ||
+            !context.materials)
+            return false;
+        const Material* material = context.materials->get(static_cast<std::uint32_t>(face.material));
+        return material && !material->albedo_map.empty();
+    };
+    BatchMergeRules rules;
+    rules.flat_tolerance = 2.54e-5;
+    rules.ignore_normals = options.merge_ignore_normals;
+    rules.compare_materials = !options.merge_ignore_materials;
+    rules.corner_and_distinct = true;
+    const BatchMergeOutcome batch = batch_merge_faces(mesh, in_scope, rejected, merged, kMergeLimit,
+                                                      nullptr, rules, exact, compares_uvs);
+    const std::uint64_t merges =
+        batch.merges + (batch.finished ? 0
+                                       : FaceMergeSweep::run(mesh, in_scope, rejected,
+                                                             kMergeLimit - batch.merges, nullptr,
+                                                             attempt));
     if (merges == 0) return {0, 0};
     // The merged pairs no face and no degenerate ring uses any more lose their edge records.
     mesh.link_shared_edges();

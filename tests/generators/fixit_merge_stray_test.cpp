@@ -1,15 +1,28 @@
 // Stray edges (one count per pair, degenerate and merged pairs), stray curves (segment counts,
 // curves along face edges, scope), the mergeable test and the coplanar merge, whose kept-up
-// index must give what a fresh index and a rescan after every merge give.
+// index must give what a fresh index and a rescan after every merge give, and whose one pass
+// must leave what the dissolve loop leaves: on grids, L-shapes, rings round a hole, material
+// patches, tilted and scrambled grids, triangles, floors with walls and neighbours that may
+// not merge, both repair toolsets' merges (and the whole one-click repair run) must leave the
+// same faces (ids, rings from the same corner, attributes, side flags), vertices, curves,
+// counts and pair sets; where the one pass cannot vouch for that the loop runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/fixit_repair.h"
+#include "generators/rodorad3_options.h"
+#include "generators/rodorad3_passes.h"
 #include "tests/core/edit/edit_fixtures.h"
 #include "tests/generators/repair_fixtures.h"
 
@@ -298,6 +311,8 @@ TEST(MergeCoplanarFacePairs, KeptUpIndexGivesTheRescansResults) {
             raw_face(grid, {p, q, r, q});
         }
         Mesh by_index(grid), by_rescan(grid);
+        // The loop itself, not the one pass that takes plain grids (face_merge_batch_test).
+        StepwiseFaceMerges stepwise;
         FixItCounts counts_index, counts_rescan;
         bool changed_index = false, changed_rescan = false;
         VertexPairSet merged_index, rejected_index, merged_rescan, rejected_rescan;
@@ -351,6 +366,338 @@ TEST(MergeCoplanarFacePairs, RestrictedToSelectedPairs) {
     EXPECT_TRUE(rejected.empty());  // the unselected pair is skipped, not rejected
     EXPECT_TRUE(m.face_alive(0));
 }
+
+// Named apart from the other files compiled in the same batch.
+namespace batch_merge {
+
+std::uint32_t bits(float f) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Everything the merge can leave that a reader of the mesh sees, one line per record.
+std::vector<std::string> describe(const Mesh& m) {
+    std::vector<std::string> lines;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
+        const Face& face = m.faces()[f];
+        std::ostringstream s;
+        s << "face " << f;
+        if (face.alive) {
+            s << " ring";
+            for (const std::uint32_t v : m.face_vertices(f)) s << ' ' << v;
+            s << " mat " << face.material << " layer " << face.layer << " vis " << int(face.visible)
+              << " back " << face.extras.back_material << " n " << bits(face.normal.x) << ' '
+              << bits(face.normal.y) << ' ' << bits(face.normal.z) << " sides";
+            for (const std::uint32_t h : m.face_half_edges(f)) {
+                const std::uint32_t e = m.half_edges()[h].edge;
+                const Edge& edge = m.edges()[e];
+                s << ' ' << int(edge.soft) << int(edge.visible) << int(edge.seam)
+                  << m.edge_faces(e).size();
+            }
+        } else {
+            s << " dead";
+        }
+        lines.push_back(s.str());
+    }
+    for (std::uint32_t v = 0; v < m.vertices().size(); ++v) {
+        const Vertex& x = m.vertices()[v];
+        lines.push_back("vertex " + std::to_string(v) + ' ' + std::to_string(bits(x.x)) + ' ' +
+                        std::to_string(bits(x.y)) + ' ' + std::to_string(bits(x.z)) + ' ' +
+                        std::to_string(int(x.alive)));
+    }
+    for (std::size_t c = 0; c < m.curves().size(); ++c) {
+        const Curve& curve = m.curves()[c];
+        std::ostringstream s;
+        s << "curve " << c << ' ' << int(curve.alive) << int(curve.closed) << int(curve.bound);
+        for (const Vec3 p : curve.points) s << ' ' << bits(p.x) << ',' << bits(p.y) << ',' << bits(p.z);
+        lines.push_back(s.str());
+    }
+    // Alive edge records by their ends and flags (their ids may differ).
+    std::vector<std::string> edges;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        if (!m.edges()[e].alive) continue;
+        std::uint32_t a = 0, b = 0;
+        m.edge_endpoints(e, a, b);
+        const Edge& edge = m.edges()[e];
+        edges.push_back("edge " + std::to_string(std::min(a, b)) + '-' + std::to_string(std::max(a, b)) +
+                        ' ' + std::to_string(int(edge.soft)) + std::to_string(int(edge.visible)) +
+                        std::to_string(int(edge.seam)) + ' ' +
+                        std::to_string(m.edge_faces(e).size()));
+    }
+    std::sort(edges.begin(), edges.end());
+    lines.insert(lines.end(), edges.begin(), edges.end());
+    return lines;
+}
+
+std::vector<VertexPair> sorted(const VertexPairSet& set) {
+    std::vector<VertexPair> out(set.begin(), set.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A cols x rows grid of unit quads over shared vertices, linked, with variations.
+struct GridSpec {
+    int cols = 4;
+    int rows = 4;
+    std::vector<std::pair<int, int>> missing;  // cells left out
+    int materials = 1;                         // 2 x 3 blocks cycle through these
+    bool triangles = false;                    // every cell as two triangles
+    bool tilt = false;                         // the plane turned 30 degrees about x, moved
+    unsigned scramble_vertices = 0;            // a seed: vertex ids in a shuffled order
+    unsigned scramble_faces = 0;               // a seed: faces made in a shuffled order
+    bool walls = false;                        // walls of height 1 round the outline
+    bool soft_first_row = false;
+    bool seam_one = false;
+    bool flip_one = false;       // one cell wound the other way
+    bool bent_neighbour = false; // a quad past the right side, bent up (dot 0.9999)
+    bool beside = false;         // another face's corner half-way along the right side
+    bool hidden = false;         // every third edge hidden, inside and on the outline
+};
+
+Vec3 place(const GridSpec& g, float x, float y, float z) {
+    if (!g.tilt) return {x, y, z};
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    return {x + 3.25f, y * c - z * s - 1.5f, y * s + z * c + 0.75f};
+}
+
+Mesh make_grid(const GridSpec& g) {
+    Mesh m;
+    const int vc = (g.cols + 1) * (g.rows + 1);
+    std::vector<int> order(vc);
+    std::iota(order.begin(), order.end(), 0);
+    if (g.scramble_vertices) {
+        std::mt19937 rng(g.scramble_vertices);
+        std::shuffle(order.begin(), order.end(), rng);
+    }
+    std::vector<std::uint32_t> id(vc);
+    for (const int k : order) {
+        const int i = k % (g.cols + 1), j = k / (g.cols + 1);
+        id[k] = m.add_vertex(place(g, float(i), float(j), 0));
+    }
+    const auto at = [&](int i, int j) { return id[j * (g.cols + 1) + i]; };
+    std::vector<std::pair<int, int>> cells;
+    for (int j = 0; j < g.rows; ++j) {
+        for (int i = 0; i < g.cols; ++i) {
+            if (std::find(g.missing.begin(), g.missing.end(), std::make_pair(i, j)) == g.missing.end())
+                cells.emplace_back(i, j);
+        }
+    }
+    if (g.scramble_faces) {
+        std::mt19937 rng(g.scramble_faces);
+        std::shuffle(cells.begin(), cells.end(), rng);
+    }
+    bool flipped = false;
+    for (const auto& [i, j] : cells) {
+        std::vector<std::uint32_t> quad{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        if (g.flip_one && !flipped && i == 1 && j == 1) {
+            std::reverse(quad.begin(), quad.end());
+            flipped = true;
+        }
+        const std::int32_t material = (i / 2 + j / 3) % g.materials;
+        std::vector<std::vector<std::uint32_t>> rings;
+        if (g.triangles) {
+            if ((i + j) % 2 == 0) {
+                rings = {{quad[0], quad[1], quad[2]}, {quad[0], quad[2], quad[3]}};
+            } else {
+                rings = {{quad[0], quad[1], quad[3]}, {quad[1], quad[2], quad[3]}};
+            }
+        } else {
+            rings = {quad};
+        }
+        for (const auto& ring : rings) {
+            const auto f = m.add_ngon(ring);
+            if (f) m.set_face_material(*f, material);
+        }
+    }
+    if (g.walls) {
+        const auto top = [&](int i, int j) {
+            return m.add_vertex(place(g, float(i), float(j), 1.0f));
+        };
+        std::vector<std::uint32_t> up(vc);
+        for (int j = 0; j <= g.rows; ++j)
+            for (int i = 0; i <= g.cols; ++i)
+                if (i == 0 || j == 0 || i == g.cols || j == g.rows) up[j * (g.cols + 1) + i] = top(i, j);
+        const auto upper = [&](int i, int j) { return up[j * (g.cols + 1) + i]; };
+        for (int i = 0; i < g.cols; ++i) {
+            m.add_ngon({at(i + 1, 0), at(i, 0), upper(i, 0), upper(i + 1, 0)});
+            m.add_ngon({at(i, g.rows), at(i + 1, g.rows), upper(i + 1, g.rows), upper(i, g.rows)});
+        }
+        for (int j = 0; j < g.rows; ++j) {
+            m.add_ngon({at(0, j), at(0, j + 1), upper(0, j + 1), upper(0, j)});
+            m.add_ngon({at(g.cols, j + 1), at(g.cols, j), upper(g.cols, j), upper(g.cols, j + 1)});
+        }
+    }
+    if (g.bent_neighbour) {
+        // Past the right side, turned up so that the normals' product is 0.9999.
+        const float angle = std::acos(0.9999f);
+        const std::uint32_t p = m.add_vertex(place(g, float(g.cols) + std::cos(angle), 0, std::sin(angle)));
+        const std::uint32_t q = m.add_vertex(place(g, float(g.cols) + std::cos(angle), 1, std::sin(angle)));
+        m.add_ngon({at(g.cols, 0), p, q, at(g.cols, 1)});
+    }
+    if (g.beside) {
+        const float x = float(g.cols);
+        m.add_ngon({m.add_vertex(place(g, x, 0.5f, 0)), m.add_vertex(place(g, x + 1, 0.5f, 0)),
+                    m.add_vertex(place(g, x + 1, 1.5f, 0)), m.add_vertex(place(g, x, 1.5f, 0))});
+    }
+    m.link_shared_edges();
+    bool seamed = false;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        std::uint32_t a = 0, b = 0;
+        if (!m.edge_endpoints(e, a, b)) continue;
+        if (g.hidden && e % 3 == 0) m.edges().write(e).visible = 0;
+        if (m.edge_faces(e).size() != 2) continue;
+        if (g.soft_first_row && !g.tilt && m.vertices()[a].y <= 1.0f && m.vertices()[b].y <= 1.0f)
+            m.set_edge_soft(e, 1);
+        if (g.seam_one && !seamed) {
+            m.set_edge_seam(e, 1);
+            seamed = true;
+        }
+    }
+    return m;
+}
+
+struct Outcome {
+    std::vector<std::string> mesh;
+    std::vector<std::uint64_t> counts;
+    std::vector<VertexPair> merged;
+    std::vector<VertexPair> rejected;
+    std::uint64_t half_edges = 0;
+};
+
+enum class Pass { FixItMerge, FixItRun, Rodorad3, Rodorad3IgnoreAll };
+
+Outcome run_pass(const Mesh& source, Pass pass) {
+    Mesh m(source);
+    Outcome out;
+    switch (pass) {
+        case Pass::FixItMerge: {
+            FixItCounts counts;
+            bool changed = false;
+            VertexPairSet merged, rejected;
+            merge_coplanar_face_pairs(m, FixItScope{}, counts, changed, merged, rejected);
+            // A second call with the same sets, as the repair run makes.
+            merge_coplanar_face_pairs(m, FixItScope{}, counts, changed, merged, rejected);
+            out.counts = {counts.faces_merged, counts.edges_removed, std::uint64_t(changed)};
+            out.merged = sorted(merged);
+            out.rejected = sorted(rejected);
+            break;
+        }
+        case Pass::FixItRun: {
+            bool changed = false;
+            const FixItCounts counts = fixit_repair_mesh(m, FixItRestriction{}, &changed);
+            out.counts = {counts.facets_added,         counts.duplicate_faces_removed,
+                          counts.internal_faces_removed, counts.faces_merged,
+                          counts.edges_removed,        counts.split_edges_repaired,
+                          counts.split_curves_repaired, counts.entities_moved_to_layer0,
+                          std::uint64_t(changed)};
+            break;
+        }
+        case Pass::Rodorad3:
+        case Pass::Rodorad3IgnoreAll: {
+            Rodorad3Options options;
+            if (pass == Pass::Rodorad3IgnoreAll) {
+                options.merge_ignore_normals = true;
+                options.merge_ignore_materials = true;
+            }
+            const auto [merges, empty] = rodorad3_merge_faces(m, options, {}, {});
+            out.counts = {merges, empty};
+            break;
+        }
+    }
+    out.mesh = describe(m);
+    out.half_edges = m.half_edges().size();
+    return out;
+}
+
+TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
+    struct Row {
+        const char* name;
+        GridSpec grid;
+        // The one pass makes merges here (all of them, or those up to one it cannot follow,
+        // such as the merge that closes a ring round a hole); else the loop does them all.
+        bool batched;
+    };
+    const auto spec = [](auto change) {
+        GridSpec g;
+        change(g);
+        return g;
+    };
+    const std::vector<Row> rows = {
+        {"two quads", spec([](GridSpec& g) { g.cols = 2, g.rows = 1; }), false},
+        {"3 x 3 grid", spec([](GridSpec& g) { g.cols = 3, g.rows = 3; }), true},
+        {"8 x 6 grid", spec([](GridSpec& g) { g.cols = 8, g.rows = 6; }), true},
+        {"L-shape",
+         spec([](GridSpec& g) {
+             g.cols = 6, g.rows = 6;
+             for (int i = 3; i < 6; ++i)
+                 for (int j = 3; j < 6; ++j) g.missing.emplace_back(i, j);
+         }),
+         true},
+        {"a ring round a missing cell",
+         spec([](GridSpec& g) { g.cols = 5, g.rows = 5, g.missing = {{2, 2}}; }), true},
+        {"material patches", spec([](GridSpec& g) { g.cols = 7, g.rows = 7, g.materials = 3; }),
+         true},
+        {"tilted and moved", spec([](GridSpec& g) { g.cols = 6, g.rows = 5, g.tilt = true; }), true},
+        {"shuffled vertex ids", spec([](GridSpec& g) { g.cols = 7, g.rows = 6, g.scramble_vertices = 7; }),
+         true},
+        {"shuffled vertex ids, another order",
+         spec([](GridSpec& g) { g.cols = 9, g.rows = 9, g.scramble_vertices = 12345; }), true},
+        {"shuffled faces", spec([](GridSpec& g) { g.cols = 6, g.rows = 6, g.scramble_faces = 3; }),
+         true},
+        {"shuffled faces and vertices",
+         spec([](GridSpec& g) { g.cols = 8, g.rows = 7, g.scramble_faces = 5, g.scramble_vertices = 9; }),
+         true},
+        {"triangles", spec([](GridSpec& g) { g.cols = 5, g.rows = 4, g.triangles = true; }), true},
+        {"hidden edges", spec([](GridSpec& g) { g.cols = 6, g.rows = 5, g.hidden = true; }), true},
+        {"floor with walls", spec([](GridSpec& g) { g.cols = 5, g.rows = 4, g.walls = true; }), true},
+        {"a neighbour bent up", spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.bent_neighbour = true; }),
+         true},
+        {"one cell wound the other way", spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.flip_one = true; }),
+         true},
+        {"a soft first row", spec([](GridSpec& g) { g.cols = 5, g.rows = 5, g.soft_first_row = true; }),
+         false},
+        {"a seam", spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.seam_one = true; }), false},
+        {"another face's corner on a side",
+         spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.beside = true; }), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Mesh grid = make_grid(row.grid);
+        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::Rodorad3, Pass::Rodorad3IgnoreAll}) {
+            SCOPED_TRACE(int(pass));
+            Outcome loop;
+            {
+                StepwiseFaceMerges stepwise;
+                loop = run_pass(grid, pass);
+            }
+            const Outcome batch = run_pass(grid, pass);
+            EXPECT_EQ(batch.counts, loop.counts);
+            EXPECT_EQ(batch.merged, loop.merged);
+            EXPECT_EQ(batch.rejected, loop.rejected);
+            EXPECT_EQ(batch.mesh.size(), loop.mesh.size());
+            for (std::size_t i = 0; i < std::min(batch.mesh.size(), loop.mesh.size()); ++i) {
+                if (batch.mesh[i] != loop.mesh[i]) {
+                    ADD_FAILURE() << "first difference:\n  loop:  " << loop.mesh[i]
+                                  << "\n  batch: " << batch.mesh[i];
+                    break;
+                }
+            }
+            // The one pass builds each face once: fewer half-edge records than the loop. Faces
+            // of other materials, or wound the other way, that merge when both are ignored are
+            // left to the loop.
+            const bool ignore_all = pass == Pass::Rodorad3IgnoreAll;
+            const bool mixed = row.grid.materials > 1 || row.grid.flip_one;
+            if (row.batched && !(ignore_all && mixed)) {
+                EXPECT_LT(batch.half_edges, loop.half_edges);
+            } else {
+                EXPECT_EQ(batch.half_edges, loop.half_edges);
+            }
+        }
+    }
+}
+
+}  // namespace batch_merge
 
 }  // namespace
 }  // namespace zelkor

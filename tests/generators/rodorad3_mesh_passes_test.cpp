@@ -11,6 +11,7 @@
 #include "core/document/material.h"
 #include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 #include "generators/rodorad3_passes.h"
 #include "tests/generators/repair_fixtures.h"
 
@@ -403,6 +404,8 @@ TEST(Rodorad3MergeFaces, KeptUpCandidatesGiveTheRescansResults) {
         Rodorad3Options options;
         options.merge_ignore_normals = row.flip_odd;
         Mesh by_index(grid), by_rescan(grid);
+        // The loop itself, not the one pass that takes plain grids (fixit_merge_stray_test).
+        StepwiseFaceMerges stepwise;
         const auto kept = rodorad3_merge_faces(by_index, options, scope, {});
         const auto rescanned = merge_by_rescan(by_rescan, options, scope);
         EXPECT_GT(kept.first, 0u);
