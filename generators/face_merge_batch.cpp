@@ -233,10 +233,10 @@ bool Batch::run(const FaceMergeSweep::InScope& in_scope, const VertexPairSet& re
             normal_ok_[p] = 1;
         }
     }
-    // The candidates: pairs with two faces, not rejected before; every one in scope.
+    // The candidates: pairs with two faces, not rejected before, in scope. A pair outside a
+    // limited scope is never tried (nor refused); its side only goes with the faces round it.
     for (const auto& [pair, positions] : index_.pair_faces) {
-        if (positions.size() != 2 || contains_pair(rejected, pair)) continue;
-        if (!in_scope(pair)) return false;
+        if (positions.size() != 2 || contains_pair(rejected, pair) || !in_scope(pair)) continue;
         pairs_.push_back(pair);
     }
     std::sort(pairs_.begin(), pairs_.end());

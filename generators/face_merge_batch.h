@@ -5,7 +5,8 @@
 // It takes on a mesh only where it can vouch for that: every merged group of faces flat and
 // parallel within margins, sides that meet only at shared vertices, no soft or seam edge on
 // them, one set of attributes per group, merges that join two faces along one run of shared
-// sides; where a mesh or a merge is anything else the loop takes over from there. Cost: the
+// sides (pairs outside a limited scope are never tried, as in the loop); where a mesh or a
+// merge is anything else the loop takes over from there. Cost: the
 // index, the pairwise tests and a grid over the groups' sides, linear in the faces; each
 // merge costs the lower-id face's ring (and, for the true-corner test, the merged ring up to
 // its first corner).

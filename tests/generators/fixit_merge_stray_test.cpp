@@ -565,7 +565,23 @@ struct Outcome {
     std::uint64_t half_edges = 0;
 };
 
-enum class Pass { FixItMerge, FixItRun, Rodorad3, Rodorad3IgnoreAll };
+enum class Pass { FixItMerge, FixItRun, FixItScoped, Rodorad3, Rodorad3IgnoreAll, Rodorad3Scoped };
+
+// Two faces (or edges) in three selected: the other sides are out of scope.
+std::vector<std::uint32_t> selected_faces(const Mesh& m) {
+    std::vector<std::uint32_t> faces;
+    for (const std::uint32_t f : m.alive_faces()) {
+        if (f % 3 != 1) faces.push_back(f);
+    }
+    return faces;
+}
+std::vector<std::uint32_t> selected_edges(const Mesh& m) {
+    std::vector<std::uint32_t> edges;
+    for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+        if (m.edges()[e].alive && e % 3 != 1) edges.push_back(e);
+    }
+    return edges;
+}
 
 Outcome run_pass(const Mesh& source, Pass pass) {
     Mesh m(source);
@@ -583,6 +599,21 @@ Outcome run_pass(const Mesh& source, Pass pass) {
             out.rejected = sorted(rejected);
             break;
         }
+        case Pass::FixItScoped: {
+            const std::vector<std::uint32_t> faces = selected_faces(m);
+            FixItRestriction restriction;
+            restriction.restricted = true;
+            restriction.faces = faces;
+            const FixItScope scope = build_fixit_scope(restriction, m);
+            FixItCounts counts;
+            bool changed = false;
+            VertexPairSet merged, rejected;
+            merge_coplanar_face_pairs(m, scope, counts, changed, merged, rejected);
+            out.counts = {counts.faces_merged, counts.edges_removed, std::uint64_t(changed)};
+            out.merged = sorted(merged);
+            out.rejected = sorted(rejected);
+            break;
+        }
         case Pass::FixItRun: {
             bool changed = false;
             const FixItCounts counts = fixit_repair_mesh(m, FixItRestriction{}, &changed);
@@ -594,13 +625,18 @@ Outcome run_pass(const Mesh& source, Pass pass) {
             break;
         }
         case Pass::Rodorad3:
-        case Pass::Rodorad3IgnoreAll: {
+        case Pass::Rodorad3IgnoreAll:
+        case Pass::Rodorad3Scoped: {
             Rodorad3Options options;
             if (pass == Pass::Rodorad3IgnoreAll) {
                 options.merge_ignore_normals = true;
                 options.merge_ignore_materials = true;
             }
-            const auto [merges, empty] = rodorad3_merge_faces(m, options, {}, {});
+            const std::vector<std::uint32_t> edges = selected_edges(m);
+            const Rodorad3MeshScope scope = pass == Pass::Rodorad3Scoped
+                                                ? make_rodorad3_mesh_scope(m, true, {}, edges, {})
+                                                : Rodorad3MeshScope{};
+            const auto [merges, empty] = rodorad3_merge_faces(m, options, scope, {});
             out.counts = {merges, empty};
             break;
         }
@@ -664,7 +700,8 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Mesh grid = make_grid(row.grid);
-        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::Rodorad3, Pass::Rodorad3IgnoreAll}) {
+        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::FixItScoped, Pass::Rodorad3,
+                                Pass::Rodorad3IgnoreAll, Pass::Rodorad3Scoped}) {
             SCOPED_TRACE(int(pass));
             Outcome loop;
             {
