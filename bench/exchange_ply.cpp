@@ -1,14 +1,18 @@
-// PLY at scale: export of a grid of one million triangles (shared corners) and import of that
-// file, welded and linked.
+// PLY at scale: export of a grid of one million triangles (shared corners) and of the linked
+// 1000 x 1000 quad grid, each with the memory it takes beyond what was resident before it
+// (peak_mib), and import of the triangles' file, welded and linked.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
 #include "bench/support/once.h"
+#include "bench/support/peak_memory.h"
 #include "core/foundation/parallel.h"
 #include "exchange/ply.h"
 
@@ -40,17 +44,42 @@ const Mesh& million_triangles() {
     return grid;
 }
 
-void BM_ExportPlyMillionTriangles(benchmark::State& state) {
-    const Mesh& m = million_triangles();
+// Exports M over and over; peak_mib is the most the resident set grew over an export (the
+// file's text and the writer's working lists), averaged over the rounds.
+void export_rounds(benchmark::State& state, const Mesh& m) {
     const std::string path = (bench::scratch_folder() / "zelkor_bench_export.ply").string();
+    double growth = 0;
+    bool failed = false;
     for (auto _ : state) {
-        if (!io::export_ply(path, m)) state.SkipWithError("export failed");
+        state.PauseTiming();
+        bench::reset_peak_memory();
+        const double before = bench::peak_memory_mib();
+        state.ResumeTiming();
+        if (!io::export_ply(path, m)) {
+            state.SkipWithError("export failed");
+            failed = true;
+            break;
+        }
+        state.PauseTiming();
+        growth += bench::peak_memory_mib() - before;
+        state.ResumeTiming();
     }
+    if (failed) return;
+    state.counters["peak_mib"] = growth / double(state.iterations());
     state.SetBytesProcessed(state.iterations() *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
     std::filesystem::remove(path);
 }
+
+void BM_ExportPlyMillionTriangles(benchmark::State& state) {
+    export_rounds(state, million_triangles());
+}
 BENCHMARK(BM_ExportPlyMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ExportPlyMillionQuads(benchmark::State& state) {
+    export_rounds(state, bench::million_linked_quads());
+}
+BENCHMARK(BM_ExportPlyMillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg 1: one thread, as the peers run.
 void BM_ImportPlyMillionTriangles(benchmark::State& state) {

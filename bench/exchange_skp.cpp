@@ -7,7 +7,6 @@
 // the model it made. Also the decomposition of a 10,000-corner face with 100 holes beside
 // faces a quarter and four times that size, to show its growth.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,6 +18,7 @@
 
 #include "bench/scratch_folder.h"
 #include "bench/support/once.h"
+#include "bench/support/peak_memory.h"
 #include "core/mesh/record_blocks.h"
 #include "exchange/skp_import.h"
 #include "exchange/skp_triangulate.h"
@@ -28,22 +28,6 @@ namespace zelkor {
 namespace {
 
 namespace skp = test::skp;
-
-// The resident set's high mark since the last reset_peak, in MiB (-1 when unreadable).
-double peak_mb() {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return -1;
-}
-
-// Gives freed memory back to the system, then starts a new high mark at the resident set.
-void reset_peak() {
-    trim_record_blocks(0);
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // The bytes of the element records a model holds: what the import must at least keep.
 template <class T>
@@ -142,8 +126,8 @@ void import_file(benchmark::State& state, const std::string& path) {
     double model = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        reset_peak();
-        const double before = peak_mb();
+        bench::reset_peak_memory();
+        const double before = bench::peak_memory_mib();
         state.ResumeTiming();
         Document doc;
         MaterialLibrary library;
@@ -157,7 +141,7 @@ void import_file(benchmark::State& state, const std::string& path) {
         state.counters["faces"] = double(report.faces);
         state.counters["placements"] = double(report.placements);
         state.PauseTiming();
-        peak = std::max(peak, peak_mb() - before);
+        peak = std::max(peak, bench::peak_memory_mib() - before);
         model = model_mb(mesh);
         state.ResumeTiming();
     }

@@ -18,15 +18,6 @@
 namespace zelkor {
 namespace {
 
-const Mesh& million_quads() {
-    static const Mesh grid = [] {
-        Mesh m = bench::island_quad_grid_or_middle(1000, 1000, 100);
-        m.link_shared_edges();
-        return m;
-    }();
-    return grid;
-}
-
 // In the program's own scratch folder: two runs at once (a test run beside a benchmark run)
 // must not write, read and remove one another's files.
 std::string scratch_file(const char* name) {
@@ -34,7 +25,7 @@ std::string scratch_file(const char* name) {
 }
 
 void BM_ExportStlTwoMillionTriangles(benchmark::State& state) {
-    const Mesh& m = million_quads();
+    const Mesh& m = bench::million_linked_quads();
     const std::string path = scratch_file("zelkor_bench_export.stl");
     for (auto _ : state) {
         if (!io::export_stl(path, m)) state.SkipWithError("export failed");
@@ -47,7 +38,7 @@ BENCHMARK(BM_ExportStlTwoMillionTriangles)->Unit(benchmark::kMillisecond)->UseRe
 
 void BM_WriteStlSizedBytesThroughTheSafeWriter(benchmark::State& state) {
     const std::string path = scratch_file("zelkor_bench_write_floor.stl");
-    if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
+    if (!io::export_stl(path, bench::million_linked_quads())) state.SkipWithError("fixture failed");
     const std::string bytes(std::filesystem::file_size(path), 'z');
     for (auto _ : state) {
         if (!platform::write_file_atomic(path, bytes)) state.SkipWithError("write failed");
@@ -62,7 +53,7 @@ BENCHMARK(BM_WriteStlSizedBytesThroughTheSafeWriter)->Unit(benchmark::kMilliseco
 // one thread, as the peers run.
 void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
     const std::string path = scratch_file("zelkor_bench_import.stl");
-    if (!io::export_stl(path, million_quads())) state.SkipWithError("fixture failed");
+    if (!io::export_stl(path, bench::million_linked_quads())) state.SkipWithError("fixture failed");
     const WeldSearchOverride search(state.range(0) == 2   ? WeldSearch::serial
                                     : state.range(0) == 3 ? WeldSearch::parallel
                                                           : WeldSearch::by_size);

@@ -49,6 +49,17 @@ inline Mesh island_quad_grid_or_middle(std::uint32_t cols, std::uint32_t rows, s
     return m;
 }
 
+// The 1000 x 1000 island grid linked (its middle 100 x 100 in the single checking run), made
+// once per program.
+inline const Mesh& million_linked_quads() {
+    static const Mesh grid = [] {
+        Mesh m = island_quad_grid_or_middle(1000, 1000, 100);
+        m.link_shared_edges();
+        return m;
+    }();
+    return grid;
+}
+
 // Separate closed unit cubes in a row, outward quads on their own corners, linked.
 inline void add_separate_cubes(Mesh& m, std::uint32_t count) {
     m.reserve_more(std::uint64_t(count) * 8, 0, 0, 0);

@@ -609,6 +609,22 @@ bool import_ply(const std::string& path, Mesh& mesh, ImportReport* report) {
     return holds_alive_face(mesh);
 }
 
+namespace {
+
+// The most bytes an export of V vertices and F faces of C corners in all can take: the header,
+// vertex lines of three reals of at most 15 characters, and face lines of a count of at most
+// 10 digits and C indices, each below V, with their spaces and line ends.
+std::uint64_t ply_text_bound(std::uint64_t v, std::uint64_t f, std::uint64_t c) {
+    std::uint64_t digits = 1;
+    for (std::uint64_t top = v > 0 ? v - 1 : 0; top >= 10; top /= 10) ++digits;
+    constexpr std::uint64_t kHeaderBytes = 256;
+    constexpr std::uint64_t kRealBytes = 15;
+    return kHeaderBytes + v * (3 * kRealBytes + 2 + kPlyLineEnd.size()) +
+           f * (10 + kPlyLineEnd.size()) + c * (1 + digits);
+}
+
+}  // namespace
+
 namespace io {
 
 bool export_ply(const std::string& path, const Mesh& mesh) {
@@ -622,9 +638,18 @@ bool export_ply(const std::string& path, const Mesh& mesh) {
     }
     const std::vector<std::uint32_t> faces = mesh.alive_faces();
     // A ring count above 255 does not fit the usual uchar: declare uint when one is larger.
-    const bool wide = std::any_of(faces.begin(), faces.end(),
-                                  [&](std::uint32_t f) { return mesh.face_side_count(f) > 255; });
+    // The corners give the most the face lines can take: room for the whole text is reserved
+    // up front, so that the blocks are appended without the text ever moving (the room is
+    // only address space until it is written).
+    bool wide = false;
+    std::uint64_t corners = 0;
+    for (const std::uint32_t f : faces) {
+        const std::uint32_t n = mesh.face_side_count(f);
+        wide = wide || n > 255;
+        corners += n;
+    }
     std::string text;
+    text.reserve(ply_text_bound(alive.size(), faces.size(), corners));
     NumberWriter w{&text};
     const auto line = [&](std::string_view s) { append_text(w, s).output->append(kPlyLineEnd); };
     line("ply");

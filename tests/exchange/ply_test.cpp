@@ -109,6 +109,28 @@ TEST(PlyExport, BytesDoNotDependOnThreadCount) {
     EXPECT_EQ(par, read_bytes(dir.file("ser.ply")));
 }
 
+TEST(PlyExport, LongListsKeepTheirLinesInOrder) {
+    // 40000 vertices and 39998 faces: the lists run in parallel blocks, appended in order into
+    // room reserved up front; the text is that of the lines one after another.
+    constexpr int kCount = 40000;
+    ScratchDir dir;
+    Mesh m;
+    std::string expected;
+    for (int i = 0; i < kCount; ++i) {
+        m.add_vertex({float(i), float(i % 2), -0.25f});
+        expected += std::to_string(i) + (i % 2 ? " 1" : " 0") + " -0.25\r\n";
+    }
+    for (int i = 0; i + 2 < kCount; ++i) {
+        const std::uint32_t a = std::uint32_t(i);
+        m.add_triangle(a, a + 1, a + 2);
+        expected += "3 " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                    std::to_string(a + 2) + "\r\n";
+    }
+    ASSERT_EQ(m.count_alive_faces(), std::uint64_t(kCount - 2));
+    ASSERT_TRUE(io::export_ply(dir.file("long.ply"), m));
+    EXPECT_EQ(read_bytes(dir.file("long.ply")), header(kCount, kCount - 2) + expected);
+}
+
 // ---------------- import ----------------
 
 TEST(PlyImport, OwnLayoutWeldsAndLinks) {
