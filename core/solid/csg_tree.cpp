@@ -295,6 +295,15 @@ struct BackInItsPlace {
     }
 };
 
+namespace {
+
+bool same_plane(const CsgPlane& a, const CsgPlane& b) {
+    return a.normal.x == b.normal.x && a.normal.y == b.normal.y && a.normal.z == b.normal.z &&
+           a.w == b.w;
+}
+
+}  // namespace
+
 void CsgNode::build(std::vector<CsgPolygon> list) {
     // A list holds its polygons from `begin` on. The ball tests of a node's plane run over the
     // whole list first; then the back side stays in the list, each polygon or back piece in
@@ -325,6 +334,13 @@ void CsgNode::build(std::vector<CsgPolygon> list) {
         }
         std::vector<CsgPolygon> f;
         for (std::size_t i = part.begin; i < n; ++i) {
+            if (same_plane(polys[i].plane, plane)) {
+                // A polygon (or piece) of the node's own plane stays here even where it is not
+                // flat within the band: its pieces keep that plane, so sending them on would
+                // give each child the same plane and the same pieces again, without end.
+                node->polygons.push_back(std::move(polys[i]));
+                continue;
+            }
             if (sides[i] == kCsgBack) {
                 kept[i] = 1;
             } else if (sides[i] == kCsgFront) {

@@ -406,6 +406,27 @@ TEST(CsgNode, BuildMatchesThePlainRecursiveBuild) {
     }
 }
 
+// A polygon that is not flat within the band (a quad with a corner lifted) spans its own plane:
+// the node of that plane keeps it whole, where sending its pieces on gave each child the same
+// plane and the same pieces again until memory ran out. Polygons of other planes split as ever.
+TEST(CsgNode, APolygonThatIsNotFlatStaysInItsOwnNode) {
+    CsgPolygon bent = polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.05f}, {0, 1, 0}});
+    ASSERT_TRUE(bent.plane.valid);
+    bent.ball = csg_ball_of(bent.points);
+    CsgPolygon across = polygon({{0.5f, 0.5f, -1}, {0.5f, 0.5f, 1}, {0.5f, -0.5f, 1}});
+    across.ball = csg_ball_of(across.points);
+    CsgNode tree;
+    tree.build({bent, bent, across});
+    ASSERT_EQ(tree.polygons.size(), 2u);
+    EXPECT_EQ(tree.polygons[0].points, bent.points);
+    // The crossing triangle is split by the bent quad's plane into a front and a back piece.
+    ASSERT_TRUE(tree.front && tree.back);
+    EXPECT_EQ(tree.front->polygons.size(), 1u);
+    EXPECT_FALSE(tree.front->front || tree.front->back);
+    EXPECT_EQ(tree.back->polygons.size(), 1u);
+    EXPECT_FALSE(tree.back->front || tree.back->back);
+}
+
 struct Outcome {
     float volume;
     std::uint64_t faces;
