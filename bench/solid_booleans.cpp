@@ -1,6 +1,7 @@
 // Booleans of two UV spheres (radius 1, centres (0, 0, 0) and (0.5, 0.3, 0.2)) at 760 to
 // 1,001,112 triangles each, two overlapping boxes, solids that touch or share a face (a sphere
-// standing on a slab, spheres pole to pole, boxes face to face), a 2,000-triangle sphere
+// standing on a slab, spheres pole to pole, boxes face to face, a box standing on a grid
+// plate of 400 to 6,400 quads), a 2,000-triangle sphere
 // against a prism pushed into its top, the cut step of an imprint push-pull (a rectangle's
 // prism out of a plate of 10,000 faces) and the whole push on plates of 5,000 to 20,000 faces.
 // Each is timed on the path every caller takes (corefinement) and, where it finishes in
@@ -158,6 +159,16 @@ void BM_BoxesSharingAFace(benchmark::State& state) {
              CsgOp(state.range(0)), state.range(1) != 0);
 }
 BENCHMARK(BM_BoxesSharingAFace)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// A box standing on the top of a k x k grid plate, its walls off the grid lines: its bottom is
+// cut by the sides of the (k - 1)^2 quads it covers and each piece is placed on one of them.
+void BM_BoxOnGridPlate(benchmark::State& state) {
+    const float k = float(state.range(0));
+    run_ours(state, grid_plate(int(state.range(0))),
+             test::box_mesh({0.5f, 0.5f, 0.5f}, {k - 0.5f, k - 0.5f, 1.5f}), CsgOp(state.range(1)),
+             state.range(2) != 0);
+}
+BENCHMARK(BM_BoxOnGridPlate)->Args({20, 0, 0})->Args({40, 0, 0})->Args({80, 0, 0})->Args({40, 1, 0})->Args({20, 0, 1})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_SphereMinusPrism(benchmark::State& state) {
     run_ours(state, uv_sphere({0, 0, 0}, 1, 25, 41), prism({0.1f, 0, 0.5f}, 0.3f, 1.0f, 11),

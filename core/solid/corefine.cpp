@@ -312,6 +312,11 @@ int Corefiner::cross_pair(const Triangle& ta, const Triangle& tb) {
         }
         if (pos == 3 || neg == 3) return 0;
         on_plane = on_plane || pos + neg < 3;
+        if (k == 0 && pos + neg == 0) {
+            // The first triangle lies in the other's plane, so the other lies in its plane.
+            side[1][0] = side[1][1] = side[1][2] = 0;
+            break;
+        }
     }
     if (on_plane) return contact_pair(ta, tb, side);
     std::uint32_t found[2];
@@ -395,6 +400,7 @@ bool Corefiner::find_seams() {
     Bvh bvh;
     build_pair_tree(bvh, boxes_b);
     std::vector<std::uint32_t> hits;
+    std::unordered_set<std::uint64_t> coplanar_faces;
     for (const Triangle& t : ta) {
         const Aabb box = box_of(t);
         hits.clear();
@@ -406,8 +412,14 @@ bool Corefiner::find_seams() {
         // The walk's order depends on the tree; the seams must not.
         std::sort(hits.begin(), hits.end());
         for (std::uint32_t j : hits) {
+            // Two faces in one plane are one pair whichever of their triangles meet (the cut
+            // of coplanar faces refuses faces that are not flat).
+            const std::uint64_t faces = (std::uint64_t(t.face) << 32) | tb[j].face;
+            if (!coplanar_.empty() && coplanar_faces.count(faces)) continue;
+            const std::size_t coplanar_before = coplanar_.size();
             const int r = cross_pair(t, tb[j]);
             if (r < 0) return fail("faces that touch or lie in one plane");
+            if (coplanar_.size() != coplanar_before) coplanar_faces.insert(faces);
             crossing_pairs_ += std::uint64_t(r);
         }
     }
@@ -438,7 +450,9 @@ bool Corefiner::cut_faces() {
             input.segments.push_back({segments_[s][1], segments_[s][2]});
             ++s;
         }
-        if (input.segments.empty() && !contacts_) {
+        // Only a cut between faces in one plane puts points on the sides of a face it leaves
+        // uncut.
+        if (input.segments.empty() && coplanar_.empty()) {
             add_piece(f, input.ring, false);
             continue;
         }

@@ -174,8 +174,12 @@ bool Corefiner::cut_coplanar_faces() {
                                  f);
         }
     }
-    auto in_plane = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri) {
+    // Whether the corners of face f, but for the two known to lie in the plane, lie in the
+    // plane of tri (each corner in the plane costs an exact sign).
+    auto in_plane = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri,
+                        std::uint32_t known_a, std::uint32_t known_b) {
         for (std::uint32_t p : face_ring(f)) {
+            if (p == known_a || p == known_b || p == tri[0] || p == tri[1] || p == tri[2]) continue;
             if (orient3d(points_[tri[0]], points_[tri[1]], points_[tri[2]], points_[p]) != 0) {
                 return false;
             }
@@ -184,32 +188,39 @@ bool Corefiner::cut_coplanar_faces() {
     };
     // Sides between two faces of one operand in the plane (a flat region made of several
     // faces): the other operand is cut along the region's outline only, so that no cut
-    // branches inside one of its faces.
-    std::vector<std::uint8_t> inner[2];
-    auto inner_sides = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri,
-                           std::vector<std::uint8_t>& out) {
+    // branches inside one of its faces. Found once a face, with its flatness: a face in one
+    // plane with many faces of the other is met in many pairs, and its plane is the same in
+    // each (the triangle of a pair lies in the planes of both faces).
+    std::vector<std::uint32_t> inner_at(faces_.size(), kNoId);
+    std::vector<std::uint8_t> inner;
+    auto inner_sides = [&](std::uint32_t f, const std::array<std::uint32_t, 3>& tri) {
+        if (inner_at[f] != kNoId) return true;
+        if (!in_plane(f, tri, kNoId, kNoId)) return false;
         const std::span<const std::uint32_t> r = face_ring(f);
-        out.assign(r.size(), 0);
+        inner_at[f] = std::uint32_t(inner.size());
         for (std::size_t k = 0; k < r.size(); ++k) {
             const auto it = face_on_side.find((std::uint64_t(faces_[f].operand) << 63) |
                                               (std::uint64_t(r[(k + 1) % r.size()]) << 32) | r[k]);
-            out[k] = it != face_on_side.end() && in_plane(it->second, tri);
+            inner.push_back(it != face_on_side.end() &&
+                            in_plane(it->second, tri, r[k], r[(k + 1) % r.size()]));
         }
+        return true;
+    };
+    auto inner_of = [&](std::uint32_t f) {
+        return std::span<const std::uint8_t>(inner.data() + inner_at[f], face_ring(f).size());
     };
     for (const auto& [pair, tri] : coplanar_) {
         const std::uint32_t fa = std::uint32_t(pair >> 32), fb = std::uint32_t(pair);
-        if (!in_plane(fa, tri) || !in_plane(fb, tri)) {
+        if (!inner_sides(fa, tri) || !inner_sides(fb, tri)) {
             return fail("faces in one plane that are not flat");
         }
         const int drop = coplanar_drop_axis(cross3(sub(points_[tri[1]], points_[tri[0]]),
                                                    sub(points_[tri[2]], points_[tri[0]])));
         const std::span<const std::uint32_t> ra = face_ring(fa), rb = face_ring(fb);
-        inner_sides(fa, tri, inner[0]);
-        inner_sides(fb, tri, inner[1]);
         face = fa;
-        coplanar_sides_in_face(points_, drop, ra, rb, inner[1], sink);
+        coplanar_sides_in_face(points_, drop, ra, rb, inner_of(fb), sink);
         face = fb;
-        coplanar_sides_in_face(points_, drop, rb, ra, inner[0], sink);
+        coplanar_sides_in_face(points_, drop, rb, ra, inner_of(fa), sink);
     }
     return true;
 }
@@ -221,6 +232,8 @@ void Corefiner::mark_coplanar_pieces() {
     std::vector<std::uint32_t> first_piece(faces_.size() + 1, 0);
     for (const Piece& piece : pieces_) ++first_piece[piece.face + 1];
     for (std::size_t f = 0; f < faces_.size(); ++f) first_piece[f + 1] += first_piece[f];
+    std::vector<Vec3d> point(pieces_.size());
+    std::vector<std::uint8_t> tested(pieces_.size(), 0);
     for (const auto& [pair, tri] : coplanar_) {
         const std::uint32_t fa = std::uint32_t(pair >> 32), fb = std::uint32_t(pair);
         const int drop = coplanar_drop_axis(cross3(sub(points_[tri[1]], points_[tri[0]]),
@@ -230,8 +243,13 @@ void Corefiner::mark_coplanar_pieces() {
                                                                                              : 2;
         for (const auto& [f, g] : {std::pair{fa, fb}, std::pair{fb, fa}}) {
             for (std::uint32_t i = first_piece[f]; i < first_piece[f + 1]; ++i) {
-                if (piece_plane_[i] == 0 &&
-                    coplanar_point_in_ring(points_, drop, face_ring(g), test_point(i))) {
+                if (piece_plane_[i] != 0) continue;
+                // A face over many faces of the other is tested once a piece.
+                if (!tested[i]) {
+                    point[i] = test_point(i);
+                    tested[i] = 1;
+                }
+                if (coplanar_point_in_ring(points_, drop, face_ring(g), point[i])) {
                     piece_plane_[i] = turn;
                 }
             }

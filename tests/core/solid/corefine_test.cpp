@@ -411,6 +411,36 @@ TEST(Corefine, CrossingThroughATouchingSideFallsBack) {
     EXPECT_NEAR(volume(res.mesh), 1.0 + 4.0 * h * h - h * h, 1e-4);
 }
 
+// A box standing on the unit box whose bottom is not flat (one corner lifted): where the bottom's
+// triangle of three corners lies in the box's top, the faces share a plane that the bottom
+// does not keep, and the corefinement leaves the result to the BSP path. The triangle is
+// there for two of the four corners, whichever diagonal the bottom is cut along.
+TEST(Corefine, FacesInOnePlaneThatAreNotFlatFallBack) {
+    const Mesh unit = box_mesh({0, 0, 0}, {1, 1, 1});
+    int refused = 0;
+    for (std::uint32_t lifted : {0u, 1u, 2u, 3u}) {
+        Mesh tool;
+        std::vector<std::uint32_t> v;
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            const float z = (i & 4) ? 1.5f : (i == lifted ? 1.05f : 1.0f);
+            v.push_back(tool.add_vertex({(i & 1) ? 0.8f : 0.2f, (i & 2) ? 0.8f : 0.2f, z}));
+        }
+        for (const auto& quad : test::box_quads()) {
+            tool.add_ngon({v[quad[0]], v[quad[1]], v[quad[2]], v[quad[3]]});
+        }
+        tool.link_shared_edges();
+        const CorefineOutcome o = corefine_boolean(unit, tool, CsgOp::unite);
+        if (o.ok) continue;
+        EXPECT_EQ(o.reason, "faces in one plane that are not flat") << lifted;
+        ++refused;
+        // The BSP path takes the bent bottom as one polygon of one plane and comes back.
+        const CsgResult res = csg_boolean(unit, tool, CsgOp::unite);
+        EXPECT_TRUE(res.bsp_fallback) << lifted;
+        EXPECT_GT(res.mesh.count_alive_faces(), 0u) << lifted;
+    }
+    EXPECT_EQ(refused, 2);
+}
+
 // A solid with itself (the same faces, as a user who picks one solid twice gets): the union
 // and the intersection are that solid, the difference is empty.
 TEST(Corefine, IdenticalOperands) {
