@@ -1,8 +1,9 @@
 // mesh-boolean runs as the real binary: the closedness refusal block (exit 2), the
 // refusal of an input whose faces pass through each other (exit 2),
 // the operation word checked only after both loads, the empty result (exit 2),
-// a union of two overlapping boxes that comes back closed, and two UV spheres brought
-// in from OBJ whose three booleans mesh-check finds free of defects.
+// a union of two overlapping boxes that comes back closed, two UV spheres brought
+// in from OBJ whose three booleans mesh-check finds free of defects, and solids that touch
+// (a sphere on a slab, spheres pole to pole) whose results are as clean.
 #include <cmath>
 
 #include "exchange/obj_export.h"
@@ -189,6 +190,42 @@ TEST_P(SphereBooleans, ComeBackClosedThroughObjImport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SphereBooleans, ::testing::Values(20, 40, 100));
+
+// Solids that touch: a sphere of 60 stacks and slices (7,080 triangles) standing by its pole on
+// a slab, and two such spheres pole to pole. The union and the difference are saved closed and
+// mesh-check finds no defect in them (the touching point stays one corner of each shell); the
+// intersection is empty.
+TEST_F(BooleanCommands, TouchingSolidsComeBackClosed) {
+    test::save_mesh_model(dir_ / "slab.zelk", test::box_mesh({-2, -2, -0.5f}, {2, 2, 0}));
+    test::save_mesh_model(dir_ / "ball.zelk", test::uv_sphere({0, 0, 1}, 1, 60, 60));
+    test::save_mesh_model(dir_ / "lower.zelk", test::uv_sphere({0, 0, -1}, 1, 60, 60));
+    const struct {
+        const char* target;
+        const char* tool;
+    } pairs[] = {{"slab", "ball"}, {"ball", "slab"}, {"lower", "ball"}};
+    for (const auto& pair : pairs) {
+        const std::string a = std::string(pair.target) + ".zelk";
+        const std::string b = std::string(pair.tool) + ".zelk";
+        const double va = test::load_back(dir_ / a).mesh.signed_volume();
+        const double vb = test::load_back(dir_ / b).mesh.signed_volume();
+        for (const auto& [op, expected] : {std::pair{"union", va + vb}, std::pair{"subtract", va}}) {
+            const std::string label = a + " " + op + " " + b;
+            const std::string out = std::string(pair.target) + "_" + op + "_" + pair.tool + ".zelk";
+            const test::Run r = run({"mesh-boolean", a, "--src", b, "--op", op, "--out", out});
+            ASSERT_EQ(r.code, 0) << label << r.err;
+            EXPECT_NE(r.out.find(", holes 0, non-manifold vertices 0 "), std::string::npos) << r.out;
+            const test::Run check = run({"mesh-check", out});
+            EXPECT_NE(check.out.find("TOTAL: 0 defect(s)"), std::string::npos)
+                << label << "\n" << check.out;
+            EXPECT_NEAR(test::load_back(dir_ / out).mesh.signed_volume(), expected, 1e-4 * expected)
+                << label;
+        }
+        const test::Run r = run({"mesh-boolean", a, "--src", b, "--op", "intersect", "--out", "no.zelk"});
+        EXPECT_EQ(r.code, 2) << a << " intersect " << b;
+        EXPECT_EQ(r.err, kEmpty);
+    }
+    EXPECT_FALSE(exists("no.zelk"));
+}
 
 }  // namespace
 }  // namespace zelkor
