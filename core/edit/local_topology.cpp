@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/edit/planar_region.h"
 #include "core/mesh/face_records.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/spatial_index.h"
@@ -323,6 +324,47 @@ class LocalAdjacency {
     std::unordered_map<std::uint32_t, Entry> cache_;
 };
 
+// The faces round the corners of the replacement rings, gathered while the spatial index is
+// still current, answer the replacement's relinking: every alive face through one of those
+// corners afterwards is one of them that survived or a face made by the replacement (ids from
+// `first_new` on), so its answers are those of a fresh index or a scan, and the edit does not
+// bring the index up to date half-way through (which costs the chunks round the edit, each of
+// a thousand elements). A vertex outside the corners is answered by the scan.
+class FacesAtCorners {
+  public:
+    FacesAtCorners(const Mesh& mesh, std::vector<std::uint32_t> corners)
+        : mesh_(mesh), corners_(std::move(corners)) {
+        std::sort(corners_.begin(), corners_.end());
+        corners_.erase(std::unique(corners_.begin(), corners_.end()), corners_.end());
+        near_ = mesh.faces_using_vertices(corners_);
+        first_new_ = mesh.faces().size();
+    }
+
+    void operator()(std::uint32_t x, std::vector<std::uint32_t>& out) const {
+        if (!std::binary_search(corners_.begin(), corners_.end(), x)) {
+            const std::vector<std::uint32_t> all = mesh_.faces_using_vertices({x});
+            out.insert(out.end(), all.begin(), all.end());
+            return;
+        }
+        std::vector<std::uint32_t> ring;
+        auto visit = [&](std::uint32_t f) {
+            if (!mesh_.face_alive(f)) return;
+            mesh_.face_vertices_into(f, ring);
+            if (std::find(ring.begin(), ring.end(), x) != ring.end()) out.push_back(f);
+        };
+        for (const std::uint32_t f : near_) visit(f);
+        for (std::uint64_t f = first_new_; f < mesh_.faces().size(); ++f) {
+            visit(static_cast<std::uint32_t>(f));
+        }
+    }
+
+  private:
+    const Mesh& mesh_;
+    std::vector<std::uint32_t> corners_;  // sorted, unique
+    std::vector<std::uint32_t> near_;     // alive faces through a corner before the edit
+    std::uint64_t first_new_ = 0;
+};
+
 // How many of the listed faces are alive.
 std::uint64_t count_alive_among(const Mesh& mesh, const std::vector<std::uint32_t>& faces) {
     std::uint64_t n = 0;
@@ -510,7 +552,21 @@ CollapseResult collapse_edge(Mesh& mesh, std::uint32_t edge, CollapseTarget targ
     // the count after is the count before moved by theirs.
     const std::uint64_t face_slots = mesh.faces().size();
     const std::uint64_t around_alive = count_alive_among(mesh, around);
-    replace_faces_in_place(mesh, around, records);
+    {
+        std::vector<std::uint32_t> corners;
+        for (const FaceRecord& rec : records) corners.insert(corners.end(), rec.ring.begin(), rec.ring.end());
+        const FacesAtVertex at_corners = FacesAtCorners(mesh, std::move(corners));
+        // Box questions go to the mesh's own index (brought up to date if they are asked).
+        const FacesNearBox near_box = [&mesh](const Aabb& box, std::vector<std::uint32_t>& out) {
+            std::vector<FaceCorner> found;
+            mesh.spatial_index()->face_corners_in_box(box, found);
+            for (const FaceCorner& c : found) {
+                if (mesh.face_alive(c.face)) out.push_back(c.face);
+            }
+        };
+        const FacesNearBoxScope scope(mesh, near_box, &at_corners);
+        replace_faces_in_place(mesh, around, records);
+    }
     follow_loose_edges(mesh, u, v, ends.loose_at_removed, std::move(ends.kept_neighbours));
 
     mesh.touch(kDirtyVertices);

@@ -19,6 +19,7 @@
 #include "core/mesh/mesh.h"
 #include "tests/core/mesh/mesh_compare.h"
 #include "tests/core/mesh/query_fixtures.h"
+#include "tests/support/box_mesh.h"
 
 namespace zelkor {
 namespace {
@@ -414,6 +415,39 @@ TEST(LocalRebuild, CollapseLeavesEveryNormalTrue) {
     for (std::uint32_t f = 0; f < m.faces().size(); ++f) {
         if (!m.faces()[f].alive) continue;
         EXPECT_EQ(m.faces()[f].normal, fresh.faces()[f].normal) << f;
+    }
+}
+
+// A collapse on a model that keeps a current spatial index (large enough that the faces round
+// the edit are looked up through it) gives, element for element, the mesh that the same
+// collapse gives without any index, and leaves the index to be brought up to date by the next
+// question instead of refreshing it half-way through the edit.
+TEST(LocalRebuild, CollapseOnAnIndexedModelMatchesTheUnindexedOne) {
+    constexpr std::uint32_t kSide = 40;
+    Mesh plain;
+    test::add_triangle_grid(plain, int(kSide), int(kSide));
+    const std::uint32_t u = 20 * (kSide + 1) + 20;
+    plain.set_edge_soft(edge_between(plain, u, u + 1), 1);
+    plain.set_edge_visible(edge_between(plain, u + kSide + 1, u + kSide + 2), 0);
+    struct Case {
+        const char* what;
+        std::uint32_t a, b;
+    };
+    for (const Case& c : {Case{"diagonal", u, u + kSide + 2}, Case{"row side", u, u + 1},
+                          Case{"border side", 3, 4}}) {
+        SCOPED_TRACE(c.what);
+        Mesh unindexed = plain;
+        Mesh indexed = plain;
+        const std::shared_ptr<MeshSpatialIndex> index = indexed.spatial_index();
+        const std::uint32_t edge = edge_between(plain, c.a, c.b);
+        const CollapseResult r = collapse_edge(indexed, edge, CollapseTarget::kMidpoint);
+        ASSERT_EQ(r.kind, CollapseFailure::kOk) << collapse_failure_name(r.kind);
+        EXPECT_EQ(indexed.caches().spatial_index, index);
+        ASSERT_EQ(collapse_edge(unindexed, edge, CollapseTarget::kMidpoint).kind, CollapseFailure::kOk);
+        EXPECT_TRUE(testing_fixtures::same_elements(indexed, unindexed));
+        Mesh whole = plain;
+        collapse_by_whole_rebuild(whole, r);
+        expect_same_canonical(indexed, whole, c.what);
     }
 }
 
