@@ -355,13 +355,15 @@ TEST(Corefine, CoplanarCutsAcrossFacesAndCorners) {
     }
 }
 
-// A sphere standing on a slab by its pole and two spheres touching at their poles: nothing to
-// cut, the touching solids are placed by points away from the contact, and the union keeps
+// A sphere standing on a slab by its pole (inside the top, on a corner of the slab, on an edge
+// of it) and two spheres touching at their poles: nothing to cut, the touching solids are placed by points away from the contact, and the union keeps
 // both shells closed, without a corner that two of them pinch.
 TEST(Corefine, SolidsTouchingAtAPoint) {
     const Mesh slab = box_mesh({-2, -2, -0.5f}, {2, 2, 0});
     const Mesh ball = test::uv_sphere({0, 0, 1}, 1, 24, 24);
     const Mesh lower = test::uv_sphere({0, 0, -1}, 1, 24, 24);
+    const Mesh on_corner = test::uv_sphere({2, 2, 1}, 1, 24, 24);
+    const Mesh on_edge = test::uv_sphere({2, 0, 1}, 1, 24, 24);
     struct Row {
         const char* name;
         const Mesh& a;
@@ -369,7 +371,9 @@ TEST(Corefine, SolidsTouchingAtAPoint) {
     };
     const Row rows[] = {{"sphere on a slab", slab, ball},
                         {"slab under a sphere", ball, slab},
-                        {"spheres pole to pole", lower, ball}};
+                        {"spheres pole to pole", lower, ball},
+                        {"sphere on a corner of the slab", slab, on_corner},
+                        {"sphere on an edge of the slab", slab, on_edge}};
     for (const Row& r : rows) {
         const double va = volume(r.a), vb = volume(r.b);
         expect_exact_contact(r.name, r.a, r.b, {va + vb, va, 0.0});
