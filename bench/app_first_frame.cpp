@@ -23,7 +23,7 @@
 #include "bench/support/once.h"
 #include "core/persist/native_file.h"
 #include "platform/gui/channel.h"
-#include "grid_fixture.h"
+#include "grid_model_file.h"
 #include "scratch_folder.h"
 #include "window_program.h"
 
@@ -31,19 +31,6 @@ namespace {
 
 using namespace zelkor;
 namespace fs = std::filesystem;
-
-const std::string& grid_file() {
-    static const std::string path = [] {
-        const std::uint32_t side = bench::scene_size(1000u, 100u);
-        Mesh mesh = bench::island_quad_grid(side, side);
-        mesh.link_shared_edges();
-        Document doc;
-        const std::string p = (bench::scratch_folder() / "grid.zelk").string();
-        if (!save_native_model(p, doc, default_material_library(), &mesh)) std::abort();
-        return p;
-    }();
-    return path;
-}
 
 // The number after WORD in LINE (-1 when the word is not there).
 double figure(const std::string& line, const std::string& word) {
@@ -92,7 +79,7 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return;
     }
-    const std::string model = grid_file();
+    const std::string model = bench::saved_quad_grid_model();
     const fs::path root = bench::scratch_folder() / "home";
     std::map<std::string, double> sums;
     int runs = 0;
@@ -155,7 +142,7 @@ void BM_OpeningIsShownWhileTheGridLoads(benchmark::State& state) {
         state.SkipWithError("needs a display (run under xvfb-run)");
         return;
     }
-    const std::string model = grid_file();
+    const std::string model = bench::saved_quad_grid_model();
     const fs::path root = bench::scratch_folder() / "home-opening";
     for (auto _ : state) {
         const fs::path log = root / "perf.log";

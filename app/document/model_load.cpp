@@ -88,7 +88,15 @@ void open_model_file_in_background(const std::string& path) {
     std::shared_ptr<LoadResult> result = l.result;
     l.reader = std::thread([result, path, generation, window, poster] {
         try {
-            result->ok = load_native_model(result->model, path, true);
+            // The adoption moves the read mesh into the root node, so the document's root keeps
+            // no copy of it. The headroom for edits and the spatial index of the inference are
+            // made here, off the UI thread, which goes on painting; the move into the root keeps
+            // both, so the adoption finds them made.
+            result->ok = load_native_model(result->model, path, false);
+            if (result->ok) {
+                result->model.mesh.reserve_like(result->model.mesh);
+                result->model.mesh.spatial_index();
+            }
         } catch (const std::exception& e) {
             result->ok = false;
             result->model.message = e.what();

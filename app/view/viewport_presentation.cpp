@@ -199,10 +199,9 @@ FrameKey build_frame_params(std::int32_t width, std::int32_t height) {
     return p;
 }
 
-void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
-                            GpuFrameStats& stats) {
+gpu::MeshBuildOptions viewport_build_options(const std::vector<std::uint32_t>* edge_selection,
+                                             std::int32_t highlight) {
     AppState& s = app();
-    GpuViewport& v = s.gpu_viewport;
     gpu::MeshBuildOptions options;
     options.materials = &s.materials.materials();
     options.focus_face = highlight;
@@ -213,6 +212,14 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     options.edge_adjacency = s.profiles || s.back_edges || s.extension || s.depth_cue;
     options.show_hidden = s.hidden_geometry;
     options.open_node = s.open_node;
+    return options;
+}
+
+void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,
+                            GpuFrameStats& stats) {
+    AppState& s = app();
+    GpuViewport& v = s.gpu_viewport;
+    gpu::MeshBuildOptions options = viewport_build_options(edge_selection, highlight);
     TextureAtlasState& atlas = texture_atlas();
     {
         Span span("atlas");

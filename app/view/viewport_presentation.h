@@ -45,6 +45,11 @@ std::string viewport_failure_text(const std::string& fallback);
 // Leaves direct present for the read-back path with REASON in the status line.
 void direct_present_fallback(const std::string& reason);
 
+// What the scene chunks are built with for the state's display settings: the materials, the
+// highlighted face, the selection (EDGE_SELECTION may be null), the guides, dimensions, hidden
+// geometry and the opened group; the texture atlas's cells are the caller's.
+gpu::MeshBuildOptions viewport_build_options(const std::vector<std::uint32_t>* edge_selection,
+                                             std::int32_t highlight);
 // The upload step of a full sync: the scene chunks brought up to date and uploaded, with
 // the selection and the highlighted face.
 void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, std::int32_t highlight,

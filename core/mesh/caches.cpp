@@ -231,6 +231,15 @@ const MeshBlockHashes& Mesh::block_hashes() {
     return *c.block_hashes;
 }
 
+bool Mesh::block_hashes_current() const noexcept {
+    const CacheSlots& c = caches_;
+    const std::uint32_t s = c.hash_stamp;
+    return c.block_hashes != nullptr && c.hash_owner == this && c.dirty_bits == 0 &&
+           revision_ == c.block_hashes_revision && vertices_.array_stamp() < s &&
+           half_edges_.array_stamp() < s && edges_.array_stamp() < s && faces_.array_stamp() < s &&
+           (c.spatial_index == nullptr || revision_ == c.spatial_index_revision);
+}
+
 void Mesh::prime_block_hashes() {
     if (caches_.block_hashes != nullptr && caches_.hash_owner == this) return;
     caches_.dirty_bits = kDirtyAll;

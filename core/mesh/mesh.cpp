@@ -99,6 +99,7 @@ Mesh::Mesh(Mesh&& o) noexcept : serial_(take_serial()) {
 void Mesh::take_content_from(Mesh& o) noexcept {
     // Taken before the arrays are restamped, which would hide them from the stamp check.
     const HeldCounts held = o.counts_held();
+    const bool hashes_current = &o != this && o.block_hashes_current();
     vertices_.take_storage(o.vertices_);
     half_edges_.take_storage(o.half_edges_);
     edges_.take_storage(o.edges_);
@@ -126,6 +127,14 @@ void Mesh::take_content_from(Mesh& o) noexcept {
     // them hold here (a 1M-face move would otherwise pay a full recount later). The source
     // keeps none, as it keeps no records.
     keep_held_counts(held);
+    // The block hashes and the spatial index describe the records, which came over unchanged:
+    // they stay current here under a stamp newer than the arrays' new ones (a 1M-face model
+    // read on a loading thread keeps the index made there instead of hashing every block
+    // again). Writes after this carry the new stamp and make them stale as usual.
+    if (hashes_current) {
+        caches_.hash_stamp = open_block_epoch();
+        caches_.hash_owner = this;
+    }
     // The source lost its content: it must not keep claiming the revision of the content
     // that now lives here.
     o.touch(kDirtyAll);

@@ -790,6 +790,9 @@ class Mesh {
         std::uint64_t alive_faces = 0;
     };
     HeldCounts counts_held() const noexcept;
+    // True when the block hashes, and with them the spatial index when there is one, describe
+    // the arrays as they are (nothing written or touched since they were made).
+    bool block_hashes_current() const noexcept;
     // After a copy or move from a mesh whose held counts these are: they are kept again here,
     // for the arrays that now hold the same records under fresher stamps; the others are
     // dropped.

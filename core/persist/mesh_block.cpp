@@ -642,6 +642,15 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
     const std::uint64_t first_half_edge = c.mesh.half_edges().size();
     const std::uint64_t first_edge = c.mesh.edges().size();
     std::uint64_t built_edges = 0;
+    // The bulk build makes a face a ring and two half-edges and an edge a corner. With the
+    // rings known, the headroom for later edits is reserved before it writes them, so that
+    // the arrays are never moved to a larger home afterwards (the estimate made before the
+    // lines were read falls short of quads).
+    std::uint64_t corners = 0;
+    for (const RingPart& part : parts) corners += part.ids.size();
+    c.mesh.faces().reserve(headroom(c.mesh.faces().size() + (ring_base[chunks] - ring_base[0])));
+    c.mesh.half_edges().reserve(headroom(c.mesh.half_edges().size() + 2 * corners));
+    c.mesh.edges().reserve(headroom(c.mesh.edges().size() + corners));
     if (!add_faces_from_ring_parts(c.mesh, parts, first_face)) {
         // Not expected: the rings were checked. Built one by one, in order.
         for (const RingPart& part : parts) {

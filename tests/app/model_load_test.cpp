@@ -14,6 +14,8 @@
 #include "app/view/view_frame.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_file.h"
+#include "core/mesh/caches.h"
+#include "tests/core/mesh/mesh_compare.h"
 #include "shell_fixture.h"
 
 namespace zelkor {
@@ -118,6 +120,31 @@ TEST_F(BackgroundOpen, ALeftoverLooseEdgeIsDroppedAndTheStatusLineSaysSo) {
     app().status_text = "A notice";
     finish_through_the_loop();
     EXPECT_EQ(app().status_text, "A notice" + note);
+}
+
+// The window's open gives the model the console's read gives, record for record, with the
+// headroom for edits and the inference's spatial index made on the loading thread: the
+// adoption on the UI thread hashes no block and moves no array to make them.
+TEST_F(BackgroundOpen, TheOpenedModelIsTheConsolesWithItsIndexMadeWhileReading) {
+    const std::string path = saved_model("many.zelk", 20000);  // read in parallel chunks
+    Document doc;
+    MaterialLibrary materials;
+    Mesh console;
+    ASSERT_TRUE(read_native_model_file(path, doc, materials, console, nullptr, false));
+    open_or_import_file(window_, path);
+    join_model_load();
+    const std::uint64_t hashed = rehashed_block_total();
+    backend_.pump();
+    EXPECT_EQ(rehashed_block_total(), hashed);
+    const Mesh& shown = *app().root_mesh;
+    EXPECT_EQ(&shown, &app().document.model_mesh());
+    EXPECT_TRUE(testing_fixtures::same_elements(shown, console));
+    EXPECT_EQ(app().inference.index, app().root_mesh->caches().spatial_index);
+    EXPECT_NE(app().inference.index, nullptr);
+    EXPECT_GT(shown.half_edges().capacity(), shown.half_edges().size());
+    EXPECT_GT(shown.faces().capacity(), shown.faces().size());
+    EXPECT_EQ(app().materials.size(), default_material_library().size());
+    EXPECT_EQ(app().status_text, "Loaded many.zelk");
 }
 
 TEST_F(BackgroundOpen, AFileThatBreaksOffHalfWayLeavesTheShownModelUnchanged) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "tests/core/mesh/mesh_fixtures.h"
 
@@ -137,6 +138,59 @@ TEST(MeshBlockHashesCache, CopySharesCachesAndRehashesAfterAnEdit) {
     copy.block_hashes();
     EXPECT_EQ(rehashed_block_total() - before, 4u);  // all four vertex blocks
     EXPECT_NE(copy.caches().block_hashes, m.caches().block_hashes);
+}
+
+// A mesh moved whole (a model read on a loading thread and moved into the document) keeps
+// its current block hashes and spatial index: nothing is hashed again until a write, which is
+// then rehashed block by block as in the mesh it was made in. Moved by construction and by
+// assignment.
+TEST(MeshBlockHashesCache, MoveKeepsCurrentHashesAndIndexUntilAWrite) {
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "move assignment" : "move construction");
+        Mesh m;
+        square_row(m, 1000);  // 4000 vertices: 4 vertex blocks
+        const auto index = m.spatial_index();
+        const auto hashes = m.caches().block_hashes;
+        std::optional<Mesh> target;
+        if (assign) {
+            target.emplace();
+            add_unit_square(*target, 5.0f, 5.0f);
+            target->spatial_index();
+            *target = std::move(m);
+        } else {
+            target.emplace(std::move(m));
+        }
+        Mesh& moved = *target;
+        std::uint64_t before = rehashed_block_total();
+        EXPECT_EQ(moved.spatial_index(), index);
+        EXPECT_EQ(moved.caches().block_hashes, hashes);
+        EXPECT_EQ(rehashed_block_total() - before, 0u);
+        // The source is empty and has no caches to offer.
+        EXPECT_EQ(m.caches().spatial_index, nullptr);
+
+        moved.vertices().write(1500).z = 3.0f;  // vertex block 1
+        before = rehashed_block_total();
+        EXPECT_NE(moved.spatial_index(), index);
+        EXPECT_EQ(rehashed_block_total() - before, 2u);  // block 1 and the last block
+        EXPECT_EQ(moved.block_hashes().vertices[1],
+                  hash_block_bytes(moved.vertices().data() + 1024, 1024 * sizeof(Vertex)));
+        EXPECT_EQ(moved.block_hashes().vertices[0], hashes->vertices[0]);
+    }
+}
+
+// Hashes already stale when the mesh moves (a write after they were made) are not kept: the
+// moved mesh hashes every block.
+TEST(MeshBlockHashesCache, MoveOfStaleHashesHashesAgain) {
+    Mesh m;
+    square_row(m, 1000);
+    const auto index = m.spatial_index();
+    m.vertices().write(0).z = 1.0f;
+    Mesh moved(std::move(m));
+    const std::uint64_t before = rehashed_block_total();
+    EXPECT_NE(moved.spatial_index(), index);
+    EXPECT_GE(rehashed_block_total() - before, 4u);  // every vertex block at least
+    EXPECT_EQ(moved.block_hashes().vertices[0],
+              hash_block_bytes(moved.vertices().data(), 1024 * sizeof(Vertex)));
 }
 
 TEST(MeshBlockHashesCache, PrimeForcesAFullHash) {

@@ -460,6 +460,25 @@ TEST(MeshBlock, ChunkedGridsLinkAsTheLineByLineReaderLinks) {
     }
 }
 
+// A grid read in chunks (quads, whose islands take two half-edges and an edge a corner)
+// holds the headroom for later edits that an opened model is given: asking for it again
+// (reserve_like with itself) moves no array.
+TEST(MeshBlock, ChunkedReadsHoldTheHeadroomOfLaterEdits) {
+    const std::string text = mesh_text(quad_grid(140));
+    Mesh read;
+    ASSERT_TRUE(read_block_text(text, read, false)) << read_failure_message();
+    const void* vertices = read.vertices().data();
+    const void* half_edges = read.half_edges().data();
+    const void* edges = read.edges().data();
+    const void* faces = read.faces().data();
+    read.reserve_like(read);
+    EXPECT_EQ(read.vertices().data(), vertices);
+    EXPECT_EQ(read.half_edges().data(), half_edges);
+    EXPECT_EQ(read.edges().data(), edges);
+    EXPECT_EQ(read.faces().data(), faces);
+    EXPECT_EQ(read.faces().size(), 140u * 140u);
+}
+
 // The step clock of the load benchmarks: an attached record receives the steps of every
 // block read on its thread, chunked or line by line, and changes nothing that is read; a
 // detached one receives nothing.
