@@ -738,28 +738,37 @@ bool Batch::merge(std::uint32_t ra, std::uint32_t rb, VertexPair pair) {
             return false;
         }
     }
-    // The plane frame of A, for curve ends that leave the ring.
+    // The dissolve works in the plane frame of A. It keeps the merged face only when the
+    // point it tests (inside the largest triangle of the merged outline) lies in A's or B's
+    // outline; a point on a shared side lies in exactly one of them when that side runs along
+    // a frame axis, else maybe in neither (two triangles of a square split along the other
+    // diagonal vanish): such merges are left to the loop.
+    std::vector<Vec3> points;
+    points.reserve(m);
+    for (std::size_t i = 0; i < m; ++i) points.push_back(position(vertex(i)));
+    const PlaneFrame frame = PlaneFrame::from_ring(points);
+    for (std::size_t k = 0; k < run; ++k) {
+        const std::size_t i = (first + k) % m;
+        const Vec2 p = frame.to_local(points[i]);
+        const Vec2 q = frame.to_local(points[(i + 1) % m]);
+        if (p.x != q.x && p.y != q.y) return false;
+    }
     std::vector<std::pair<std::size_t, std::size_t>> leftovers;  // sides i -> i + 1
     for (std::size_t k = 0; k < run; ++k) {
         const std::size_t i = (first + k) % m;
         if (i != dropped) leftovers.emplace_back(i, (i + 1) % m);
     }
-    if (!leftovers.empty()) {
-        std::sort(leftovers.begin(), leftovers.end(), [&](const auto& s, const auto& t) {
-            const auto ks = std::minmax(order[s.first], order[s.second]);
-            const auto kt = std::minmax(order[t.first], order[t.second]);
-            return ks < kt;
-        });
-        std::vector<Vec3> points;
-        points.reserve(m);
-        for (std::size_t i = 0; i < m; ++i) points.push_back(position(vertex(i)));
-        const PlaneFrame frame = PlaneFrame::from_ring(points);
-        const auto end = [&](std::size_t i) {
-            const Vec3 p = position(vertex(i));
-            return inner[i] ? frame.to_world(frame.to_local(p)) : p;
-        };
-        for (const auto& [i, k] : leftovers) curves_.push_back({end(i), end(k)});
-    }
+    // The leftover sides become curves in the order of their ends' numbers, drawn the way A
+    // runs; an end that leaves the ring goes through the frame and back.
+    std::sort(leftovers.begin(), leftovers.end(), [&](const auto& s, const auto& t) {
+        const auto ks = std::minmax(order[s.first], order[s.second]);
+        const auto kt = std::minmax(order[t.first], order[t.second]);
+        return ks < kt;
+    });
+    const auto end = [&](std::size_t i) {
+        return inner[i] ? frame.to_world(frame.to_local(points[i])) : points[i];
+    };
+    for (const auto& [i, k] : leftovers) curves_.push_back({end(i), end(k)});
     // Splice: A from j2 round to j1, then B past the run back to j2.
     Current merged_face;
     merged_face.size = static_cast<std::uint32_t>(current_[ra].size + current_[rb].size - 2 * run);

@@ -684,7 +684,8 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
         {"shuffled faces and vertices",
          spec([](GridSpec& g) { g.cols = 8, g.rows = 7, g.scramble_faces = 5, g.scramble_vertices = 9; }),
          true},
-        {"triangles", spec([](GridSpec& g) { g.cols = 5, g.rows = 4, g.triangles = true; }), true},
+        // Merges across a diagonal are the loop's (see face_merge_batch.cpp).
+        {"triangles", spec([](GridSpec& g) { g.cols = 5, g.rows = 4, g.triangles = true; }), false},
         {"hidden edges", spec([](GridSpec& g) { g.cols = 6, g.rows = 5, g.hidden = true; }), true},
         {"floor with walls", spec([](GridSpec& g) { g.cols = 5, g.rows = 4, g.walls = true; }), true},
         {"a neighbour bent up", spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.bent_neighbour = true; }),
@@ -736,5 +737,54 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
 
 }  // namespace batch_merge
 
+}  // namespace
+}  // namespace zelkor
+
+namespace zelkor {
+namespace {
+namespace batch_merge {
+
+// Random grids (sizes, missing cells, materials, triangles, tilt, shuffled ids and faces,
+// walls, hidden edges, a bent neighbour), fixed seeds: the one pass leaves what the loop does.
+TEST(BatchFaceMerge, RandomGridsLeaveWhatTheLoopLeaves) {
+    int batched = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        GridSpec g;
+        g.cols = 2 + int(rng() % 9);
+        g.rows = 2 + int(rng() % 9);
+        const unsigned holes = rng() % 4;
+        for (unsigned k = 0; k < holes; ++k) g.missing.emplace_back(rng() % g.cols, rng() % g.rows);
+        g.materials = 1 + int(rng() % 3);
+        g.triangles = rng() % 3 == 0;
+        g.tilt = rng() % 3 == 0;
+        g.scramble_vertices = rng() % 2 ? unsigned(rng()) : 0;
+        g.scramble_faces = rng() % 2 ? unsigned(rng()) : 0;
+        g.walls = rng() % 4 == 0;
+        g.hidden = rng() % 3 == 0;
+        g.bent_neighbour = rng() % 5 == 0;
+        SCOPED_TRACE(seed);
+        const Mesh grid = make_grid(g);
+        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::FixItScoped, Pass::Rodorad3,
+                                Pass::Rodorad3IgnoreAll, Pass::Rodorad3Scoped}) {
+            SCOPED_TRACE(int(pass));
+            Outcome loop;
+            {
+                StepwiseFaceMerges stepwise;
+                loop = run_pass(grid, pass);
+            }
+            const Outcome batch = run_pass(grid, pass);
+            if (batch.half_edges < loop.half_edges) ++batched;
+            EXPECT_EQ(batch.counts, loop.counts);
+            EXPECT_EQ(batch.merged, loop.merged);
+            EXPECT_EQ(batch.rejected, loop.rejected);
+            EXPECT_EQ(batch.mesh, loop.mesh);
+        }
+    }
+    // Most of them go through the one pass, wholly or in part.
+    EXPECT_GT(batched, 150);
+}
+
+}  // namespace batch_merge
 }  // namespace
 }  // namespace zelkor
