@@ -2,7 +2,7 @@
 // quads), in MB/s of file text both ways, against a plain line parser reading
 // the same geometry from an OBJ text (getline and a string stream per line);
 // and the load of a model made of many small MESH blocks, whose cost must grow
-// linearly with the number of blocks.
+// linearly with the number of blocks; and the bound check of every number of the model.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 
 #include "core/document/document.h"
 #include "core/document/material.h"
+#include "core/document/model_bounds.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/record_blocks.h"
@@ -121,6 +122,23 @@ void BM_SaveFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
 }
 BENCHMARK(BM_SaveFile)->Unit(benchmark::kMillisecond);
+
+// The check the save, the load and the exports make of every number of the model, alone: one
+// pass over the million-face grid's vertices.
+void BM_ModelBoundCheck(benchmark::State& state) {
+    const Mesh& mesh = grid();
+    Document document;
+    MaterialLibrary materials;
+    for (auto _ : state) {
+        std::string fault = model_bound_fault(document, materials, &mesh);
+        if (!fault.empty()) state.SkipWithError("the grid is within the bound");
+        benchmark::DoNotOptimize(fault.data());
+    }
+    state.counters["vertices"] = static_cast<double>(mesh.vertices().size());
+}
+BENCHMARK(BM_ModelBoundCheck)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(zelkor::bench::repeats(3));
 
 // Loads TEXT once per iteration; the copy and the destruction are not timed. With
 // FRESH_MEMORY the element arrays' block cache is emptied before each load, so that every

@@ -2,9 +2,11 @@
 // settings, saved view, materials with their texture placement, scenes with
 // their captured properties, section planes, lights, labels and tags. Each
 // section is written in one pass over its list and read line by line through
-// a reused string stream; no value inside an entry fails the read.
+// a reused string stream; a value inside an entry fails the read only when it lies past the
+// model's bounds (model_bounds.h), and then the refusal names its line.
 #include <cmath>
 
+#include "core/document/model_bounds.h"
 #include "core/foundation/units.h"
 #include "core/persist/line_fields.h"
 #include "core/persist/native_sections.h"
@@ -237,12 +239,21 @@ bool read_length_unit(std::istream&, const std::string& line, ReadTarget& t) {
     return true;
 }
 
-bool read_units_options(std::istream&, const std::string& line, ReadTarget& t) {
+bool read_units_options(std::istream& in, const std::string& line, ReadTarget& t) {
     LineFields f;
     std::string word;
     int lp = 0, ls = 0, ap = 0, as = 0;
     float snap_len = 0, snap_ang = 0;
-    if (!(f.reset(line) >> word >> lp >> ls >> snap_len >> ap >> as >> snap_ang)) return true;
+    const bool read = static_cast<bool>(f.reset(line) >> word >> lp >> ls >> snap_len >> ap >>
+                                        as >> snap_ang);
+    // A number too large for a float reads as the largest one: refused, not dropped.
+    if (std::string why = length_fault("the length snap", snap_len); !why.empty()) {
+        return report_line_out_of_bounds(in, "UNITS_OPTIONS", why);
+    }
+    if (std::string why = value_fault("the angle snap", snap_ang); !why.empty()) {
+        return report_line_out_of_bounds(in, "UNITS_OPTIONS", why);
+    }
+    if (!read) return true;
     Document& d = t.document;
     d.length_precision = std::clamp(lp, -1, 6);
     d.length_snap_on = ls != 0;
@@ -264,7 +275,7 @@ bool read_shadow_info(std::istream&, const std::string& line, ReadTarget& t) {
     return true;
 }
 
-bool read_view(std::istream&, const std::string& line, ReadTarget& t) {
+bool read_view(std::istream& stream, const std::string& line, ReadTarget& t) {
     LineFields f;
     std::string word;
     Camera c;
@@ -272,6 +283,9 @@ bool read_view(std::istream&, const std::string& line, ReadTarget& t) {
     auto& in = f.reset(line);
     in >> word >> c.eye.x >> c.eye.y >> c.eye.z >> c.target.x >> c.target.y >> c.target.z >>
         c.up.x >> c.up.y >> c.up.z >> c.fov >> ortho >> c.ortho_height;
+    if (std::string why = view_fault(c); !why.empty()) {
+        return report_line_out_of_bounds(stream, "VIEW", why);
+    }
     if (!in) return true;
     for (float v : {c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
                     c.up.z, c.fov, c.ortho_height}) {
@@ -286,7 +300,8 @@ bool read_view(std::istream&, const std::string& line, ReadTarget& t) {
 
 bool read_materials(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "MATERIALS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "MATERIALS", [&](const std::string& line,
+                                                                   std::uint64_t i) {
         Material m;
         std::string_view rest = line;
         m.id = take_field(rest);
@@ -296,6 +311,9 @@ bool read_materials(std::istream& in, const std::string& header_line, ReadTarget
         f.reset(numbers) >> m.albedo[0] >> m.albedo[1] >> m.albedo[2] >> m.opacity >> m.roughness >>
             m.metallic;
         if (has_path) m.albedo_map = rest;
+        if (std::string why = material_fault(m); !why.empty()) {
+            return report_entry_out_of_bounds(in, "MATERIALS", i, why);
+        }
         t.materials.add(std::move(m));
         return true;
     });
@@ -303,15 +321,21 @@ bool read_materials(std::istream& in, const std::string& header_line, ReadTarget
 
 bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "MATERIALUV", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "MATERIALUV", [&](const std::string& line,
+                                                                    std::uint64_t i) {
         std::int64_t index = 0;
-        std::array<float, 2> scale{}, offset{};
-        float rotation = 0;
+        Material placed;
+        placed.uv_scale = {};
         int pattern = 0;
-        if (!(f.reset(line) >> index >> scale[0] >> scale[1] >> offset[0] >> offset[1] >>
-              rotation >> pattern)) {
-            return true;
+        const bool read = static_cast<bool>(
+            f.reset(line) >> index >> placed.uv_scale[0] >> placed.uv_scale[1] >>
+            placed.uv_offset[0] >> placed.uv_offset[1] >> placed.uv_rotation >> pattern);
+        if (std::string why = material_fault(placed); !why.empty()) {
+            return report_entry_out_of_bounds(in, "MATERIALUV", i, why);
         }
+        if (!read) return true;
+        const std::array<float, 2> scale = placed.uv_scale, offset = placed.uv_offset;
+        const float rotation = placed.uv_rotation;
         const auto p = static_cast<std::uint8_t>(pattern == 1 || pattern == 2 ? pattern : 0);
         if (index >= 0 && index <= INT32_MAX) {
             t.materials.set_uv_transform(static_cast<int>(index), scale, offset, rotation, p);
@@ -323,7 +347,8 @@ bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarg
 bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.scenes.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "SCENES", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "SCENES", [&](const std::string& line,
+                                                                std::uint64_t i) {
         Scene s;  // eye 8, -12, 6, target 0, 0, 2, up 0, 0, 1, field of view 45
         std::string_view rest = line;
         s.name = take_field(rest);
@@ -349,6 +374,9 @@ bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t
                 }
             }
         }
+        if (std::string why = scene_fault(s); !why.empty()) {
+            return report_entry_out_of_bounds(in, "SCENES", i, why);
+        }
         t.document.scenes.push_back(std::move(s));
         return true;
     });
@@ -356,16 +384,21 @@ bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t
 
 bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "SCENEPROPS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "SCENEPROPS", [&](const std::string& line,
+                                                                    std::uint64_t i) {
         std::string_view rest = line;
         const std::string_view numbers = take_field(rest);
         std::int64_t index = 0;
         int ortho = 0, cut = 0, shadows = 0;
-        SceneProps p;
-        if (!(f.reset(numbers) >> index >> ortho >> p.ortho_height >> p.style_flags >> p.fog >>
-              cut >> p.active_section >> shadows >> p.shadow_time >> p.shadow_day)) {
-            return true;
+        Scene held;  // the values read, checked as a scene's own
+        SceneProps& p = held.props;
+        const bool read = static_cast<bool>(f.reset(numbers) >> index >> ortho >> p.ortho_height >>
+                                            p.style_flags >> p.fog >> cut >> p.active_section >>
+                                            shadows >> p.shadow_time >> p.shadow_day);
+        if (std::string why = scene_fault(held); !why.empty()) {
+            return report_entry_out_of_bounds(in, "SCENEPROPS", i, why);
         }
+        if (!read) return true;
         if (index < 0 || static_cast<std::uint64_t>(index) >= t.document.scenes.size()) {
             return true;
         }
@@ -385,7 +418,8 @@ bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarg
 bool read_sections(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.sections.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "SECTIONS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "SECTIONS", [&](const std::string& line,
+                                                                  std::uint64_t i) {
         SectionPlane s;
         std::string_view rest = line;
         s.name = take_field(rest);
@@ -393,6 +427,9 @@ bool read_sections(std::istream& in, const std::string& header_line, ReadTarget&
         f.reset(rest) >> s.point.x >> s.point.y >> s.point.z >> s.normal.x >> s.normal.y >>
             s.normal.z >> active;
         s.active = active != 0;
+        if (std::string why = section_fault(s); !why.empty()) {
+            return report_entry_out_of_bounds(in, "SECTIONS", i, why);
+        }
         t.document.sections.push_back(std::move(s));
         return true;
     });
@@ -401,7 +438,8 @@ bool read_sections(std::istream& in, const std::string& header_line, ReadTarget&
 bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.lights.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "LIGHTS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "LIGHTS", [&](const std::string& line,
+                                                                std::uint64_t i) {
         Light l;
         std::string_view rest = line;
         l.name = take_field(rest);
@@ -417,6 +455,9 @@ bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t
             l.cone_inner = inner;
             l.cone_outer = outer;
         }
+        if (std::string why = light_fault(l); !why.empty()) {
+            return report_entry_out_of_bounds(in, "LIGHTS", i, why);
+        }
         std::int32_t k = 0;
         if (!parse_light_kind(kind.c_str(), k)) return true;
         l.kind = k;
@@ -428,12 +469,15 @@ bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t
 bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.labels.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "LABELS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "LABELS", [&](const std::string& line,
+                                                                std::uint64_t i) {
         TextLabel l;
-        if (!(f.reset(line) >> l.position.x >> l.position.y >> l.position.z >> l.height >>
-              l.tag_index)) {
-            return true;
+        const bool read = static_cast<bool>(f.reset(line) >> l.position.x >> l.position.y >>
+                                            l.position.z >> l.height >> l.tag_index);
+        if (std::string why = label_fault(l); !why.empty()) {
+            return report_entry_out_of_bounds(in, "LABELS", i, why);
         }
+        if (!read) return true;
         std::string_view rest = f.rest();
         const std::size_t tab_at = rest.find('\t');
         if (tab_at == std::string_view::npos) return true;

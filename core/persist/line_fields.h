@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 #include "core/persist/number_text.h"
 #include "core/persist/read_failure.h"
@@ -84,8 +85,8 @@ bool read_line_fields(LineFields& fields, std::string_view line, T&... targets) 
 std::uint64_t header_count(std::string_view header);
 
 // Reads the entries of a counted section whose header is HEADER: checks the
-// count against the bytes left and hands each of the count lines to
-// ENTRY(line), which returns false to fail the read. The end of the text
+// count against the bytes left and hands each of the count lines to ENTRY(line)
+// or ENTRY(line, index) (0-based), which returns false to fail the read. The end of the text
 // before the last entry records the truncation message naming NAME.
 template <class EntryFn>
 bool read_counted_section(std::istream& in, std::string_view header, std::string_view name,
@@ -96,7 +97,11 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
     std::string line;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return report_truncated_block(name);
-        if (!entry(line)) return false;
+        if constexpr (std::is_invocable_v<EntryFn&, const std::string&, std::uint64_t>) {
+            if (!entry(line, i)) return false;
+        } else {
+            if (!entry(line)) return false;
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/document/model_bounds.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -137,7 +138,8 @@ void write_annotation_sections(MeshWriteContext& c) {
 }
 
 bool read_guides(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "GUIDES", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "GUIDES", [&](const std::string& line,
+                                                                std::uint64_t i) {
         int alive = 1, kind = 0;
         Guide g;
         auto& s = c.fields.reset(line);
@@ -146,6 +148,9 @@ bool read_guides(std::istream& in, const std::string& header_line, MeshReadConte
         read_point(s, g.b);
         s >> kind;
         if (alive != 0) {
+            if (std::string why = guide_fault(g); !why.empty()) {
+                return report_entry_out_of_bounds(in, "GUIDES", i, why);
+            }
             g.infinite = kind != 0 ? 1 : 0;
             c.mesh.guides().push_back(g);
         }
@@ -154,7 +159,8 @@ bool read_guides(std::istream& in, const std::string& header_line, MeshReadConte
 }
 
 bool read_curves(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "CURVES", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "CURVES", [&](const std::string& line,
+                                                                std::uint64_t i) {
         int alive = 1, closed = 0;
         std::uint64_t n = 0;
         auto& s = c.fields.reset(line);
@@ -173,6 +179,13 @@ bool read_curves(std::istream& in, const std::string& header_line, MeshReadConte
             arc = word == "arc";
             bound = word == "bound";
         }
+        // A dead curve keeps only its place; its points are never drawn or measured.
+        for (const Vec3& p : points) {
+            std::string why = coordinate_fault("the curve's point", p);
+            if (!why.empty() && (alive != 0 || !is_finite(p))) {
+                return report_entry_out_of_bounds(in, "CURVES", i, why);
+            }
+        }
         // A dead curve keeps its record, so the curves after it keep their ids.
         const std::uint32_t index = c.mesh.add_curve(std::move(points), closed != 0);
         Curve& curve = c.mesh.curves()[index];
@@ -184,7 +197,8 @@ bool read_curves(std::istream& in, const std::string& header_line, MeshReadConte
 }
 
 bool read_notes(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "NOTES", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "NOTES", [&](const std::string& line,
+                                                               std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) return true;
         int alive = 1, screen = 0;
@@ -193,6 +207,10 @@ bool read_notes(std::istream& in, const std::string& header_line, MeshReadContex
         s >> alive >> screen >> note.screen_x >> note.screen_y;
         read_point(s, note.anchor);
         read_point(s, note.position);
+        // A number too large for a float reads as the largest one: refused, not dropped.
+        if (std::string why = note_fault(note); !why.empty() && alive != 0) {
+            return report_entry_out_of_bounds(in, "NOTES", i, why);
+        }
         if (s.fail()) return true;
         std::string_view text = std::string_view(line).substr(tab + 1);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -206,7 +224,8 @@ bool read_notes(std::istream& in, const std::string& header_line, MeshReadContex
 }
 
 bool read_dimensions(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "DIMENSIONS", [&](const std::string& line) {
+    return read_counted_section(in, header_line, "DIMENSIONS", [&](const std::string& line,
+                                                                    std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         const std::string_view numbers = std::string_view(line).substr(0, tab);
         const std::string text = tab == std::string::npos ? std::string() : line.substr(tab + 1);
@@ -243,6 +262,9 @@ bool read_dimensions(std::istream& in, const std::string& header_line, MeshReadC
         }
         Vec3 side;
         if (read_point(s, side)) d->side = side;
+        if (std::string why = dimension_fault(*d); !why.empty()) {
+            return report_entry_out_of_bounds(in, "DIMENSIONS", i, why);
+        }
         return true;
     });
 }

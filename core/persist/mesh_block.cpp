@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/foundation/background.h"
+#include "core/math/finite.h"
 #include "core/mesh/bulk_build.h"
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/link_twins.h"
@@ -69,10 +70,13 @@ bool vertex_blank(char c) {
 
 // The first of a vertex line's four fields (alive, x, y, z) that is there but is not
 // a number the writer could have written: a decimal integer for the flag, a finite
-// decimal real for the coordinates ("nan", "1e39", "0x10", "1,5" and "+1" are not).
+// decimal real for the coordinates, within the model's bound unless the vertex is dead (its
+// place is kept for the ids after it, never measured) ("nan", "1e39", "0x10", "1,5", "+1" and,
+// for a vertex in use, "3e12" are not).
 // Missing fields keep their values and are no fault. Empty when all is well.
 std::string_view bad_vertex_field(std::string_view line) {
     std::size_t i = 0;
+    std::int32_t alive = 1;
     for (int field = 0; field < 4; ++field) {
         while (i < line.size() && vertex_blank(line[i])) ++i;
         if (i == line.size()) return {};
@@ -82,13 +86,13 @@ std::string_view bad_vertex_field(std::string_view line) {
         const char* last = line.data() + end;
         bool whole = false;
         if (field == 0) {
-            std::int32_t alive = 0;
             const auto r = std::from_chars(first, last, alive);
             whole = r.ec == std::errc{} && r.ptr == last;
         } else {
             float v = 0.0f;
             const auto r = std::from_chars(first, last, v, std::chars_format::general);
-            whole = r.ec == std::errc{} && r.ptr == last && std::isfinite(v);
+            whole = r.ec == std::errc{} && r.ptr == last && std::isfinite(v) &&
+                    (alive == 0 || is_model_coordinate(v));
         }
         if (!whole) return line.substr(i, end - i);
         i = end;
@@ -108,14 +112,19 @@ bool read_vertex_fields(LineCursor& cur, std::int32_t& alive, Vec3& p) {
     cur.read_real(p.y);
     suspect |= stopped_inside();
     cur.read_real(p.z);
-    return suspect || stopped_inside() || cur.failed;
+    return suspect || stopped_inside() || cur.failed || (alive != 0 && !is_model_point(p));
 }
 
 // Records the refusal of vertex line INDEX (0-based in its block) holding FIELD.
 bool report_bad_vertex_field(std::uint64_t index, std::string_view field) {
+    float v = 0.0f;
+    const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
+    const bool past_bound = r.ec == std::errc{} && r.ptr == field.data() + field.size() &&
+                            std::isfinite(v) && !is_model_coordinate(v);
     return record_read_failure("The file is damaged: entry " + std::to_string(index + 1) +
                                " of its VERTICES block holds " + quoted_excerpt(field) +
-                               ", which is not a finite decimal number.");
+                               (past_bound ? ", which lies past the model's bound of 1e12 m."
+                                           : ", which is not a finite decimal number."));
 }
 
 // The longest vertex line: the alive digit and three reals, each after a space, and the

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/document/model_bounds.h"
 #include "core/foundation/reserve_large.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/number_text.h"
@@ -150,6 +151,10 @@ std::string non_finite_save_message(std::uint64_t count) {
            " not finite (NaN or infinite), which no reader takes back; nothing was written";
 }
 
+std::string out_of_bounds_save_message(std::string_view fault) {
+    return std::string(fault) + ", which no reader takes back; nothing was written";
+}
+
 bool StagedFileWrite::stage(std::string_view path, std::string_view bytes) {
     if (!begin(path)) return false;
     write(bytes);
@@ -207,9 +212,10 @@ bool stage_native_model(StagedFileWrite& write, std::string_view path, const Doc
         write.commit(&why);  // the writer's reason; the temporary file goes with it
         return fail(why);
     };
-    if (!write.begin(path)) return failed_write();
     try {
         const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
+        const std::string bound = model_bound_fault(document, materials, &model);
+        if (!write.begin(path)) return failed_write();
         const std::function<void(std::string_view)> sink = [&write](std::string_view piece) {
             write.write(piece);
         };
@@ -220,6 +226,7 @@ bool stage_native_model(StagedFileWrite& write, std::string_view path, const Doc
         append_text(w, "ENDZELKOR\n");
         sink(text);
         if (non_finite != 0) return fail(non_finite_save_message(non_finite));
+        if (!bound.empty()) return fail(out_of_bounds_save_message(bound));
     } catch (const std::exception&) {
         return fail("out of memory while the file text was made");
     }
@@ -231,11 +238,16 @@ bool make_native_model_text(const Document& document, const MaterialLibrary& mat
     try {
         const Mesh& model = mesh != nullptr ? *mesh : document.root()->mesh;
         text.clear();
+        const std::string bound = model_bound_fault(document, materials, &model);
+        // A number that is not finite keeps the count's sentence; one past the bound names it.
         std::uint64_t non_finite = write_native_sections(text, document, materials);
         non_finite += append_model_mesh_block(text, model);
-        if (non_finite != 0) {
+        if (non_finite != 0 || !bound.empty()) {
             std::string().swap(text);
-            if (error != nullptr) *error = non_finite_save_message(non_finite);
+            if (error != nullptr) {
+                *error = non_finite != 0 ? non_finite_save_message(non_finite)
+                                         : out_of_bounds_save_message(bound);
+            }
             return false;
         }
         return true;

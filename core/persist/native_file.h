@@ -64,6 +64,9 @@ std::uint64_t append_model_mesh_block(std::string& text, const Mesh& mesh);
 // The save's refusal of a text holding COUNT non-finite numbers: nothing is
 // written and the old file stays.
 std::string non_finite_save_message(std::uint64_t count);
+// The save's refusal of a model with a number past its bounds, whose sentence (from
+// model_bound_fault) is FAULT: nothing is written and the old file stays.
+std::string out_of_bounds_save_message(std::string_view fault);
 
 // Writes BYTES to PATH through a temporary file in the same folder that is
 // flushed, committed to disk and renamed over the target; the folder is then

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "core/document/model_bounds.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_sections.h"
@@ -95,6 +96,13 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
             continue;  // the line the block stopped at goes on to the tests
         } else if (line == "ENDZELKOR" || line == "ENDVARNE") {
             resolve_dimension_edge_anchors(model_mesh);
+            // What the lines' own checks cannot see: points moved past the bound by the
+            // placements they sit under.
+            if (std::string why = model_bound_fault(document, materials, &model_mesh);
+                !why.empty()) {
+                return record_read_failure("The file holds a number the model cannot keep: " +
+                                           why + ".");
+            }
             if (copy_to_root) document.root()->mesh = model_mesh;
             return holds_content(target, model_mesh);
         }

@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "core/document/model_bounds.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_sections.h"
 #include "core/persist/read_failure.h"
@@ -81,20 +83,22 @@ struct NodeFields {
 };
 
 // An instance entry: definition id TAB name TAB placement. Creates the
-// instance under PARENT unless the id is empty or the placement does not read.
-void read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
-                         LineFields& fields) {
+// instance under PARENT unless the id is empty or the placement does not read; the instance
+// made, or null.
+SceneNode* read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
+                               LineFields& fields) {
     std::string_view rest = entry;
     const std::string definition_id(take_field(rest));
     const std::string name(take_field(rest));
-    if (definition_id.empty()) return;
+    if (definition_id.empty()) return nullptr;
     NodeFields n;
     if (!read_node_placement(fields.reset(rest), n.transform, n.tag, n.has_tag, n.visible, n.locked,
                              n.extras)) {
-        return;
+        return nullptr;
     }
     SceneNode* node = document.create_instance(parent, definition_id, name, n.transform, false);
     if (node != nullptr) n.apply_to(*node);
+    return node;
 }
 
 // A GROUP line's name and placement, made into a group under PARENT.
@@ -233,7 +237,17 @@ bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, b
                          bool& visible, bool& locked, NodeExtras& extras) {
     float v[16] = {};
     int n = 0;
-    while (n < 16 && (in >> v[n])) ++n;
+    while (n < 16) {
+        if (in >> v[n]) {
+            ++n;
+            continue;
+        }
+        // A number too large for a float reads as the largest one, the stream failed: it is
+        // kept, so that the bound check refuses the line instead of the placement being lost.
+        if (std::fabs(v[n]) != std::numeric_limits<float>::max()) break;
+        in.clear();
+        ++n;
+    }
     in.clear();
     has_tag = false;
     tag = -1;
@@ -292,7 +306,15 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
                        const std::string& first_line) {
     LineFields fields;
     std::vector<SceneNode*> open_groups;
+    // A placement past the model's bounds refuses the file at its own line; what the
+    // placements above it add is checked once the whole model is read.
+    const auto placed_within = [&in](const SceneNode* node, std::string_view kind) {
+        if (node == nullptr) return true;
+        const std::string why = node_placement_fault(*node, node->transform);
+        return why.empty() || report_line_out_of_bounds(in, kind, why);
+    };
     open_groups.push_back(create_group_from_line(document, parent, first_line, fields));
+    if (!placed_within(open_groups.back(), "GROUP")) return false;
     std::string line;
     while (!open_groups.empty()) {
         if (!std::getline(in, line)) return report_truncated_block("GROUP");
@@ -302,9 +324,11 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
         } else if (is_group_line(line)) {
             open_groups.push_back(
                 create_group_from_line(document, open_groups.back(), line, fields));
+            if (!placed_within(open_groups.back(), "GROUP")) return false;
         } else if (is_instance_line(line)) {
-            read_instance_entry(document, open_groups.back(), std::string_view(line).substr(9),
-                                fields);
+            const SceneNode* node = read_instance_entry(
+                document, open_groups.back(), std::string_view(line).substr(9), fields);
+            if (!placed_within(node, "INSTANCE")) return false;
         } else if (line == "MESH") {
             if (!std::getline(in, line)) return report_truncated_block("GROUP");
             if (!read_mesh_block(in, line, open_groups.back()->mesh)) return false;
@@ -418,8 +442,13 @@ bool read_definitions(std::istream& in, const std::string& header_line, ReadTarg
 
 bool read_instances(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields fields;
-    return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line) {
-        read_instance_entry(t.document, t.document.root(), line, fields);
+    return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line,
+                                                                   std::uint64_t i) {
+        const SceneNode* node = read_instance_entry(t.document, t.document.root(), line, fields);
+        if (node == nullptr) return true;
+        if (std::string why = node_placement_fault(*node, node->transform); !why.empty()) {
+            return report_entry_out_of_bounds(in, "INSTANCES", i, why);
+        }
         return true;
     });
 }

@@ -1,6 +1,7 @@
 // The per-thread failure text of the native reader and the block checks.
 #include "core/persist/read_failure.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -38,6 +39,48 @@ std::uint64_t stream_bytes_left(std::istream& stream) {
     }
     const std::streamsize avail = buf->in_avail();
     return avail > 0 ? static_cast<std::uint64_t>(avail) : 0;
+}
+
+std::uint64_t stream_line_number(std::istream& stream) {
+    auto* mem = dynamic_cast<io::MemoryStreamBuf*>(stream.rdbuf());
+    if (mem == nullptr) return 0;
+    const std::string& text = mem->text();
+    const std::uint64_t pos = std::min<std::uint64_t>(mem->position(), text.size());
+    const auto lines =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
+    // After a line and its line feed the count is that line's number; at the end of a text
+    // without a last line feed the line read is one more.
+    const bool in_last_line = pos > 0 && text[pos - 1] != '\n';
+    return static_cast<std::uint64_t>(lines) + (in_last_line ? 1 : 0);
+}
+
+namespace {
+
+// "The file is damaged: line 12, WHERE, holds a number the model cannot keep: FAULT."
+bool report_out_of_bounds(std::istream& stream, std::string_view where, std::string_view fault) {
+    std::string m = "The file is damaged: ";
+    if (const std::uint64_t line = stream_line_number(stream); line != 0) {
+        m += "line " + std::to_string(line) + ", ";
+    }
+    m.append(where);
+    m += ", holds a number the model cannot keep: ";
+    m.append(fault);
+    m += ".";
+    return record_read_failure(m);
+}
+
+}  // namespace
+
+bool report_entry_out_of_bounds(std::istream& stream, std::string_view name, std::uint64_t index,
+                                std::string_view fault) {
+    return report_out_of_bounds(
+        stream, "entry " + std::to_string(index + 1) + " of its " + std::string(name) + " block",
+        fault);
+}
+
+bool report_line_out_of_bounds(std::istream& stream, std::string_view name,
+                               std::string_view fault) {
+    return report_out_of_bounds(stream, "its " + std::string(name) + " line", fault);
 }
 
 namespace {

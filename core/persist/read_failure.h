@@ -43,6 +43,19 @@ bool check_count_text(std::string_view header, std::string_view name);
 // TEXT in double quotes, cut to its first 40 bytes (then "...") for a message.
 std::string quoted_excerpt(std::string_view text);
 
+// The number of the line the stream has just read (1 for the first), counted over the text
+// of an io::MemoryIStream; 0 for any other stream. Cost: one pass over the text read so far.
+std::uint64_t stream_line_number(std::istream& stream);
+
+// Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, that
+// holds a number past the model's bounds, which FAULT (a model_bound_fault sentence) names;
+// the message names the file's line where the stream knows it. Returns false.
+bool report_entry_out_of_bounds(std::istream& stream, std::string_view name, std::uint64_t index,
+                                std::string_view fault);
+// The same for the one-line section NAME ("VIEW") just read.
+bool report_line_out_of_bounds(std::istream& stream, std::string_view name,
+                               std::string_view fault);
+
 // Records the truncation message naming the block NAME; returns false.
 bool report_truncated_block(std::string_view name);
 

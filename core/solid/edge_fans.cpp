@@ -11,7 +11,7 @@ namespace zelkor {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFullTurn = 6.2831855f;
 
 std::uint32_t find_root(std::vector<std::uint32_t>& parent, std::uint32_t x) {
     while (parent[x] != x) {
@@ -81,7 +81,7 @@ bool resolve_edge_fan(const Mesh& mesh, std::uint32_t lo, std::uint32_t hi,
         t = t * (1.0f / tlen);
         float angle = std::atan2(dot(t, w), dot(t, u));
         if (!std::isfinite(angle)) return false;
-        if (angle < 0.0f) angle += kTwoPi;
+        if (angle < 0.0f) angle += kFullTurn;
         entries.push_back({f, angle, static_cast<std::uint8_t>(forward)});
     }
     std::stable_sort(entries.begin(), entries.end(),

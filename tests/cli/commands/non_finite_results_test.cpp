@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -34,10 +35,10 @@ class NonFiniteResults : public ::testing::Test {
 // Each case saves over an existing file: the refusal names why, and the old bytes stay.
 TEST_F(NonFiniteResults, HugeInputsAreRefusedAndTheOldFileStays) {
     test::save_mesh_model(dir_ / "box.zelk", test::box_mesh({0, 0, 0}, {4, 0.2f, 3}));
-    Mesh huge;  // one triangle at the edge of the float range
-    huge.add_triangle(huge.add_vertex({-3e38f, 0, 0}), huge.add_vertex({3e38f, 0, 0}),
-                      huge.add_vertex({0, 3e38f, 0}));
-    test::save_mesh_model(dir_ / "huge.zelk", huge);
+    // One triangle at the edge of the float range, written by hand: no save writes it.
+    std::ofstream(dir_ / "huge.zelk", std::ios::binary)
+        << "ZELKOR 0.1\nMESH\nVERTICES 3\n1 -3e+38 0 0\n1 3e+38 0 0\n1 0 3e+38 0\nFACES 1\n"
+           "3 0 0 1 2\nENDMESH\nENDZELKOR\n";
     test::save_mesh_model(dir_ / "old.zelk", test::box_mesh({0, 0, 0}, {1, 1, 1}));
     const std::string old = test::slurp(dir_ / "old.zelk");
     const std::string refusal =
@@ -50,8 +51,6 @@ TEST_F(NonFiniteResults, HugeInputsAreRefusedAndTheOldFileStays) {
     const Case cases[] = {
         {{"flat-roof", "--roof-overhang", "99999999999999999999", "--out", "old.zelk"},
          "flat-roof: the result has "},
-        {{"thicken", "--distance", "0.1", "--in", "huge.zelk", "--out", "old.zelk"},
-         "Failed to save: \"old.zelk\": the result has "},
         {{"cut-door", "--face", "2", "--thickness", "1e20", "--in", "box.zelk", "--out", "old.zelk"},
          "Failed to save: \"old.zelk\": the result has "},
     };
@@ -63,6 +62,15 @@ TEST_F(NonFiniteResults, HugeInputsAreRefusedAndTheOldFileStays) {
         EXPECT_NE(r.err.find(refusal), std::string::npos) << test::joined(c.args) << r.err;
         EXPECT_EQ(test::slurp(dir_ / "old.zelk"), old) << test::joined(c.args);
     }
+    // A model that holds such a triangle is refused when it is read, before any edit.
+    const test::Run thick =
+        run({"thicken", "--distance", "0.1", "--in", "huge.zelk", "--out", "old.zelk"});
+    EXPECT_EQ(thick.code, 1);
+    EXPECT_EQ(thick.out, "");
+    EXPECT_EQ(thick.err,
+              "Failed to load \"huge.zelk\": The file is damaged: entry 1 of its VERTICES block "
+              "holds \"-3e+38\", which lies past the model's bound of 1e12 m.\n");
+    EXPECT_EQ(test::slurp(dir_ / "old.zelk"), old);
     // Without --out the roof is refused too: no figure line with NaN in it.
     const test::Run unsaved = run({"flat-roof", "--roof-overhang", "1e20"});
     EXPECT_EQ(unsaved.code, 2);

@@ -12,6 +12,7 @@
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
 #include "core/persist/read_failure.h"
+#include "persist_fixtures.h"
 #include "support/odd_ids_model.h"
 
 namespace zelkor {
@@ -20,12 +21,7 @@ namespace {
 using test::kFaceOnLayerMinusOne;
 using test::kMaterialFourBillion;
 
-std::string model_text(const Document& doc, const MaterialLibrary& materials, const Mesh& mesh) {
-    std::string text;
-    write_native_sections(text, doc, materials);
-    append_model_mesh_block(text, mesh);
-    return text;
-}
+using test::model_text;
 
 struct OddIds {
     Document doc;

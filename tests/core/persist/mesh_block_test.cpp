@@ -342,7 +342,7 @@ TEST(MeshBlock, FaceLinesAndTheFanFallback) {
 // forms on which both paths' field rules agree, so that chunk borders fall on all of them.
 TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
     const char* vertex_lines[] = {"1 0 0 0",   "1 1 0 0.5",   "1 1 1 0", "0 0 1 -0", "1 0.5 2 1e-05",
-                                  "1 -350 2 3", "1 0.1 3e+38", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
+                                  "1 -350 2 3", "1 0.1 3e+11", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
     const char* face_lines[] = {
         "3 0 0 1 2",           "3 7 2 1 0 1 2",       "4 0 0 1 0 1 2 3",   "5 1 0 1 0 1 2 2 3",
         "0 0 0 1",             "2 0 0 1",             "3 0 0 1 99999999",  "3 0 0 1 2 3",

@@ -16,29 +16,8 @@ const std::string kTruncated =
 const std::string kNotModel =
     "This is not a Zelkor model: the file does not start with the ZELKOR header.";
 
-struct Parsed {
-    bool ok = false;
-    std::string message;
-    Document document;
-    MaterialLibrary materials;
-    Mesh mesh;
-};
-
-std::unique_ptr<Parsed> parse(std::string text, bool copy_to_root = false) {
-    auto p = std::make_unique<Parsed>();
-    read_failure_message().clear();
-    p->ok = parse_native_model(std::move(text), kNativeReadWindow, p->document, p->materials,
-                               p->mesh, copy_to_root);
-    p->message = read_failure_message();
-    read_failure_message().clear();
-    return p;
-}
-
-std::string save_text(const Document& d, const MaterialLibrary& m, const Mesh& mesh) {
-    std::string text;
-    write_native_sections(text, d, m);
-    append_model_mesh_block(text, mesh);
-    return text;
+std::unique_ptr<test::ParsedModel> parse(std::string text, bool copy_to_root = false) {
+    return test::parse_model_text(std::move(text), copy_to_root);
 }
 
 const std::string kEmptyMesh = "MESH\nVERTICES 0\nFACES 0\nENDMESH\n";
@@ -207,7 +186,7 @@ TEST(NativeFormat, DocumentRoundTripKeepsEveryField) {
     MaterialLibrary mats;
     fill_document(d, mats);
     const Mesh model = test::sample_mesh();
-    const std::string text = save_text(d, mats, model);
+    const std::string text = test::model_text(d, mats, model);
     auto p = parse(text, true);
     ASSERT_TRUE(p->ok) << p->message;
     const Document& r = p->document;
@@ -315,7 +294,7 @@ TEST(NativeFormat, DocumentRoundTripKeepsEveryField) {
     test::expect_meshes_equal(r.root()->mesh, model);
 
     // Saving what was read writes the same text again.
-    EXPECT_EQ(save_text(r, p->materials, p->mesh), text);
+    EXPECT_EQ(test::model_text(r, p->materials, p->mesh), text);
 }
 
 TEST(NativeFormat, FrameRefusalsAndTheirMessages) {
@@ -366,7 +345,7 @@ TEST(NativeFormat, CarriageReturnLineEndsReadLikeLineFeeds) {
     Document d;
     MaterialLibrary mats;
     fill_document(d, mats);
-    std::string text = save_text(d, mats, test::sample_mesh());
+    std::string text = test::model_text(d, mats, test::sample_mesh());
     std::string crlf;
     for (char c : text) {
         if (c == '\n') crlf += '\r';
@@ -375,8 +354,8 @@ TEST(NativeFormat, CarriageReturnLineEndsReadLikeLineFeeds) {
     auto lf = parse(text);
     auto cr = parse(crlf);
     ASSERT_TRUE(cr->ok) << cr->message;
-    EXPECT_EQ(save_text(cr->document, cr->materials, cr->mesh),
-              save_text(lf->document, lf->materials, lf->mesh));
+    EXPECT_EQ(test::model_text(cr->document, cr->materials, cr->mesh),
+              test::model_text(lf->document, lf->materials, lf->mesh));
     auto lone = parse(file_with("TAGS 1\na\rb\t1\n"));
     ASSERT_TRUE(lone->ok);
     EXPECT_EQ(lone->document.tags[0].name, "a\rb") << "a lone carriage return survives";
@@ -410,12 +389,12 @@ TEST(NativeFormat, SectionOrderUnknownLinesAndContent) {
     }
     // What the program saves for a new, empty document loads again.
     Document fresh;
-    auto f = parse(save_text(fresh, MaterialLibrary(), Mesh()));
+    auto f = parse(test::model_text(fresh, MaterialLibrary(), Mesh()));
     EXPECT_TRUE(f->ok);
 }
 
 TEST(NativeFormat, DefaultSettingsWriteNoOptionalLines) {
-    const std::string text = save_text(Document(), MaterialLibrary(), Mesh());
+    const std::string text = test::model_text(Document(), MaterialLibrary(), Mesh());
     EXPECT_EQ(text,
               "ZELKOR 0.1\nLENGTH_UNIT m\nMATERIALS 0\nSCENES 0\nSECTIONS 0\nTAGS 1\nLayer0\t1\n"
               "MESH\nVERTICES 0\nFACES 0\nLAYER_VIS 1\n0 1\nENDMESH\nENDZELKOR\n");
@@ -527,7 +506,7 @@ TEST(NativeFormat, CollectionEntries) {
     EXPECT_TRUE(d.tags.empty()) << "TAGS 0 leaves no tags at all";
 
     // Lights of kind "area" are written back as "rect".
-    const std::string again = save_text(d, p->materials, p->mesh);
+    const std::string again = test::model_text(d, p->materials, p->mesh);
     EXPECT_NE(again.find("A\trect 1 2 3"), std::string::npos) << again;
 }
 
@@ -651,17 +630,17 @@ TEST(NativeFormat, NodeOrderRunsRestoreTheTopLevelOrder) {
         }
         EXPECT_EQ(names, c.names) << c.order;
         // Saved again, the file carries the order it holds and reads back the same.
-        const std::string again = save_text(p->document, p->materials, p->mesh);
+        const std::string again = test::model_text(p->document, p->materials, p->mesh);
         auto q = parse(again);
         ASSERT_TRUE(q->ok) << q->message;
-        EXPECT_EQ(save_text(q->document, q->materials, q->mesh), again) << c.order;
+        EXPECT_EQ(test::model_text(q->document, q->materials, q->mesh), again) << c.order;
     }
     EXPECT_EQ(parse(file_with(nodes + "NODE_ORDER 99\nG 1\n"))->message,
               "The file is damaged: its NODE_ORDER block declares 99 entries, but only 14 bytes of "
               "the file follow.");
     // The usual order writes no NODE_ORDER section: files stay as they were.
     auto p = parse(file_with(nodes));
-    EXPECT_EQ(save_text(p->document, p->materials, p->mesh).find("NODE_ORDER"), std::string::npos);
+    EXPECT_EQ(test::model_text(p->document, p->materials, p->mesh).find("NODE_ORDER"), std::string::npos);
 }
 
 TEST(NativeFormat, GroupMeshIsWrittenOnlyWithContent) {
@@ -768,7 +747,7 @@ TEST(NativeFormat, PhotoPathsThatLookLikeValueListsRoundTrip) {
         s.photo = path;
         d.scenes.push_back(s);
         MaterialLibrary m = default_material_library();
-        const std::string first = save_text(d, m, Mesh());
+        const std::string first = test::model_text(d, m, Mesh());
         auto p = parse(first);
         ASSERT_TRUE(p->ok) << path;
         ASSERT_EQ(p->document.scenes.size(), 1u);
@@ -776,7 +755,7 @@ TEST(NativeFormat, PhotoPathsThatLookLikeValueListsRoundTrip) {
         for (char& c : expected) c = c == '\t' ? ' ' : c;  // texts never hold tabs
         EXPECT_EQ(p->document.scenes[0].photo, expected) << path;
         EXPECT_TRUE(p->document.scenes[0].photo_match.empty()) << path;
-        EXPECT_EQ(save_text(p->document, p->materials, p->mesh), first) << path;
+        EXPECT_EQ(test::model_text(p->document, p->materials, p->mesh), first) << path;
     }
 }
 
@@ -811,10 +790,10 @@ TEST(NativeFormat, RepeatedMeshBlocksAreLinkedBlockByBlock) {
         EXPECT_EQ(collect_soft_edge_pairs(*m).size(), 5u);
         EXPECT_EQ(m->link_shared_edges(), 0u) << "every shared edge was linked in its block";
     }
-    const std::string saved = save_text(p->document, p->materials, p->mesh);
+    const std::string saved = test::model_text(p->document, p->materials, p->mesh);
     auto again = parse(saved);
     ASSERT_TRUE(again->ok) << again->message;
-    EXPECT_EQ(save_text(again->document, again->materials, again->mesh), saved);
+    EXPECT_EQ(test::model_text(again->document, again->materials, again->mesh), saved);
 }
 
 // An edge anchor is found again once the mesh is whole: a later block's
@@ -845,9 +824,9 @@ TEST(NativeFormat, EdgeAnchorsAreResolvedOnTheWholeMesh) {
         EXPECT_EQ(std::minmax(a, b), std::minmax(3u, 4u)) << where << ": the second block's edge";
         EXPECT_EQ(d.anchor_b.kind, kAnchorFree) << where << ": no edge at b";
 
-        const std::string saved = save_text(p->document, p->materials, p->mesh);
+        const std::string saved = test::model_text(p->document, p->materials, p->mesh);
         auto again = parse(saved);
         ASSERT_TRUE(again->ok) << again->message;
-        EXPECT_EQ(save_text(again->document, again->materials, again->mesh), saved) << where;
+        EXPECT_EQ(test::model_text(again->document, again->materials, again->mesh), saved) << where;
     }
 }

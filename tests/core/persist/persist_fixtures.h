@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "core/mesh/mesh.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_block.h"
+#include "core/persist/native_file.h"
+#include "core/persist/native_format.h"
 #include "core/persist/number_text.h"
 #include "core/persist/read_failure.h"
 
@@ -263,6 +266,33 @@ inline void expect_meshes_equal(const Mesh& a, const Mesh& b) {
         EXPECT_EQ(x.anchor_a.kind, y.anchor_a.kind);
         EXPECT_EQ(x.anchor_b.kind, y.anchor_b.kind);
     }
+}
+
+// The model text the writer makes of D, M and MESH, without the save's checks.
+inline std::string model_text(const Document& d, const MaterialLibrary& m, const Mesh& mesh) {
+    std::string text;
+    write_native_sections(text, d, m);
+    append_model_mesh_block(text, mesh);
+    return text;
+}
+
+// What a read of a whole model text gives: its result, the failure message and the model.
+struct ParsedModel {
+    bool ok = false;
+    std::string message;
+    Document document;
+    MaterialLibrary materials;
+    Mesh mesh;
+};
+
+inline std::unique_ptr<ParsedModel> parse_model_text(std::string text, bool copy_to_root = false) {
+    auto p = std::make_unique<ParsedModel>();
+    read_failure_message().clear();
+    p->ok = parse_native_model(std::move(text), kNativeReadWindow, p->document, p->materials,
+                               p->mesh, copy_to_root);
+    p->message = read_failure_message();
+    read_failure_message().clear();
+    return p;
 }
 
 }  // namespace zelkor::test

@@ -1,0 +1,403 @@
+// The bound checks of every number a model holds; see model_bounds.h.
+#include "core/document/model_bounds.h"
+
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "core/document/tree_walk.h"
+
+namespace zelkor {
+
+namespace {
+
+// The shortest text that reads back to V's bits, laid out like "%g" ("2e+12", "1.0995116e+12",
+// "3.4028235e+38", "inf", "nan").
+std::string number_text(float v) {
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general);
+    return std::string(buffer, r.ptr);
+}
+
+std::string fault(std::string_view what, std::string_view axis, float v, std::string_view unit) {
+    std::string s(what);
+    if (!axis.empty()) {
+        s += ' ';
+        s.append(axis);
+    }
+    s += " = " + number_text(v);
+    if (!std::isfinite(v)) return s + " is not a finite number";
+    if (!unit.empty()) {
+        s += ' ';
+        s.append(unit);
+    }
+    s += " lies past the model's bound of 1e12";
+    if (!unit.empty()) {
+        s += ' ';
+        s.append(unit);
+    }
+    return s;
+}
+
+std::string triple_fault(std::string_view what, Vec3 p, std::string_view unit) {
+    const float c[3] = {p.x, p.y, p.z};
+    static constexpr std::string_view kAxes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) {
+        if (!is_model_coordinate(c[i])) return fault(what, kAxes[i], c[i], unit);
+    }
+    return {};
+}
+
+// "the instance \"Chair\"", or "the instance" when it has no name.
+std::string subject(std::string_view kind, const std::string& name) {
+    std::string s = "the ";
+    s.append(kind);
+    if (!name.empty()) s += " \"" + name + "\"";
+    return s;
+}
+
+std::string named(std::string_view kind, const std::string& name, std::string_view field) {
+    std::string s = subject(kind, name) + "'s ";
+    s.append(field);
+    return s;
+}
+
+std::string node_subject(const SceneNode& node) {
+    return subject(node.kind == SceneNode::ComponentInstance ? "instance" : "group", node.name);
+}
+
+// The first fault of a list of checks, each made only when the ones before it held.
+template <class... Checks>
+std::string first_of(Checks&&... checks) {
+    std::string s;
+    ((s.empty() ? (void)(s = checks()) : (void)0), ...);
+    return s;
+}
+
+std::string indexed(std::string_view kind, std::uint64_t i, std::string_view field) {
+    std::string s(kind);
+    s += ' ' + std::to_string(i) + "'s ";
+    s.append(field);
+    return s;
+}
+
+// Every point of a mesh that its file carries, in the order they are written (the vertices
+// only WITH_VERTICES), given to VISIT with its name's parts; stops at the first VISIT that
+// answers with a fault.
+template <class Visit>
+std::string for_each_point(const Mesh& mesh, Visit&& visit, bool with_vertices = true) {
+    const auto& vertices = mesh.vertices();
+    for (std::size_t i = 0; with_vertices && i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        if (!v.alive) continue;
+        if (std::string f = visit("vertex", i, "position", v.position()); !f.empty()) return f;
+    }
+    const auto& curves = mesh.curves();
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        if (!curves[i].alive) continue;
+        for (const Vec3& p : curves[i].points) {
+            if (std::string f = visit("curve", i, "point", p); !f.empty()) return f;
+        }
+    }
+    const auto& guides = mesh.guides();
+    for (std::size_t i = 0; i < guides.size(); ++i) {
+        if (std::string f = visit("guide", i, "start", guides[i].a); !f.empty()) return f;
+        if (std::string f = visit("guide", i, "end", guides[i].b); !f.empty()) return f;
+    }
+    const auto& notes = mesh.notes();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!notes[i].alive) continue;
+        if (std::string f = visit("note", i, "anchor", notes[i].anchor); !f.empty()) return f;
+        if (std::string f = visit("note", i, "position", notes[i].position); !f.empty()) return f;
+    }
+    const DimensionSet& dims = mesh.dimensions();
+    for (std::size_t i = 0; i < dims.size(); ++i) {
+        if (std::string f = visit("dimension", i, "start", dims[i].a); !f.empty()) return f;
+        if (std::string f = visit("dimension", i, "end", dims[i].b); !f.empty()) return f;
+        if (std::string f = visit("dimension", i, "centre", dims[i].centre); !f.empty()) return f;
+    }
+    return {};
+}
+
+// The values of a mesh's records that are not points.
+std::string mesh_values_fault(const Mesh& mesh) {
+    const auto& notes = mesh.notes();
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (!notes[i].alive) continue;
+        if (std::string f = note_fault(notes[i]); !f.empty()) return f;
+    }
+    const DimensionSet& dims = mesh.dimensions();
+    for (std::size_t i = 0; i < dims.size(); ++i) {
+        if (std::string f = dimension_fault(dims[i]); !f.empty()) return f;
+    }
+    return {};
+}
+
+// F after "in the instance \"Chair\", " (PREPOSITION "in") when WHERE names a placement.
+std::string with_where(std::string_view preposition, std::string_view where, std::string f) {
+    if (f.empty() || where.empty()) return f;
+    return std::string(preposition) + " " + std::string(where) + ", " + f;
+}
+
+// A mesh's points in its own coordinates and their box, found once for all its placements.
+struct LocalBounds {
+    std::string fault;  // the first point or value out of bounds, in the mesh's own coordinates
+    Aabb box;           // of every point; empty when there is none
+};
+
+// The box of the vertices in use into BOX; false when one lies past the bound or is not
+// finite. A dead vertex keeps only its place for the ids after it: it is never drawn,
+// measured or exported, and an undone edit leaves its vertices so. One tight pass: the
+// vertices are the bulk of a model's numbers.
+bool vertex_box(const Mesh& mesh, Aabb& box) {
+    const Vertex* v = mesh.vertices().data();
+    const std::size_t n = mesh.vertices().size();
+    bool within = true;
+    Vec3 lo = box.min, hi = box.max;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!v[i].alive) continue;
+        within &=
+            is_model_coordinate(v[i].x) & is_model_coordinate(v[i].y) & is_model_coordinate(v[i].z);
+        lo = {std::min(lo.x, v[i].x), std::min(lo.y, v[i].y), std::min(lo.z, v[i].z)};
+        hi = {std::max(hi.x, v[i].x), std::max(hi.y, v[i].y), std::max(hi.z, v[i].z)};
+    }
+    if (within && n > 0) {
+        box.min = lo;
+        box.max = hi;
+    }
+    return within;
+}
+
+LocalBounds local_bounds(const Mesh& mesh) {
+    LocalBounds b;
+    const bool vertices_within = vertex_box(mesh, b.box);
+    // With a vertex out of bounds the scan names the first one; else it takes the rest.
+    b.fault = for_each_point(
+        mesh,
+        [&b](std::string_view kind, std::size_t i, std::string_view field, Vec3 p) {
+            if (!is_model_point(p)) return coordinate_fault(indexed(kind, i, field), p);
+            b.box.include_point(p);
+            return std::string();
+        },
+        !vertices_within);
+    if (b.fault.empty()) b.fault = mesh_values_fault(mesh);
+    return b;
+}
+
+// True when every point of a box lies within the bound under WORLD: the moved corners hold
+// the moved box, so the points inside hold.
+bool box_within(const Aabb& box, const Mat4& world) {
+    if (box.is_empty()) return true;
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 corner{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                          (k & 4) ? box.max.z : box.min.z};
+        if (!is_model_point(world.transform_point(corner))) return false;
+    }
+    return true;
+}
+
+std::string placed_fault(const Mesh& mesh, const LocalBounds& local, const Mat4& world,
+                         std::string_view where) {
+    if (!local.fault.empty()) return with_where("in", where, local.fault);
+    if (box_within(local.box, world)) return {};
+    // Some moved point may lie past the bound: the first one, named with its moved value.
+    return with_where("placed by", where,
+                      for_each_point(mesh, [&world](std::string_view kind, std::size_t i,
+                                                    std::string_view field, Vec3 p) {
+                          const Vec3 q = world.transform_point(p);
+                          return is_model_point(q) ? std::string()
+                                                   : coordinate_fault(indexed(kind, i, field), q);
+                      }));
+}
+
+}  // namespace
+
+std::string coordinate_fault(std::string_view what, Vec3 p) {
+    return triple_fault(what, p, "m");
+}
+
+std::string length_fault(std::string_view what, float v) {
+    return is_model_coordinate(v) ? std::string() : fault(what, {}, v, "m");
+}
+
+std::string value_fault(std::string_view what, float v) {
+    return is_model_coordinate(v) ? std::string() : fault(what, {}, v, {});
+}
+
+std::string vector_fault(std::string_view what, Vec3 v) {
+    return triple_fault(what, v, {});
+}
+
+std::string placement_fault(std::string_view what, const Mat4& m) {
+    std::string translation(what);
+    translation += " translation";
+    if (std::string f = coordinate_fault(translation, {m.m[12], m.m[13], m.m[14]}); !f.empty()) {
+        return f;
+    }
+    for (int i = 0; i < 16; ++i) {
+        if (i >= 12 && i < 15) continue;
+        if (!is_model_coordinate(m.m[i])) {
+            return fault(std::string(what) + " transform entry " + std::to_string(i + 1), {},
+                         m.m[i], {});
+        }
+    }
+    return {};
+}
+
+std::string node_placement_fault(const SceneNode& node, const Mat4& world) {
+    return placement_fault(node_subject(node) + "'s", world);
+}
+
+std::string guide_fault(const Guide& g) {
+    return first_of([&] { return coordinate_fault("the guide's start", g.a); },
+                    [&] { return coordinate_fault("the guide's end", g.b); });
+}
+
+std::string curve_fault(const Curve& c) {
+    for (const Vec3& p : c.points) {
+        if (std::string f = coordinate_fault("the curve's point", p); !f.empty()) return f;
+    }
+    return {};
+}
+
+std::string note_fault(const TextNote& n) {
+    return first_of([&] { return coordinate_fault("the note's anchor", n.anchor); },
+                    [&] { return coordinate_fault("the note's position", n.position); },
+                    [&] { return value_fault("the note's screen x", n.screen_x); },
+                    [&] { return value_fault("the note's screen y", n.screen_y); });
+}
+
+std::string dimension_fault(const Dimension& d) {
+    return first_of(
+        [&] { return coordinate_fault("the dimension's start", d.a); },
+        [&] { return coordinate_fault("the dimension's end", d.b); },
+        [&] { return length_fault("the dimension's value", d.value); },
+        [&] { return length_fault("the dimension's offset", d.offset); },
+        [&] { return length_fault("the dimension's extension gap", d.extension_gap); },
+        [&] { return length_fault("the dimension's extension overshoot", d.extension_overshoot); },
+        [&] { return vector_fault("the dimension's direction", d.direction); },
+        [&] { return coordinate_fault("the dimension's centre", d.centre); },
+        [&] { return value_fault("the dimension's start parameter", d.anchor_a.t); },
+        [&] { return value_fault("the dimension's end parameter", d.anchor_b.t); },
+        [&] { return vector_fault("the dimension's side", d.side); });
+}
+
+std::string scene_fault(const Scene& s) {
+    const auto f = [&s](std::string_view field) { return named("scene", s.name, field); };
+    std::string r = first_of([&] { return coordinate_fault(f("eye"), s.eye); },
+                             [&] { return coordinate_fault(f("target"), s.target); },
+                             [&] { return vector_fault(f("up"), s.up); },
+                             [&] { return value_fault(f("field of view"), s.fov); },
+                             [&] { return length_fault(f("ortho height"), s.props.ortho_height); },
+                             [&] { return value_fault(f("fog"), s.props.fog); });
+    for (std::size_t i = 0; r.empty() && i < s.photo_match.size(); ++i) {
+        r = value_fault(f("photo match value ") + std::to_string(i + 1), s.photo_match[i]);
+    }
+    return r;
+}
+
+std::string section_fault(const SectionPlane& s) {
+    return first_of(
+        [&] { return coordinate_fault(named("section plane", s.name, "point"), s.point); },
+        [&] { return vector_fault(named("section plane", s.name, "normal"), s.normal); });
+}
+
+std::string light_fault(const Light& l) {
+    const auto f = [&l](std::string_view field) { return named("light", l.name, field); };
+    return first_of([&] { return coordinate_fault(f("position"), l.position); },
+                    [&] { return vector_fault(f("direction"), l.direction); },
+                    [&] { return vector_fault(f("up"), l.up); },
+                    [&] { return length_fault(f("width"), l.size[0]); },
+                    [&] { return length_fault(f("height"), l.size[1]); },
+                    [&] {
+                        return vector_fault(f("colour"), {l.colour[0], l.colour[1], l.colour[2]});
+                    },
+                    [&] { return value_fault(f("intensity"), l.intensity); },
+                    [&] { return value_fault(f("inner cone angle"), l.cone_inner); },
+                    [&] { return value_fault(f("outer cone angle"), l.cone_outer); });
+}
+
+std::string label_fault(const TextLabel& l) {
+    return first_of([&] { return coordinate_fault("the label's position", l.position); },
+                    [&] { return length_fault("the label's height", l.height); });
+}
+
+std::string material_fault(const Material& m) {
+    const auto f = [&m](std::string_view field) {
+        return named("material", m.name.empty() ? m.id : m.name, field);
+    };
+    return first_of(
+        [&] {
+            return vector_fault(f("colour"), {m.albedo[0], m.albedo[1], m.albedo[2]});
+        },
+        [&] { return value_fault(f("opacity"), m.opacity); },
+        [&] { return value_fault(f("roughness"), m.roughness); },
+        [&] { return value_fault(f("metalness"), m.metallic); },
+        [&] { return length_fault(f("tile width"), m.uv_scale[0]); },
+        [&] { return length_fault(f("tile height"), m.uv_scale[1]); },
+        [&] { return value_fault(f("texture offset u"), m.uv_offset[0]); },
+        [&] { return value_fault(f("texture offset v"), m.uv_offset[1]); },
+        [&] { return value_fault(f("texture rotation"), m.uv_rotation); });
+}
+
+std::string view_fault(const Camera& c) {
+    return first_of([&] { return coordinate_fault("the saved view's eye", c.eye); },
+                    [&] { return coordinate_fault("the saved view's target", c.target); },
+                    [&] { return vector_fault("the saved view's up", c.up); },
+                    [&] { return value_fault("the saved view's field of view", c.fov); },
+                    [&] { return length_fault("the saved view's ortho height", c.ortho_height); });
+}
+
+std::string mesh_fault(const Mesh& mesh, const Mat4& world, std::string_view where) {
+    return placed_fault(mesh, local_bounds(mesh), world, where);
+}
+
+std::string model_bound_fault(const Document& document, const MaterialLibrary& materials,
+                              const Mesh* root_mesh) {
+    const Document& d = document;
+    std::string r = first_of([&] { return length_fault("the length snap", d.length_snap); },
+                             [&] { return value_fault("the angle snap", d.angle_snap); },
+                             [&] { return d.view_saved ? view_fault(d.view) : std::string(); });
+    for (std::size_t i = 0; r.empty() && i < materials.size(); ++i) {
+        r = material_fault(*materials.get(static_cast<std::uint32_t>(i)));
+    }
+    for (std::size_t i = 0; r.empty() && i < d.scenes.size(); ++i) r = scene_fault(d.scenes[i]);
+    for (std::size_t i = 0; r.empty() && i < d.sections.size(); ++i) {
+        r = section_fault(d.sections[i]);
+    }
+    for (std::size_t i = 0; r.empty() && i < d.lights.size(); ++i) r = light_fault(d.lights[i]);
+    for (std::size_t i = 0; r.empty() && i < d.labels.size(); ++i) r = label_fault(d.labels[i]);
+    if (!r.empty()) return r;
+
+    // Each mesh is bounded once, then tested under each of its placements.
+    std::unordered_map<const Mesh*, LocalBounds> bounded;
+    const auto placed = [&](const Mesh& mesh, const Mat4& world, std::string_view where) {
+        auto it = bounded.find(&mesh);
+        if (it == bounded.end()) it = bounded.emplace(&mesh, local_bounds(mesh)).first;
+        return placed_fault(mesh, it->second, world, where);
+    };
+    const SceneNode* root = d.root();
+    if (root == nullptr) return {};
+    r = placed(root_mesh != nullptr ? *root_mesh : root->mesh, root->transform, {});
+    // A definition's own values are in the file even when nothing places it.
+    for (std::size_t i = 0; r.empty() && i < d.definitions.size(); ++i) {
+        const ComponentDefinition& def = d.definitions[i];
+        r = placed(def.mesh, Mat4{}, "the definition \"" + def.id + "\"");
+    }
+    if (!r.empty()) return r;
+
+    // The world placement of every node below the root, parents before children.
+    std::unordered_map<const SceneNode*, Mat4> world{{root, root->transform}};
+    detail::for_each_below(root, [&](const SceneNode* node) {
+        const auto parent = world.find(node->parent());
+        const Mat4 placement = (parent != world.end() ? parent->second : Mat4{}) * node->transform;
+        world[node] = placement;
+        r = node_placement_fault(*node, placement);
+        if (r.empty()) r = placed(d.node_mesh(node), placement, node_subject(*node));
+        return r.empty();
+    });
+    return r;
+}
+
+}  // namespace zelkor

@@ -1,0 +1,119 @@
+// The model's bound as the console's commands meet it: an edit that moves a value past it is
+// refused and writes nothing, and a file holding one is neither listed, measured nor exported.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "command_fixture.h"
+#include "document_fixture.h"
+#include "handler_capture.h"
+
+namespace zelkor {
+namespace {
+
+class ModelBoundsCommands : public test::HandlerFolder {
+  protected:
+    test::Run run(const std::vector<std::string>& args) { return test::run_cli_in(dir_, args); }
+};
+
+// The first move leaves the instance at 1e12 m, within the bound; the second would put it at
+// 2e12 m and is refused, naming the value, with the file as the first move left it.
+TEST_F(ModelBoundsCommands, AnInstanceMovedPastTheBoundIsRefused) {
+    Document doc = test::nodes_document();
+    test::save_document(dir_ / "m.zelk", doc);
+    const std::vector<std::string> move = {"instances",   "m.zelk",           "--name", "Door 1",
+                                           "--translate", "999999999999,0,0", "--out",  "m.zelk"};
+    const test::Run first = run(move);
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, "translated=1 tx=1e+12 ty=0 tz=0\n");
+    const std::string kept = test::slurp(dir_ / "m.zelk");
+    const test::Run second = run(move);
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.out, "");
+    EXPECT_NE(second.err.find(": the instance \"Door 1\"'s translation x = 2e+12 m lies past the "
+                              "model's bound of 1e12 m, which no reader takes back; nothing was "
+                              "written\n"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept);
+}
+
+// Each kind of edit the console makes: a value past the bound is refused naming it, and the
+// file the edit would replace keeps its bytes.
+TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
+    Document doc = test::nodes_document();
+    test::save_document(dir_ / "m.zelk", doc);
+    const std::string kept = test::slurp(dir_ / "m.zelk");
+    const struct {
+        std::vector<std::string> args;
+        const char* fault;
+    } cases[] = {
+        {{"add-guide", "--a", "0,0,0", "--b", "2e12,0,0"},
+         "guide 2's end x = 2e+12 m lies past the model's bound of 1e12 m"},
+        {{"add-dim", "--a", "0,0,0", "--b", "0,-3e12,0"},
+         "dimension 0's end y = -3e+12 m lies past the model's bound of 1e12 m"},
+        {{"lights", "--add", "--light-kind", "point", "--light-pos", "0,0,5e12"},
+         "the light \"Light 2\"'s position z = 5e+12 m lies past the model's bound of 1e12 m"},
+        {{"lights", "--add", "--light-intensity", "1e30"},
+         "the light \"Light 2\"'s intensity = 1e+30 lies past the model's bound of 1e12"},
+        {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
+         "the label's height = 1e+30 m lies past the model's bound of 1e12 m"},
+        {{"groups", "--name", "Wall A", "--translate", "2e12,0,0"},
+         "the group \"Wall A\"'s translation x = 2e+12 m lies past the model's bound of 1e12 m"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--in", "m.zelk", "--out", "m.zelk"});
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 1) << test::joined(args);
+        EXPECT_NE(r.err.find(": " + std::string(c.fault)), std::string::npos)
+            << test::joined(args) << "\n"
+            << r.err;
+        EXPECT_NE(r.err.find(", which no reader takes back; nothing was written\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept) << test::joined(args);
+    }
+}
+
+// A vertex at 3.4e38 and a guide at 1e39 in a file: the load refuses them with their lines, so
+// the exports and the queries give nothing and write nothing.
+TEST_F(ModelBoundsCommands, AFileWithAValuePastTheBoundIsNotExportedOrListed) {
+    std::ofstream(dir_ / "far.zelk", std::ios::binary)
+        << "ZELKOR 0.1\nMATERIALS 1\nm\tM\nMESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 3.4e38 0\n"
+           "FACES 1\n3 0 1 2\nENDMESH\nENDZELKOR\n";
+    std::ofstream(dir_ / "guide.zelk", std::ios::binary)
+        << "ZELKOR 0.1\nMATERIALS 1\nm\tM\nMESH\nVERTICES 0\nFACES 0\nGUIDES 1\n"
+           "1 0 0 0 1e39 0 0 1\nENDMESH\nENDZELKOR\n";
+    const std::string vertex_fault =
+        "The file is damaged: entry 3 of its VERTICES block holds \"3.4e38\", which lies past the "
+        "model's bound of 1e12 m.";
+    const std::string guide_fault =
+        "The file is damaged: line 8, entry 1 of its GUIDES block, holds a number the model "
+        "cannot keep: the guide's end x = 3.4028235e+38 m lies past the model's bound of 1e12 m.";
+    const struct {
+        std::vector<std::string> args;
+        const char* fault_of;
+        const char* no_file;
+    } cases[] = {
+        {{"export-obj", "--in", "far.zelk", "--out", "far.obj"}, "far", "far.obj"},
+        {{"export-stl", "--in", "far.zelk", "--out", "far.stl"}, "far", "far.stl"},
+        {{"export-gltf", "--in", "far.zelk", "--out", "far.glb"}, "far", "far.glb"},
+        {{"stats", "far.zelk"}, "far", nullptr},
+        {{"guides", "guide.zelk"}, "guide", nullptr},
+        {{"export-obj", "--in", "guide.zelk", "--out", "guide.obj"}, "guide", "guide.obj"},
+    };
+    for (const auto& c : cases) {
+        const test::Run r = run(c.args);
+        EXPECT_EQ(r.code, 1) << test::joined(c.args) << r.out;
+        const std::string& fault = std::string(c.fault_of) == "far" ? vertex_fault : guide_fault;
+        EXPECT_NE(r.err.find(fault), std::string::npos) << test::joined(c.args) << "\n" << r.err;
+        EXPECT_EQ(r.out.find("inf"), std::string::npos) << r.out;
+        if (c.no_file != nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(dir_ / c.no_file)) << test::joined(c.args);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zelkor

@@ -1,0 +1,325 @@
+// The one bound of every number a model holds, as the load, the save and the checks give it:
+// a value past 1e12 (or not finite) in any record is refused on load naming its line, a model
+// holding one is not saved, and points moved past the bound by their placements are refused by
+// both.
+#include "core/document/model_bounds.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "core/persist/native_file.h"
+#include "core/persist/native_format.h"
+#include "persist_fixtures.h"
+
+using namespace zelkor;
+
+namespace {
+
+std::unique_ptr<test::ParsedModel> parse_model(std::string text) {
+    return test::parse_model_text(std::move(text));
+}
+
+// Lines 1 to 3 are the header and a material, so the first of LINES is line 4.
+std::string bounded_file_with(const std::string& lines) {
+    return "ZELKOR 0.1\nMATERIALS 1\nm\tM\n" + lines + "ENDZELKOR\n";
+}
+
+std::string bounded_mesh_with(const std::string& lines) {
+    return "MESH\nVERTICES 1\n1 0 0 0\nFACES 0\n" + lines + "ENDMESH\n";
+}
+
+struct BoundsDir {
+    std::filesystem::path path;
+    BoundsDir() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "zelkor-bounds-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~BoundsDir() { std::filesystem::remove_all(path); }
+};
+
+const std::string kPastTheBound = " lies past the model's bound of 1e12";
+
+}  // namespace
+
+// A guide at 1e39 (read as the largest float) is refused with its line, not clamped and kept.
+TEST(ModelBounds, AGuidePastTheBoundIsRefusedOnLoadNamingItsLine) {
+    auto p = parse_model(
+        bounded_file_with(bounded_mesh_with("GUIDES 2\n1 0 0 0 1 0 0 0\n1 1e39 0 0 0 0 0 0\n")));
+    EXPECT_FALSE(p->ok);
+    EXPECT_EQ(p->message,
+              "The file is damaged: line 10, entry 2 of its GUIDES block, holds a number the "
+              "model cannot keep: the guide's start x = 3.4028235e+38 m lies past the model's "
+              "bound of 1e12 m.");
+    // Up to the bound itself, and at it, a guide loads.
+    auto q =
+        parse_model(bounded_file_with(bounded_mesh_with("GUIDES 1\n1 1e12 0 0 -1e12 0 0 0\n")));
+    ASSERT_TRUE(q->ok) << q->message;
+    ASSERT_EQ(q->mesh.guides().size(), 1u);
+    EXPECT_EQ(q->mesh.guides()[0].a.x, 1e12f);
+}
+
+// Every other kind of record: one value out of bounds refuses the file, naming the block's
+// entry and the value.
+TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
+    const struct {
+        const char* lines;
+        const char* where;  // the start of the message after "The file is damaged: "
+        const char* fault;
+    } cases[] = {
+        {"SCENES 1\nS\t1e39 0 0 0 0 0 45 0 0 1\n", "line 5, entry 1 of its SCENES block",
+         "the scene \"S\"'s eye x = 3.4028235e+38 m"},
+        {"SCENES 1\nS\t0 0 0 1 0 0 1e39 0 0 1\n", "line 5, entry 1 of its SCENES block",
+         "the scene \"S\"'s field of view = 3.4028235e+38"},
+        {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 1e39 0 0 0 -1 0 0 0\n",
+         "line 7, entry 1 of its SCENEPROPS block", "the scene's ortho height = 3.4028235e+38 m"},
+        {"SECTIONS 1\nCut\t0 0 2e12 0 0 1 1\n", "line 5, entry 1 of its SECTIONS block",
+         "the section plane \"Cut\"'s point z = 2e+12 m"},
+        {"SECTIONS 1\nCut\t0 0 0 0 1e39 1 1\n", "line 5, entry 1 of its SECTIONS block",
+         "the section plane \"Cut\"'s normal y = 3.4028235e+38"},
+        {"LIGHTS 1\nL\tpoint 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1e39 1\n",
+         "line 5, entry 1 of its LIGHTS block", "the light \"L\"'s intensity = 3.4028235e+38"},
+        {"LIGHTS 1\nL\tspot 5e12 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1\n",
+         "line 5, entry 1 of its LIGHTS block", "the light \"L\"'s position x = 5e+12 m"},
+        {"LABELS 1\n0 0 0 1e39 -1\thello\n", "line 5, entry 1 of its LABELS block",
+         "the label's height = 3.4028235e+38 m"},
+        {"MATERIALS 1\nb\tBrick\t0.5 0.5 0.5 1e39 0.5 0\n",
+         "line 5, entry 1 of its MATERIALS block",
+         "the material \"Brick\"'s opacity = 3.4028235e+38"},
+        {"MATERIALUV 1\n0 1e39 1 0 0 0 0\n", "line 5, entry 1 of its MATERIALUV block",
+         "the material's tile width = 3.4028235e+38 m"},
+        {"VIEW 0 0 1e39 0 0 0 0 0 1 45 0 20\n", "line 4, its VIEW line",
+         "the saved view's eye z = 3.4028235e+38 m"},
+        {"UNITS_OPTIONS -1 0 1e39 1 1 15\n", "line 4, its UNITS_OPTIONS line",
+         "the length snap = 3.4028235e+38 m"},
+        {"INSTANCES 1\nd\tDoor\t1e15 0 0\n", "line 5, entry 1 of its INSTANCES block",
+         "the instance \"Door\"'s translation x = 1e+15 m"},
+        {"INSTANCES 1\nd\tDoor\t1 0 0 0 0 1 0 0 0 0 1e13 0 0 0 0 1\n",
+         "line 5, entry 1 of its INSTANCES block",
+         "the instance \"Door\"'s transform entry 11 = 1e+13"},
+        {"GROUPS 1\nGROUP\tOuter\t0 0 2e12\nENDGROUP\n", "line 5, its GROUP line",
+         "the group \"Outer\"'s translation z = 2e+12 m"},
+        {"GROUPS 1\nGROUP\tOuter\t0 0 0\nGROUP\tInner\t0 -1e39 0\nENDGROUP\nENDGROUP\n",
+         "line 6, its GROUP line", "the group \"Inner\"'s translation y = -3.4028235e+38 m"},
+        {"GROUPS 1\nGROUP\tOuter\t0 0 0\nINSTANCE\td\tDoor\t1e15 0 0\nENDGROUP\n",
+         "line 6, its INSTANCE line", "the instance \"Door\"'s translation x = 1e+15 m"},
+    };
+    for (const auto& c : cases) {
+        auto p = parse_model(bounded_file_with(c.lines));
+        EXPECT_FALSE(p->ok) << c.lines;
+        EXPECT_EQ(p->message.rfind(std::string("The file is damaged: ") + c.where +
+                                       ", holds a number the model cannot keep: " + c.fault,
+                                   0),
+                  0u)
+            << c.lines << "\n"
+            << p->message;
+        EXPECT_NE(p->message.find(kPastTheBound), std::string::npos) << p->message;
+    }
+    // The annotations of a mesh block, and its vertices.
+    const struct {
+        const char* block;
+        const char* message;
+    } mesh_cases[] = {
+        {"CURVES 1\n1 0 2 0 0 0 0 -3e12 0\n",
+         "line 9, entry 1 of its CURVES block, holds a number the model cannot keep: the "
+         "curve's point y = -3e+12 m"},
+        {"NOTES 1\n1 0 0 0 0 0 1e39 0 0 0\tnote\n",
+         "line 9, entry 1 of its NOTES block, holds a number the model cannot keep: the note's "
+         "anchor z = 3.4028235e+38 m"},
+        {"DIMENSIONS 1\n0 0 0 1 0 0 1e39\t\n",
+         "line 9, entry 1 of its DIMENSIONS block, holds a number the model cannot keep: the "
+         "dimension's value = 3.4028235e+38 m"},
+    };
+    for (const auto& c : mesh_cases) {
+        auto p = parse_model(bounded_file_with(bounded_mesh_with(c.block)));
+        EXPECT_FALSE(p->ok) << c.block;
+        EXPECT_EQ(p->message.rfind(std::string("The file is damaged: ") + c.message, 0), 0u)
+            << p->message;
+    }
+}
+
+// A vertex at 3.4e38 is a finite float, and still refused: the sizes of a model that holds it
+// are infinite. Both the line-by-line and the chunked reads of the vertex lines say so.
+TEST(ModelBounds, AVertexPastTheBoundIsRefusedOnLoad) {
+    const std::string expected =
+        "The file is damaged: entry 2 of its VERTICES block holds \"3.4e38\", which lies past the "
+        "model's bound of 1e12 m.";
+    auto p = parse_model(
+        bounded_file_with("MESH\nVERTICES 2\n1 0 0 0\n1 0 3.4e38 0\nFACES 0\nENDMESH\n"));
+    EXPECT_FALSE(p->ok);
+    EXPECT_EQ(p->message, expected);
+
+    std::string many = "MESH\nVERTICES 100000\n";
+    for (int i = 0; i < 100000; ++i) {
+        many += i == 70001 ? "1 0 0 -2e12\n" : "1 " + std::to_string(i) + " 0 0\n";
+    }
+    many += "FACES 0\nENDMESH\n";
+    auto q = parse_model(bounded_file_with(many));
+    EXPECT_FALSE(q->ok);
+    EXPECT_EQ(q->message,
+              "The file is damaged: entry 70002 of its VERTICES block holds \"-2e12\", which lies "
+              "past the model's bound of 1e12 m.");
+    // A dead vertex or curve keeps only its place (an undone edit leaves them so): far away it
+    // is written and read back, and never measured.
+    Mesh dead;
+    dead.add_vertex({0, 0, 0});
+    dead.add_vertex({3e12f, 0, 0});
+    dead.vertices().write(1).alive = 0;
+    dead.add_curve({{0, 0, 0}, {0, -5e12f, 0}}, false);
+    dead.curves()[0].alive = 0;
+    EXPECT_EQ(model_bound_fault(Document(), MaterialLibrary(), &dead), "");
+    auto back = parse_model(test::model_text(Document(), MaterialLibrary(), dead));
+    ASSERT_TRUE(back->ok) << back->message;
+    ASSERT_EQ(back->mesh.vertices().size(), 2u);
+    EXPECT_EQ(back->mesh.vertices()[1].x, 3e12f);
+    // A word that is no number keeps its own sentence.
+    auto r = parse_model(bounded_file_with("MESH\nVERTICES 1\n1 0 1e39 0\nFACES 0\nENDMESH\n"));
+    EXPECT_NE(r->message.find("\"1e39\", which is not a finite decimal number."), std::string::npos)
+        << r->message;
+}
+
+// Points within the bound in their own mesh that a placement moves past it: the load and the
+// save refuse them, naming the placement and the moved value.
+TEST(ModelBounds, PointsMovedPastTheBoundByTheirPlacementsAreRefused) {
+    Document d;
+    MaterialLibrary mats;
+    ComponentDefinition def;
+    def.id = "far";
+    def.name = "Far";
+    const float half = 549755813888.0f;  // 2^39: the sums below are exact
+    def.mesh.add_vertex({0, 0, 0});
+    def.mesh.add_vertex({0, half, 0});
+    d.add_definition(std::move(def));
+    d.create_instance(d.root(), "far", "Near", Mat4::translation({0, half / 2, 0}), false);
+    EXPECT_EQ(model_bound_fault(d, mats), "");
+    SceneNode* group = d.create_group(d.root(), "Outer");
+    group->transform = Mat4::translation({6e11f, 0, 0});
+    SceneNode* inner = d.create_group(group, "Inner");
+    inner->transform = Mat4::translation({6e11f, 0, 0});
+    EXPECT_EQ(model_bound_fault(d, mats),
+              "the group \"Inner\"'s translation x = 1.2e+12 m lies past the model's bound of "
+              "1e12 m");
+    inner->transform = Mat4{};
+    EXPECT_EQ(model_bound_fault(d, mats), "");
+    group->transform = Mat4::translation({0, half, 0});
+    d.create_instance(group, "far", "Far", Mat4::scale({1, 1, 1}), false);
+    const std::string fault =
+        "placed by the instance \"Far\", vertex 1's position y = 1.0995116e+12 m lies past the "
+        "model's bound of 1e12 m";
+    EXPECT_EQ(model_bound_fault(d, mats), fault);
+
+    auto p = parse_model(test::model_text(d, mats, d.root()->mesh));
+    EXPECT_FALSE(p->ok);
+    EXPECT_EQ(p->message, "The file holds a number the model cannot keep: " + fault + ".");
+
+    BoundsDir dir;
+    const std::string path = (dir.path / "far.zelk").string();
+    std::string error;
+    EXPECT_FALSE(save_native_model(path, d, mats, nullptr, &error));
+    EXPECT_EQ(error, fault + ", which no reader takes back; nothing was written");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// The save refuses what the load would refuse, in every one of its forms, and writes nothing;
+// the old file stays whole.
+TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
+    BoundsDir dir;
+    const std::string path = (dir.path / "m.zelk").string();
+    Document d;
+    MaterialLibrary mats;
+    Mesh mesh;
+    mesh.add_vertex({0, 0, 0});
+    ASSERT_TRUE(save_native_model(path, d, mats, &mesh));
+    const auto before = std::filesystem::file_size(path);
+
+    const struct {
+        const char* name;
+        void (*spoil)(Document&, MaterialLibrary&, Mesh&);
+        const char* fault;
+    } cases[] = {
+        {"instance",
+         [](Document& d, MaterialLibrary&, Mesh&) {
+             d.create_instance(d.root(), "x", "N", Mat4::translation({2e12f, 0, 0}), false);
+         },
+         "the instance \"N\"'s translation x = 2e+12 m lies past the model's bound of 1e12 m"},
+        {"vertex",
+         [](Document&, MaterialLibrary&, Mesh& m) {
+             m.add_vertex({0, 0, 3.4e38f});
+         },
+         "vertex 1's position z = 3.4e+38 m lies past the model's bound of 1e12 m"},
+        {"guide",
+         [](Document&, MaterialLibrary&, Mesh& m) {
+             m.guides().push_back({{0, 0, 0}, {0, std::numeric_limits<float>::max(), 0}, 0});
+         },
+         "guide 0's end y = 3.4028235e+38 m lies past the model's bound of 1e12 m"},
+        {"light",
+         [](Document& d, MaterialLibrary&, Mesh&) {
+             Light l;
+             l.name = "Sun";
+             l.intensity = std::numeric_limits<float>::infinity();
+             d.lights.push_back(l);
+         },
+         "the light \"Sun\"'s intensity = inf is not a finite number"},
+        {"material",
+         [](Document&, MaterialLibrary& m, Mesh&) {
+             Material mat;
+             mat.id = "glass";
+             mat.roughness = 1e30f;
+             m.add(mat);
+         },
+         "the material \"glass\"'s roughness = 1e+30 lies past the model's bound of 1e12"},
+        {"dimension",
+         [](Document&, MaterialLibrary&, Mesh& m) {
+             m.dimensions().add({0, 0, 0}, {1, 0, 0}, "")->offset = -5e12f;
+         },
+         "the dimension's offset = -5e+12 m lies past the model's bound of 1e12 m"},
+        {"scene",
+         [](Document& d, MaterialLibrary&, Mesh&) {
+             Scene s;
+             s.target = {0, 0, 1e13f};
+             d.scenes.push_back(s);
+         },
+         "the scene's target z = 1e+13 m lies past the model's bound of 1e12 m"},
+        {"section",
+         [](Document& d, MaterialLibrary&, Mesh&) {
+             SectionPlane s;
+             s.name = "A";
+             s.normal = {0, std::nanf(""), 1};
+             d.sections.push_back(s);
+         },
+         "the section plane \"A\"'s normal y = nan is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        Document doc;
+        MaterialLibrary lib;
+        Mesh m;
+        m.add_vertex({0, 0, 0});
+        c.spoil(doc, lib, m);
+        EXPECT_EQ(model_bound_fault(doc, lib, &m), c.fault) << c.name;
+        // A number that is not finite keeps the sentence that counts them.
+        const std::string expected =
+            std::string(c.fault).ends_with("is not a finite number")
+                ? "the model holds 1 number that is not finite (NaN or infinite), which no reader "
+                  "takes back; nothing was written"
+                : std::string(c.fault) + ", which no reader takes back; nothing was written";
+        std::string error;
+        EXPECT_FALSE(save_native_model(path, doc, lib, &m, &error)) << c.name;
+        EXPECT_EQ(error, expected) << c.name;
+        EXPECT_EQ(std::filesystem::file_size(path), before) << c.name;
+        std::string text = "kept";
+        EXPECT_FALSE(make_native_model_text(doc, lib, &m, text, &error)) << c.name;
+        EXPECT_TRUE(text.empty());
+        StagedFileWrite write;
+        EXPECT_FALSE(stage_native_model(write, path, doc, lib, &m, &error)) << c.name;
+        EXPECT_EQ(error, expected) << c.name;
+        EXPECT_FALSE(write.commit(&error));
+        EXPECT_EQ(std::filesystem::file_size(path), before) << c.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << c.name << ": no temporary file is left";
+    }
+}
