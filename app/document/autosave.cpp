@@ -17,6 +17,7 @@
 #include "app/document/recovery_files.h"
 #include "app/document/settings_store.h"
 #include "app/services/shell_state.h"
+#include "core/document/model_bounds.h"
 #include "core/foundation/utf8.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
@@ -58,6 +59,7 @@ void prepare_job(SaveJob& job, bool model_save) {
     AppState& s = app();
     job.non_finite = model_save ? compose_document_text(job.document_text)
                                 : write_native_sections(job.document_text, s.document, s.materials);
+    job.bound_fault = model_bound_fault(s.document, s.materials, s.root_mesh);
     job.snapshot.reset();
     job.snapshot = std::make_unique<MeshSnapshot>(*s.root_mesh, false);
     job.ok.exchange(false);
@@ -173,7 +175,7 @@ void run_background_save(SaveJob& job) {
             // A text holding a NaN or infinite number is never written: no reader takes it back.
             const std::uint64_t non_finite =
                 job.non_finite + append_model_mesh_block(job.document_text, job.snapshot->mesh());
-            ok = non_finite == 0 && !job.target.empty() &&
+            ok = non_finite == 0 && job.bound_fault.empty() && !job.target.empty() &&
                  write_file_safely(job.target.string(), job.document_text);
         } catch (...) {
             // Cancelled or out of memory: the save failed, the old file is whole.
@@ -298,11 +300,11 @@ void join_background_save(gui::WindowId window) {
                 s.modified = true;
                 update_window_title();
             }
-            s.status_text = b.failure_text;
+            s.status_text = save_failure_text(b.failure_text, b.bound_fault);
         }
     } else {
         if (ok) add_recent_file(b.target.string());
-        s.status_text = ok ? b.success_text : b.failure_text;
+        s.status_text = ok ? b.success_text : save_failure_text(b.failure_text, b.bound_fault);
     }
     repaint(window);
 }

@@ -29,6 +29,7 @@ struct SaveJob {
     std::filesystem::path target;
     std::string document_text;
     std::uint64_t non_finite = 0;  // numbers in document_text that are not finite: no save
+    std::string bound_fault;       // a number of the model past its bounds, named: no save
     std::unique_ptr<MeshSnapshot> snapshot;
     std::atomic<bool> ok{false};
     std::atomic<double> worker_ms{0.0};

@@ -17,6 +17,7 @@
 #include "app/document/document_files.h"
 #include "app/document/document_import.h"
 #include "app/selection/window_selection.h"
+#include "core/document/model_bounds.h"
 #include "core/image/png.h"
 #include "exchange/axis_turns.h"
 #include "exchange/dxf_writer.h"
@@ -63,6 +64,16 @@ Mesh flattened_model() {
     Mesh flat;
     app().document.flatten_world(flat);
     return flat;
+}
+
+// An export refuses what the save refuses: a model with a number past its bounds. True when
+// it is refused; the status line is then FAILURE with the sentence naming the value.
+bool export_refused_past_bounds(const std::string& failure) {
+    AppState& s = app();
+    const std::string fault = model_bound_fault(s.document, s.materials, s.root_mesh);
+    if (fault.empty()) return false;
+    s.status_text = save_failure_text(failure, fault);
+    return true;
 }
 
 bool write_format(int format, const std::string& path, const Mesh& flat) {
@@ -133,6 +144,7 @@ void do_export_3d_model(gui::WindowId window) {
     if (format == 0) format = filter >= 1 && filter <= 6 ? filter : 1;
     export_3d_format = format;
     const ExportFormat& f = kFormats[format - 1];
+    if (export_refused_past_bounds(std::string("Export failed: ") + f.label)) return;
     const Mesh flat = flattened_model();
     const std::uint64_t faces = flat.count_alive_faces();
     if (faces == 0) {
@@ -157,6 +169,7 @@ template <class Write, class Status>
 void run_quick_export(gui::WindowId window, const QuickExport& e, Write write, Status status) {
     std::string path;
     if (!ask_quick_export_path(window, e, path)) return;
+    if (export_refused_past_bounds(e.failure)) return;
     const Mesh flat = flattened_model();
     if (path.empty() || !write(path, flat)) {
         app().status_text = e.failure;
@@ -214,6 +227,7 @@ void do_export_selection() {
         s.status_text = "Export selection: no faces selected";
         return;
     }
+    if (export_refused_past_bounds("Export selection: failed to write OBJ")) return;
     Mesh picked;
     // The target faces are ids of the edited mesh (the open group's while one is open).
     active_mesh(s).duplicate_faces(faces, picked);

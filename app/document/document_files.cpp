@@ -28,6 +28,7 @@
 #include "app/view/view_camera.h"
 #include "app/services/window_input_state.h"
 #include "core/document/material_usage.h"
+#include "core/document/model_bounds.h"
 #include "core/foundation/units.h"
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
@@ -560,15 +561,24 @@ std::uint64_t compose_document_text(std::string& out) {
     return write_native_sections(out, d, written);
 }
 
-bool save_model_now(const std::string& path) {
+std::string save_failure_text(const std::string& failure, const std::string& why) {
+    return why.empty() ? failure : failure + ": " + why;
+}
+
+bool save_model_now(const std::string& path, std::string* why) {
     if (path.empty()) return false;
     AppState& s = app();
     const double t0 = perf_clock_ms();
     std::string text;
-    // A text holding a NaN or infinite number is never written: no reader takes it back.
-    const std::uint64_t non_finite = compose_document_text(text) + append_model_mesh_block(text, *s.root_mesh);
+    // A text holding a NaN or infinite number, or a number past the model's bounds, is never
+    // written: no reader takes it back.
+    const std::string fault = model_bound_fault(s.document, s.materials, s.root_mesh);
+    if (why != nullptr) *why = fault;
+    const bool in_bounds = fault.empty();
+    const std::uint64_t non_finite =
+        in_bounds ? compose_document_text(text) + append_model_mesh_block(text, *s.root_mesh) : 0;
     const double t1 = perf_clock_ms();
-    const bool ok = non_finite == 0 && write_file_safely(path, text);
+    const bool ok = in_bounds && non_finite == 0 && write_file_safely(path, text);
     if (std::FILE* f = perf_log_file()) {
         const double t2 = perf_clock_ms();
         std::fprintf(f, "%.3f save %.2f | bytes %.2f write %.2f size %zu ok %d\n", t0, t2 - t0, t1 - t0, t2 - t1,
@@ -590,10 +600,11 @@ void save_document_path(gui::WindowId window, bool background, const std::string
         return;
     }
     join_background_save(window);
-    if (save_model_now(s.document_path))
+    std::string why;
+    if (save_model_now(s.document_path, &why))
         finish_document_save(s, s.document_path, name);
     else
-        s.status_text = failure;
+        s.status_text = save_failure_text(failure, why);
 }
 
 }  // namespace
@@ -630,11 +641,12 @@ void do_save_copy_as(gui::WindowId window, bool background) {
         return;
     }
     join_background_save(window);
-    if (save_model_now(path)) {
+    std::string why;
+    if (save_model_now(path, &why)) {
         add_recent_file(path);
         s.status_text = "Saved a copy as " + name;
     } else {
-        s.status_text = "Save a Copy As failed";
+        s.status_text = save_failure_text("Save a Copy As failed", why);
     }
 }
 

@@ -83,8 +83,11 @@ void do_save_copy_as(gui::WindowId window, bool background);
 // instance that the built-in catalogue gives as they are (they are back in the document's
 // list, at their places, afterwards). The number of non-finite numbers written.
 std::uint64_t compose_document_text(std::string& out);
-// Writes the model to PATH on this thread; true when the file holds it.
-bool save_model_now(const std::string& path);
+// Writes the model to PATH on this thread; true when the file holds it. A model with a number
+// past its bounds is not written, and WHY, when given, gets the sentence that names it.
+bool save_model_now(const std::string& path, std::string* why = nullptr);
+// FAILURE ("Save failed"), with the sentence of WHY after it when there is one.
+std::string save_failure_text(const std::string& failure, const std::string& why);
 // The window's live view and shadow settings copied into the document, so that a
 // saved file opens as it was last seen.
 void store_view_in_document();

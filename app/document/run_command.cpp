@@ -12,6 +12,7 @@
 #include "app/services/gui_services.h"
 #include "app/services/perf_trace.h"
 #include "core/commands/history.h"
+#include "core/document/model_bounds.h"
 #include "core/document/node_search.h"
 #include "core/foundation/utf8.h"
 #include "app/services/shell_state.h"
@@ -34,7 +35,30 @@ void count_toward_autosave(AppState& s) {
         autosave_tick(s.main_window, false);
 }
 
+// The done position inside a history stamp (see CommandHistory::stamp).
+std::uint64_t done_position(std::uint64_t stamp) { return (stamp >> 2) & 0xFFFFFFFFu; }
+
 }  // namespace
+
+bool take_back_out_of_bounds(AppState& s, std::uint64_t done_before) {
+    CommandHistory& h = s.history;
+    const std::uint64_t done = h.index();
+    if (done <= done_before || h.open_group_count() != 0) return false;
+    const std::string fault = model_bound_fault(s.document, s.materials, s.root_mesh);
+    if (fault.empty()) return false;
+    while (h.index() > done_before) h.undo();
+    if (!model_bound_fault(s.document, s.materials, s.root_mesh).empty()) {
+        // The model held such a number before the edit (the save refuses it all the same):
+        // the edit stands, so that the user can still mend it.
+        while (h.index() < done) h.redo();
+        return false;
+    }
+    // No save could keep the result, so the edit does not stand.
+    h.drop_redo_tail();
+    s.status_text = "The edit was taken back: " + fault + ".";
+    s.scene_dirty = true;
+    return true;
+}
 
 void mark_document_modified(AppState& s) {
     if (is_program_state(s)) ++document_revision;
@@ -57,6 +81,7 @@ Command* run_command(AppState& s, std::unique_ptr<Command> command) {
     if (!command) return nullptr;
     Command* raw = command.get();
     const std::string label = command->label();  // the command is gone if it throws
+    const std::uint64_t done_before = s.history.index();
     {
         PhaseTimer exec("exec");
         try {
@@ -73,6 +98,7 @@ Command* run_command(AppState& s, std::unique_ptr<Command> command) {
             s.status_text = std::string("The command failed: ") + e.what();
             raw = nullptr;
         }
+        if (take_back_out_of_bounds(s, done_before)) raw = nullptr;
     }
     drop_stale_nodes(s);
     PhaseTimer tail("tail");
@@ -86,6 +112,8 @@ Command* run_command(std::unique_ptr<Command> command) { return run_command(app(
 
 void note_history_change(AppState& s, std::uint64_t old_stamp) {
     if (s.history.stamp() == old_stamp) return;
+    // Taken back or not, the edit may have made and selected nodes that are gone now.
+    take_back_out_of_bounds(s, done_position(old_stamp));
     drop_stale_nodes(s);
     // A tool's commit, an undo or a redo is a command too: the snap data follow it.
     refresh_curve_snap_data(s);

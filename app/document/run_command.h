@@ -16,7 +16,8 @@ class Command;
 class Mesh;
 struct AppState;
 
-// Runs COMMAND through STATE's history, then: drops a stale edit context and
+// Runs COMMAND through STATE's history, then: takes it back when it left a number
+// of the model past its bounds (take_back_out_of_bounds), drops a stale edit context and
 // selected nodes, rebuilds the curve snap data, marks the document modified and
 // counts the change toward the autosave (the 50th change and each after it try
 // to start one, never waiting). A command that turns out a no-op, or one kept in
@@ -27,9 +28,18 @@ Command* run_command(AppState& state, std::unique_ptr<Command> command);
 Command* run_command(std::unique_ptr<Command> command);
 
 // The after-steps for an edit that went through the history directly; nothing
-// when the history's stamp is still OLD_STAMP.
+// when the history's stamp is still OLD_STAMP. An edit that left a number of the
+// model past its bounds is taken back first, as run_command takes it back.
 void note_history_change(AppState& state, std::uint64_t old_stamp);
 void note_history_change(std::uint64_t old_stamp);
+
+// When the history holds done commands past position DONE_BEFORE (no group open) and
+// the model now holds a number past its bounds (model_bound_fault) that it did not hold
+// before them, undoes and forgets them, and the status line says so naming the value:
+// "The edit was taken back: the instance "Door"'s translation x = 2e+12 m lies past the
+// model's bound of 1e12 m." True when it took them back. Linear in the model's numbers
+// (three passes when it finds one).
+bool take_back_out_of_bounds(AppState& state, std::uint64_t done_before);
 
 // A change made outside the history: bumps the revision, sets the autosave flag
 // and, on the first change, the modified mark and the title. Counts nothing.

@@ -28,6 +28,9 @@ class CommandHistory {
     // is open or when there is nothing to undo or redo.
     void undo();
     void redo();
+    // Forgets the undone commands, as the next execute would: an edit undone because it was
+    // refused after the fact leaves nothing to redo.
+    void drop_redo_tail() { cut_redo_tail(); }
 
     void begin_group(std::string label_text);
     // Closes the innermost group and returns how many commands it held.

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "app/shell/chrome_services.h"
+#include "app/document/document_files.h"
 #include "app/document/recovery_files.h"
 #include "core/persist/native_file.h"
 #include "platform/files.h"
@@ -311,6 +312,28 @@ TEST_F(Autosave, AFailedBackgroundSaveLeavesTheDocumentModifiedAndDue) {
     deliver_background_save();
     EXPECT_EQ(app().status_text, "Copy failed");
     EXPECT_FALSE(app().modified);
+}
+
+// A model with a number past its bounds is saved neither in the background nor at once; the
+// status line names the value and no file is made.
+TEST_F(Autosave, AModelPastItsBoundsIsNotSavedAndTheStatusSaysWhy) {
+    const gui::WindowId w = create_main_window();
+    app().document.create_instance(app().document.root(), "x", "Far",
+                                   Mat4::translation({0, 0, 2e12f}), false);
+    const fs::path target = root_ / "far.zelk";
+    app().document_path = target.string();
+    change();
+    const std::string why =
+        "the instance \"Far\"'s translation z = 2e+12 m lies past the model's bound of 1e12 m";
+    start_background_save(w, target, true, "Saved", "Could not save");
+    deliver_background_save();
+    EXPECT_EQ(app().status_text, "Could not save: " + why);
+    EXPECT_TRUE(app().modified);
+    EXPECT_FALSE(fs::exists(target));
+    std::string said;
+    EXPECT_FALSE(save_model_now(target.string(), &said));
+    EXPECT_EQ(said, why);
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(Autosave, ClosingTheWindowFinishesTheSavesAndLeavesNoCopy) {

@@ -959,6 +959,35 @@ TEST_F(DocumentCommands, OneKeyExportsAndTheirFailures) {
     EXPECT_EQ(app().last_export_path, file("k.gltf"));
 }
 
+// A model holding a number past its bounds (a light set outside the history) is exported by
+// none of the exports; the status line names the value and no file is made.
+TEST_F(DocumentCommands, ExportsRefuseAModelPastItsBounds) {
+    add_square();
+    Light far;
+    far.name = "Far";
+    far.position = {0, 0, -2e12f};
+    app().document.lights.push_back(far);
+    const std::string fault =
+        ": the light \"Far\"'s position z = -2e+12 m lies past the model's bound of 1e12 m";
+    const struct {
+        const char* name;
+        void (*run)(gui::WindowId);
+        const char* failure;
+    } cases[] = {
+        {"m.obj", do_export_3d_model, "Export failed: OBJ + MTL (Y-up)"},
+        {"k.stl", do_export_stl, "Export STL failed"},
+        {"k.ply", do_export_ply, "Export PLY failed"},
+        {"k.glb", do_export_gltf, "Export glTF failed"},
+        {"k.dxf", do_export_dxf, "Export DXF failed"},
+    };
+    for (const auto& c : cases) {
+        backend_.script_file_dialog(file(c.name));
+        c.run(window_);
+        EXPECT_EQ(app().status_text, c.failure + fault) << c.name;
+        EXPECT_FALSE(fs::exists(file(c.name))) << c.name;
+    }
+}
+
 // A group holding lines alone is drawn, so the DXF takes it, at its place.
 TEST_F(DocumentCommands, DxfExportTakesAGroupOfLooseEdges) {
     add_square();

@@ -15,7 +15,9 @@
 #include "app/dialogs/dialogs.h"
 #include "app/document/run_command.h"
 #include "app/input/window_input.h"
+#include "core/commands/annotation_commands.h"
 #include "core/commands/history.h"
+#include "core/commands/node_properties.h"
 #include "core/commands/tree_edits.h"
 #include "core/foundation/utf8.h"
 #include "platform/gui/headless_dialogs.h"
@@ -207,6 +209,59 @@ TEST_F(DocumentModified, StaleOpenGroupsAndSelectedNodesAreDroppedInOrder) {
         }
         EXPECT_EQ(state_.node_selection, expected) << count;
     }
+}
+
+// An edit that leaves a number past the model's bounds is taken back on either road and
+// leaves nothing to redo; the status line names the value. One within the bound stands.
+TEST_F(DocumentModified, AnEditPastTheModelsBoundsIsTakenBack) {
+    Document& d = state_.document;
+    SceneNode* group = d.create_group(d.root(), "Far");
+    SceneNode* inner = d.create_group(group, "Inner");
+    const float half = 549755813888.0f;  // 2^39: the sums below are exact
+    inner->transform = Mat4::translation({half, 0, 0});
+    run_command(state_,
+                std::make_unique<SetNodeTransformCommand>(&d, group, Mat4::translation({half / 2, 0, 0})));
+    const std::uint64_t steps = state_.history.size();
+    ASSERT_EQ(steps, 1u);
+    // The group's own move is within the bound; the group inside it is carried past it.
+    EXPECT_EQ(run_command(state_, std::make_unique<SetNodeTransformCommand>(&d, group,
+                                                                            Mat4::translation({half, 0, 0}))),
+              nullptr);
+    EXPECT_EQ(group->transform.m[12], half / 2);
+    EXPECT_EQ(state_.history.size(), steps);
+    EXPECT_FALSE(state_.history.can_redo());
+    EXPECT_EQ(state_.status_text,
+              "The edit was taken back: the group \"Inner\"'s translation x = 1.0995116e+12 m lies "
+              "past the model's bound of 1e12 m.");
+
+    // A tool that ran its command through the history itself.
+    const std::uint64_t before = state_.history.stamp();
+    state_.history.execute(
+        std::make_unique<AddGuideCommand>(state_.root_mesh, Vec3{0, 0, 0}, Vec3{0, 0, 3e12f}, 0));
+    ASSERT_EQ(state_.root_mesh->guides().size(), 1u);
+    note_history_change(state_, before);
+    EXPECT_TRUE(state_.root_mesh->guides().empty());
+    EXPECT_EQ(state_.history.size(), steps);
+    EXPECT_EQ(state_.status_text,
+              "The edit was taken back: guide 0's end z = 3e+12 m lies past the model's bound of "
+              "1e12 m.");
+    state_.status_text.clear();
+    const std::uint64_t again = state_.history.stamp();
+    state_.history.execute(
+        std::make_unique<AddGuideCommand>(state_.root_mesh, Vec3{0, 0, 0}, Vec3{0, 0, 1e12f}, 0));
+    note_history_change(state_, again);
+    EXPECT_EQ(state_.root_mesh->guides().size(), 1u);
+    EXPECT_EQ(state_.history.size(), steps + 1);
+    EXPECT_EQ(state_.status_text, "");
+
+    // A model that held such a number before the edit keeps the edit, so it can be mended.
+    Light far;
+    far.position = {0, 0, 2e12f};
+    d.lights.push_back(far);
+    run_command(state_, std::make_unique<SetNodeTransformCommand>(&d, group, Mat4{}));
+    EXPECT_EQ(group->transform.m[12], 0.0f);
+    EXPECT_EQ(state_.history.size(), steps + 2);
+    EXPECT_EQ(state_.status_text, "");
 }
 
 TEST_F(DocumentModified, TheCurveSnapDataHoldsTheCurvesOutsideTheEditedMesh) {

@@ -125,6 +125,25 @@ TEST_F(MeasurementBox, ATypedPointStartsTheLineAndATypedLengthEndsASegmentInOneU
     EXPECT_EQ(text_of(TypedBuffer::Line), "<0,0,0>");  // kept for correction
 }
 
+// A segment typed to a point past the model's bound is taken back, and the status line says why.
+TEST_F(MeasurementBox, ASegmentTypedPastTheModelsBoundIsTakenBack) {
+    command(kLine);
+    type("[0,0,0]");
+    enter();
+    ASSERT_TRUE(line().drawing);
+    const std::uint64_t steps = state_.history.size();
+    const std::uint64_t vertices = state_.root_mesh->vertices().size();
+    type("[2000000000000,0,0]");
+    enter();
+    EXPECT_EQ(state_.history.size(), steps);
+    EXPECT_FALSE(state_.history.can_redo());
+    EXPECT_EQ(state_.root_mesh->vertices().size(), vertices);
+    EXPECT_EQ(state_.status_text.rfind("The edit was taken back: ", 0), 0u) << state_.status_text;
+    EXPECT_NE(state_.status_text.find(" = 2e+12 m lies past the model's bound of 1e12 m."),
+              std::string::npos)
+        << state_.status_text;
+}
+
 TEST_F(MeasurementBox, RefusedLineValuesKeepTheTextAndChangeNothing) {
     struct Case {
         const char* typed;
