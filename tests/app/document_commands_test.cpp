@@ -790,6 +790,40 @@ TEST_F(DocumentCommands, ImportAddsTheFileAsOneGroupInOneUndoStep) {
     }
 }
 
+// A drawing that names no unit is read as metres, one unit to the metre, and the window's
+// report says so; a drawing in inches is scaled and says nothing of its unit.
+TEST_F(DocumentCommands, TheImportReportSaysWhichUnitADrawingWithoutOneWasReadIn) {
+    const std::string line = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n"
+                             "2\n21\n0\n31\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string inches = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n" + line;
+    const std::string note = "the drawing names no unit; read as metres (1 unit = 1 m)";
+    const struct {
+        const char* name;
+        std::string text;
+        bool noted;
+        float end_x;
+    } cases[] = {{"plain.dxf", line, true, 2.0f}, {"inches.dxf", inches, false, 0.0508f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        do_new_document();
+        const std::size_t boxes = backend_.message_boxes().size();
+        write_text(file(c.name), c.text);
+        backend_.script_file_dialog(file(c.name));
+        do_import(window_);
+        ASSERT_EQ(root_children(), 1u) << app().status_text;
+        const Mesh& drawn = app().document.root()->children[0]->mesh;
+        float end_x = 0;
+        for (const Curve& curve : drawn.curves())
+            for (const Vec3& p : curve.points) end_x = std::max(end_x, p.x);
+        for (const Guide& g : drawn.guides()) end_x = std::max({end_x, g.a.x, g.b.x});
+        EXPECT_FLOAT_EQ(end_x, c.end_x);
+        const std::vector<std::string> shown = backend_.message_boxes();
+        ASSERT_EQ(shown.size(), boxes + 1);
+        EXPECT_EQ(shown.back().rfind("Import Results|", 0), 0u) << shown.back();
+        EXPECT_EQ(shown.back().find(note) != std::string::npos, c.noted) << shown.back();
+    }
+}
+
 TEST_F(DocumentCommands, AnObjIsTurnedFromYUpToZUp) {
     const std::string path = file("up.obj");
     write_text(path, "v 0 0 0\nv 1 0 0\nv 1 2 0\nf 1 2 3\n");
