@@ -1,12 +1,14 @@
-// Straight skeleton of random orthogonal polygons of 100 to 30,000 points and of regular polygons
-// of 250 to 4,000 corners (a growth family): the incremental solver, the recomputing twin (small
-// sizes only) and CGAL's interior skeleton on the same outlines.
-#include <benchmark/benchmark.h>
-
+// Straight skeleton of random orthogonal polygons of 1,000 to 64,000 points (a growth family, up
+// to plans 32 km long whose plain run gets its faces wrong and is run again finer) and of
+// regular polygons of 250 to 4,000 corners; the hip roof on the long plans and on round towers;
+// the recomputing twin (small sizes only) and CGAL's interior skeleton on the same outlines.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_2.h>
 #include <CGAL/create_straight_skeleton_2.h>
+#include <benchmark/benchmark.h>
 
+#include "core/mesh/mesh.h"
+#include "generators/skeleton_roof.h"
 #include "generators/straight_skeleton.h"
 #include "tests/support/orthogonal_polygons.h"
 #include "tests/support/regular_polygon.h"
@@ -30,8 +32,41 @@ void BM_Skeleton(benchmark::State& state) {
     }
     state.counters["points"] = double(plan.size());
     state.counters["events"] = double(events);
+    state.SetComplexityN(static_cast<std::int64_t>(plan.size()));
 }
-BENCHMARK(BM_Skeleton)->Arg(100)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Skeleton)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Arg(64000)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
+// The hip roof on the same plans (30 degrees, no overhang: grown outward, the narrow notches
+// between bars would cross) and on round towers of 200 and 2,000 corners (given as minus the
+// corner count).
+void BM_SkeletonRoof(benchmark::State& state) {
+    const std::vector<Vec2> plan =
+        state.range(0) < 0
+            ? testing::regular_polygon(static_cast<std::size_t>(-state.range(0)), 10.0)
+            : plan_of(state);
+    for (auto _ : state) {
+        Mesh mesh;
+        const RoofResult r = build_skeleton_roof(mesh, plan, {}, {});
+        if (!r.ok) state.SkipWithError(r.message);
+        benchmark::DoNotOptimize(r.facets);
+    }
+    state.counters["points"] = double(plan.size());
+}
+BENCHMARK(BM_SkeletonRoof)
+    ->Arg(8000)
+    ->Arg(64000)
+    ->Arg(-200)
+    ->Arg(-2000)
+    ->Unit(benchmark::kMillisecond);
 
 // Regular polygons of radius 10 m: every corner reaches the centre at nearly one moment.
 void BM_SkeletonRegular(benchmark::State& state) {

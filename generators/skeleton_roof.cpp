@@ -25,20 +25,24 @@ RoofResult build_skeleton_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
     if (!std::isfinite(spec.overhang) || !std::isfinite(spec.fascia))
         return refuse("overhang and fascia depth must be finite");
     if (footprint.size() > kSkeletonRoofMaxPoints)
-        return refuse("a skeleton roof takes at most 20000 footprint points");
+        return refuse("a skeleton roof takes at most 65536 footprint points");
 
     result.footprint = std::fabs(signed_area_2d(footprint));
     const float k = roof_slope(spec.pitch);
     const RingOffsetResult eaves = offset_ring(footprint, spec.overhang, options.mitre_limit);
     if (!eaves.ok) return refuse(offset_message(eaves));
     count_roof_offset(result, eaves);
-    result.roofed = std::fabs(signed_area_2d(eaves.ring));
+    // With no overhang the eaves are the footprint's own points: joining the unmoved edges
+    // again only adds rounding, which tilts edges that are exactly square or in line by a hair
+    // and leaves the skeleton nearly parallel fronts to meet.
+    const std::vector<Vec2>& eaves_ring = spec.overhang == 0.0f ? footprint : eaves.ring;
+    result.roofed = std::fabs(signed_area_2d(eaves_ring));
 
     SkeletonOptions skeleton_options;
     skeleton_options.time_eps = 1e-6;
     skeleton_options.dist_eps = 1e-5;
     skeleton_options.max_events = 100000;
-    const SkeletonResult skeleton = straight_skeleton(eaves.ring, skeleton_options);
+    const SkeletonResult skeleton = straight_skeleton(eaves_ring, skeleton_options);
     if (!skeleton.ok) return refuse(skeleton.message);
     const std::size_t n = skeleton.outline.size();
     if (skeleton.faces.size() != n) return refuse("the skeleton returned the wrong number of faces");

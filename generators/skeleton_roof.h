@@ -16,8 +16,9 @@ struct SkeletonRoofSpec {
     float fascia = 0.0f;  // depth below the eaves; 0 for none
 };
 
-// The most eaves points a skeleton roof takes: the skeleton's work grows with the points.
-inline constexpr std::size_t kSkeletonRoofMaxPoints = 20000;
+// The most eaves points a skeleton roof takes: the skeleton's work grows with the points, and
+// its events (about one per point) stay within the roof's event limit.
+inline constexpr std::size_t kSkeletonRoofMaxPoints = 65536;
 
 RoofResult build_skeleton_roof(Mesh& mesh, const std::vector<Vec2>& footprint,
                                const SkeletonRoofSpec& spec, const RoofOptions& options);

@@ -5,6 +5,8 @@
 // the recomputing form rebuilds every event each pass. Both produce the same batches.
 #include "generators/straight_skeleton.h"
 
+#include "core/geometry/plan_predicates.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,11 +143,12 @@ std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
     const auto id = static_cast<std::int32_t>(vertices_.size());
     vertices_.push_back(v);
     alive_.push_back(id);
+    if (v.alive) ++live_;
     if (!incremental_) return id;
     relinked_.push_back(id);
     edge_version_.push_back(0);
     candidates_.emplace_back();
-    if (v.reflex && v.has_bisector) reflex_alive_.push_back(id);
+    if (v.reflex && v.has_bisector) wait_for_split(id, -std::numeric_limits<double>::infinity());
     if (bounded_) {
         free_.push_back(0);
         horizon_.push_back(std::numeric_limits<double>::infinity());
@@ -159,6 +162,13 @@ std::int32_t SkeletonSolver::add_vertex(const WavefrontVertex& v) {
             note_horizon(id);
     }
     return id;
+}
+
+void SkeletonSolver::end_vertex(std::int32_t v) {
+    WavefrontVertex& w = vertices_[static_cast<std::size_t>(v)];
+    if (!w.alive) return;
+    w.alive = 0;
+    --live_;
 }
 
 std::int32_t SkeletonSolver::build_edge_tree(EdgeTree& tree, std::int32_t lo, std::int32_t hi) {
@@ -446,6 +456,9 @@ void SkeletonSolver::free_strays(double reach) {
         for (std::size_t steps = 0; steps <= vertices_.size(); ++steps) {
             free_[static_cast<std::size_t>(w)] = 1;
             candidates_[static_cast<std::size_t>(w)] = CandidateList{};
+            const WavefrontVertex& u = vertices_[static_cast<std::size_t>(w)];
+            if (u.reflex && u.has_bisector)
+                wait_for_split(w, -std::numeric_limits<double>::infinity());
             w = vertices_[static_cast<std::size_t>(w)].next;
             if (w < 0 || w == stray) break;
         }
@@ -608,6 +621,11 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     }
     c.list.insert(c.list.end(), best.begin(), best.end());
     return !best.empty();
+}
+
+void SkeletonSolver::wait_for_split(std::int32_t i, double when) {
+    split_heap_.push_back({when, i});
+    std::push_heap(split_heap_.begin(), split_heap_.end(), std::greater<>());
 }
 
 bool SkeletonSolver::candidate_at(std::int32_t i, std::size_t q) {
@@ -784,16 +802,35 @@ void SkeletonSolver::collect_events_incremental(double now) {
     if (!edge_heap_.empty()) first = edge_heap_.front().event.time;
     if (bounded_) free_strays(std::max(now, first) + tol);
     // Each live reflex vertex's earliest valid split; candidates behind the wavefront are
-    // passed for good, since the time only grows. A scan stops past the batch's reach.
+    // passed for good, since the time only grows. A scan stops past the batch's reach, so a
+    // vertex whose first candidate not yet passed lies beyond the reach this pass starts with
+    // is not scanned at all: the vertices wait in a heap by that time (new and freed ones, or
+    // ones whose list must grow first, with no time, so they are scanned at the next pass).
+    // The reach only shrinks as the scans find splits, and no candidate past it can be in the
+    // batch, so the scanned vertices find the same earliest splits as a scan of every one.
     std::vector<std::pair<std::int32_t, std::size_t>> split_from;
-    std::size_t live = 0;
-    for (std::size_t r = 0; r < reflex_alive_.size(); ++r) {
-        const std::int32_t i = reflex_alive_[r];
+    const double reach = std::max(now, first) + tol;
+    std::vector<std::int32_t>& scan = split_scan_;
+    scan.clear();
+    if (split_seen_.size() < vertices_.size()) split_seen_.resize(vertices_.size(), 0);
+    if (++split_stamp_ == 0) {
+        std::fill(split_seen_.begin(), split_seen_.end(), 0);
+        split_stamp_ = 1;
+    }
+    while (!split_heap_.empty() && split_heap_.front().first <= reach) {
+        std::pop_heap(split_heap_.begin(), split_heap_.end(), std::greater<>());
+        const std::int32_t i = split_heap_.back().second;
+        split_heap_.pop_back();
         if (!vertices_[static_cast<std::size_t>(i)].alive) {
             candidates_[static_cast<std::size_t>(i)] = CandidateList{};
             continue;
         }
-        reflex_alive_[live++] = i;
+        if (split_seen_[static_cast<std::size_t>(i)] == split_stamp_) continue;
+        split_seen_[static_cast<std::size_t>(i)] = split_stamp_;
+        scan.push_back(i);
+    }
+    std::sort(scan.begin(), scan.end());
+    for (const std::int32_t i : scan) {
         CandidateList& c = candidates_[static_cast<std::size_t>(i)];
         for (std::size_t q = c.cursor; candidate_at(i, q); ++q) {
             const SplitCandidate& k = c.list[q];
@@ -808,8 +845,11 @@ void SkeletonSolver::collect_events_incremental(double now) {
                 break;
             }
         }
+        if (c.cursor < c.list.size())
+            wait_for_split(i, c.list[c.cursor].time);
+        else if (!c.exhausted)
+            wait_for_split(i, -std::numeric_limits<double>::infinity());
     }
-    reflex_alive_.resize(live);
     if (!std::isfinite(first)) return;
     const double limit = std::max(now, first) + tol;
     // The current edge events up to the limit, put back afterwards: one not applied is found
@@ -910,7 +950,7 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     for (std::int32_t v : chain) {
         WavefrontVertex& w = vertices_[static_cast<std::size_t>(v)];
         add_arc(static_cast<std::uint32_t>(w.node), c, w.in_edge, w.out_edge);
-        w.alive = 0;
+        end_vertex(v);
         touch(v);
     }
     if (chain.size() >= 3) multi_collapses_ += 1;
@@ -971,6 +1011,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     std::vector<std::uint8_t>& cut = loop_cut_;
     cut.resize(loop_len_.size(), 0);
     touched_pos_.resize(loop_len_.size());
+    touched_sorted_.resize(loop_len_.size(), 0);
     auto segment_of = [&](std::int32_t e, std::int32_t k, double x, double y, double t) {
         if (!incremental_ || static_cast<std::size_t>(e) >= loop_of_.size())
             return find_split_segment(e, k, x, y, t);
@@ -979,7 +1020,14 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (!cut[static_cast<std::size_t>(loop)])
             return find_split_segment_indexed(e, k, x, y, t);
         auto& touched = touched_pos_[static_cast<std::size_t>(loop)];
-        std::sort(touched.begin(), touched.end());
+        // Sorted as a whole; only what was touched since the last lookup is sorted anew.
+        std::size_t& sorted = touched_sorted_[static_cast<std::size_t>(loop)];
+        if (sorted < touched.size()) {
+            const auto middle = touched.begin() + static_cast<std::ptrdiff_t>(sorted);
+            std::sort(middle, touched.end());
+            std::inplace_merge(touched.begin(), middle, touched.end());
+            sorted = touched.size();
+        }
         const EdgeLine& ed = edges_[static_cast<std::size_t>(k)];
         auto hits = [&](std::int32_t w) {
             const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
@@ -1101,7 +1149,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         const std::uint32_t h = node_at(ev.x, ev.y, when);
         const WavefrontVertex old = vertices_[static_cast<std::size_t>(e)];
         add_arc(static_cast<std::uint32_t>(old.node), h, old.in_edge, old.out_edge);
-        vertices_[static_cast<std::size_t>(e)].alive = 0;
+        end_vertex(e);
         touch(e);
         // When the hit lands on an end of the edge's segment, that end's vertex arrives at the
         // same point at the same time (common where facing corners of an orthogonal plan meet):
@@ -1117,14 +1165,14 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (arrives(x)) {
             const WavefrontVertex u = vertices_[static_cast<std::size_t>(x)];
             add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
-            vertices_[static_cast<std::size_t>(x)].alive = 0;
+            end_vertex(x);
             touch(x);
             a_out = u.out_edge;
             a_next = u.next;
         } else if (arrives(w)) {
             const WavefrontVertex u = vertices_[static_cast<std::size_t>(w)];
             add_arc(static_cast<std::uint32_t>(u.node), h, u.in_edge, u.out_edge);
-            vertices_[static_cast<std::size_t>(w)].alive = 0;
+            end_vertex(w);
             touch(w);
             b_in = u.in_edge;
             b_prev = u.prev;
@@ -1160,6 +1208,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
     for (const std::int32_t loop : cut_loops_) {
         cut[static_cast<std::size_t>(loop)] = 0;
         touched_pos_[static_cast<std::size_t>(loop)].clear();
+        touched_sorted_[static_cast<std::size_t>(loop)] = 0;
     }
     cut_loops_.clear();
 }
@@ -1185,8 +1234,8 @@ void SkeletonSolver::join_coincident_neighbours(double now) {
                 continue;
             const bool whole = b.next == u || a.in_edge == b.out_edge;
             if (whole && (b.next != u || a.prev != w)) continue;
-            vertices_[static_cast<std::size_t>(u)].alive = 0;
-            vertices_[static_cast<std::size_t>(w)].alive = 0;
+            end_vertex(u);
+            end_vertex(w);
             touch(u);
             touch(w);
             edge_events_ += 1;
@@ -1246,6 +1295,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
     // closing one only changes its own vertices.
     std::vector<std::int32_t>& starts = loop_starts_;
     starts.clear();
+    thin_loops_.clear();
     bool scan_all = false;
     {
         const std::uint32_t walked = next_loop_stamp(count);
@@ -1255,11 +1305,20 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             std::int32_t lowest = w;
             std::size_t length = 0;
             bool closes = false;
+            double area = 0.0, perimeter = 0.0;
             for (std::size_t steps = 0;; ++steps) {
                 seen[static_cast<std::size_t>(w)] = walked;
                 lowest = std::min(lowest, w);
                 ++length;
                 if (!vertices_[static_cast<std::size_t>(w)].has_bisector) closes = true;
+                if (join_coincident_) {
+                    const WavefrontVertex& a = vertices_[static_cast<std::size_t>(w)];
+                    const WavefrontVertex& b = vertices_[static_cast<std::size_t>(a.next)];
+                    const double ta = std::max(now, a.t0), tb = std::max(now, b.t0);
+                    const double ax = px(a, ta), ay = py(a, ta), bx = px(b, tb), by = py(b, tb);
+                    area += 0.5 * (ax * by - bx * ay);
+                    perimeter += std::hypot(bx - ax, by - ay);
+                }
                 w = vertices_[static_cast<std::size_t>(w)].next;
                 if (w == static_cast<std::int32_t>(id)) break;
                 if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
@@ -1268,9 +1327,16 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                     break;
                 }
             }
-            if (length <= 2 || closes) starts.push_back(lowest);
+            // A loop that has pinched to a sliver narrower than the batch's reach (two facing
+            // fronts meeting along a line), or turned inside out, has vanished: it is closed
+            // where its vertices stand instead of being left to events that its fronts, nearly
+            // parallel, can no longer give.
+            const bool thin = join_coincident_ && length > 2 && !(area > time_tol_ * perimeter);
+            if (thin) thin_loops_.push_back(lowest);
+            if (length <= 2 || closes || thin) starts.push_back(lowest);
         }
     }
+    std::sort(thin_loops_.begin(), thin_loops_.end());
     if (scan_all) {
         starts = alive_;
     } else {
@@ -1301,7 +1367,8 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             fail("a wavefront loop collapsed to a single vertex (unresolved degeneracy)");
             return;
         }
-        bool close = loop.size() == 2;
+        bool close = loop.size() == 2 ||
+                     std::binary_search(thin_loops_.begin(), thin_loops_.end(), first);
         for (std::int32_t v : loop)
             if (!vertices_[static_cast<std::size_t>(v)].has_bisector) close = true;
         if (!close) continue;
@@ -1368,7 +1435,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                 from = to;
             }
         }
-        for (std::int32_t v : loop) vertices_[static_cast<std::size_t>(v)].alive = 0;
+        for (std::int32_t v : loop) end_vertex(v);
         closed_loops_ += 1;
     }
 }
@@ -1496,12 +1563,15 @@ SkeletonResult SkeletonSolver::solve() {
     std::uint64_t applied = 0;
     std::vector<SkeletonEvent> batch;
     for (;;) {
-        // The live list drops the dead once a pass, in id order.
-        std::size_t kept = 0;
-        for (const std::int32_t v : alive_)
-            if (vertices_[static_cast<std::size_t>(v)].alive) alive_[kept++] = v;
-        alive_.resize(kept);
-        if (alive_.empty()) break;
+        // The live list drops the dead, in id order, once they are half of it (every reader
+        // skips the dead), so keeping it costs what the vertices made cost.
+        if (live_ == 0) break;
+        if (!incremental_ || alive_.size() > 2 * live_ + 64) {
+            std::size_t kept = 0;
+            for (const std::int32_t v : alive_)
+                if (vertices_[static_cast<std::size_t>(v)].alive) alive_[kept++] = v;
+            alive_.resize(kept);
+        }
         if (applied > options_.max_events) {
             fail("ran past max_events without finishing (degenerate or self-intersecting)");
             break;
@@ -1566,10 +1636,172 @@ SkeletonResult SkeletonSolver::solve() {
 
 namespace {
 
-// The plain run first, so every plan it resolves keeps its result to the bit; a plan whose
-// simulation it refuses (corners of a round plan reaching its centre a hair apart, where the
-// plain run sends an edge's face out and back through one node) runs again with coincident
-// neighbours joined. The plain run's refusal stands when those runs fail too.
+// Whether a finished skeleton is the roof plan of its outline: every face of positive area,
+// together covering the outline's area, and every corner of a face as far inside that face's
+// edge as its time says, within ten times the run's distance tolerance and a few steps of a
+// 32-bit float at the outline's scale (the nodes are stored so). A run whose tolerances are
+// coarse beside the plan's features can finish with faces that fold over each other or leave
+// part of the plan bare; it is not the answer.
+std::uint64_t side_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
+
+// Every face's sides but its own outline edge, as side_key(from, to), in ascending order.
+std::vector<std::uint64_t> inner_sides(const SkeletonResult& r) {
+    std::vector<std::uint64_t> sides;
+    for (const SkeletonFace& f : r.faces)
+        for (std::size_t j = 1; j < f.nodes.size(); ++j)
+            sides.push_back(side_key(f.nodes[j], f.nodes[(j + 1) % f.nodes.size()]));
+    std::sort(sides.begin(), sides.end());
+    return sides;
+}
+
+double fit_slack(const SkeletonResult& r, const SkeletonOptions& options) {
+    double m = 0.0;
+    for (const Vec2& p : r.outline)
+        m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+    return (10.0 * options.dist_eps + 5e-7) * (m + 1.0);
+}
+
+bool skeleton_fits_outline(const SkeletonResult& r, const SkeletonOptions& options) {
+    const std::vector<Vec2>& outline = r.outline;
+    const std::size_t n = outline.size();
+    if (!r.ok || r.faces.size() != n || n < 3) return false;
+    const double slack = fit_slack(r, options);
+    double area = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 a = outline[i], b = outline[(i + 1) % n];
+        area += 0.5 * (double(a.x) * double(b.y) - double(b.x) * double(a.y));
+    }
+    double covered = 0.0;
+    for (const SkeletonFace& f : r.faces) {
+        if (f.edge >= n) return false;
+        const Vec2 a = outline[f.edge], b = outline[(f.edge + 1) % n];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (!(len > 0.0)) return false;
+        double face = 0.0;
+        for (std::size_t j = 0; j < f.nodes.size(); ++j) {
+            const Vec3 p = r.nodes[f.nodes[j]], q = r.nodes[f.nodes[(j + 1) % f.nodes.size()]];
+            face += 0.5 * (double(p.x) * double(q.y) - double(q.x) * double(p.y));
+            const double inside = ((double(p.y) - a.y) * dx - (double(p.x) - a.x) * dy) / len;
+            if (!(std::fabs(inside - double(p.z)) <= slack)) return false;
+        }
+        if (!(face > -slack * len)) return false;
+        covered += face;
+    }
+    if (!(std::fabs(covered - area) <= 1e-4 * std::fabs(area) + slack * slack)) return false;
+    // Faces meet edge to edge: every side of a face off the outline is a side of another face,
+    // run the other way (a roof built from them is closed, with no corner standing on a side).
+    const std::vector<std::uint64_t> sides = inner_sides(r);
+    for (const std::uint64_t side : sides)
+        if (!std::binary_search(sides.begin(), sides.end(),
+                                side_key(std::uint32_t(side), std::uint32_t(side >> 32))))
+            return false;
+    return true;
+}
+
+// A face side that runs past corners of its neighbours (nodes that rounding or a batch's
+// tolerance left on the side, a hair off it, where facing fronts met along a line) is split at
+// them, so the faces meet edge to edge. Only sides without a twin run the other way are read,
+// and only the ends of such sides are taken as corners; faces that already meet edge to edge
+// are left as they are, and a result with more unmatched sides than a few thousand is left
+// for the checks to refuse.
+void take_in_corners_on_sides(SkeletonResult& r, double slack) {
+    const auto key = side_key;
+    const std::vector<std::uint64_t> sides = inner_sides(r);
+    auto has = [&](std::uint32_t a, std::uint32_t b) {
+        return std::binary_search(sides.begin(), sides.end(), key(a, b));
+    };
+    std::vector<std::uint32_t> ends;
+    for (const std::uint64_t side : sides) {
+        const auto a = std::uint32_t(side >> 32), b = std::uint32_t(side);
+        if (has(b, a)) continue;
+        ends.push_back(a);
+        ends.push_back(b);
+    }
+    if (ends.empty() || ends.size() > 8192) return;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> split;
+    std::vector<std::pair<double, std::uint32_t>> between;
+    std::vector<std::uint32_t> ring;
+    for (SkeletonFace& f : r.faces) {
+        ring.clear();
+        bool changed = false;
+        for (std::size_t j = 0; j < f.nodes.size(); ++j) {
+            const std::uint32_t u = f.nodes[j], v = f.nodes[(j + 1) % f.nodes.size()];
+            ring.push_back(u);
+            if (j == 0 || has(v, u)) continue;
+            const Vec3 a = r.nodes[u], b = r.nodes[v];
+            const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+            const double len = std::sqrt(dx * dx + dy * dy);
+            if (!(len > 0.0)) continue;
+            between.clear();
+            for (const std::uint32_t m : ends) {
+                if (m == u || m == v) continue;
+                const double qx = double(r.nodes[m].x) - a.x, qy = double(r.nodes[m].y) - a.y;
+                const double along = (qx * dx + qy * dy) / len;
+                if (std::fabs(qy * dx - qx * dy) / len <= slack && along > 0.0 && along < len)
+                    between.push_back({along, m});
+            }
+            if (between.empty()) continue;
+            std::sort(between.begin(), between.end());
+            for (const auto& [along, m] : between) ring.push_back(m);
+            split.push_back(std::minmax(u, v));
+            changed = true;
+        }
+        if (changed) f.nodes = ring;
+    }
+    if (split.empty()) return;
+    // The arcs of the sides split, where no face keeps them, give way to the pieces.
+    auto undirected = [&](std::uint32_t a, std::uint32_t b) {
+        return key(std::min(a, b), std::max(a, b));
+    };
+    std::vector<std::uint64_t> cut, kept;
+    for (const auto& [a, b] : split) cut.push_back(undirected(a, b));
+    std::sort(cut.begin(), cut.end());
+    for (const SkeletonFace& f : r.faces)  // every side but the face's own outline edge
+        for (std::size_t j = 1; j < f.nodes.size(); ++j)
+            kept.push_back(undirected(f.nodes[j], f.nodes[(j + 1) % f.nodes.size()]));
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    std::erase_if(r.arcs, [&](const std::pair<std::uint32_t, std::uint32_t>& arc) {
+        const std::uint64_t k = undirected(arc.first, arc.second);
+        return std::binary_search(cut.begin(), cut.end(), k) &&
+               !std::binary_search(kept.begin(), kept.end(), k);
+    });
+    for (const std::uint64_t k : kept) r.arcs.push_back({std::uint32_t(k >> 32), std::uint32_t(k)});
+    std::stable_sort(r.arcs.begin(), r.arcs.end(), [&](const auto& x, const auto& y) {
+        return undirected(x.first, x.second) < undirected(y.first, y.second);
+    });
+    r.arcs.erase(std::unique(r.arcs.begin(), r.arcs.end(),
+                             [&](const auto& x, const auto& y) {
+                                 return undirected(x.first, x.second) ==
+                                        undirected(y.first, y.second);
+                             }),
+                 r.arcs.end());
+}
+
+// True when two sides of the footprint that are not neighbours cross each other.
+bool footprint_crosses_itself(const std::vector<Vec2>& footprint) {
+    std::vector<std::pair<Vec2, Vec2>> sides;
+    const std::size_t n = footprint.size();
+    sides.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) sides.push_back({footprint[i], footprint[(i + 1) % n]});
+    return for_close_segment_pairs(sides, 0.0f, [&](std::size_t i, std::size_t j) {
+        if (j == i + 1 || (i == 0 && j + 1 == n)) return false;
+        return segments_cross_2d(sides[i].first, sides[i].second, sides[j].first, sides[j].second,
+                                 0.0f);
+    });
+}
+
+// The plain run first, so every plan it resolves keeps its result to the bit. A plan whose
+// simulation it refuses, or whose faces it gets wrong (see skeleton_fits_outline), runs again
+// with coincident neighbours joined and pinched loops closed (corners of a round plan
+// reaching its centre a hair apart, facing fronts meeting along a line), first with finer
+// tolerances (the caller's follow the largest coordinate, coarse beside the narrow parts of a
+// long plan), then with coarser ones, which gather a round plan's near-simultaneous arrivals
+// into one node. The first run whose faces fit is the answer; when none does, a footprint
+// whose sides cross is refused as such, and any other keeps the plain run's refusal.
 SkeletonResult run_skeleton(const std::vector<Vec2>& footprint, const SkeletonOptions& options,
                             bool incremental) {
     SkeletonResult plain;
@@ -1577,20 +1809,30 @@ SkeletonResult run_skeleton(const std::vector<Vec2>& footprint, const SkeletonOp
         SkeletonSolver solver(options, incremental);
         solver.prepare(footprint);
         plain = solver.solve();
-        if (plain.ok || !solver.simulated()) return plain;
+        if (!solver.simulated() || skeleton_fits_outline(plain, options)) return plain;
+        if (plain.ok) {
+            SkeletonResult mended = plain;
+            take_in_corners_on_sides(mended, fit_slack(mended, options));
+            if (skeleton_fits_outline(mended, options)) return mended;
+        }
     }
-    // Coarser tolerances gather more of a round plan's near-simultaneous arrivals into one
-    // batch and one node; a few steps up from the caller's, never past 16 times them.
-    for (const double scale : {1.0, 4.0, 16.0}) {
-        SkeletonOptions coarser = options;
-        coarser.time_eps *= scale;
-        coarser.dist_eps *= scale;
-        SkeletonSolver solver(coarser, incremental, true);
+    for (const double scale : {0.001, 0.01, 1.0, 0.1, 4.0, 16.0}) {
+        SkeletonOptions scaled = options;
+        scaled.time_eps *= scale;
+        scaled.dist_eps *= scale;
+        SkeletonSolver solver(scaled, incremental, true);
         solver.prepare(footprint);
         SkeletonResult joined = solver.solve();
-        if (joined.ok) return joined;
+        if (joined.ok) take_in_corners_on_sides(joined, fit_slack(joined, scaled));
+        if (skeleton_fits_outline(joined, scaled)) return joined;
     }
-    return plain;
+    SkeletonResult refused;
+    refused.message = footprint_crosses_itself(footprint)
+                          ? "the footprint crosses itself"
+                          : (plain.ok ? "the skeleton's faces do not fit the footprint (unresolved "
+                                        "degeneracy)"
+                                      : plain.message);
+    return refused;
 }
 
 }  // namespace

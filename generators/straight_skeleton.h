@@ -2,7 +2,9 @@
 // unit speed, edge and split events become nodes carrying their inset time, and every outline
 // edge gets the face it sweeps. Degeneracies it cannot resolve are refused with a sentence.
 // Events are kept between passes and only what an event changed is recomputed, so the cost
-// follows the events applied times the live wavefront rather than its square.
+// follows the events applied times the live wavefront rather than its square. A result whose
+// faces do not fit the outline (bare or folded parts, sides that do not meet) is run again
+// with finer, then coarser tolerances; the plain run's result stands wherever it fits.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
@@ -140,6 +142,8 @@ class SkeletonSolver {
     std::uint64_t closed_loops_ = 0;
     std::uint64_t batches_ = 0;
     std::vector<std::int32_t> alive_;  // ascending ids of the vertices that may be alive
+    std::size_t live_ = 0;             // how many are
+    void end_vertex(std::int32_t v);
     // apply_events' and close_degenerate_loops' working state, kept between batches.
     std::vector<std::uint8_t> marked_, visited_;
     std::vector<double> mark_x_, mark_y_, mark_t_;
@@ -148,6 +152,7 @@ class SkeletonSolver {
     std::uint32_t loop_stamp_ = 0;
     std::uint32_t next_loop_stamp(std::size_t count);
     std::vector<std::int32_t> loop_starts_;
+    std::vector<std::int32_t> thin_loops_;  // lowest ids of the loops found pinched this batch
     std::size_t batch_start_ = 0;    // first vertex made by the batch being applied
     std::size_t batch_nodes_ = 0;    // first node made by the batch being applied
     std::size_t indexed_upto_ = 0;   // vertices made before the last loop index
@@ -220,7 +225,13 @@ class SkeletonSolver {
     std::vector<std::pair<double, std::int32_t>> node_queue_;  // extend_candidates' search
     std::vector<std::uint32_t> edge_seen_;  // stamps of the edges a loop walk has read
     std::uint32_t edge_stamp_ = 0;
-    std::vector<std::int32_t> reflex_alive_;  // reflex vertices that may be alive
+    // Reflex vertices by the time of their first candidate not yet passed (see
+    // collect_events_incremental), and the ones a pass scans.
+    std::vector<std::pair<double, std::int32_t>> split_heap_;
+    std::vector<std::int32_t> split_scan_;
+    std::vector<std::uint32_t> split_seen_;
+    std::uint32_t split_stamp_ = 0;
+    void wait_for_split(std::int32_t i, double when);
     std::vector<std::int32_t> loop_of_;
     std::vector<std::int32_t> loop_pos_;
     std::vector<std::int32_t> loop_len_;
@@ -230,6 +241,7 @@ class SkeletonSolver {
     std::vector<std::uint8_t> loop_cut_;
     std::vector<std::int32_t> cut_loops_;
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> touched_pos_;  // pos, id
+    std::vector<std::size_t> touched_sorted_;  // how much of each is in order
     void touch(std::int32_t v);
 };
 

@@ -271,7 +271,7 @@ TEST_F(BuildingCommands, PitchedRoofFallsBackToTheSteppedRoofWhenTheSkeletonRefu
     run("do_hip_roof");
     EXPECT_FALSE(skeleton_roof_succeeded());
     EXPECT_EQ(state_.status_text,
-              "Could not build a roof on that outline: a skeleton roof takes at most 20000 "
+              "Could not build a roof on that outline: a skeleton roof takes at most 65536 "
               "footprint points.");
     EXPECT_EQ(state_.history.size(), 0u);
     EXPECT_EQ(state_.selected_faces.size(), 1u);  // kept for another try

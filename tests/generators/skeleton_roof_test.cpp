@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/mesh/mesh.h"
+#include "support/orthogonal_polygons.h"
 #include "support/regular_polygon.h"
 
 namespace zelkor {
@@ -49,6 +50,30 @@ TEST(SkeletonRoof, RoundPlansGetAConeOfFacets) {
         EXPECT_NEAR(r.apex_height, apothem, 1e-3);
         // Facets near the top hold many nodes a hair apart, stored as 32-bit floats.
         EXPECT_LT(r.planarity, 1e-3f);
+    }
+}
+
+TEST(SkeletonRoof, TheBenchmarksLongPlansGetTheirRoofs) {
+    // 2,000 and 16,000 bars side by side, 4 and 32 km long: the tolerances follow the largest
+    // coordinate, coarse beside the narrowest bars, and the skeleton answers from a finer run.
+    for (const std::size_t points : {8000u, 64000u}) {
+        SCOPED_TRACE(points);
+        const std::vector<Vec2> plan = testing::random_orthogonal_polygon(points / 4, 7);
+        // No overhang: grown outward, the narrow notches between bars would cross.
+        RoofOptions options;
+        options.link_shared_edges = true;
+        Mesh mesh;
+        const RoofResult r = build_skeleton_roof(mesh, plan, {}, options);
+        ASSERT_TRUE(r.ok) << r.message;
+        // Steps between bars shorter than the distance tolerance are cleaned away.
+        EXPECT_LE(r.facets, points);
+        EXPECT_GE(r.facets, points - points / 1000);
+        EXPECT_GT(r.split_events, 0u);
+        EXPECT_NEAR(r.roofed, std::fabs(signed_area_2d(plan)), 1e-6 * r.roofed);
+        // One closed shell: every facet meets its neighbours and the soffit edge to edge.
+        EXPECT_EQ(mesh.naked_edge_count(), 0u);
+        EXPECT_GT(r.volume, 0.0f);
+        EXPECT_GT(r.apex_height, 0.5f);
     }
 }
 
@@ -139,7 +164,7 @@ TEST(SkeletonRoof, PitchLimitsAndRefusals) {
         huge[i] = {float(100 * std::cos(a)), float(100 * std::sin(a))};
     }
     EXPECT_STREQ(build_skeleton_roof(mesh, huge, {}, {}).message,
-                 "a skeleton roof takes at most 20000 footprint points");
+                 "a skeleton roof takes at most 65536 footprint points");
 }
 
 TEST(SkeletonRoof, ClockwisePlanAndOverhang) {

@@ -133,6 +133,20 @@ void expect_faces_cover(const SkeletonResult& r, const std::vector<Vec2>& plan) 
     EXPECT_NEAR(total, std::fabs(signed_area_2d(plan)), 1e-4 * std::fabs(signed_area_2d(plan)));
 }
 
+// Every side of a face off the outline is a side of another face, run the other way: a roof
+// built from the faces is closed.
+void expect_faces_meet_edge_to_edge(const SkeletonResult& r) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
+    for (const SkeletonFace& f : r.faces)
+        for (std::size_t j = 1; j < f.nodes.size(); ++j)
+            sides.push_back({f.nodes[j], f.nodes[(j + 1) % f.nodes.size()]});
+    std::sort(sides.begin(), sides.end());
+    std::size_t unmatched = 0;
+    for (const auto& [a, b] : sides)
+        unmatched += !std::binary_search(sides.begin(), sides.end(), std::make_pair(b, a));
+    EXPECT_EQ(unmatched, 0u);
+}
+
 TEST(StraightSkeleton, RegularPolygonsRiseToOneTopAtTheirCentre) {
     // Every corner of a round plan reaches the centre at nearly one moment; rounding the plan to
     // 32-bit floats spreads those arrivals over more than the time tolerance, so they come in
@@ -143,12 +157,43 @@ TEST(StraightSkeleton, RegularPolygonsRiseToOneTopAtTheirCentre) {
         const SkeletonResult r = straight_skeleton(plan, {});
         ASSERT_TRUE(r.ok) << r.message;
         expect_faces_cover(r, plan);
+        expect_faces_meet_edge_to_edge(r);
         const double apothem = 10.0 * std::cos(3.14159265358979323846 / double(n));
         EXPECT_NEAR(r.apex, apothem, 1e-4);
         const auto top = std::max_element(r.nodes.begin(), r.nodes.end(),
                                           [](const Vec3& a, const Vec3& b) { return a.z < b.z; });
         EXPECT_NEAR(top->x, 0.0, 1e-4);
         EXPECT_NEAR(top->y, 0.0, 1e-4);
+    }
+}
+
+TEST(StraightSkeleton, RoundPlansAwayFromTheOriginAndOvalsRiseToTheirTops) {
+    // The tolerances follow the largest coordinate, so away from the origin they pass the gaps
+    // between a round plan's arrivals; each of these once ended with a face touching itself.
+    struct Case {
+        std::size_t n;
+        double radius, rx, cx, cy;
+    };
+    const Case cases[] = {
+        {1000, 10.0, 10.0, 3.3, 2.31},          {720, 300.0, 300.0, 1234.5, 864.15},
+        {2000, 50.0, 50.0, 1234.5, 864.15},     {400, 10.0, 10.0, 0.0, 0.0},
+        {400, 7.0, 20.0, 0.0, 0.0},  // an oval: its ridge runs along the long axis
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        SCOPED_TRACE(c.cx);
+        std::vector<Vec2> plan;
+        for (std::size_t i = 0; i < c.n; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * double(i) / double(c.n);
+            plan.push_back({static_cast<float>(c.cx + c.rx * std::cos(a)),
+                            static_cast<float>(c.cy + c.radius * std::sin(a))});
+        }
+        const SkeletonResult r = straight_skeleton(plan, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        expect_faces_cover(r, plan);
+        expect_faces_meet_edge_to_edge(r);
+        EXPECT_NEAR(r.apex, c.radius * std::cos(3.14159265358979323846 / double(c.n)),
+                    1e-3 * c.radius);
     }
 }
 
@@ -183,13 +228,27 @@ TEST(StraightSkeleton, CollinearRunsAndWingedPlansKeepTheirRidges) {
         expect_faces_cover(r, c.plan);
         EXPECT_NEAR(r.apex, c.apex, 1e-5);
     }
+    // Bars side by side with every side cut in three: runs of parallel edges facing each
+    // other across the bars, many of them meeting along one line at one moment.
+    for (const std::uint64_t seed : {32u, 22u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<Vec2> bars = testing::random_orthogonal_polygon(100, seed);
+        const SkeletonResult plain = straight_skeleton(bars, {});
+        const SkeletonResult cut = straight_skeleton(densify(bars, 3), {});
+        ASSERT_TRUE(plain.ok) << plain.message;
+        ASSERT_TRUE(cut.ok) << cut.message;
+        expect_faces_cover(plain, bars);
+        expect_faces_cover(cut, bars);
+        expect_faces_meet_edge_to_edge(cut);
+        EXPECT_NEAR(cut.apex, plain.apex, 1e-4);
+    }
 }
 
 TEST(StraightSkeleton, SelfIntersectingPlansAreStillRefused) {
     // A five-point star drawn in one stroke crosses itself.
     const SkeletonResult r = straight_skeleton({{0, 0}, {10, 0}, {10, 10}, {3, -4}, {0, 10}}, {});
     EXPECT_FALSE(r.ok);
-    EXPECT_STRNE(r.message, "");
+    EXPECT_STREQ(r.message, "the footprint crosses itself");
     EXPECT_TRUE(r.nodes.empty());
     EXPECT_TRUE(r.faces.empty());
 }
@@ -372,8 +431,17 @@ std::uint64_t skeleton_result_hash(const SkeletonResult& r) {
     return h;
 }
 
+// The solver's own run at the given tolerances, before any rerun the plan may need.
+SkeletonResult plain_run(const std::vector<Vec2>& plan, const SkeletonOptions& options) {
+    SkeletonSolver solver(options);
+    solver.prepare(plan);
+    return solver.solve();
+}
+
 TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
     // The benchmark's plans: any change to how events are found must leave these hashes alone.
+    // (The plain runs of the two largest leave parts of their plans bare; what straight_skeleton
+    // answers for them is checked in LongPlansGetFacesThatFitThem.)
     struct Case {
         std::size_t points;
         std::uint64_t seed;
@@ -388,7 +456,7 @@ TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
         SCOPED_TRACE(c.points);
         SCOPED_TRACE(c.seed);
         const SkeletonResult r =
-            straight_skeleton(testing::random_orthogonal_polygon(c.points / 4, c.seed), {});
+            plain_run(testing::random_orthogonal_polygon(c.points / 4, c.seed), {});
         EXPECT_TRUE(r.ok) << r.message;
         EXPECT_EQ(skeleton_result_hash(r), c.hash) << std::hex << skeleton_result_hash(r);
     }
@@ -416,10 +484,60 @@ TEST(StraightSkeleton, LongPlansKeepTheirResultsWhereVerticesRunFast) {
         SkeletonOptions options;
         options.dist_eps = c.dist_eps;
         options.time_eps = c.dist_eps / 10.0;
-        const SkeletonResult r =
-            straight_skeleton(testing::random_orthogonal_polygon(250, c.seed), options);
+        const SkeletonResult r = plain_run(testing::random_orthogonal_polygon(250, c.seed), options);
         EXPECT_TRUE(r.ok) << r.message;
         EXPECT_EQ(skeleton_result_hash(r), c.hash) << std::hex << skeleton_result_hash(r);
+    }
+}
+
+TEST(StraightSkeleton, LongPlansGetFacesThatFitThem) {
+    // The benchmark's plans of 8,000 and 10,000 points, 4 and 5 km long: the tolerances follow
+    // the largest coordinate, so beside the narrow bars the plain run leaves parts bare
+    // (a tenth of the plan) and the answer comes from a run with finer ones.
+    for (const std::size_t points : {8000u, 10000u}) {
+        for (const std::uint64_t seed : {7u, 11u}) {
+            SCOPED_TRACE(points);
+            SCOPED_TRACE(seed);
+            const std::vector<Vec2> plan = testing::random_orthogonal_polygon(points / 4, seed);
+            const SkeletonResult r = straight_skeleton(plan, {});
+            ASSERT_TRUE(r.ok) << r.message;
+            expect_faces_cover(r, plan);
+            expect_faces_meet_edge_to_edge(r);
+            double m = 0.0;
+            for (const Vec2& p : plan)
+                m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+            EXPECT_LE(worst_corner_offset(r), SkeletonOptions{}.dist_eps * (m + 1.0));
+        }
+    }
+}
+
+TEST(StraightSkeleton, TurnedPlansWhoseFacingFrontsMeetAlongALineFinish) {
+    // Bars turned off the axes: sides that were parallel are a rounding apart, and where two
+    // facing fronts meet along a line the loop between them pinches to a sliver whose corners
+    // run off at great speed. Each of these once stalled with vertices still alive.
+    struct Case {
+        std::size_t bars;
+        std::uint64_t seed;
+        double angle;
+    };
+    const double quarter = 3.14159265358979323846 / 4.0;
+    const Case cases[] = {{5, 59, 59.3},  {20, 59, 59.3}, {5, 10, 10.3},     {20, 11, 11.3},
+                          {20, 17, 17.3}, {20, 2, quarter}, {20, 46, quarter}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        SCOPED_TRACE(c.bars);
+        std::vector<Vec2> plan;
+        for (const Vec2 p : testing::random_orthogonal_polygon(c.bars, c.seed))
+            plan.push_back({static_cast<float>(p.x * std::cos(c.angle) - p.y * std::sin(c.angle)),
+                            static_cast<float>(p.x * std::sin(c.angle) + p.y * std::cos(c.angle))});
+        const SkeletonResult r = straight_skeleton(plan, {});
+        ASSERT_TRUE(r.ok) << r.message;
+        expect_faces_cover(r, plan);
+        expect_faces_meet_edge_to_edge(r);
+        double m = 0.0;
+        for (const Vec2& p : plan)
+            m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+        EXPECT_LE(worst_corner_offset(r), 10.0 * SkeletonOptions{}.dist_eps * (m + 1.0));
     }
 }
 

@@ -3,6 +3,11 @@
 // choice of wall face, and that a refusal leaves nothing on disk.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "generator_fixture.h"
 
 namespace zelkor::test {
@@ -58,6 +63,36 @@ TEST_F(RoofsAndOpenings, RoofsReportTheirFiguresAndSaveOnlyWithOut) {
     check({{{"pitched-roof", "--roof-pitch", "90", "--out", "never.zelk"}, 2, "",
             "pitched-roof: pitch must be between 0 and 85 degrees\n"}});
     EXPECT_FALSE(exists("never.zelk"));
+}
+
+TEST_F(RoofsAndOpenings, RoundTowersGetAHippedRoofRisingToTheirCentre) {
+    // Every corner of a round plan reaches the centre at nearly one moment.
+    for (const int n : {200, 2000}) {
+        SCOPED_TRACE(n);
+        std::string plan;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / n;
+            char point[64];
+            std::snprintf(point, sizeof point, "%s%.9g,%.9g", i ? " " : "",
+                          static_cast<float>(10.0 * std::cos(a)),
+                          static_cast<float>(10.0 * std::sin(a)));
+            plan += point;
+        }
+        const test::Run roof = run({"skeleton-roof", "--roof-plan", plan, "--in", "box.zelk"});
+        ASSERT_EQ(roof.code, 0) << roof.err;
+        EXPECT_EQ(roof.err, "");
+        EXPECT_NE(roof.out.find(" facets=" + std::to_string(n) + " "), std::string::npos)
+            << roof.out;
+        // The eaves reach 0.6 beyond the plan, so the top stands that much further in.
+        const std::size_t at = roof.out.find(" apex_inset=");
+        ASSERT_NE(at, std::string::npos) << roof.out;
+        const double apex = std::strtod(roof.out.c_str() + at + 12, nullptr);
+        EXPECT_NEAR(apex, 10.0 * std::cos(3.14159265358979323846 / n) + 0.6, 1e-3);
+    }
+    // A plan drawn in one stroke across itself is still refused, and says why.
+    check({{{"skeleton-roof", "--roof-plan", "0,0 10,0 10,10 3,-4 0,10", "--roof-overhang", "0",
+             "--in", "box.zelk"},
+            2, "", "skeleton-roof: the footprint crosses itself\n"}});
 }
 
 TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
