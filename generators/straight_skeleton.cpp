@@ -1293,21 +1293,44 @@ void SkeletonSolver::close_degenerate_loops(double now) {
     // every bisector (no close, no failure: the second walk would only pass over them) are not
     // walked again. Skipping them changes nothing else: the loops are distinct cycles, and
     // closing one only changes its own vertices.
+    //
+    // A loop longer than two closes only through a vertex without a bisector, and such a vertex
+    // is one this batch made (a loop holding one closes in the batch that made it). So the
+    // loops of those vertices are walked whole, and every other walk stops after a few dozen
+    // vertices: a loop found longer has nothing to close (nor, in the joined runs, is it taken
+    // for pinched) and is left unwalked, which keeps a batch's cost to what it made rather than
+    // to the length of the loops it touched.
     std::vector<std::int32_t>& starts = loop_starts_;
     starts.clear();
     thin_loops_.clear();
     bool scan_all = false;
     {
         const std::uint32_t walked = next_loop_stamp(count);
-        for (std::size_t id = batch_start_; id < count && !scan_all; ++id) {
-            if (!vertices_[id].alive || seen[id] == walked) continue;
+        const std::uint32_t partial = next_loop_stamp(count);
+        // The loops of the vertices without a bisector are walked whole first, then the rest.
+        std::vector<std::int32_t>& order = loop_order_;
+        order.clear();
+        for (std::size_t id = batch_start_; id < count; ++id)
+            if (vertices_[id].alive && !vertices_[id].has_bisector)
+                order.push_back(static_cast<std::int32_t>(id));
+        const std::size_t whole = order.size();
+        for (std::size_t id = batch_start_; id < count; ++id)
+            if (vertices_[id].alive && vertices_[id].has_bisector)
+                order.push_back(static_cast<std::int32_t>(id));
+        std::vector<std::int32_t>& path = loop_path_;
+        for (std::size_t at = 0; at < order.size() && !scan_all; ++at) {
+            const auto id = static_cast<std::size_t>(order[at]);
+            const std::size_t reach = at < whole ? count + 1 : 64;
+            if (seen[id] == walked || seen[id] == partial) continue;
             auto w = static_cast<std::int32_t>(id);
             std::int32_t lowest = w;
             std::size_t length = 0;
-            bool closes = false;
+            bool closes = false, long_loop = false;
             double area = 0.0, perimeter = 0.0;
+            path.clear();
             for (std::size_t steps = 0;; ++steps) {
                 seen[static_cast<std::size_t>(w)] = walked;
+                path.push_back(w);
                 lowest = std::min(lowest, w);
                 ++length;
                 if (!vertices_[static_cast<std::size_t>(w)].has_bisector) closes = true;
@@ -1321,11 +1344,23 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                 }
                 w = vertices_[static_cast<std::size_t>(w)].next;
                 if (w == static_cast<std::int32_t>(id)) break;
+                if (w >= 0 && seen[static_cast<std::size_t>(w)] == partial) {
+                    long_loop = true;
+                    break;
+                }
                 if (w < 0 || !vertices_[static_cast<std::size_t>(w)].alive ||
                     seen[static_cast<std::size_t>(w)] == walked || steps > count) {
                     scan_all = true;
                     break;
                 }
+                if (length >= reach) {
+                    long_loop = true;
+                    break;
+                }
+            }
+            if (long_loop) {
+                for (const std::int32_t v : path) seen[static_cast<std::size_t>(v)] = partial;
+                continue;
             }
             // A loop that has pinched to a sliver narrower than the batch's reach (two facing
             // fronts meeting along a line), or turned inside out, has vanished: it is closed

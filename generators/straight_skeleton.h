@@ -153,6 +153,7 @@ class SkeletonSolver {
     std::uint32_t next_loop_stamp(std::size_t count);
     std::vector<std::int32_t> loop_starts_;
     std::vector<std::int32_t> thin_loops_;  // lowest ids of the loops found pinched this batch
+    std::vector<std::int32_t> loop_path_, loop_order_;  // close_degenerate_loops' walks
     std::size_t batch_start_ = 0;    // first vertex made by the batch being applied
     std::size_t batch_nodes_ = 0;    // first node made by the batch being applied
     std::size_t indexed_upto_ = 0;   // vertices made before the last loop index
