@@ -2,7 +2,8 @@
 // of a million-quad grid; one dissolve on a million faces, one turn and one collapse on 10,000,
 // 100,000 and 1,000,000 triangles, and twenty collapses in a row on one model; a soft move
 // reaching 100,000 vertices; make planar of 100,000 faces; chamfer and round of 10,000 box
-// edges; a selective weld of 100,000 listed vertices.
+// edges; a selective weld of 100,000 listed vertices; and the three local edits through their
+// undoable commands on a million elements.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "bench/grid_fixture.h"
 #include "bench/support/once.h"
 #include "bench/support/open_copy.h"
+#include "core/commands/local_topology_commands.h"
 #include "core/edit/local_topology.h"
 #include "core/edit/make_planar.h"
 #include "core/edit/organise.h"
@@ -274,6 +276,55 @@ void BM_WeldSelected100k(benchmark::State& state) {
     state.counters["merged"] = double(merged);
 }
 BENCHMARK(BM_WeldSelected100k)->Unit(benchmark::kMillisecond)->Iterations(zelkor::bench::rounds(5));
+
+// The linked 1000 x 1000 quad grid as an open model keeps it, with its spatial index and its
+// counts (built in place, as the triangle grids are).
+const Mesh& linked_quad_grid() {
+    static Mesh grid;
+    static const bool built = [] {
+        grid = bench::island_quad_grid(kSide, kSide);
+        grid.link_shared_edges();
+        grid.spatial_index();
+        grid.kept_alive_face_count();
+        grid.kept_naked_edge_count();
+        return true;
+    }();
+    (void)built;
+    return grid;
+}
+
+// The three local edits as the window's menu and the console run them, each through its
+// undoable command (the edit and what its undo keeps; dropping the command is not timed): 0 the
+// welded split of an inner edge in the middle of the million-quad grid, 1 the collapse and 2
+// the turn of a middle diagonal of the grid of a million triangles.
+void BM_LocalEditCommandOnAMillion(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const Mesh& grid = which == 0 ? linked_quad_grid() : triangle_grid();
+    const std::uint32_t edge = which == 0
+                                   ? edge_of_face_side(grid, kSide / 2 * kSide + kSide / 2, 1)
+                                   : middle_diagonal(grid, kMillionSide);
+    bench::edit_open_copies(state, grid, {}, [&](Mesh& m) {
+        std::unique_ptr<Command> command;
+        if (which == 0) {
+            command = std::make_unique<SplitEdgeWeldedCommand>(&m, edge, 0.5f);
+        } else if (which == 1) {
+            command = std::make_unique<CollapseEdgeCommand>(&m, edge, 0);
+        } else {
+            command = std::make_unique<TurnEdgeCommand>(&m, edge, 1e-4f);
+        }
+        command->redo();
+        if (command->is_noop()) state.SkipWithError("refused");
+        state.PauseTiming();
+        command.reset();
+        state.ResumeTiming();
+    });
+}
+BENCHMARK(BM_LocalEditCommandOnAMillion)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(zelkor::bench::rounds(5));
 
 }  // namespace
 }  // namespace zelkor

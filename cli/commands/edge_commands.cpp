@@ -2,8 +2,7 @@
 // dissolve and turn. Each loads with the counted load, runs the undoable command of the edit
 // once on the working mesh (no history: nothing can be undone by a later run), and either
 // prints the refusal by name and writes nothing, or saves to --out and prints one line. Cost:
-// one load, the edit (the welded split and the collapse also copy the mesh for their undo),
-// one save.
+// one load, the edit (with the few records its undo keeps), one save.
 #include <iostream>
 
 #include "cli/commands/counted_edit.h"

@@ -28,16 +28,13 @@ CollapseEdgeCommand::CollapseEdgeCommand(Mesh* mesh, std::uint32_t edge, std::in
 }
 
 void CollapseEdgeCommand::redo() {
-    if (mesh == nullptr) return;
-    state.run(*mesh, [&] {
+    journal_redo_until_done(mesh, executed, journal, [&] {
         result = collapse_edge(*mesh, edge, static_cast<CollapseTarget>(target));
         return result.kind == CollapseFailure::kOk;
     });
 }
 
-void CollapseEdgeCommand::undo() {
-    if (mesh != nullptr && result.kind == CollapseFailure::kOk) state.undo(*mesh);
-}
+void CollapseEdgeCommand::undo() { journal_final_undo(mesh, executed, journal); }
 
 // ---------------------------------------------------------------- dissolve
 
@@ -151,16 +148,13 @@ void SplitEdgeCommand::undo() {
 // ---------------------------------------------------------------- welded and vertex splits
 
 void SplitEdgeWeldedCommand::redo() {
-    if (mesh == nullptr) return;
-    state.run(*mesh, [&] {
+    journal_redo_until_done(mesh, executed, journal, [&] {
         result = split_edge_welded(*mesh, edge, t);
         return result.ok;
     });
 }
 
-void SplitEdgeWeldedCommand::undo() {
-    if (mesh != nullptr && result.ok) state.undo(*mesh);
-}
+void SplitEdgeWeldedCommand::undo() { journal_final_undo(mesh, executed, journal); }
 
 void SplitVertexCommand::redo() {
     if (mesh == nullptr) return;

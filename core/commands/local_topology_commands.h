@@ -1,7 +1,8 @@
 // Undoable wrappers of the local topology operators: collapse, dissolve and turn an edge,
 // split an edge (opening or welded) and split or unweld a vertex. Dissolve and turn save the
 // few records they rewrite and recompute on every redo; the edge split keeps its appended
-// range; collapse and the welded and vertex splits keep whole before and after copies.
+// range; collapse and the welded split journal the blocks they write (the cost of the few
+// elements they touch); the vertex splits keep whole before and after copies.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,7 +34,10 @@ class CollapseEdgeCommand : public Command {
     std::uint32_t edge;
     std::int32_t target;
     CollapseResult result;
-    CopyAndKeepState state;
+    // The blocks the collapse wrote, before and after (a refusal leaves it empty and the
+    // command tries again on its next redo).
+    MeshEditJournal journal;
+    bool executed = false;
 };
 
 class DissolveEdgeCommand : public Command {
@@ -107,7 +111,9 @@ class SplitEdgeWeldedCommand : public Command {
     std::uint32_t edge;
     float t;
     SplitEdgeWeldedResult result;
-    CopyAndKeepState state;
+    // As for the collapse: the blocks the split wrote.
+    MeshEditJournal journal;
+    bool executed = false;
 };
 
 // An empty face group unwelds the vertex (a private copy per face after the first).

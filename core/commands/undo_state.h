@@ -69,6 +69,19 @@ void journal_final_redo(Mesh* mesh, bool& executed, MeshEditJournal& journal,
     journal_first_run(journal, *mesh, operation);
 }
 
+// The redo of a journaled edit whose refusal changes nothing and is tried again on the next
+// redo: the first run until one succeeds (setting `executed`), then what it recorded.
+template <class Operation>
+void journal_redo_until_done(Mesh* mesh, bool& executed, MeshEditJournal& journal,
+                             Operation&& operation) {
+    if (!mesh) return;
+    if (executed) {
+        journal.redo(*mesh);
+        return;
+    }
+    executed = journal_first_run(journal, *mesh, operation);
+}
+
 inline void journal_final_undo(Mesh* mesh, bool executed, MeshEditJournal& journal) {
     if (mesh && executed) journal.undo(*mesh);
 }

@@ -9,6 +9,7 @@
 #include "core/commands/local_topology_commands.h"
 #include "core/edit/edge_lookup.h"
 #include "core/edit/local_topology.h"
+#include "tests/support/box_mesh.h"
 #include "topology_fixtures.h"
 
 namespace zelkor {
@@ -20,6 +21,27 @@ using testing::UndoCompare;
 using namespace topology_fixtures;
 
 constexpr Vec3 kDiagonal{0.5f, 0.5f, 0.0f};
+// The middle of the diagonal of cell (20, 20) of the indexed grid.
+constexpr Vec3 kGridDiagonal{20.5f, 20.5f, 0.0f};
+
+// A 40 x 40 grid of triangle pairs that keeps a current spatial index, as an open model does.
+void indexed_triangle_grid(Mesh& m) {
+    test::add_triangle_grid(m, 40, 40);
+    m.spatial_index();
+}
+
+// Two triangles on the edge from (0, 0, 0) to (1, 0, 0) and a third, unlinked one along it.
+void three_faces_on_one_edge(Mesh& m) {
+    const std::uint32_t a = m.add_vertex({0, 0, 0});
+    const std::uint32_t b = m.add_vertex({1, 0, 0});
+    const std::uint32_t c = m.add_vertex({0.5f, 1, 0});
+    const std::uint32_t d = m.add_vertex({0.5f, -1, 0});
+    const std::uint32_t e = m.add_vertex({0.5f, 0, 1});
+    m.add_triangle(a, b, c);
+    m.add_triangle(b, a, d);
+    m.link_shared_edges();
+    m.add_triangle(a, b, e);
+}
 
 TEST(EdgeCommands, HarnessCases) {
     const std::vector<CommandCase> cases = {
@@ -71,6 +93,31 @@ TEST(EdgeCommands, HarnessCases) {
              return std::make_unique<SplitEdgeWeldedCommand>(&m, edge_at(m, {1, 0.5f, 0}), 0.5f);
          },
          [](Mesh& m) { ASSERT_TRUE(split_edge_welded(m, edge_at(m, {1, 0.5f, 0}), 0.5f).ok); }},
+        // On a model with a current spatial index: the journal holds every block the
+        // collapse wrote, its replaced faces and its relinked neighbours among them.
+        {"collapse a diagonal of an indexed grid", indexed_triangle_grid,
+         [](Mesh& m) {
+             return std::make_unique<CollapseEdgeCommand>(&m, edge_at(m, kGridDiagonal), 0);
+         },
+         [](Mesh& m) {
+             ASSERT_EQ(collapse_edge(m, edge_at(m, kGridDiagonal), CollapseTarget::kMidpoint).kind,
+                       CollapseFailure::kOk);
+         }},
+        {"split edge welded on an indexed grid", indexed_triangle_grid,
+         [](Mesh& m) {
+             return std::make_unique<SplitEdgeWeldedCommand>(&m, edge_at(m, kGridDiagonal), 0.25f);
+         },
+         [](Mesh& m) { ASSERT_TRUE(split_edge_welded(m, edge_at(m, kGridDiagonal), 0.25f).ok); }},
+        // A third face along the edge: the split rebuilds the whole face set.
+        {"split edge welded along three faces", three_faces_on_one_edge,
+         [](Mesh& m) {
+             return std::make_unique<SplitEdgeWeldedCommand>(&m, edge_at(m, {0.5f, 0, 0}), 0.5f);
+         },
+         [](Mesh& m) {
+             const SplitEdgeWeldedResult r = split_edge_welded(m, edge_at(m, {0.5f, 0, 0}), 0.5f);
+             ASSERT_TRUE(r.ok);
+             EXPECT_EQ(r.faces_rewritten, 3u);
+         }},
         {"split edge welded at t 0", two_squares,
          [](Mesh& m) {
              return std::make_unique<SplitEdgeWeldedCommand>(&m, edge_at(m, {1, 0.5f, 0}), 0.0f);
