@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -208,9 +212,10 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
     return false;
 }
 
-std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh) {
-    std::vector<VisibleMesh> shown;
-    doc.collect_visible_meshes(shown, root_mesh);
+namespace {
+
+// The face count and the box of shown_face_count and shown_bounds over one walk's list.
+std::uint64_t face_count_of(const std::vector<VisibleMesh>& shown) {
     // Each distinct mesh is counted once and added per placement.
     std::unordered_map<const Mesh*, std::uint64_t> face_counts;
     std::uint64_t total = 0;
@@ -223,8 +228,6 @@ std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh) {
     return total;
 }
 
-namespace {
-
 // True when M keeps the axes (no turn, no shear): the moved corners of a box then bound
 // the moved points exactly.
 bool keeps_axes(const Mat4& m) {
@@ -232,38 +235,277 @@ bool keeps_axes(const Mat4& m) {
            m.m[8] == 0.0f && m.m[9] == 0.0f;
 }
 
+// One row of a placement's transform without its offset, worked as transform_point works it:
+// ((a x + b y) + c z), each step rounded. Every step is monotone in each coordinate (rising
+// where its factor is positive, falling where it is negative), so over a box of points the
+// row is largest at the corner its signs pick and least at the opposite one, exactly in
+// floats; adding the offset is monotone too, so the largest moved coordinate is the largest
+// row value plus the offset.
+struct Row {
+    float a, b, c;
+    float at(Vec3 p) const { return a * p.x + b * p.y + c * p.z; }
+    float highest_on(const Aabb& box) const {
+        return at({a >= 0.0f ? box.max.x : box.min.x, b >= 0.0f ? box.max.y : box.min.y,
+                   c >= 0.0f ? box.max.z : box.min.z});
+    }
+    float lowest_on(const Aabb& box) const {
+        return at({a >= 0.0f ? box.min.x : box.max.x, b >= 0.0f ? box.min.y : box.max.y,
+                   c >= 0.0f ? box.min.z : box.max.z});
+    }
+    bool operator==(const Row&) const = default;
+};
+
+// The points a turned placement of one mesh shows (alive vertices, then the points of alive
+// curves, in that order) in a tree of boxes, so that a row's extremes over them are found by
+// visiting the few boxes that could hold a new extreme instead of every point. Built in
+// O(n log n) once per mesh; each query visits about the depth of the tree where the extreme
+// is one corner, and never more than all the points.
+class PointExtents {
+  public:
+    explicit PointExtents(const Mesh& mesh) {
+        for (const Vertex& v : mesh.vertices()) {
+            if (v.alive) points_.push_back(v.position());
+        }
+        for (const Curve& c : mesh.curves()) {
+            if (c.alive) points_.insert(points_.end(), c.points.begin(), c.points.end());
+        }
+        ordered_ = points_;
+        if (points_.empty()) return;
+        struct Run {
+            std::uint32_t node, begin, end;
+        };
+        nodes_.reserve(2 * (points_.size() / kLeaf) + 2);
+        nodes_.emplace_back();
+        std::vector<Run> pending{{0, 0, static_cast<std::uint32_t>(points_.size())}};
+        while (!pending.empty()) {
+            const Run run = pending.back();
+            pending.pop_back();
+            Aabb box;
+            for (std::uint32_t i = run.begin; i < run.end; ++i) box.include_point(points_[i]);
+            nodes_[run.node].box = box;
+            nodes_[run.node].first = run.begin;
+            nodes_[run.node].count = run.end - run.begin;
+            if (run.end - run.begin <= kLeaf) continue;
+            const Vec3 extent = box.max - box.min;
+            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
+                             : extent.y >= extent.z                       ? 1
+                                                                          : 2;
+            const std::uint32_t mid = run.begin + (run.end - run.begin) / 2;
+            std::nth_element(points_.begin() + run.begin, points_.begin() + mid,
+                             points_.begin() + run.end, [axis](Vec3 p, Vec3 q) {
+                                 return axis == 0 ? p.x < q.x : axis == 1 ? p.y < q.y : p.z < q.z;
+                             });
+            const auto child = static_cast<std::uint32_t>(nodes_.size());
+            nodes_.emplace_back();
+            nodes_.emplace_back();
+            nodes_[run.node].child = child;
+            pending.push_back({child, run.begin, mid});
+            pending.push_back({child + 1, mid, run.end});
+        }
+    }
+
+    bool empty() const { return points_.empty(); }
+    // The points in the order the placement shows them.
+    const std::vector<Vec3>& points() const { return ordered_; }
+
+    // The largest row value over the points, or with LOWEST the least; NaN values are passed
+    // over as Aabb::include_point passes them over.
+    float extreme(const Row& row, bool lowest) const {
+        const float sign = lowest ? -1.0f : 1.0f;
+        float best = -std::numeric_limits<float>::infinity();
+        std::vector<std::uint32_t>& stack = stack_;
+        stack.assign(1, 0);
+        while (!stack.empty()) {
+            const Node& node = nodes_[stack.back()];
+            stack.pop_back();
+            // A box whose bound cannot beat the best so far holds nothing new; a NaN bound is
+            // opened.
+            const float bound =
+                sign * (lowest ? row.lowest_on(node.box) : row.highest_on(node.box));
+            if (bound <= best) continue;
+            if (node.child == 0) {
+                for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
+                    const float v = sign * row.at(points_[i]);
+                    if (v > best) best = v;
+                }
+                continue;
+            }
+            // The more promising half goes last, so that it is opened first.
+            const Node& left = nodes_[node.child];
+            const Node& right = nodes_[node.child + 1];
+            const float lb = sign * (lowest ? row.lowest_on(left.box) : row.highest_on(left.box));
+            const float rb = sign * (lowest ? row.lowest_on(right.box) : row.highest_on(right.box));
+            const bool left_first = lb >= rb;
+            stack.push_back(left_first ? node.child + 1 : node.child);
+            stack.push_back(left_first ? node.child : node.child + 1);
+        }
+        return sign * best;
+    }
+
+  private:
+    static constexpr std::uint32_t kLeaf = 8;
+    struct Node {
+        Aabb box;
+        std::uint32_t first = 0, count = 0;
+        std::uint32_t child = 0;  // 0 for a leaf (node 0 is the root, never a child)
+    };
+    std::vector<Vec3> points_;   // in tree order
+    std::vector<Vec3> ordered_;  // as shown
+    std::vector<Node> nodes_;
+    mutable std::vector<std::uint32_t> stack_;
+};
+
+// A mesh with the linear part of a placement (the three rows without their offsets).
+struct LinearKey {
+    const Mesh* mesh;
+    Row rows[3];
+    bool operator==(const LinearKey&) const = default;
+};
+
+struct LinearKeyHash {
+    std::size_t operator()(const LinearKey& k) const {
+        const auto bits = [](float f) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, &f, sizeof u);
+            return std::size_t(u);
+        };
+        std::size_t h = std::hash<const void*>()(k.mesh);
+        for (const Row& r : k.rows) {
+            for (const float f : {r.a, r.b, r.c}) h = h * 1000003u ^ bits(f);
+        }
+        return h;
+    }
+};
+
+// The extremes of the turned placements' rows, each mesh's tree built when it is first
+// placed turned and each distinct linear part worked out once.
+class TurnedExtents {
+  public:
+    // The least and largest coordinates of the placed points, axis by axis, as the points one
+    // by one through transform_point and Aabb::include_point give them; false when the mesh
+    // shows no point.
+    bool extents(const Mesh& mesh, const Mat4& world, float lo[3], float hi[3]) {
+        LinearKey key{&mesh, {}};
+        for (int axis = 0; axis < 3; ++axis) {
+            key.rows[axis] = {world.m[axis], world.m[4 + axis], world.m[8 + axis]};
+        }
+        auto [found, added] = parts_.try_emplace(key);
+        Placed& placed = found->second;
+        if (added) {
+            auto [tree, fresh] = trees_.try_emplace(&mesh);
+            if (fresh) tree->second = std::make_unique<PointExtents>(mesh);
+            placed.points = tree->second.get();
+            if (!placed.points->empty()) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    placed.rows[axis] = {placed.points->extreme(key.rows[axis], true),
+                                         placed.points->extreme(key.rows[axis], false)};
+                }
+            }
+        }
+        const PointExtents& points = *placed.points;
+        if (points.empty()) return false;
+        for (int axis = 0; axis < 3; ++axis) {
+            extent(points, key.rows[axis], placed.rows[axis], world, axis, lo[axis], hi[axis]);
+        }
+        return true;
+    }
+
+  private:
+    struct RowExtent {
+        float lowest = 0.0f, highest = 0.0f;
+        int first_zero = -1;  // the sign of the first zero row value (1: -0); -1 not yet known
+    };
+    struct Placed {
+        const PointExtents* points = nullptr;
+        RowExtent rows[3];
+    };
+
+    static void extent(const PointExtents& points, const Row& row, RowExtent& known,
+                       const Mat4& world, int axis, float& lo, float& hi) {
+        const float offset = world.m[12 + axis];
+        lo = known.lowest + offset;
+        hi = known.highest + offset;
+        if (!std::isfinite(lo) || !std::isfinite(hi)) {
+            // Out of float range somewhere: point by point, as the box is made.
+            Aabb box;
+            for (const Vec3& p : points.points()) box.include_point(world.transform_point(p));
+            lo = axis == 0 ? box.min.x : axis == 1 ? box.min.y : box.min.z;
+            hi = axis == 0 ? box.max.x : axis == 1 ? box.max.y : box.max.z;
+            return;
+        }
+        // Equal values keep the first point's, which differs only in the sign of a zero. A
+        // moved coordinate is -0 only when the row gives -0 and the offset is -0 (a sum that
+        // cancels is +0), so only then is the first point whose row value is zero looked up.
+        if (lo == 0.0f || hi == 0.0f) {
+            bool negative = false;
+            if (offset == 0.0f && std::signbit(offset)) {
+                if (known.first_zero < 0) {
+                    known.first_zero = 0;
+                    for (const Vec3& p : points.points()) {
+                        const float v = row.at(p);
+                        if (v == 0.0f) {
+                            known.first_zero = std::signbit(v) ? 1 : 0;
+                            break;
+                        }
+                    }
+                }
+                negative = known.first_zero == 1;
+            }
+            const float zero = negative ? -0.0f : 0.0f;
+            if (lo == 0.0f) lo = zero;
+            if (hi == 0.0f) hi = zero;
+        }
+    }
+
+    std::unordered_map<const Mesh*, std::unique_ptr<PointExtents>> trees_;
+    std::unordered_map<LinearKey, Placed, LinearKeyHash> parts_;
+};
+
+bool bounds_of(const std::vector<VisibleMesh>& shown, Aabb& out) {
+    Aabb total;
+    bool any = false;
+    TurnedExtents turned;
+    // Each mesh's own box, worked out once for all its placements that keep the axes.
+    std::unordered_map<const Mesh*, std::optional<Aabb>> own_boxes;
+    for (const VisibleMesh& vm : shown) {
+        if (vm.mesh == nullptr) continue;
+        if (keeps_axes(vm.world)) {
+            auto [own, fresh] = own_boxes.try_emplace(vm.mesh);
+            if (fresh) {
+                Aabb box;
+                if (vm.mesh->compute_aabb(box)) own->second = box;
+            }
+            if (!own->second) continue;
+            total.expand(own->second->transformed(vm.world));
+            any = true;
+            continue;
+        }
+        // A turned placement: the box of its points, as the exports write them.
+        float lo[3], hi[3];
+        if (!turned.extents(*vm.mesh, vm.world, lo, hi)) continue;
+        // Point by point, the box takes its least and its largest values in turn.
+        total.min = {std::min(total.min.x, lo[0]), std::min(total.min.y, lo[1]),
+                     std::min(total.min.z, lo[2])};
+        total.max = {std::max(total.max.x, hi[0]), std::max(total.max.y, hi[1]),
+                     std::max(total.max.z, hi[2])};
+        any = true;
+    }
+    if (any) out = total;
+    return any;
+}
+
 }  // namespace
+
+std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh) {
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, root_mesh);
+    return face_count_of(shown);
+}
 
 bool shown_bounds(const Document& doc, const Mesh* root_mesh, Aabb& out) {
     std::vector<VisibleMesh> shown;
     doc.collect_visible_meshes(shown, root_mesh);
-    Aabb total;
-    bool any = false;
-    for (const VisibleMesh& vm : shown) {
-        if (vm.mesh == nullptr) continue;
-        if (keeps_axes(vm.world)) {
-            Aabb box;
-            if (!vm.mesh->compute_aabb(box)) continue;
-            total.expand(box.transformed(vm.world));
-            any = true;
-            continue;
-        }
-        // A turned placement: its points, as the exports write them.
-        for (const Vertex& v : vm.mesh->vertices()) {
-            if (!v.alive) continue;
-            total.include_point(vm.world.transform_point(v.position()));
-            any = true;
-        }
-        for (const Curve& c : vm.mesh->curves()) {
-            if (!c.alive) continue;
-            for (const Vec3& p : c.points) {
-                total.include_point(vm.world.transform_point(p));
-                any = true;
-            }
-        }
-    }
-    if (any) out = total;
-    return any;
+    return bounds_of(shown, out);
 }
 
 void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibrary& materials,
@@ -275,7 +517,11 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
     const std::uint64_t visible = mesh.count_shown_faces();
     std::uint64_t hidden = 0;
     for (const Face& face : mesh.faces()) hidden += (face.alive && !face.visible) ? 1 : 0;
-    const std::uint64_t world_faces = shown_face_count(doc, &mesh);
+    // One walk of the scene serves the face count, the box and, when MESH is the root's own
+    // (the area walks the document as it is), the area.
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown, &mesh);
+    const std::uint64_t world_faces = face_count_of(shown);
     const std::uint64_t material_count = materials.size();
     const std::uint64_t unused = mesh.count_unused_materials(material_count);
 
@@ -294,7 +540,7 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         << " defs_unused=" << doc.count_unused_definitions() << "\n";
 
     Aabb box;
-    if (shown_bounds(doc, &mesh, box) || mesh.compute_aabb(box)) {
+    if (bounds_of(shown, box) || mesh.compute_aabb(box)) {
         const Vec3 size{box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z};
         const bool inverted = size.x < 0.0f || size.y < 0.0f || size.z < 0.0f;
         const float diag = inverted ? 0.0f : length(size);
@@ -319,7 +565,10 @@ void print_model_stats(const Mesh& mesh, const Document& doc, const MaterialLibr
         if (first_edge < 0) first_edge = static_cast<std::int64_t>(e);
         edge_sum += mesh.edge_length(static_cast<std::uint32_t>(e));
     }
-    out << "area=" << format_g(doc.shown_face_area())
+    const bool root_shown = doc.root() != nullptr && &doc.node_mesh(doc.root()) == &mesh;
+    const float shown_area =
+        root_shown ? Document::shown_face_area(shown) : doc.shown_face_area();
+    out << "area=" << format_g(shown_area)
         << " avg_face_area=" << format_g(faces == 0 ? 0.0f : total_area / static_cast<float>(faces))
         << " avg_edge_len="
         << format_g(edges == 0 ? 0.0f : static_cast<float>(edge_sum / static_cast<double>(edges)));

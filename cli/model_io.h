@@ -128,7 +128,8 @@ std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh = null
 // The box of every shown mesh of DOC in world coordinates (ROOT_MESH standing in for the
 // root's own when given), from the placed points themselves, so that a turned instance adds
 // its own extent rather than the box around its turned box. False when nothing is shown.
-// Linear in the points of the turned placements.
+// Each mesh placed turned is read once into a tree of its points; each placement then costs
+// a walk of a few boxes of it.
 bool shown_bounds(const Document& doc, const Mesh* root_mesh, Aabb& out);
 
 // The statistics lines of load, stats and import-zelkor.

@@ -442,6 +442,8 @@ class Document {
     Mesh& flatten_world(Mesh& out, const Mesh* override_root = nullptr) const;
     // Sum of the shown meshes' face areas, each placement counted, untransformed.
     float shown_face_area() const;
+    // The same sum over SHOWN, a list collect_visible_meshes gave, for a caller that walks once.
+    static float shown_face_area(const std::vector<VisibleMesh>& shown);
     std::size_t count_groups() const;
     std::size_t count_instances() const;
     std::size_t count_explodables() const;

@@ -191,12 +191,19 @@ Mesh& Document::mutable_node_mesh(SceneNode* node) {
 void Document::walk_visible(const SceneNode* start, const Mat4& parent, const Mesh* override_root,
                             std::vector<VisibleMesh>& out, std::int32_t inherited,
                             bool loose_edges) const {
+    // A frame names its parent's world by its place in WORLDS, which holds the world of every
+    // node with children once, so that a node of many children does not copy its world into
+    // each child's frame (and each child reads one world that stays in the cache).
     struct Frame {
         const SceneNode* node;
-        Mat4 parent;
+        std::uint32_t parent;
         std::int32_t material;
     };
-    std::vector<Frame> stack{{start, parent, inherited}};
+    std::vector<Mat4> worlds{parent};
+    std::vector<Frame> stack{{start, 0, inherited}};
+    // Room for the start and its children at once: a model of many placements side by side
+    // then grows its list once instead of copying it at every doubling.
+    out.reserve(out.size() + start->children.size() + 1);
     while (!stack.empty()) {
         const Frame frame = stack.back();
         stack.pop_back();
@@ -205,14 +212,17 @@ void Document::walk_visible(const SceneNode* start, const Mat4& parent, const Me
         if (node->tag >= 0 && static_cast<std::size_t>(node->tag) < tags.size() &&
             !tags[node->tag].visible)
             continue;
-        const Mat4 world = frame.parent * node->transform;
+        const Mat4 world = worlds[frame.parent] * node->transform;
         const Mesh* mesh =
             (node == root_.get() && override_root) ? override_root : &node_mesh(node);
         const std::int32_t material = node->material >= 0 ? node->material : frame.material;
         if (contributes(*mesh) || (loose_edges && mesh->count_alive_edges() > 0))
             out.push_back({world, mesh, node, material});
+        if (node->children.empty()) continue;
+        const auto own = static_cast<std::uint32_t>(worlds.size());
+        worlds.push_back(world);
         for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
-            stack.push_back({it->get(), world, material});
+            stack.push_back({it->get(), own, material});
     }
 }
 
@@ -347,13 +357,17 @@ Mesh& Document::flatten_world(Mesh& out, const Mesh* override_root) const {
 }
 
 float Document::shown_face_area() const {
-    std::vector<MeshPlacement> placements;
-    collect_mesh_placements(placements);
+    std::vector<VisibleMesh> shown;
+    collect_visible_meshes(shown);
+    return shown_face_area(shown);
+}
+
+float Document::shown_face_area(const std::vector<VisibleMesh>& shown) {
     // A mesh's areas are measured once; each placement scales them by its own linear part
     // (the same sum for every placement that shares one), and the total is kept in double.
     std::unordered_map<const Mesh*, PlacedArea> measured;
     double area = 0.0;
-    for (const auto& p : placements) {
+    for (const auto& p : shown) {
         if (p.mesh == nullptr) continue;
         area += measured.try_emplace(p.mesh, *p.mesh).first->second.under(p.world);
     }

@@ -88,13 +88,16 @@ Vec3 Mat4::transform_vector(Vec3 v) const {
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
+    // Each element is ((0 + a0 b0) + a1 b1) + ..., summed in k order; the four rows of a
+    // column are worked side by side so that the compiler can keep them in one register.
     Mat4 r;
     for (int col = 0; col < 4; ++col) {
-        for (int row = 0; row < 4; ++row) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * o.m[col * 4 + k];
-            r.m[col * 4 + row] = s;
+        float s[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k) {
+            const float b = o.m[col * 4 + k];
+            for (int row = 0; row < 4; ++row) s[row] += m[k * 4 + row] * b;
         }
+        for (int row = 0; row < 4; ++row) r.m[col * 4 + row] = s[row];
     }
     return r;
 }

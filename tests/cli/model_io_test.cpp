@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,6 +237,76 @@ TEST_F(ModelIo, StatisticsOfAnEmptyModel) {
     EXPECT_NE(lines[0].find(" soft_ratio=0 "), std::string::npos);
     EXPECT_EQ(lines[1], "bbox=empty");
     EXPECT_EQ(lines[2], "area=0 avg_face_area=0 avg_edge_len=0");
+}
+
+// The box of turned placements is the box of their points one by one through
+// transform_point, to the bit: placements at many angles and scales (each row met more than
+// once), quarter turns whose rows hold exact zeros, offsets of either sign of zero, points
+// on zero coordinates, a dead vertex and a curve.
+TEST(ShownBounds, TurnedPlacementsBoundTheirPointsExactly) {
+    ComponentDefinition def;
+    def.id = "part";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < 300; ++i) {
+        const float x = i % 20 == 0 ? -0.0f : i % 10 == 0 ? 0.0f : (next() - 0.5f) * 7.0f;
+        const float z = i % 14 == 0 ? -0.0f : i % 7 == 0 ? 0.0f : next();
+        ids.push_back(def.mesh.add_vertex({x, (next() - 0.3f) * 3.0f, z}));
+    }
+    ASSERT_TRUE(def.mesh.add_triangle(ids[0], ids[1], ids[2]).has_value());
+    const std::uint32_t far = def.mesh.add_vertex({500.0f, 500.0f, 500.0f});
+    def.mesh.vertices().write(far).alive = false;
+    def.mesh.add_curve({{-9.0f, 0.5f, 0.25f}, {0.0f, -0.0f, 4.0f}}, false);
+    std::vector<Mat4> mixed;
+    for (int i = 0; i < 60; ++i) {
+        Mat4 m = Mat4::translation({i % 4 == 0 ? -0.0f : static_cast<float>(i) * 0.37f,
+                                    i % 5 == 0 ? 0.0f : -1.5f, 0.0f}) *
+                 rotation_about_axis({}, {0.3f, 0.2f, 1.0f}, 0.21f * static_cast<float>(i % 9));
+        m.m[0] *= 1.0f + static_cast<float>(i % 3);
+        mixed.push_back(m);
+    }
+    // Quarter turns about z (rows of exact zeros) with offsets of -0, so that a zero extreme
+    // keeps the sign of the first point's.
+    std::vector<Mat4> quarter;
+    for (const float s : {1.0f, -1.0f}) {
+        Mat4 m;
+        m.m[0] = 0.0f, m.m[1] = s, m.m[4] = -s, m.m[5] = 0.0f;
+        m.m[12] = -0.0f, m.m[13] = -0.0f, m.m[14] = -0.0f;
+        quarter.push_back(m);
+        mixed.push_back(m);
+        m.m[13] = 2.0f;
+        mixed.push_back(m);
+    }
+    const auto text = [](const Aabb& b) {
+        return format_g(b.min.x) + " " + format_g(b.min.y) + " " + format_g(b.min.z) + " " +
+               format_g(b.max.x) + " " + format_g(b.max.y) + " " + format_g(b.max.z);
+    };
+    for (const std::vector<Mat4>* places : {&mixed, &quarter}) {
+        Document placed;
+        placed.add_definition(def);
+        for (const Mat4& m : *places) placed.create_instance(placed.root(), "part", "p", m, false);
+        Aabb want;
+        std::vector<VisibleMesh> shown;
+        placed.collect_visible_meshes(shown, nullptr);
+        for (const VisibleMesh& vm : shown) {
+            if (vm.mesh == nullptr) continue;
+            for (const Vertex& v : vm.mesh->vertices()) {
+                if (v.alive) want.include_point(vm.world.transform_point(v.position()));
+            }
+            for (const Curve& c : vm.mesh->curves()) {
+                if (!c.alive) continue;
+                for (const Vec3& p : c.points) want.include_point(vm.world.transform_point(p));
+            }
+        }
+        Aabb got;
+        ASSERT_TRUE(shown_bounds(placed, nullptr, got));
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << text(got) << " against " << text(want);
+    }
 }
 
 TEST(ConsoleText, GFormAndQuotedPaths) {
