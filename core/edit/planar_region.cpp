@@ -360,7 +360,8 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
 
     // Vertices of the other faces that lie in the plane, each once, in the order of the
     // lowest face using them. Only those strictly inside a side of the region (or the seed)
-    // ever split one, so once the mesh keeps a spatial index the faces come from the box
+    // ever split one, so once the mesh keeps a spatial index (and has more than a chunk of
+    // faces, below which a refresh costs more than the pass) the faces come from the box
     // round those sides: every face with a corner in the box is visited, in face-id order,
     // which keeps the order of the vertices that matter.
     std::vector<std::uint32_t> region_ids(faces.begin(), faces.end());
@@ -384,7 +385,8 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         // a vertex in the box is listed, so each such vertex keeps its lowest face.
         const FacesNearBox* near_box = FacesNearBoxScope::find(*this);
         Aabb box;
-        if ((near_box != nullptr || caches_.spatial_index != nullptr) &&
+        if ((near_box != nullptr ||
+             (caches_.spatial_index != nullptr && !faces_fewer_than_a_chunk())) &&
             box_near_rings(*this, rings, seed, frame, box)) {
             std::vector<std::uint32_t> nearby;
             if (near_box != nullptr) {

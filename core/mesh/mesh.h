@@ -341,6 +341,9 @@ class Mesh {
     const MeshBlockHashes& block_hashes();
     void prime_block_hashes();
     std::shared_ptr<MeshSpatialIndex> spatial_index();
+    // True when a pass over every face costs less than a query of the spatial index: below
+    // one of the index's 1,024-face chunks, every edit rebuilds its chunks whole.
+    bool faces_fewer_than_a_chunk() const { return faces_.size() < 1024; }
     std::shared_ptr<FaceRings> face_rings();
     std::shared_ptr<std::vector<std::uint64_t>> edge_vertex_pairs();
     std::shared_ptr<PositionSets> build_position_sets(float tolerance) const;

@@ -149,7 +149,7 @@ bool Mesh::face_has_edge_neighbour(std::uint32_t face) {
     const std::uint64_t nv = vertices_.size();
     std::vector<std::uint32_t> candidates;
     std::vector<std::uint32_t> other;
-    if (nv < 16 * n) {
+    if (nv < 16 * n || faces_fewer_than_a_chunk()) {
         std::vector<std::uint8_t> marked(nv, 0);
         for (std::uint32_t v : ring) {
             if (v < nv) marked[v] = 1;

@@ -94,6 +94,29 @@ void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32
     for (std::uint32_t i = begin; i < end; ++i) bvh.item_order[i] = work[i - begin].item;
 }
 
+LazyBvh::LazyBvh(std::vector<Aabb> boxes) {
+    auto state = std::make_shared<State>();
+    for (const Aabb& b : boxes) state->root.expand(b);
+    state->boxes = std::move(boxes);
+    state_ = std::move(state);
+}
+
+const Bvh& LazyBvh::built() const {
+    static const Bvh kNone;
+    if (!state_) return kNone;
+    const State& s = *state_;
+    std::call_once(s.once, [&s] {
+        bvh_build(s.bvh, s.boxes.data(), static_cast<std::uint32_t>(s.boxes.size()));
+        s.boxes = {};
+    });
+    return s.bvh;
+}
+
+const Aabb& LazyBvh::root_box() const {
+    static const Aabb kEmpty;
+    return state_ ? state_->root : kEmpty;
+}
+
 // ---------------------------------------------------------------- RayBvh
 
 void RayBvh::add_item(std::uint32_t id, const Aabb& box) {

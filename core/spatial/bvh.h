@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,28 @@ void bvh_build(Bvh& bvh, const Aabb* boxes, std::uint32_t n);
 // Fills node `node` over item order [begin, end) and recurses into its children.
 void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32_t begin,
                     std::uint32_t end);
+
+// A Bvh over boxes it keeps until it is first asked for, then built once (bvh_build, the same
+// nodes and item order), so that a hierarchy nothing walks costs a copy of its boxes and not a
+// build. Copies share the boxes and the one build; asking from several threads at once is safe.
+class LazyBvh {
+  public:
+    LazyBvh() = default;
+    explicit LazyBvh(std::vector<Aabb> boxes);
+    // The hierarchy, built on the first call.
+    const Bvh& built() const;
+    // The root node's box (every item box taken in, in item order); empty without items.
+    const Aabb& root_box() const;
+
+  private:
+    struct State {
+        mutable std::vector<Aabb> boxes;  // until the build
+        Aabb root;
+        mutable std::once_flag once;
+        mutable Bvh bvh;
+    };
+    std::shared_ptr<const State> state_;
+};
 
 // Inclusive on all six faces: touching boxes overlap.
 inline bool boxes_overlap(const Aabb& query, const Aabb& node) {

@@ -40,11 +40,6 @@ bool same_items(const std::vector<T>& a, const std::vector<T>& b) {
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-// Root box of a built tree, or the empty box.
-Aabb root_box(const Bvh& tree) {
-    return tree.nodes.empty() ? Aabb{} : tree.nodes[0].box;
-}
-
 }  // namespace
 
 Aabb padded_segment_box(Vec3 a, Vec3 b) {
@@ -118,8 +113,8 @@ std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& me
         boxes[i].min = chunk->positions[i];
         boxes[i].max = chunk->positions[i];
     }
-    bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
-    chunk->box = root_box(chunk->tree);
+    chunk->tree = LazyBvh(std::move(boxes));
+    chunk->box = chunk->tree.root_box();
     return chunk;
 }
 
@@ -170,9 +165,9 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
         same_items(chunk->second_endpoints, replaced->second_endpoints)) {
         chunk->tree = replaced->tree;
     } else {
-        bvh_build(chunk->tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+        chunk->tree = LazyBvh(std::move(boxes));
     }
-    chunk->box = root_box(chunk->tree);
+    chunk->box = chunk->tree.root_box();
     return chunk;
 }
 
@@ -293,9 +288,9 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
         same_items(c.ring_positions, replaced->ring_positions)) {
         c.tree = replaced->tree;
     } else {
-        bvh_build(c.tree, boxes.data(), static_cast<std::uint32_t>(boxes.size()));
+        c.tree = LazyBvh(std::move(boxes));
     }
-    c.box_a = root_box(c.tree);
+    c.box_a = c.tree.root_box();
     c.box_b = c.box_a;
     for (std::uint32_t local : c.unboxed_faces) {
         c.box_b.include_point(c.centroids[local]);

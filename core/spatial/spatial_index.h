@@ -1,9 +1,9 @@
 // MeshSpatialIndex: the chunked box index over the vertices, edges and faces of one Mesh. One
-// chunk per 1,024-element block, each with its own Bvh; the chunks of each kind sit in a
-// persistent tree (ChunkTree) whose entries carry the boxes and read blocks of the chunks
-// below. After an edit only chunks whose block (or a block they read) changed are rebuilt and
-// only the tree nodes above them copied; the rest are shared. Queries append in chunk order
-// (within a chunk in its tree's order) and allocate only their output.
+// chunk per 1,024-element block, each with its own Bvh (built when a walk first enters it); the
+// chunks of each kind sit in a persistent tree (ChunkTree) whose entries carry the boxes and
+// read blocks of the chunks below. After an edit only chunks whose block (or a block they read)
+// changed are rebuilt and only the tree nodes above them copied; the rest are shared. Queries
+// append in chunk order (within a chunk in its tree's order) and allocate only their output.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -83,7 +83,7 @@ class MeshSpatialIndex {
         std::uint64_t block_hash = 0;
         std::vector<std::uint32_t> vertex_ids;  // alive vertices, ascending
         std::vector<Vec3> positions;
-        Bvh tree;  // over the point boxes; item i is vertex_ids[i]
+        LazyBvh tree;  // over the point boxes; item i is vertex_ids[i]
         Aabb box;
     };
 
@@ -95,7 +95,7 @@ class MeshSpatialIndex {
         std::vector<Vec3> first_endpoints;
         std::vector<Vec3> second_endpoints;
         std::vector<std::uint8_t> pickable;  // 0 for a seam edge
-        Bvh tree;                            // over the padded segment boxes
+        LazyBvh tree;                        // over the padded segment boxes
         Aabb box;
     };
 
@@ -112,7 +112,7 @@ class MeshSpatialIndex {
         std::vector<std::uint8_t> has_plane;
         std::vector<std::uint8_t> regular;
         std::vector<std::uint32_t> boxed_faces;  // tree item i is local face boxed_faces[i]
-        Bvh tree;
+        LazyBvh tree;
         std::vector<std::uint32_t> unboxed_faces;
         float plane_deviation = 0.0f;
         std::uint8_t rings_valid = 1;  // every ring vertex id below the vertex count

@@ -467,8 +467,9 @@ TEST(RebuildKernels, BesideVerticesFromTheIndexGiveTheSameMeshAsTheScan) {
         SCOPED_TRACE(c.name);
         auto build = [&](Mesh& mesh) {
             auto at = [&](float x, float y) { return Vec3{x, y, c.tilt * x}; };
-            // Far faces first, so that the near ones are not the lowest ids.
-            for (int i = 0; i < 40; ++i) {
+            // Far faces first, so that the near ones are not the lowest ids, and enough of
+            // them that the mesh passes a chunk of faces (below one the rebuild always scans).
+            for (int i = 0; i < 1024; ++i) {
                 const float x = 50.0f + 3.0f * static_cast<float>(i);
                 add_face(mesh, {at(x, 0), at(x + 1, 0), at(x + 1, 1), at(x, 1)});
             }
@@ -496,6 +497,7 @@ TEST(RebuildKernels, BesideVerticesFromTheIndexGiveTheSameMeshAsTheScan) {
         ASSERT_EQ(build(sourced), ids);
         ASSERT_NE(indexed.spatial_index(), nullptr);
         ASSERT_NE(sourced.spatial_index(), nullptr);
+        ASSERT_FALSE(indexed.faces_fewer_than_a_chunk());
         const std::vector<std::uint32_t> region{ids[0], ids[1]};
         // A caller's source may hand over more faces than the box holds, unsorted and repeated
         // (here every face, from the last down, twice); the index is then not asked at all.
@@ -599,6 +601,13 @@ Mesh walled_grid(const std::function<Vec3(Vec3)>& place) {
         low.push_back(mesh.add_vertex(place({x, 0, -1})));
     }
     for (std::size_t i = 0; i + 1 < xs.size(); ++i) mesh.add_quad(high[i + 1], high[i], low[i], low[i + 1]);
+    // Far triangles, so that the mesh passes a chunk of faces: below one a rebuild scans every
+    // face whether or not the mesh keeps an index.
+    for (int i = 0; i < 1024; ++i) {
+        const Vec3 p{500.0f + float(i), 500.0f, 500.0f};
+        mesh.add_triangle(mesh.add_vertex(p), mesh.add_vertex(p + Vec3{0.5f, 0, 0}),
+                          mesh.add_vertex(p + Vec3{0, 0.5f, 0}));
+    }
     mesh.link_shared_edges();
     return mesh;
 }
@@ -676,6 +685,7 @@ TEST(PlanarRegion, TheSpatialIndexGivesTheResultOfTheScan) {
         Mesh indexed = base;
         indexed.caches() = Mesh::CacheSlots{};
         ASSERT_NE(indexed.spatial_index(), nullptr);
+        ASSERT_FALSE(indexed.faces_fewer_than_a_chunk());
         const PlanarRegionResult a = run(scanned, seed);
         const PlanarRegionResult b = run(indexed, seed);
         ASSERT_TRUE(a.ok);

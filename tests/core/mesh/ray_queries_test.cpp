@@ -138,8 +138,9 @@ TEST(EdgeNeighbours, SharedVertexIdsOnlyOnBothScanAndIndexPaths) {
     add_unit_square(loose, 0.0f, 1.0f);  // touches by position only
     EXPECT_FALSE(loose.face_has_edge_neighbour(a));
     EXPECT_FALSE(loose.face_has_edge_neighbour(77));
-    // 2 x 1 grid: few vertices, the face scan. 10 x 10 grid: many, the index.
-    for (int n : {2, 10}) {
+    // 2 x 1 grid: few vertices, the face scan. 1,100 x 1 grid: many vertices and more than
+    // a chunk of faces, the index.
+    for (int n : {2, 1100}) {
         Mesh m;
         const auto f = query_fixtures::add_quad_grid(m, n, 1);
         const std::uint32_t far = add_unit_square(m, 50.0f);

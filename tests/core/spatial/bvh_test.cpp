@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace zelkor {
@@ -315,6 +317,46 @@ TEST(Bvh, BuildEqualsThePlainMedianSplit) {
         bvh_build_node(run, 0, boxes.data(), n / 3, n);
         plain_bvh_node(plain_run, 0, boxes, n / 3, n);
         same(run, plain_run);
+    }
+}
+
+// A hierarchy built on first asking is the one bvh_build makes, its root box (zeros of either
+// sign included) is the built root's before any build, and copies asked from several threads
+// at once share one build.
+TEST(LazyBvh, BuildsOnceOnFirstAskAndMatchesTheEagerBuild) {
+    const LazyBvh none;
+    EXPECT_TRUE(none.built().nodes.empty());
+    EXPECT_TRUE(none.root_box() == Aabb{});
+    for (const std::uint32_t n : {0u, 1u, 5u, 3000u}) {
+        SCOPED_TRACE(n);
+        std::vector<Aabb> boxes(n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const float x = i % 3 == 0 ? (i % 2 == 0 ? -0.0f : 0.0f) : float((i * 37) % 101);
+            boxes[i] = Aabb{{x, float(i % 7), -0.0f}, {x, float(i % 7) + 0.5f, 0.0f}};
+        }
+        Bvh eager;
+        bvh_build(eager, boxes.data(), n);
+        const LazyBvh lazy(boxes);
+        const Aabb want = n == 0 ? Aabb{} : eager.nodes[0].box;
+        EXPECT_EQ(std::memcmp(&lazy.root_box(), &want, sizeof want), 0);
+        const LazyBvh copy = lazy;
+        std::vector<const Bvh*> seen(8, nullptr);
+        std::vector<std::thread> askers;
+        for (std::size_t t = 0; t < seen.size(); ++t) {
+            askers.emplace_back([&, t] { seen[t] = &(t % 2 == 0 ? lazy : copy).built(); });
+        }
+        for (std::thread& a : askers) a.join();
+        for (const Bvh* b : seen) EXPECT_EQ(b, seen[0]);
+        const Bvh& built = lazy.built();
+        EXPECT_EQ(built.item_order, eager.item_order);
+        ASSERT_EQ(built.nodes.size(), eager.nodes.size());
+        for (std::size_t k = 0; k < eager.nodes.size(); ++k) {
+            const BvhNode& x = built.nodes[k];
+            const BvhNode& y = eager.nodes[k];
+            EXPECT_TRUE(std::memcmp(&x.box, &y.box, sizeof x.box) == 0 && x.first == y.first &&
+                        x.count == y.count)
+                << "node " << k;
+        }
     }
 }
 

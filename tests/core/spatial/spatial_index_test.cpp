@@ -188,8 +188,8 @@ TEST(SpatialIndexBuild, SerialWorkerBuildEqualsParallelBuild) {
     ASSERT_EQ(serial->face_chunks.size(), parallel->face_chunks.size());
     for (std::size_t b = 0; b < serial->face_chunks.size(); ++b) {
         EXPECT_EQ(serial->face_chunks[b]->face_ids, parallel->face_chunks[b]->face_ids);
-        EXPECT_EQ(serial->face_chunks[b]->tree.item_order,
-                  parallel->face_chunks[b]->tree.item_order);
+        EXPECT_EQ(serial->face_chunks[b]->tree.built().item_order,
+                  parallel->face_chunks[b]->tree.built().item_order);
         EXPECT_EQ(serial->face_chunks[b]->vertex_blocks, parallel->face_chunks[b]->vertex_blocks);
     }
     for (std::size_t b = 0; b < serial->edge_chunks.size(); ++b) {
@@ -272,7 +272,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         const auto& w = *want.vertex_chunks[b];
         EXPECT_EQ(g.vertex_ids, w.vertex_ids);
         EXPECT_TRUE(same_bytes(g.positions, w.positions));
-        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "vertex chunk tree";
+        EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "vertex chunk tree";
     }
     ASSERT_EQ(got.edge_chunks.size(), want.edge_chunks.size());
     for (std::size_t b = 0; b < want.edge_chunks.size(); ++b) {
@@ -284,7 +284,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_TRUE(same_bytes(g.second_endpoints, w.second_endpoints));
         EXPECT_EQ(g.half_edge_blocks, w.half_edge_blocks);
         EXPECT_EQ(g.pickable, w.pickable);
-        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "edge chunk tree";
+        EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "edge chunk tree";
     }
     ASSERT_EQ(got.face_chunks.size(), want.face_chunks.size());
     for (std::size_t b = 0; b < want.face_chunks.size(); ++b) {
@@ -296,7 +296,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_TRUE(same_bytes(g.ring_positions, w.ring_positions));
         EXPECT_EQ(g.boxed_faces, w.boxed_faces);
         EXPECT_EQ(g.unboxed_faces, w.unboxed_faces);
-        EXPECT_TRUE(same_tree(g.tree, w.tree)) << "face chunk tree";
+        EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "face chunk tree";
     }
     EXPECT_TRUE(same_chunk_tree(got.vertex_chunks, want.vertex_chunks));
     EXPECT_TRUE(same_chunk_tree(got.edge_chunks, want.edge_chunks));
