@@ -20,10 +20,11 @@ constexpr float kSpliceEndTolerance = 1e-4f;
 
 // Whether some alive face has A and B next to each other in its ring, either way round.
 bool some_face_has_side(const Mesh& mesh, std::uint32_t a, std::uint32_t b) {
+    std::vector<std::uint32_t> ring;
     for (std::uint64_t fi = 0; fi < mesh.faces().size(); ++fi) {
         const std::uint32_t f = static_cast<std::uint32_t>(fi);
         if (!mesh.faces()[f].alive) continue;
-        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        mesh.face_vertices_into(f, ring);
         const std::size_t n = ring.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t p = ring[i], q = ring[(i + 1) % n];
@@ -45,10 +46,11 @@ std::uint64_t Mesh::splice_vertices_into_faces(const SegmentSplice& record) {
     const std::uint64_t nv = vertices_.size();
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rebuilt_sides;
     const std::uint64_t face_count = faces_.size();  // faces built here are not revisited
+    std::vector<std::uint32_t> ring;  // one buffer for every face's ring
     for (std::uint64_t fi = 0; fi < face_count; ++fi) {
         const std::uint32_t f = static_cast<std::uint32_t>(fi);
         if (!faces_[f].alive) continue;
-        const std::vector<std::uint32_t> ring = face_vertices(f);
+        face_vertices_into(f, ring);
         const std::size_t n = ring.size();
         if (n < 3) continue;
         if (std::any_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return listed(v); })) {
