@@ -4,9 +4,13 @@
 // parallel (each face's triangles depend only on its own ring), appends every triangle with
 // one bulk build, erases the replaced faces, links the triangles to each other and to the
 // faces around them, and retires the old edges that the triangles took over, so no edge of
-// a replaced face is left behind without a face. Linear in the corners plus the linking.
+// a replaced face is left behind without a face. The links are written face by face where
+// each face's diagonals and ring say they go, after one table shows that no vertex pair is
+// met twice (linear in the corners); a mesh where that does not hold is linked by a search
+// over the triangles' vertex pairs instead, with the same records.
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "core/mesh/erase.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/parallel_ranges.h"
+#include "core/mesh/record_storage.h"
 
 namespace zelkor {
 
@@ -24,7 +29,9 @@ namespace {
 // (the triangles add_triangle will build; none when the face is left alone). RING is
 // scratch.
 void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std::uint32_t>& ring,
-                           std::vector<std::uint32_t>& out) {
+                           std::vector<std::uint32_t>& out,
+                           std::vector<TriangleIndices>* positions = nullptr,
+                           bool* dropped = nullptr) {
     mesh.face_vertices_into(face, ring);
     if (ring.size() < 4) return;
     std::vector<Vec3> points;
@@ -38,8 +45,12 @@ void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std
     // add_triangle refuses repeated ids; keep only the triangles it will build.
     for (const TriangleIndices& t : triangulate_or_fan(points)) {
         const std::uint32_t a = ring[t.a], b = ring[t.b], c = ring[t.c];
-        if (a == b || b == c || a == c) continue;
+        if (a == b || b == c || a == c) {
+            if (dropped != nullptr) *dropped = true;
+            continue;
+        }
         out.insert(out.end(), {a, b, c});
+        if (positions != nullptr) positions->push_back(t);
     }
 }
 
@@ -69,6 +80,32 @@ void covered_ring_edges(const Mesh& mesh, std::uint32_t face, const std::uint32_
     }
 }
 
+// Appends COUNT triangle rings of SOURCE to the bulk builder's OFFSETS and ATTRIBUTES, with
+// the face's material, layer, visibility and extras; true when the face is off every layer.
+bool append_rings_like(const Face& source, std::uint32_t count,
+                       std::vector<std::uint32_t>& offsets,
+                       std::vector<FaceAttributes>& attributes) {
+    FaceAttributes a;
+    a.material = source.material;
+    a.layer = source.layer;
+    a.visible = source.visible;
+    a.extras = source.extras;
+    for (std::uint32_t t = 0; t < count; ++t) {
+        offsets.push_back(offsets.back() + 3);
+        attributes.push_back(a);
+    }
+    return source.layer == kInvalidLayer;
+}
+
+// The bulk builder reads layer -1 as "keep the default": the triangles MADE of a face off
+// every layer (their ATTRIBUTES say so) are put off every layer like the face.
+void keep_off_every_layer(Mesh& mesh, const std::vector<std::uint32_t>& made,
+                          const std::vector<FaceAttributes>& attributes) {
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (attributes[i].layer == kInvalidLayer) mesh.faces().write(made[i]).layer = kInvalidLayer;
+    }
+}
+
 // Appends the triangles IDS (three ids each) one by one with SOURCE's material, layer,
 // extras and visibility.
 void append_triangles_like(Mesh& mesh, const Face& source, const std::uint32_t* ids,
@@ -86,6 +123,424 @@ void append_triangles_like(Mesh& mesh, const Face& source, const std::uint32_t* 
         mesh.set_face_extras(*made, source.extras);
         if (!source.visible) mesh.set_face_visible(*made, 0);
     }
+}
+
+// ---------------- linking each face's triangles where they are ----------------
+//
+// The triangles of a face meet each other along its diagonals and the faces around along its
+// ring, so their links are known face by face: a diagonal pairs the two triangles that share
+// it, and a ring side pairs with the face across the old edge (a face that stays keeps the
+// edge, a replaced one gives the side of its own triangle there). This gives the records that
+// linking the island triangles by a search over their vertex pairs gives, as long as every
+// vertex pair is met by one old edge or one diagonal only and the records around are in
+// order; anything else (a ring repeating an id, edges doubled between two vertices, a
+// diagonal along another edge, damaged links) is left to that search.
+
+// A triangle side that is a diagonal of its face: this bit and its partner side's index in
+// the face's sides; a ring side is the face's old half-edge along it.
+constexpr std::uint32_t kDiagonalSide = 0x80000000u;
+
+// How a side links: across a face that stays, across a replaced face, along the mesh's
+// border, or along a diagonal.
+enum SideKind : std::uint8_t { kAcrossKept, kAcrossReplaced, kAlongBorder, kAlongDiagonal };
+
+// The sides of FACE's triangles POSITIONS (ring positions; N the ring's length) against its
+// ring half-edges RING_HALF_EDGES, appended to SIDES; false when a ring side is not run once
+// along the ring's direction or a diagonal is not shared by two triangles the two ways.
+// DIAGONALS is scratch.
+bool classify_sides(const std::vector<TriangleIndices>& positions, std::size_t first,
+                    const std::vector<std::uint32_t>& ring_half_edges, std::vector<std::uint8_t>& covered,
+                    std::vector<std::uint64_t>& diagonals, std::vector<std::uint32_t>& sides) {
+    const std::uint32_t n = static_cast<std::uint32_t>(ring_half_edges.size());
+    covered.assign(n, 0);
+    diagonals.clear();
+    const std::size_t base = sides.size();
+    for (std::size_t q = first; q < positions.size(); ++q) {
+        const std::uint32_t p[3] = {positions[q].a, positions[q].b, positions[q].c};
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t pa = p[k], pb = p[(k + 1) % 3];
+            if (pa >= n || pb >= n) return false;
+            const std::uint32_t local = static_cast<std::uint32_t>(sides.size() - base);
+            if (pb == (pa + 1 == n ? 0 : pa + 1)) {
+                const std::uint32_t r = ring_half_edges[pa];
+                if (covered[pa] != 0 || r >= kDiagonalSide) return false;
+                covered[pa] = 1;
+                sides.push_back(r);
+            } else if (pa == (pb + 1 == n ? 0 : pb + 1)) {
+                return false;
+            } else {
+                // (lower position, higher position, direction, side) in one sortable key.
+                const std::uint64_t lo = std::min(pa, pb), hi = std::max(pa, pb);
+                if (local >= (1u << 20) || hi >= (1u << 21)) return false;
+                diagonals.push_back((lo << 42) | (hi << 21) | (std::uint64_t(pa > pb) << 20) |
+                                    local);
+                sides.push_back(kDiagonalSide);
+            }
+        }
+    }
+    for (std::uint8_t c : covered) {
+        if (c == 0) return false;
+    }
+    if (diagonals.size() % 2 != 0) return false;
+    std::sort(diagonals.begin(), diagonals.end());
+    for (std::size_t i = 0; i < diagonals.size(); i += 2) {
+        const std::uint64_t x = diagonals[i], y = diagonals[i + 1];
+        if ((x >> 21) != (y >> 21) || ((x >> 20) & 1) == ((y >> 20) & 1)) return false;
+        if (i + 2 < diagonals.size() && (diagonals[i + 2] >> 21) == (x >> 21)) return false;
+        const std::uint32_t sx = static_cast<std::uint32_t>(x & 0xFFFFF);
+        const std::uint32_t sy = static_cast<std::uint32_t>(y & 0xFFFFF);
+        sides[base + sx] = kDiagonalSide | sy;
+        sides[base + sy] = kDiagonalSide | sx;
+    }
+    return true;
+}
+
+// One chunk of targets: their triangles (vertex ids), per target the triangle count, per
+// triangle side its ring half-edge or diagonal partner, and later its kind.
+struct TargetChunk {
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> sides;
+    std::vector<std::uint8_t> kinds;
+    std::vector<std::uint64_t> pairs;        // vertex pairs to enter in the table
+    std::vector<std::uint64_t> across;       // old half-edge << 32 | side, across a replaced face
+    std::uint64_t first_triangle = 0;        // of the whole build
+};
+
+// A table of the vertex pairs the triangles link along, each entered once; a second entry of
+// a pair means two edges or diagonals meet one pair. Homes follow the lower vertex, scaled to
+// the vertices' range, so a mesh listed in vertex order fills it nearly in order.
+class PairTable {
+  public:
+    PairTable(std::uint64_t entries, std::uint32_t lowest, std::uint32_t highest) {
+        homes_ = entries + entries / 4 + 1;
+        lowest_ = lowest;
+        const std::uint64_t range = std::uint64_t(highest) - lowest + 1;
+        scale_ = (homes_ << 32) / range;
+        slots_.resize(homes_ + kProbes);
+        parallel_chunks_yielding(slots_.size(), 65536,
+                                 [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                     std::fill(slots_.data() + first, slots_.data() + last, 0);
+                                 });
+    }
+    // False when the pair is in already or its run of slots is full.
+    bool enter(std::uint32_t a, std::uint32_t b, bool alone) {
+        const std::uint64_t key = vertex_pair_key(a, b) + 1;  // 0 marks a free slot
+        std::uint64_t s = (std::uint64_t(std::min(a, b) - lowest_) * scale_) >> 32;
+        for (const std::uint64_t end = s + kProbes; s < end; ++s) {
+            std::uint64_t expected = 0;
+            if (claim_word(slots_[s], expected, key, alone)) return true;
+            if (expected == key) return false;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr std::uint64_t kProbes = 64;
+    RecordVector<std::uint64_t> slots_;
+    std::uint64_t homes_ = 0;
+    std::uint64_t scale_ = 0;
+    std::uint32_t lowest_ = 0;
+};
+
+// The records along the sides of FACE's triangles (from the chunk's side BEFORE, ids as
+// the triangles' ids) checked for the shape the linking in place reads, each side's kind
+// noted, the pairs to enter and the sides across a replaced face (TARGET_FLAG) kept; false
+// when a record is out of that shape.
+bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
+                 const std::vector<std::uint8_t>& target_flag, TargetChunk& c) {
+    const HalfEdge* hs = mesh.half_edges().data();
+    const Edge* es = mesh.edges().data();
+    const Face* fs = mesh.faces().data();
+    const std::uint64_t hc = mesh.half_edges().size();
+    const std::uint64_t ec = mesh.edges().size();
+    const std::uint64_t fc = mesh.faces().size();
+    const std::uint64_t vc = mesh.vertices().size();
+    c.kinds.resize(c.sides.size());
+    for (std::size_t side = before; side < c.sides.size(); ++side) {
+        const std::size_t t3 = side / 3, corner = side % 3;
+        const std::uint32_t a = c.ids[side];
+        const std::uint32_t b = c.ids[3 * t3 + (corner + 1) % 3];
+        if (a >= vc || b >= vc) return false;
+        const std::uint32_t r = c.sides[side];
+        if (r & kDiagonalSide) {
+            c.kinds[side] = kAlongDiagonal;
+            if ((r & ~kDiagonalSide) > side - before) c.pairs.push_back(vertex_pair_key(a, b));
+            continue;
+        }
+        const HalfEdge& rh = hs[r];
+        const std::uint32_t x = rh.edge, t = rh.twin;
+        if (!(rh.alive && rh.face == face && rh.vertex == a && x < ec && es[x].alive && t < hc &&
+              t != r && hs[t].alive && hs[t].twin == r && hs[t].vertex == b && hs[t].edge == x &&
+              (es[x].half_edge == r || es[x].half_edge == t))) {
+            return false;
+        }
+        const std::uint32_t tf = hs[t].face;
+        const bool live = tf != kNoId && tf < fc && fs[tf].alive;
+        bool enter = true;
+        if (live && target_flag[tf]) {
+            if (tf == face) return false;
+            c.kinds[side] = kAcrossReplaced;
+            c.across.push_back((std::uint64_t(r) << 32) | side);
+            enter = es[x].half_edge == r;
+        } else if (live) {
+            const std::uint32_t un = hs[t].next;
+            if (!(un < hc && hs[un].alive && hs[un].vertex == a)) return false;
+            c.kinds[side] = kAcrossKept;
+        } else {
+            c.kinds[side] = kAlongBorder;
+        }
+        if (enter) c.pairs.push_back(vertex_pair_key(a, b));
+    }
+    return true;
+}
+
+// Triangulates TARGETS and links the triangles face by face, erasing the old edges they
+// retire; REPLACED receives how many faces were replaced. False, with nothing changed, when
+// the arrays are watched or the mesh is not in the shape described above.
+bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targets,
+                              std::uint64_t& replaced_count) {
+    auto& hs_array = mesh.half_edges();
+    auto& es_array = mesh.edges();
+    auto& fs_array = mesh.faces();
+    if (hs_array.has_logs() || hs_array.has_snapshots() || es_array.has_logs() ||
+        es_array.has_snapshots() || fs_array.has_logs() || fs_array.has_snapshots()) {
+        return false;
+    }
+    const std::uint64_t hc = hs_array.size();
+    const std::uint64_t ec = es_array.size();
+    const std::uint64_t fc = fs_array.size();
+    if (hc >= kDiagonalSide) return false;
+
+    // Every target gives triangles here (else the search takes over), so the targets are
+    // the faces replaced.
+    std::vector<std::uint8_t> target_flag(fc, 0);
+    for (std::uint32_t f : targets) target_flag[f] = 1;
+    constexpr std::uint64_t kStep = 4096;
+    const std::uint64_t chunk_count = (targets.size() + kStep - 1) / kStep;
+    std::vector<TargetChunk> chunks(chunk_count);
+    std::vector<std::uint32_t> lows(chunk_count, kNoId), highs(chunk_count, 0);
+    std::atomic<bool> regular{true};
+    std::atomic<bool> out_of_memory{false};
+    parallel_chunks_yielding(
+        targets.size(), kStep, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+            try {
+                std::vector<std::uint32_t> ring, ring_half_edges;
+                std::vector<TriangleIndices> positions;
+                std::vector<std::uint8_t> covered;
+                std::vector<std::uint64_t> diagonals;
+                TargetChunk& c = chunks[k];
+                c.counts.reserve(last - first);
+                for (std::uint64_t i = first; i < last; ++i) {
+                    if (!regular.load(std::memory_order_relaxed)) return;
+                    const std::size_t before = c.ids.size();
+                    bool dropped = false;
+                    positions.clear();
+                    replacement_triangles(mesh, targets[i], ring, c.ids, &positions, &dropped);
+                    c.counts.push_back(static_cast<std::uint32_t>((c.ids.size() - before) / 3));
+                    if (c.ids.size() == before) {
+                        // A face of four or more sides that gives no triangle stays, and its
+                        // neighbours would be read as replaced: left to the search.
+                        regular.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                    mesh.face_half_edges_into(targets[i], ring_half_edges);
+                    if (dropped || ring_half_edges.size() != ring.size() ||
+                        !classify_sides(positions, 0, ring_half_edges, covered, diagonals,
+                                        c.sides)) {
+                        regular.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                    for (std::uint32_t v : ring) {
+                        lows[k] = std::min(lows[k], v);
+                        highs[k] = std::max(highs[k], v);
+                    }
+                    if (!check_sides(mesh, targets[i], before, target_flag, c)) {
+                        regular.store(false, std::memory_order_relaxed);
+                        return;
+                    }
+                }
+            } catch (...) {
+                out_of_memory.store(true, std::memory_order_relaxed);
+            }
+        });
+    if (out_of_memory.load()) throw std::bad_alloc();
+    if (!regular.load()) return false;
+
+    std::uint64_t triangles = 0;
+    std::uint64_t pair_count = 0;
+    for (std::uint64_t k = 0; k < chunk_count; ++k) {
+        chunks[k].first_triangle = triangles;
+        triangles += chunks[k].ids.size() / 3;
+        pair_count += chunks[k].pairs.size();
+    }
+    const std::vector<std::uint32_t>& replaced = targets;
+    const std::uint64_t H0 = hc;
+    const std::uint64_t E0 = ec;
+    if (H0 + 6 * triangles >= kNoId || E0 + 3 * triangles >= kNoId) return false;
+
+    // Each old edge's pair once (by the face its edge record names, or the one replaced face
+    // on it), each diagonal's once: a pair met twice leaves the linking to the search.
+    // Nothing changes before this holds.
+    const std::uint32_t lowest = *std::min_element(lows.begin(), lows.end());
+    const std::uint32_t highest = *std::max_element(highs.begin(), highs.end());
+    PairTable table(pair_count, lowest, highest);
+    RecordVector<std::uint32_t> side_at;  // per old ring half-edge across a replaced face
+    {
+        OverwriteGrowth unwritten;
+        side_at.resize(hc);
+    }
+    const bool alone = chunks_run_alone();
+    parallel_chunks_yielding(chunk_count, 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        TargetChunk& c = chunks[k];
+        for (std::uint64_t key : c.pairs) {
+            if (!table.enter(static_cast<std::uint32_t>(key >> 32), static_cast<std::uint32_t>(key),
+                             alone)) {
+                regular.store(false, std::memory_order_relaxed);
+                return;
+            }
+        }
+        std::vector<std::uint64_t>().swap(c.pairs);
+        for (std::uint64_t x : c.across) {
+            const std::uint64_t side = x & 0xFFFFFFFFu;
+            side_at[x >> 32] =
+                static_cast<std::uint32_t>(H0 + 6 * (c.first_triangle + side / 3) + side % 3);
+        }
+        std::vector<std::uint64_t>().swap(c.across);
+    });
+    if (!regular.load()) return false;
+
+    // The triangles as islands, with the faces' attributes; then the replaced faces go.
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> offsets;
+    std::vector<FaceAttributes> attributes;
+    ids.reserve(3 * triangles);
+    offsets.reserve(triangles + 1);
+    attributes.reserve(triangles);
+    offsets.push_back(0);
+    bool hidden_layer = false;
+    for (std::uint64_t k = 0; k < chunk_count; ++k) {
+        TargetChunk& c = chunks[k];
+        ids.insert(ids.end(), c.ids.begin(), c.ids.end());
+        std::vector<std::uint32_t>().swap(c.ids);
+        for (std::uint64_t j = 0; j < c.counts.size(); ++j) {
+            if (c.counts[j] == 0) continue;
+            hidden_layer |= append_rings_like(mesh.faces()[targets[k * kStep + j]], c.counts[j],
+                                              offsets, attributes);
+        }
+    }
+    std::vector<std::uint32_t> made;
+    made.reserve(attributes.size());
+    if (!mesh.add_faces_from_rings(ids, offsets, made, &attributes)) return false;
+    std::vector<std::uint32_t>().swap(ids);
+    std::vector<std::uint32_t>().swap(offsets);
+    mesh.erase_faces(replaced);
+    if (hidden_layer) keep_off_every_layer(mesh, made, attributes);
+
+    // The links, written where the search would have written them: of two triangle sides
+    // the one of the lower id keeps its edge; a side across a face that stays takes the old
+    // edge over (that face's half-edge keeps it); an old edge with no face left goes, with
+    // its two half-edges.
+    HalfEdge* he = mesh.half_edges().raw_data();
+    Edge* ed = mesh.edges().raw_data();
+    const std::uint64_t nh = mesh.half_edges().size();
+    const std::uint64_t ne = mesh.edges().size();
+    auto he_marks = std::make_unique<std::atomic<std::uint8_t>[]>(block_count_for(nh));
+    auto edge_marks = std::make_unique<std::atomic<std::uint8_t>[]>(block_count_for(ne));
+    for (std::uint64_t b = 0; b < block_count_for(nh); ++b) he_marks[b].store(0);
+    for (std::uint64_t b = 0; b < block_count_for(ne); ++b) edge_marks[b].store(0);
+    auto mark = [](std::unique_ptr<std::atomic<std::uint8_t>[]>& marks, std::uint64_t i) {
+        marks[i / kBlockSize].store(1, std::memory_order_relaxed);
+    };
+    auto edge_of = [&](std::uint64_t side_half_edge) {
+        const std::uint64_t d = side_half_edge - H0;
+        return static_cast<std::uint32_t>(E0 + 3 * (d / 6) + d % 6);
+    };
+    auto link_chunk = [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        const TargetChunk& c = chunks[k];
+        std::uint64_t side = 0;
+        for (std::uint64_t j = 0; j < c.counts.size(); ++j) {
+            const std::uint64_t face_first = side;
+            for (; side < face_first + 3 * std::uint64_t{c.counts[j]}; ++side) {
+                const std::uint64_t t3 = side / 3, corner = side % 3;
+                const std::uint64_t tri = c.first_triangle + t3;
+                const std::uint32_t s = static_cast<std::uint32_t>(H0 + 6 * tri + corner);
+                const std::uint32_t o = static_cast<std::uint32_t>(s + 3);
+                const std::uint32_t n = static_cast<std::uint32_t>(E0 + 3 * tri + corner);
+                const std::uint32_t r = c.sides[side];
+                std::uint32_t partner = kNoId;
+                if (c.kinds[side] == kAlongDiagonal) {
+                    const std::uint64_t p = face_first + (r & ~kDiagonalSide);
+                    partner = static_cast<std::uint32_t>(H0 + 6 * (c.first_triangle + p / 3) +
+                                                         p % 3);
+                } else {
+                    const std::uint32_t x = he[r].edge, t = he[r].twin;
+                    if (c.kinds[side] == kAcrossKept) {
+                        he[t].twin = s;
+                        he[s].twin = t;
+                        he[r].alive = 0;
+                        he[o].alive = 0;
+                        he[s].edge = x;
+                        if (ed[x].half_edge == r) ed[x].half_edge = t;
+                        ed[x].soft = ed[x].soft ? 1 : 0;
+                        ed[x].seam = ed[x].seam ? 1 : 0;
+                        ed[n].alive = 0;
+                        for (std::uint32_t h : {t, s, r, o}) mark(he_marks, h);
+                        mark(edge_marks, x);
+                        mark(edge_marks, n);
+                        continue;
+                    }
+                    if (c.kinds[side] == kAcrossReplaced) partner = side_at[t];
+                    if (c.kinds[side] == kAlongBorder || ed[x].half_edge == r) {
+                        ed[x].alive = 0;
+                        he[r].alive = 0;
+                        he[t].alive = 0;
+                        mark(edge_marks, x);
+                        mark(he_marks, r);
+                        mark(he_marks, t);
+                    }
+                    if (partner == kNoId) continue;
+                }
+                he[s].twin = partner;
+                he[o].alive = 0;
+                mark(he_marks, s);
+                mark(he_marks, o);
+                if (s > partner) {
+                    he[s].edge = edge_of(partner);
+                    ed[n].alive = 0;
+                    mark(edge_marks, n);
+                }
+            }
+        }
+    };
+    // Stamps every block written, also when a safe point cancels a background caller half
+    // way, so that the caches see the blocks that changed.
+    auto settle = [&] {
+        const std::uint32_t stamp = current_block_stamp();
+        auto restamp = [stamp](auto& array, std::unique_ptr<std::atomic<std::uint8_t>[]>& marks,
+                               std::uint64_t blocks) {
+            bool any = false;
+            for (std::uint64_t b = 0; b < blocks; ++b) {
+                if (marks[b].load(std::memory_order_relaxed)) {
+                    array.stamp_block(b, stamp);
+                    any = true;
+                }
+            }
+            if (any) array.set_array_stamp(stamp);
+        };
+        restamp(mesh.half_edges(), he_marks, block_count_for(nh));
+        restamp(mesh.edges(), edge_marks, block_count_for(ne));
+        mesh.touch(kDirtyAll);
+    };
+    try {
+        parallel_chunks_yielding(chunk_count, 1, link_chunk);
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    replaced_count = replaced.size();
+    return true;
 }
 
 }  // namespace
@@ -109,6 +564,8 @@ std::uint64_t Mesh::triangulate_all() {
     gather_ids_parallel(faces_.size(), targets,
                         [this](std::uint32_t f) { return face_side_count(f) >= 4; });
     if (targets.empty()) return 0;
+    std::uint64_t replaced_in_place = 0;
+    if (triangulate_all_in_place(*this, targets, replaced_in_place)) return replaced_in_place;
 
     // The triangles of every target, chunk by chunk; nothing changes before all are known,
     // so running out of memory here leaves the mesh as it was.
@@ -163,17 +620,7 @@ std::uint64_t Mesh::triangulate_all() {
             const std::uint32_t f = targets[k * kStep + j];
             replaced.push_back(f);
             replaced_triangles.push_back(counts[j]);
-            const Face& source = faces_[f];
-            FaceAttributes a;
-            a.material = source.material;
-            a.layer = source.layer;
-            a.visible = source.visible;
-            a.extras = source.extras;
-            hidden_layer = hidden_layer || source.layer == kInvalidLayer;
-            for (std::uint32_t t = 0; t < counts[j]; ++t) {
-                offsets.push_back(offsets.back() + 3);
-                attributes.push_back(a);
-            }
+            hidden_layer |= append_rings_like(faces_[f], counts[j], offsets, attributes);
         }
     }
     if (replaced.empty()) return 0;
@@ -203,15 +650,7 @@ std::uint64_t Mesh::triangulate_all() {
     made.reserve(attributes.size());
     if (add_faces_from_rings(ids, offsets, made, &attributes)) {
         erase_faces(replaced);
-        // The bulk builder reads layer -1 as "keep the default"; the triangles of a face off
-        // every layer stay off every layer like the face.
-        if (hidden_layer) {
-            for (std::size_t i = 0; i < made.size(); ++i) {
-                if (attributes[i].layer == kInvalidLayer) {
-                    faces_.write(made[i]).layer = kInvalidLayer;
-                }
-            }
-        }
+        if (hidden_layer) keep_off_every_layer(*this, made, attributes);
     } else {
         // Not expected (every ring is three distinct ids of existing vertices): the faces'
         // triangles one by one, as triangulate_face appends them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <optional>
 
 #include "core/foundation/parallel.h"
+#include "core/geometry/polygon2d.h"
+#include "core/mesh/chunk_steps.h"
+#include "core/mesh/erase.h"
 #include "core/mesh/mesh.h"
 #include "edit_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -149,7 +153,7 @@ TEST(TriangulateAll, EmptyMeshAndAllTriangles) {
 // concave hexagon or two triangles; with dead faces, rings that repeat ids (one leaves no
 // buildable triangle), and faces on layer -1, on a high layer, hidden, with extras and
 // materials.
-Mesh mixed_grid(std::uint32_t cols, std::uint32_t rows) {
+Mesh mixed_grid(std::uint32_t cols, std::uint32_t rows, bool damaged = true) {
     Mesh m;
     const std::uint32_t row = 2 * cols + 1;  // corners and side midpoints along x
     for (std::uint32_t y = 0; y <= 2 * rows; ++y) {
@@ -199,7 +203,7 @@ Mesh mixed_grid(std::uint32_t cols, std::uint32_t rows) {
         m.faces().write(made[i]).layer = kInvalidLayer;
     }
     // a, b, a, b: no buildable triangle, the face stays; a, b, c, b: some are built.
-    for (std::size_t i = 8; i < made.size(); i += 301) {
+    for (std::size_t i = 8; damaged && i < made.size(); i += 301) {
         const std::vector<std::uint32_t> hs = m.face_half_edges(made[i]);
         if (hs.size() != 4) continue;
         m.half_edges().write(hs[3]).vertex = m.half_edges()[hs[1]].vertex;
@@ -231,6 +235,182 @@ std::uint64_t faceless_edges(const Mesh& mesh) {
         if (!mesh.half_edge_has_face(h) && !mesh.half_edge_has_face(t)) ++n;
     }
     return n;
+}
+
+// The whole-mesh form as a search over vertex pairs does it: each face's triangles found
+// alone, the old ring edges they run along noted, every triangle appended as an island, the
+// replaced faces erased, the triangles' sides and those edges linked by link_naked_edges, and
+// the old edges left without a face erased.
+std::uint64_t triangulate_all_by_search(Mesh& mesh) {
+    std::vector<std::uint32_t> replaced, ids, offsets{0}, taken_over;
+    std::vector<FaceAttributes> attributes;
+    std::vector<std::uint8_t> seen(mesh.edges().size(), 0);
+    bool hidden_layer = false;
+    for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+        if (mesh.face_side_count(f) < 4) continue;
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(f);
+        if (ring.size() < 4) continue;
+        std::vector<Vec3> points;
+        bool valid = true;
+        for (std::uint32_t v : ring) {
+            if (v >= mesh.vertices().size()) valid = false;
+            if (valid) points.push_back(mesh.vertices()[v].position());
+        }
+        if (!valid) continue;
+        std::vector<std::uint64_t> keys;
+        const std::size_t before = ids.size();
+        for (const TriangleIndices& t : triangulate_or_fan(points)) {
+            const std::uint32_t a = ring[t.a], b = ring[t.b], c = ring[t.c];
+            if (a == b || b == c || a == c) continue;
+            ids.insert(ids.end(), {a, b, c});
+            keys.insert(keys.end(),
+                        {vertex_pair_key(a, b), vertex_pair_key(b, c), vertex_pair_key(c, a)});
+        }
+        if (ids.size() == before) continue;
+        replaced.push_back(f);
+        const Face& source = mesh.faces()[f];
+        FaceAttributes a;
+        a.material = source.material;
+        a.layer = source.layer;
+        a.visible = source.visible;
+        a.extras = source.extras;
+        hidden_layer = hidden_layer || source.layer == kInvalidLayer;
+        for (std::size_t i = before; i < ids.size(); i += 3) {
+            offsets.push_back(static_cast<std::uint32_t>(i + 3));
+            attributes.push_back(a);
+        }
+        const std::vector<std::uint32_t> hs = mesh.face_half_edges(f);
+        for (std::size_t i = 0; i < hs.size(); ++i) {
+            const HalfEdge& h = mesh.half_edges()[hs[i]];
+            const std::uint32_t to = mesh.half_edges()[hs[(i + 1) % hs.size()]].vertex;
+            if (h.edge == kNoId ||
+                std::find(keys.begin(), keys.end(), vertex_pair_key(h.vertex, to)) == keys.end()) {
+                continue;
+            }
+            if (h.edge < seen.size() && !seen[h.edge]) {
+                seen[h.edge] = 1;
+                taken_over.push_back(h.edge);
+            }
+        }
+    }
+    if (replaced.empty()) return 0;
+    std::vector<std::uint32_t> naked = taken_over;
+    const std::uint64_t first_new_edge = mesh.edges().size();
+    std::vector<std::uint32_t> made;
+    EXPECT_TRUE(mesh.add_faces_from_rings(ids, offsets, made, &attributes));
+    mesh.erase_faces(replaced);
+    for (std::size_t i = 0; hidden_layer && i < made.size(); ++i) {
+        if (attributes[i].layer == kInvalidLayer) mesh.faces().write(made[i]).layer = kInvalidLayer;
+    }
+    for (std::uint64_t e = first_new_edge; e < mesh.edges().size(); ++e) {
+        naked.push_back(static_cast<std::uint32_t>(e));
+    }
+    mesh.link_naked_edges(naked);
+    std::vector<std::uint32_t> retired;
+    erase_isolated_edges(mesh, taken_over, retired);
+    return replaced.size();
+}
+
+// A grid of COLS x ROWS quads, linked unless ISLANDS (then neighbours meet on two edges
+// between the same two vertices), every third edge soft and every fifth hidden.
+Mesh soft_quad_grid(std::uint32_t cols, std::uint32_t rows, bool islands = false) {
+    Mesh m;
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        for (std::uint32_t x = 0; x <= cols; ++x) {
+            m.add_vertex({float(x), float(y), 0.01f * float((x * 3 + y) % 4)});
+        }
+    }
+    std::vector<std::uint32_t> ids, offsets{0}, made;
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < cols; ++x) {
+            const std::uint32_t a = y * (cols + 1) + x;
+            ids.insert(ids.end(), {a, a + 1, a + cols + 2, a + cols + 1});
+            offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+        }
+    }
+    EXPECT_TRUE(m.add_faces_from_rings(ids, offsets, made));
+    if (!islands) m.link_shared_edges();
+    for (std::uint32_t e = 0; e < m.edges().size(); e += 3) m.set_edge_soft(e, 1);
+    for (std::uint32_t e = 1; e < m.edges().size(); e += 5) m.set_edge_visible(e, 0);
+    return m;
+}
+
+// COUNT hexagons in a row, each an island of its own vertices.
+Mesh hexagon_row(std::uint32_t count) {
+    Mesh m;
+    std::vector<std::uint32_t> ids, offsets{0}, made;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        for (const Vec3& p : hexagon()) ids.push_back(m.add_vertex({p.x + 3.0f * float(k), p.y, p.z}));
+        offsets.push_back(static_cast<std::uint32_t>(ids.size()));
+    }
+    EXPECT_TRUE(m.add_faces_from_rings(ids, offsets, made));
+    return m;
+}
+
+// A quad and its back face on the same four vertices, linked into one closed sheet.
+Mesh double_sided_quad() {
+    Mesh m;
+    for (const Vec3& p : square(0.0f, 0.0f, 1.0f)) m.add_vertex(p);
+    std::vector<std::uint32_t> ids{0, 1, 2, 3, 3, 2, 1, 0}, offsets{0, 4, 8}, made;
+    EXPECT_TRUE(m.add_faces_from_rings(ids, offsets, made));
+    m.link_shared_edges();
+    return m;
+}
+
+// Every record (faces, half-edges and their twins, edges and their flags, all ids) is that of
+// the search over vertex pairs, on one thread and on eight, whether the mesh's pairs let each
+// face link its own triangles or leave them to the search.
+TEST(TriangulateAll, LinksTheRecordsTheSearchOverVertexPairsLinks) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"linked soft and hidden quad grid", soft_quad_grid(70, 60)});
+    // Enough sides for the search's parallel pass.
+    cases.push_back({"large linked quad grid", soft_quad_grid(300, 240)});
+    cases.push_back({"hexagon islands", hexagon_row(300)});
+    cases.push_back({"quads on shared corners, unlinked", soft_quad_grid(30, 20, true)});
+    Mesh box;
+    testing::add_cube(box, 2.0f);
+    cases.push_back({"box", box});
+    cases.push_back({"triangles, n-gons, holes and faces off every layer",
+                     mixed_grid(60, 40, false)});
+    cases.push_back({"rings that repeat an id", mixed_grid(30, 20, true)});
+    cases.push_back({"double-sided quad", double_sided_quad()});
+    Mesh layered = soft_quad_grid(20, 10);
+    for (std::uint32_t f = 0; f < layered.faces().size(); f += 3) {
+        layered.set_face_layer(f, 4);
+        if (f % 2 == 0) layered.faces().write(f).layer = kInvalidLayer;
+    }
+    layered.set_layer_visible(4, false);
+    cases.push_back({"faces on hidden layers", layered});
+    // A grid whose every other quad is a triangle pair already, with holes: the rest border
+    // them, and some are off every layer.
+    Mesh half = soft_quad_grid(30, 30);
+    for (std::uint32_t f = 0; f < 900; f += 2) half.triangulate_face(f);
+    half.link_shared_edges();
+    for (std::uint32_t f = 1; f < 900; f += 34) half.erase_face(f);
+    for (std::uint32_t f = 3; f < 900; f += 10) half.faces().write(f).layer = kInvalidLayer;
+    cases.push_back({"quads between triangles and holes", half});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh expected = c.mesh;
+        const std::uint64_t count = triangulate_all_by_search(expected);
+        ASSERT_GT(count, 0u);
+        for (const std::size_t threads : {1u, 8u}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh mesh = c.mesh;
+            EXPECT_EQ(mesh.triangulate_all(), count);
+            EXPECT_TRUE(testing_fixtures::same_records(mesh.faces(), expected.faces()));
+            EXPECT_TRUE(testing_fixtures::same_records(mesh.half_edges(), expected.half_edges()));
+            EXPECT_TRUE(testing_fixtures::same_records(mesh.edges(), expected.edges()));
+            EXPECT_TRUE(testing_fixtures::same_elements(mesh, expected));
+            EXPECT_EQ(mesh.layer_bits(), expected.layer_bits());
+        }
+    }
 }
 
 // The faces are those of replacing each face in turn, the same records on every thread
