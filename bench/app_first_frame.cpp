@@ -80,11 +80,13 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
         return;
     }
     const std::string model = bench::saved_quad_grid_model();
-    const fs::path root = bench::scratch_folder() / "home";
     std::map<std::string, double> sums;
     int runs = 0;
     for (auto _ : state) {
-        const fs::path log = root / ("perf-" + std::to_string(runs) + ".log");
+        // Each run in a home of its own: the window ended by the run before leaves its
+        // recovery copy, which the next one would open first instead of the grid.
+        const fs::path root = bench::scratch_folder() / ("home-" + std::to_string(runs));
+        const fs::path log = root / "perf.log";
         const pid_t pid = bench::start_window_program(root, log, {model});
         if (pid < 0) {
             state.SkipWithError("zelkor_win32 could not be started");

@@ -4,7 +4,8 @@
 // commands do; the window reads it on its loading thread and adopts it on the UI thread (the
 // time is the open to the end of the adoption, with the read, adopt and index spans of its
 // performance log's "open" line), then builds the viewport's draw data of the whole model
-// (the scene chunks, as a paint does, without a budget and without GL).
+// (the scene chunks, as a paint does, without a budget and without GL: the face blocks'
+// references, the edge keys and the emission of the records).
 // window_over_console is the open's time over the console's load.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -87,6 +88,7 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
     use_scratch_user_folders();
     const std::string& path = bench::saved_quad_grid_model();
     double console = 0, open = 0, read = 0, adopt = 0, index = 0, draw_data = 0;
+    double face_refs = 0, edge_keys = 0, emit = 0;
     int rounds = 0;
     for (auto _ : state) {
         const auto console_load = [&] {
@@ -110,6 +112,9 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
             const gpu::SceneSyncStats built =
                 chunks.sync(window.app_state.document, window.app_state.root_mesh, viewport_build_options(nullptr, -1), 0);
             draw_data += now_ms() - t1;
+            face_refs += built.prep_faces_ms;
+            edge_keys += built.prep_edges_ms;
+            emit += built.emit_ms;
             if (built.pending != 0) state.SkipWithError("the draw data was left unfinished");
             read += window.open_figure("read");
             adopt += window.open_figure("adopt");
@@ -125,6 +130,9 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
     state.counters["adopt_ms"] = adopt / n;
     state.counters["index_ms"] = index / n;
     state.counters["draw_data_ms"] = draw_data / n;
+    state.counters["draw_face_refs_ms"] = face_refs / n;
+    state.counters["draw_edge_keys_ms"] = edge_keys / n;
+    state.counters["draw_emit_ms"] = emit / n;
     state.counters["window_over_console"] = console > 0 ? open / console : 0;
 }
 BENCHMARK(BM_WindowOpenBesideConsoleLoad)

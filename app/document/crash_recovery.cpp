@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
+#include "app/document/model_load.h"
 #include "app/services/perf_trace.h"
 #include "app/document/run_command.h"
 #include "app/services/shell_state.h"
@@ -60,7 +61,7 @@ void open_model_file(const std::string& path) {
     }
     LoadedModel model;
     const double t0 = perf_clock_ms();
-    const bool ok = load_native_model(model, path, true);
+    const bool ok = read_model_for_window(model, path);
     adopt_opened_document(model, ok, path, t0, perf_clock_ms());
 }
 

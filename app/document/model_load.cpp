@@ -2,6 +2,7 @@
 #include "app/document/model_load.h"
 
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "app/app_state.h"
@@ -69,6 +70,23 @@ void adopt_current() {
 
 }  // namespace
 
+bool read_model_for_window(LoadedModel& model, const std::string& path) {
+    // The adoption moves the read mesh into the root node, so the document's root keeps no
+    // copy of it. The headroom for edits and the spatial index of the inference are made
+    // here, on the reading thread (the UI thread goes on painting meanwhile); the move into
+    // the root keeps both, so the adoption finds them made.
+    if (!load_native_model(model, path, false)) return false;
+    try {
+        model.mesh.reserve_like(model.mesh);
+        model.mesh.spatial_index();
+    } catch (const std::bad_alloc&) {
+        // As a read that ran out of memory: the shown model stays.
+        model.message.assign(kOutOfMemoryMessage);
+        return false;
+    }
+    return true;
+}
+
 void open_model_file_in_background(const std::string& path) {
     ModelLoad& l = load();
     if (l.pending)
@@ -88,15 +106,7 @@ void open_model_file_in_background(const std::string& path) {
     std::shared_ptr<LoadResult> result = l.result;
     l.reader = std::thread([result, path, generation, window, poster] {
         try {
-            // The adoption moves the read mesh into the root node, so the document's root keeps
-            // no copy of it. The headroom for edits and the spatial index of the inference are
-            // made here, off the UI thread, which goes on painting; the move into the root keeps
-            // both, so the adoption finds them made.
-            result->ok = load_native_model(result->model, path, false);
-            if (result->ok) {
-                result->model.mesh.reserve_like(result->model.mesh);
-                result->model.mesh.spatial_index();
-            }
+            result->ok = read_model_for_window(result->model, path);
         } catch (const std::exception& e) {
             result->ok = false;
             result->model.message = e.what();

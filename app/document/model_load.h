@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/persist/native_file.h"
 #include "platform/gui/backend.h"
 
 namespace zelkor {
@@ -15,6 +16,10 @@ namespace zelkor {
 // Posted by the reading thread when it ends; WPARAM is the load's number.
 inline constexpr std::uint32_t kMsgModelLoaded = 0x8C16;
 
+// Reads the native model at PATH into MODEL as the window opens it: the console's read, then
+// the headroom for edits and the inference's spatial index made on the calling thread. False,
+// with the reason in MODEL.message, when the file could not be read.
+bool read_model_for_window(LoadedModel& model, const std::string& path);
 // Starts reading PATH on a worker (after any earlier load ended); the adoption follows on
 // kMsgModelLoaded.
 void open_model_file_in_background(const std::string& path);

@@ -534,12 +534,17 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
         for (ChunkBlock& b : chunk.face_blocks) b.built = all_at_once ? 1 : 0;
         for (ChunkBlock& b : chunk.edge_blocks) b.built = all_at_once ? 1 : 0;
         state.presize_keys = !all_at_once;
-        // A progressive build sizes the coincident-edge table once, up front, for one and a
-        // half keys per edge (an edge gives at most one key): the scans of the next syncs then
-        // never rehash it, and the presize before emission finds it large enough.
-        if (state.presize_keys && options.edge_adjacency && edge_count > 0) {
-            state.position_keys.reserve(edge_count + edge_count / 2 + 1);
-            state.adjacency_entries.reserve(2 * edge_count);
+        // A progressive build sizes the coincident-edge table once, up front, for a key per
+        // alive edge (an alive edge gives at most one key, a dead one none): the table keeps a
+        // load of at most a quarter, so the scans of the next syncs never rehash it, and the
+        // presize before emission (which asks for less than half) finds it large enough. The
+        // table is written at random, so every slot more is a miss more: sized by the edge
+        // records with half again on top, a model whose linking left half its edge records dead
+        // had a table three times as large.
+        const std::uint64_t alive_edges = options.edge_adjacency ? mesh.count_alive_edges() : 0;
+        if (state.presize_keys && alive_edges > 0) {
+            state.position_keys.reserve(alive_edges + 1);
+            state.adjacency_entries.reserve(2 * alive_edges);
         }
         ++stats.full_rebuilds;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/mesh/mesh.h"
+#include "platform/memory.h"
 
 namespace zelkor::gpu {
 
@@ -156,6 +157,10 @@ ZeroedArray<T>::ZeroedArray(std::size_t n) {
     data_ = static_cast<T*>(std::calloc(n, sizeof(T)));
     if (data_ == nullptr) throw std::bad_alloc();
     size_ = n;
+    // A large table (the position keys of a million-face model span hundreds of megabytes)
+    // is written at random places: on 4 KiB pages nearly every first write is a fault and
+    // every lookup a miss of the address cache. The calloc'd pages are untouched still.
+    platform::advise_huge_pages(data_, n * sizeof(T));
 }
 template class ZeroedArray<std::uint64_t>;
 template class ZeroedArray<std::int32_t>;
