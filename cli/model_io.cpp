@@ -257,9 +257,11 @@ struct Row {
 
 // The points a turned placement of one mesh shows (alive vertices, then the points of alive
 // curves, in that order) in a tree of boxes, so that a row's extremes over them are found by
-// visiting the few boxes that could hold a new extreme instead of every point. Built in
-// O(n log n) once per mesh; each query visits about the depth of the tree where the extreme
-// is one corner, and never more than all the points.
+// visiting the few boxes that could hold a new extreme instead of every point. A box is split
+// in two (at the median along its longest side) only when a query first opens it, so a mesh
+// placed at a few turns pays for the boxes along the sides those turns look at rather than
+// for the whole tree; each query visits about the depth of the tree where the extreme is one
+// corner, and never more than all the points.
 class PointExtents {
   public:
     explicit PointExtents(const Mesh& mesh) {
@@ -271,37 +273,10 @@ class PointExtents {
         }
         ordered_ = points_;
         if (points_.empty()) return;
-        struct Run {
-            std::uint32_t node, begin, end;
-        };
         nodes_.reserve(2 * (points_.size() / kLeaf) + 2);
         nodes_.emplace_back();
-        std::vector<Run> pending{{0, 0, static_cast<std::uint32_t>(points_.size())}};
-        while (!pending.empty()) {
-            const Run run = pending.back();
-            pending.pop_back();
-            Aabb box;
-            for (std::uint32_t i = run.begin; i < run.end; ++i) box.include_point(points_[i]);
-            nodes_[run.node].box = box;
-            nodes_[run.node].first = run.begin;
-            nodes_[run.node].count = run.end - run.begin;
-            if (run.end - run.begin <= kLeaf) continue;
-            const Vec3 extent = box.max - box.min;
-            const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
-                             : extent.y >= extent.z                       ? 1
-                                                                          : 2;
-            const std::uint32_t mid = run.begin + (run.end - run.begin) / 2;
-            std::nth_element(points_.begin() + run.begin, points_.begin() + mid,
-                             points_.begin() + run.end, [axis](Vec3 p, Vec3 q) {
-                                 return axis == 0 ? p.x < q.x : axis == 1 ? p.y < q.y : p.z < q.z;
-                             });
-            const auto child = static_cast<std::uint32_t>(nodes_.size());
-            nodes_.emplace_back();
-            nodes_.emplace_back();
-            nodes_[run.node].child = child;
-            pending.push_back({child, run.begin, mid});
-            pending.push_back({child + 1, mid, run.end});
-        }
+        nodes_[0].count = static_cast<std::uint32_t>(points_.size());
+        nodes_[0].box = box_of(0, nodes_[0].count);
     }
 
     bool empty() const { return points_.empty(); }
@@ -316,13 +291,15 @@ class PointExtents {
         std::vector<std::uint32_t>& stack = stack_;
         stack.assign(1, 0);
         while (!stack.empty()) {
-            const Node& node = nodes_[stack.back()];
+            const std::uint32_t at = stack.back();
             stack.pop_back();
             // A box whose bound cannot beat the best so far holds nothing new; a NaN bound is
             // opened.
             const float bound =
-                sign * (lowest ? row.lowest_on(node.box) : row.highest_on(node.box));
+                sign * (lowest ? row.lowest_on(nodes_[at].box) : row.highest_on(nodes_[at].box));
             if (bound <= best) continue;
+            if (nodes_[at].count > kLeaf && nodes_[at].child == 0) split(at);
+            const Node& node = nodes_[at];
             if (node.child == 0) {
                 for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
                     const float v = sign * row.at(points_[i]);
@@ -347,11 +324,41 @@ class PointExtents {
     struct Node {
         Aabb box;
         std::uint32_t first = 0, count = 0;
-        std::uint32_t child = 0;  // 0 for a leaf (node 0 is the root, never a child)
+        std::uint32_t child = 0;  // 0 while a leaf (node 0 is the root, never a child)
     };
-    std::vector<Vec3> points_;   // in tree order
-    std::vector<Vec3> ordered_;  // as shown
-    std::vector<Node> nodes_;
+
+    Aabb box_of(std::uint32_t begin, std::uint32_t end) const {
+        Aabb box;
+        for (std::uint32_t i = begin; i < end; ++i) box.include_point(points_[i]);
+        return box;
+    }
+
+    // Splits node AT at the median along its box's longest side into two children with their
+    // boxes. Only AT's own points move, so a node's points and their order are those an
+    // eager build would give it, whichever nodes were split before.
+    void split(std::uint32_t at) const {
+        const Aabb box = nodes_[at].box;
+        const std::uint32_t begin = nodes_[at].first;
+        const std::uint32_t end = begin + nodes_[at].count;
+        const Vec3 extent = box.max - box.min;
+        const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0
+                         : extent.y >= extent.z                       ? 1
+                                                                      : 2;
+        const std::uint32_t mid = begin + (end - begin) / 2;
+        std::nth_element(points_.begin() + begin, points_.begin() + mid, points_.begin() + end,
+                         [axis](Vec3 p, Vec3 q) {
+                             return axis == 0 ? p.x < q.x : axis == 1 ? p.y < q.y : p.z < q.z;
+                         });
+        const auto child = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back({box_of(begin, mid), begin, mid - begin, 0});
+        nodes_.push_back({box_of(mid, end), mid, end - mid, 0});
+        nodes_[at].child = child;
+    }
+
+    // Split on demand by the const queries: the tree is a cache of the points' order.
+    mutable std::vector<Vec3> points_;  // in tree order
+    std::vector<Vec3> ordered_;         // as shown
+    mutable std::vector<Node> nodes_;
     mutable std::vector<std::uint32_t> stack_;
 };
 
