@@ -654,6 +654,19 @@ bool SkeletonSolver::edge_event_of(std::int32_t i, double now, SkeletonEvent& ou
     return true;
 }
 
+// Whether the point (x, y) of a split at time t lies on the segment of edge e from vw to vn,
+// within the distance tolerance. A vertex born after t (a batch makes vertices up to one time
+// tolerance past its own time) is taken where it was born: it has no place before that, and
+// one moving fast between nearly opposite edges, taken back along its bisector, would land
+// far from where it stands.
+bool SkeletonSolver::segment_holds(const WavefrontVertex& vw, const WavefrontVertex& vn,
+                                   const EdgeLine& e, double x, double y, double t) const {
+    const double tw = std::max(t, vw.t0), tn = std::max(t, vn.t0);
+    const double a = e.dx * (x - px(vw, tw)) + e.dy * (y - py(vw, tw));
+    const double b = e.dx * (x - px(vn, tn)) + e.dy * (y - py(vn, tn));
+    return a >= -dist_tol_ && b <= dist_tol_;
+}
+
 std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, double x,
                                                 double y, double t) const {
     const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
@@ -665,9 +678,7 @@ std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, 
         if (!vw.alive || vw.next < 0) return -1;
         const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
         if (vw.out_edge == k && vn.in_edge == k) {
-            const double a = e.dx * (x - px(vw, t)) + e.dy * (y - py(vw, t));
-            const double b = e.dx * (x - px(vn, t)) + e.dy * (y - py(vn, t));
-            if (a >= -dist_tol_ && b <= dist_tol_) return w;
+            if (segment_holds(vw, vn, e, x, y, t)) return w;
         }
         w = vw.next;
     }
@@ -731,9 +742,7 @@ std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int
         const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
         const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
         if (vn.in_edge != k) continue;
-        const double a = e.dx * (x - px(vw, t)) + e.dy * (y - py(vw, t));
-        const double b = e.dx * (x - px(vn, t)) + e.dy * (y - py(vn, t));
-        if (a >= -dist_tol_ && b <= dist_tol_) {
+        if (segment_holds(vw, vn, e, x, y, t)) {
             best = w;
             best_rank = rank;
         }
@@ -1033,9 +1042,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
             const WavefrontVertex& vn = vertices_[static_cast<std::size_t>(vw.next)];
             if (vw.out_edge != k || vn.in_edge != k) return false;
-            const double a = ed.dx * (x - px(vw, t)) + ed.dy * (y - py(vw, t));
-            const double b = ed.dx * (x - px(vn, t)) + ed.dy * (y - py(vn, t));
-            return a >= -dist_tol_ && b <= dist_tol_;
+            return segment_holds(vw, vn, ed, x, y, t);
         };
         const std::int32_t len = loop_len_[static_cast<std::size_t>(loop)];
         auto untouched = [&](std::int32_t w) {
@@ -1102,10 +1109,25 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         return v >= 0 && static_cast<std::size_t>(v) < n && marked[static_cast<std::size_t>(v)];
     };
     std::sort(order.begin(), order.end());
+    // Neighbouring edges collapse as one only where they vanish at one point: a vertex is in
+    // one place at one moment. Two in a row whose points lie apart are events of a vertex that
+    // runs fast between nearly opposite edges, a tolerance's time apart but far apart in
+    // place; the earlier stands and the later is found again after it.
+    std::vector<std::int32_t>& later = mark_later_;
+    later.clear();
+    for (const std::int32_t v : order) {
+        const std::int32_t p = vertices_[static_cast<std::size_t>(v)].prev;
+        if (!is_marked(p) || vertices_[static_cast<std::size_t>(p)].next != v) continue;
+        const auto a = static_cast<std::size_t>(p), b = static_cast<std::size_t>(v);
+        if (std::fabs(mx[a] - mx[b]) <= dist_tol_ && std::fabs(my[a] - my[b]) <= dist_tol_)
+            continue;
+        later.push_back(mt[b] < mt[a] || (mt[b] == mt[a] && v < p) ? p : v);
+    }
+    for (const std::int32_t v : later) marked[static_cast<std::size_t>(v)] = 0;
     std::vector<std::int32_t> chain;
     for (const std::int32_t i : order) {
         const auto s = static_cast<std::size_t>(i);
-        if (!vertices_[s].alive || visited[s]) continue;
+        if (!marked[s] || !vertices_[s].alive || visited[s]) continue;
         std::int32_t g = i;
         for (std::size_t steps = 0; steps < n; ++steps) {
             const std::int32_t p = vertices_[static_cast<std::size_t>(g)].prev;

@@ -108,6 +108,8 @@ class SkeletonSolver {
     bool split_event_time(std::int32_t i, std::int32_t k, double& t) const;
     void collect_events(double now);
     void collect_events_incremental(double now);
+    bool segment_holds(const WavefrontVertex& vw, const WavefrontVertex& vn, const EdgeLine& e,
+                       double x, double y, double t) const;
     std::int32_t find_split_segment(std::int32_t i, std::int32_t k, double x, double y,
                                     double t) const;
     std::int32_t find_split_segment_indexed(std::int32_t i, std::int32_t k, double x, double y,
@@ -147,7 +149,7 @@ class SkeletonSolver {
     // apply_events' and close_degenerate_loops' working state, kept between batches.
     std::vector<std::uint8_t> marked_, visited_;
     std::vector<double> mark_x_, mark_y_, mark_t_;
-    std::vector<std::int32_t> mark_order_, visit_order_;
+    std::vector<std::int32_t> mark_order_, visit_order_, mark_later_;
     std::vector<std::uint32_t> loop_seen_;
     std::uint32_t loop_stamp_ = 0;
     std::uint32_t next_loop_stamp(std::size_t count);

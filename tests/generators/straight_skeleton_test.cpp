@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "support/orthogonal_polygons.h"
 #include "support/regular_polygon.h"
@@ -449,8 +450,8 @@ TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
     };
     const Case cases[] = {
         {100, 7, 0x425f121252063637ull},  {1000, 7, 0xb1104005ad393018ull},
-        {10000, 7, 0x1a03e7a7e62fae43ull}, {100, 11, 0x8e2ec916dc423427ull},
-        {1000, 11, 0xd336d21b275dd66bull}, {10000, 11, 0x27cc02e850288a56ull},
+        {10000, 7, 0xf5440dab6796572full}, {100, 11, 0x8e2ec916dc423427ull},
+        {1000, 11, 0xd336d21b275dd66bull}, {10000, 11, 0x126b6ce1a72c1017ull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
@@ -475,9 +476,9 @@ TEST(StraightSkeleton, LongPlansKeepTheirResultsWhereVerticesRunFast) {
     };
     const Case cases[] = {
         {3, 1e-5, 0x1944696ee461f00aull},
-        {20, 3e-4, 0x44d0d7cf4e3bcbe1ull},
-        {21, 3e-4, 0x57a636c6064a69e2ull},
-        {30, 3e-4, 0xadc3beb4ed45a43bull},
+        {20, 3e-4, 0x058e199562952ea1ull},
+        {21, 3e-4, 0x446c72dcf0325547ull},
+        {30, 3e-4, 0x67f985cc9c836c0eull},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -511,25 +512,80 @@ TEST(StraightSkeleton, LongPlansGetFacesThatFitThem) {
     }
 }
 
+// Bars side by side (testing::random_orthogonal_polygon) turned by an angle about the origin.
+std::vector<Vec2> turned_bars(std::size_t bars, std::uint64_t seed, double angle) {
+    std::vector<Vec2> plan;
+    for (const Vec2 p : testing::random_orthogonal_polygon(bars, seed))
+        plan.push_back({static_cast<float>(p.x * std::cos(angle) - p.y * std::sin(angle)),
+                        static_cast<float>(p.x * std::sin(angle) + p.y * std::cos(angle))});
+    return plan;
+}
+
+// Faces that cover the plan and meet edge to edge, each corner on its edge's slope.
+bool fits(const SkeletonResult& r, const std::vector<Vec2>& plan, double offset) {
+    if (!r.ok || r.faces.size() != r.outline.size()) return false;
+    double total = 0.0;
+    for (std::uint32_t c = 0; c < r.faces.size(); ++c) {
+        const SkeletonFace& f = r.faces[c];
+        if (f.nodes.size() < 3 || f.nodes[0] != c || f.nodes[1] != (c + 1) % r.faces.size() ||
+            !(face_area(r, f) > 0.0))
+            return false;
+        total += face_area(r, f);
+    }
+    const double area = std::fabs(signed_area_2d(plan));
+    if (!(std::fabs(total - area) <= 1e-4 * area)) return false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sides;
+    for (const SkeletonFace& f : r.faces)
+        for (std::size_t j = 1; j < f.nodes.size(); ++j)
+            sides.push_back({f.nodes[j], f.nodes[(j + 1) % f.nodes.size()]});
+    std::sort(sides.begin(), sides.end());
+    for (const auto& [a, b] : sides)
+        if (!std::binary_search(sides.begin(), sides.end(), std::make_pair(b, a))) return false;
+    return worst_corner_offset(r) <= offset;
+}
+
+TEST(StraightSkeleton, TurnedBarPlansRoofInOneRun) {
+    // Turned off the axes, sides that were parallel are a rounding apart: facing fronts meet
+    // along a line over many events within one time tolerance, and the corners left between
+    // nearly opposite sides run off at great speed, so events a hair apart in time lie far
+    // apart in place. Every plan of the sweep gets fitting faces from the solver's own run,
+    // without the reruns at other tolerances.
+    std::vector<std::string> failed;
+    std::size_t plans = 0;
+    for (std::size_t bars = 5; bars <= 40; bars += 5) {
+        for (std::uint64_t seed = 1; seed <= 75; ++seed) {
+            const std::vector<Vec2> plan = turned_bars(bars, seed, double(seed) + 0.3);
+            double m = 0.0;
+            for (const Vec2& p : plan)
+                m = std::max({m, std::fabs(double(p.x)), std::fabs(double(p.y))});
+            const double offset = 10.0 * SkeletonOptions{}.dist_eps * (m + 1.0);
+            ++plans;
+            if (!fits(plain_run(plan, {}), plan, offset))
+                failed.push_back(std::to_string(bars) + " bars, seed " + std::to_string(seed));
+        }
+    }
+    EXPECT_EQ(plans, 600u);
+    EXPECT_TRUE(failed.empty()) << failed.size() << " plans, the first " << failed.front();
+}
+
 TEST(StraightSkeleton, TurnedPlansWhoseFacingFrontsMeetAlongALineFinish) {
     // Bars turned off the axes: sides that were parallel are a rounding apart, and where two
     // facing fronts meet along a line the loop between them pinches to a sliver whose corners
-    // run off at great speed. Each of these once stalled with vertices still alive.
+    // run off at great speed. Each of these once stalled with vertices still alive or was
+    // refused after every rerun.
     struct Case {
         std::size_t bars;
         std::uint64_t seed;
         double angle;
     };
     const double quarter = 3.14159265358979323846 / 4.0;
-    const Case cases[] = {{5, 59, 59.3},  {20, 59, 59.3}, {5, 10, 10.3},     {20, 11, 11.3},
-                          {20, 17, 17.3}, {20, 2, quarter}, {20, 46, quarter}};
+    const Case cases[] = {{5, 59, 59.3},  {20, 59, 59.3},   {5, 10, 10.3},     {20, 11, 11.3},
+                          {20, 17, 17.3}, {20, 2, quarter}, {20, 46, quarter}, {5, 40, 40.3},
+                          {10, 50, 50.3}, {40, 8, 0.08}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         SCOPED_TRACE(c.bars);
-        std::vector<Vec2> plan;
-        for (const Vec2 p : testing::random_orthogonal_polygon(c.bars, c.seed))
-            plan.push_back({static_cast<float>(p.x * std::cos(c.angle) - p.y * std::sin(c.angle)),
-                            static_cast<float>(p.x * std::sin(c.angle) + p.y * std::cos(c.angle))});
+        const std::vector<Vec2> plan = turned_bars(c.bars, c.seed, c.angle);
         const SkeletonResult r = straight_skeleton(plan, {});
         ASSERT_TRUE(r.ok) << r.message;
         expect_faces_cover(r, plan);
