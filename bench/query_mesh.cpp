@@ -1,7 +1,7 @@
 // Mesh queries on a linked grid of one million quads: the face pick under a hover ray (direct
-// and through the scene pick cache of a document), the whole-grid flood fills (connected,
-// coplanar, by position with cached position sets), the edges of all faces and a soft
-// surface walk.
+// and through the scene pick cache of a document), every face along such a ray, the
+// whole-grid flood fills (connected, coplanar, by position with cached position sets), the
+// edges of all faces and a soft surface walk.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,21 +57,41 @@ std::vector<Ray> hover_rays(std::size_t n) {
     return rays;
 }
 
-void BM_PickFaceMillionQuads(benchmark::State& state) {
-    Mesh& m = grid_mesh();
+// Casts the hover rays in turn, one a timed iteration; CAST returns how many faces a ray hit.
+// Returns the hits per ray.
+template <class Cast>
+double cast_hover_rays(benchmark::State& state, Cast cast) {
     const std::vector<Ray> rays = hover_rays(512);
     std::size_t i = 0;
     std::uint64_t hits = 0;
     for (auto _ : state) {
         const Ray& r = rays[i++ % rays.size()];
-        const std::uint32_t f = m.pick_face(r.origin, r.direction);
-        hits += f != kNoId;
-        benchmark::DoNotOptimize(f);
+        hits += cast(r);
     }
+    return double(hits) / double(state.iterations());
+}
+
+void BM_PickFaceMillionQuads(benchmark::State& state) {
+    Mesh& m = grid_mesh();
+    state.counters["hit_rate"] = cast_hover_rays(state, [&](const Ray& r) {
+        const std::uint32_t f = m.pick_face(r.origin, r.direction);
+        benchmark::DoNotOptimize(f);
+        return std::uint64_t(f != kNoId);
+    });
     state.counters["faces"] = double(m.faces().size());
-    state.counters["hit_rate"] = double(hits) / double(state.iterations());
 }
 BENCHMARK(BM_PickFaceMillionQuads)->Unit(benchmark::kMicrosecond);
+
+// Every face along each hover ray, as the inside and visibility tests ask for them.
+void BM_RayHitsMillionQuads(benchmark::State& state) {
+    Mesh& m = grid_mesh();
+    state.counters["hits_per_ray"] = cast_hover_rays(state, [&](const Ray& r) {
+        const std::vector<RayHit> found = m.ray_hits(r.origin, r.direction, 1e30f, 1e-4f);
+        benchmark::DoNotOptimize(found.data());
+        return std::uint64_t(found.size());
+    });
+}
+BENCHMARK(BM_RayHitsMillionQuads)->Unit(benchmark::kMicrosecond);
 
 void BM_ScenePickCacheHoverMillionQuads(benchmark::State& state) {
     Document& doc = grid_document();

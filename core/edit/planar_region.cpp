@@ -51,6 +51,20 @@ float parameter_inside(Vec2 a, Vec2 b, Vec2 p) {
     return fx * fx + fy * fy <= kSamePointSquared ? t : -1.0f;
 }
 
+// Whether p lies within the tolerance of the closed segment a-b (its ends included).
+bool near_closed_segment(Vec2 a, Vec2 b, Vec2 p) {
+    const float dx = b.x - a.x;
+    const float dy = b.y - a.y;
+    const float len2 = dx * dx + dy * dy;
+    float t = 0.0f;
+    if (len2 >= kDegenerateSquared) {
+        t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0f, 1.0f);
+    }
+    const float fx = a.x + t * dx - p.x;
+    const float fy = a.y + t * dy - p.y;
+    return fx * fx + fy * fy <= kSamePointSquared;
+}
+
 // The vertex lookup list: (plane point, vertex id) in order of addition. Cells as wide as the
 // tolerance, each a chain of its entries reached through an open-addressed table of cell keys,
 // find the earliest entry near a point among nine cells, which is the entry a scan of the list
@@ -448,15 +462,25 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     };
     const bool drop_pair = drop_a != kNoId || drop_b != kNoId;
     const std::uint64_t drop_key = edge_key(drop_a, drop_b);
-    for (const RingRead& ring : rings) {
+    // The sides left out (internal soft sides and the dropped side), each with the index of
+    // its listed face: they run inside the merged region, not along it.
+    struct LeftOut {
+        std::size_t ring;
+        Vec2 a, b;
+    };
+    std::vector<LeftOut> left_out;
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        const RingRead& ring = rings[k];
         const std::size_t n = ring.vertices.size();
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t a = ring.vertices[i];
             const std::uint32_t b = ring.vertices[(i + 1) % n];
             if (a == b) continue;
             const std::uint64_t key = edge_key(a, b);
-            if (uses.inside(key)) continue;
-            if (drop_pair && key == drop_key) continue;
+            if (uses.inside(key) || (drop_pair && key == drop_key)) {
+                left_out.push_back({k, ring.flat[i], ring.flat[(i + 1) % n]});
+                continue;
+            }
             SideFlags side;
             const std::uint32_t e = half_edges_[ring.half_edges[i]].edge;
             if (e < edges_.size()) {
@@ -497,6 +521,16 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             if (ring_contains_point(region.label_point, rings[k].flat)) {
                 owner = k;
                 break;
+            }
+        }
+        // A point on a side that was left out lies on the border of the faces that side
+        // joined, and the crossing test may then put it in neither of them (two triangles of
+        // a square split along the diagonal its triangulation does not use, whose centroid
+        // lies on that diagonal). Such a side runs inside the merged region, so the region
+        // lies in those faces: the first listed face holding that side owns it.
+        for (std::size_t i = 0; owner == faces.size() && i < left_out.size(); ++i) {
+            if (near_closed_segment(left_out[i].a, left_out[i].b, region.label_point)) {
+                owner = left_out[i].ring;
             }
         }
         const bool owned = owner < faces.size();

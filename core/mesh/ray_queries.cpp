@@ -1,7 +1,8 @@
 // Ray and neighbour queries: the nearest visible face under a ray (with the tie rules that
 // prefer loose patches and smaller faces), all faces along a ray, whether a face shares a side
 // with another, and the far face of a wall. Ray queries cost a spatial-index walk plus exact
-// tests of the candidates; the neighbour test scans faces only on small meshes.
+// tests of the candidates' triangles (a convex ring's fan, else its triangulation); the
+// neighbour test scans faces only on small meshes.
 #include "core/mesh/ray_queries.h"
 
 #include <algorithm>
@@ -28,6 +29,23 @@ bool testable_ring(const Mesh& mesh, std::uint32_t face, std::vector<std::uint32
         points.push_back(vertices[v].position());
     }
     return true;
+}
+
+// The triangles a ray is tested against for one face ring: its triangulation (the fan for a
+// triangle or a convex ring), the fan when that gives nothing. The fan of a ring that turns
+// back on itself covers ground outside the face and misses some inside it.
+void ring_triangles(const std::vector<Vec3>& points, std::vector<TriangleIndices>& triangles) {
+    triangles.clear();
+    // A triangle and a convex quad (nearly every face) are their own fans; the quad's test is
+    // triangulate_ring's, asked without a second look at the ring.
+    const std::size_t n = points.size();
+    const bool own_fan =
+        n == 3 || (n == 4 && is_convex_quad_3d(points[0], points[1], points[2], points[3]));
+    if (!own_fan) triangulate_ring(points, triangles);
+    if (!triangles.empty()) return;
+    for (std::size_t i = 2; i < points.size(); ++i) {
+        triangles.push_back({0u, static_cast<std::uint32_t>(i - 1), static_cast<std::uint32_t>(i)});
+    }
 }
 
 }  // namespace
@@ -77,9 +95,7 @@ std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t) {
     for (const FaceRayCandidate& c : candidates) {
         const std::uint32_t f = c.face;
         if (!testable_ring(*this, f, ids, points)) continue;
-        triangles.clear();
-        if (points.size() > 3) triangulate_ring(points, triangles);
-        if (triangles.empty()) triangles = fan_triangles(points.size());
+        ring_triangles(points, triangles);
         for (const TriangleIndices& tri : triangles) {
             float t = 0.0f;
             if (!ray_triangle_hit(origin, direction, points[tri.a], points[tri.b], points[tri.c],
@@ -113,11 +129,15 @@ std::vector<RayHit> Mesh::ray_hits(Vec3 origin, Vec3 direction, float max_distan
     spatial_index()->faces_on_ray(origin, d, max_distance, candidates);
     std::vector<std::uint32_t> ids;
     std::vector<Vec3> points;
+    std::vector<TriangleIndices> triangles;
     for (const FaceRayCandidate& c : candidates) {
         if (!testable_ring(*this, c.face, ids, points)) continue;
-        for (std::size_t i = 2; i < points.size(); ++i) {
+        ring_triangles(points, triangles);
+        for (const TriangleIndices& tri : triangles) {
             float t = 0.0f;
-            if (!ray_triangle_hit(origin, d, points[0], points[i - 1], points[i], t)) continue;
+            if (!ray_triangle_hit(origin, d, points[tri.a], points[tri.b], points[tri.c], t)) {
+                continue;
+            }
             if (!(t <= max_distance)) continue;
             const Vec3 p = origin + d * t;
             hits.push_back(RayHit{c.face, t, p.x, p.y, p.z});

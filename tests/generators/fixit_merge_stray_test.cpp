@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -583,7 +584,8 @@ std::vector<std::uint32_t> selected_edges(const Mesh& m) {
     return edges;
 }
 
-Outcome run_pass(const Mesh& source, Pass pass) {
+// LEFT, when given, receives the mesh the pass leaves.
+Outcome run_pass(const Mesh& source, Pass pass, Mesh* left = nullptr) {
     Mesh m(source);
     Outcome out;
     switch (pass) {
@@ -643,6 +645,7 @@ Outcome run_pass(const Mesh& source, Pass pass) {
     }
     out.mesh = describe(m);
     out.half_edges = m.half_edges().size();
+    if (left) *left = std::move(m);
     return out;
 }
 
@@ -783,6 +786,81 @@ TEST(BatchFaceMerge, RandomGridsLeaveWhatTheLoopLeaves) {
     }
     // Most of them go through the one pass, wholly or in part.
     EXPECT_GT(batched, 150);
+}
+
+// Unit squares in a row along x, each split into two hard-edged triangles along one of its
+// diagonals (rising: lower left to upper right), on shared vertices and linked, as a
+// triangulated floor comes in from a mesh file.
+Mesh split_squares(const std::vector<bool>& rising) {
+    Mesh m;
+    std::vector<std::uint32_t> low, high;
+    for (std::size_t i = 0; i <= rising.size(); ++i) {
+        low.push_back(m.add_vertex({float(i), 0, 0}));
+        high.push_back(m.add_vertex({float(i), 1, 0}));
+    }
+    for (std::size_t i = 0; i < rising.size(); ++i) {
+        const std::uint32_t a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
+        if (rising[i]) {
+            m.add_triangle(a, b, c);
+            m.add_triangle(a, c, d);
+        } else {
+            m.add_triangle(a, b, d);
+            m.add_triangle(b, c, d);
+        }
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// Both toolsets' coplanar merges turn the triangles of a row of squares into one face of the
+// row's area, whichever diagonal splits each square, through the one pass and the loop alike,
+// counting every merge and no merge that left no face.
+TEST(CoplanarMerge, TrianglesOfSplitSquaresBecomeOneFace) {
+    struct Row {
+        const char* name;
+        std::vector<bool> rising;
+    };
+    const Row rows[] = {
+        {"one square, rising diagonal", {true}},
+        {"one square, falling diagonal", {false}},
+        {"two squares, both rising", {true, true}},
+        {"two squares, both falling", {false, false}},
+        {"two squares, rising then falling", {true, false}},
+        {"two squares, falling then rising", {false, true}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Mesh source = split_squares(row.rising);
+        const std::uint64_t merges = 2 * row.rising.size() - 1;
+        for (const bool stepwise : {true, false}) {
+            SCOPED_TRACE(stepwise ? "loop" : "one pass");
+            for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::Rodorad3}) {
+                SCOPED_TRACE(int(pass));
+                std::optional<StepwiseFaceMerges> loop;
+                if (stepwise) loop.emplace();
+                Mesh m;
+                const Outcome out = run_pass(source, pass, &m);
+                // Every merge counted (the whole repair run counts them fourth), and in
+                // RodorAd3 no merge that left no face.
+                const std::vector<std::uint64_t> counts =
+                    pass == Pass::FixItMerge ? std::vector<std::uint64_t>{merges, merges, 1}
+                    : pass == Pass::Rodorad3 ? std::vector<std::uint64_t>{merges, 0}
+                                             : std::vector<std::uint64_t>{};
+                if (pass == Pass::FixItRun) {
+                    ASSERT_GT(out.counts.size(), 3u);
+                    EXPECT_EQ(out.counts[3], merges);
+                } else {
+                    EXPECT_EQ(out.counts, counts);
+                }
+                const std::vector<std::uint32_t> alive = m.alive_faces();
+                EXPECT_EQ(alive.size(), 1u);
+                if (alive.size() != 1) continue;
+                EXPECT_NEAR(m.face_area(alive[0]), float(row.rising.size()), 1e-5f);
+                EXPECT_GT(m.faces()[alive[0]].normal.z, 0.99f);
+                EXPECT_EQ(m.vertices().size(), source.vertices().size());
+            }
+        }
+    }
 }
 
 }  // namespace batch_merge

@@ -114,6 +114,147 @@ TEST(PlanarRegion, SoftDiagonalMergesTwoTrianglesIntoOneQuad) {
     EXPECT_EQ(region_edge_between(m.mesh, m.a, m.c), kNoId);
 }
 
+// Unit squares in a row along x, each split into two triangles along one of its diagonals
+// (rising: lower left to upper right), on shared vertices and linked; the triangles' materials
+// count up from 1 in creation order. PLACE maps each level point into the floor's plane.
+struct SplitSquares {
+    Mesh mesh;
+    std::vector<std::uint32_t> triangles;
+    std::vector<std::uint32_t> diagonals;  // one per square
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> diagonal_ends;
+    std::vector<std::uint32_t> middles;  // the sides between neighbouring squares
+
+    SplitSquares(const std::vector<bool>& rising, const std::function<Vec3(Vec3)>& place) {
+        const std::size_t n = rising.size();
+        std::vector<std::uint32_t> low, high;
+        for (std::size_t i = 0; i <= n; ++i) {
+            low.push_back(mesh.add_vertex(place({float(i), 0, 0})));
+            high.push_back(mesh.add_vertex(place({float(i), 1, 0})));
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t a = low[i], b = low[i + 1], c = high[i + 1], d = high[i];
+            if (rising[i]) {
+                triangles.push_back(*mesh.add_triangle(a, b, c));
+                triangles.push_back(*mesh.add_triangle(a, c, d));
+                diagonal_ends.emplace_back(a, c);
+            } else {
+                triangles.push_back(*mesh.add_triangle(a, b, d));
+                triangles.push_back(*mesh.add_triangle(b, c, d));
+                diagonal_ends.emplace_back(b, d);
+            }
+        }
+        mesh.link_shared_edges();
+        for (std::size_t k = 0; k < triangles.size(); ++k) {
+            mesh.set_face_material(triangles[k], std::int32_t(k + 1));
+        }
+        for (const auto& [x, y] : diagonal_ends) diagonals.push_back(region_edge_between(mesh, x, y));
+        for (std::size_t i = 1; i < n; ++i) middles.push_back(region_edge_between(mesh, low[i], high[i]));
+    }
+};
+
+// A square split along either diagonal merges into one face of its area whichever diagonal
+// the merged outline's own triangulation uses: the point the rebuild tests for the merged
+// face may then lie on the old diagonal, and the face must still come back, with the
+// attributes of one of the triangles and on the old corners.
+TEST(PlanarRegion, TrianglesOfSquaresMergeIntoOneFaceAcrossEitherDiagonal) {
+    const std::function<Vec3(Vec3)> level = [](Vec3 p) { return p; };
+    const std::function<Vec3(Vec3)> raised = [](Vec3 p) { return Vec3{p.x + 10.0f, p.y - 3.0f, 2.5f}; };
+    const std::function<Vec3(Vec3)> tilted = [](Vec3 p) {
+        const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+        return Vec3{p.x, c * p.y, s * p.y};
+    };
+    const std::function<Vec3(Vec3)> turned = [](Vec3 p) {  // turned 30 degrees in the floor
+        const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+        return Vec3{c * p.x - s * p.y, s * p.x + c * p.y, 0.0f};
+    };
+    const std::function<Vec3(Vec3)> walls[] = {level, raised, tilted, turned};
+    const char* wall_names[] = {"level", "raised", "tilted", "turned"};
+    struct Case {
+        const char* name;
+        std::vector<bool> rising;
+        bool drop;  // dissolve the first square's diagonal; else all inner sides are soft
+    };
+    const Case cases[] = {
+        {"one square, rising diagonal, soft", {true}, false},
+        {"one square, falling diagonal, soft", {false}, false},
+        {"one square, rising diagonal, dropped", {true}, true},
+        {"one square, falling diagonal, dropped", {false}, true},
+        {"two squares, both rising", {true, true}, false},
+        {"two squares, both falling", {false, false}, false},
+        {"two squares, rising then falling", {true, false}, false},
+        {"two squares, falling then rising", {false, true}, false},
+    };
+    for (std::size_t w = 0; w < 4; ++w) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(wall_names[w]) + ": " + c.name);
+            SplitSquares sq(c.rising, walls[w]);
+            const std::size_t corners = sq.mesh.vertices().size();
+            PlanarRegionResult r;
+            if (c.drop) {
+                const auto [x, y] = sq.diagonal_ends[0];
+                r = sq.mesh.dissolve_edges(sq.triangles, x, y);
+            } else {
+                for (std::uint32_t e : sq.diagonals) sq.mesh.set_edge_soft(e, 1);
+                for (std::uint32_t e : sq.middles) sq.mesh.set_edge_soft(e, 1);
+                r = sq.mesh.rebuild_planar_region(sq.triangles, kNoId, {}, false, kNoId, kNoId,
+                                                  false);
+            }
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(r.faces_removed, sq.triangles.size());
+            EXPECT_EQ(r.new_faces.size(), 1u) << "the merged face is lost";
+            if (r.new_faces.size() != 1) continue;
+            const std::uint32_t f = r.new_faces[0];
+            EXPECT_EQ(sq.mesh.count_alive_faces(), 1u);
+            EXPECT_NEAR(sq.mesh.face_area(f), float(c.rising.size()), 1e-5f);
+            const std::int32_t material = sq.mesh.faces()[f].material;
+            EXPECT_TRUE(material >= 1 && material <= std::int32_t(sq.triangles.size()))
+                << "the attributes of a merged triangle: " << material;
+            EXPECT_EQ(sq.mesh.vertices().size(), corners) << "the old corners are reused";
+            EXPECT_EQ(sq.mesh.face_side_count(f), 2 * c.rising.size() + 2);
+            const Vec3 o = walls[w]({0, 0, 0});
+            const Vec3 up = cross(walls[w]({1, 0, 0}) - o, walls[w]({0, 1, 0}) - o);
+            EXPECT_GT(dot(sq.mesh.faces()[f].normal, up), 0.0f) << "the face keeps its side";
+            for (std::uint32_t e : sq.diagonals) EXPECT_FALSE(sq.mesh.edges()[e].alive);
+        }
+    }
+}
+
+// The strip a boolean leaves on a wall at y = 0.9: a 0.2 square and a 0.6 x 0.2 rectangle
+// beside it, each split into two triangles along a diagonal, every inner side soft, listed in
+// the order the boolean gives them. The merged strip's test point lies on the rectangle's old
+// diagonal (in neither of its triangles by the crossing test): the strip still comes back as
+// one face over the old corners, the two ends of the square's side kept on its long sides.
+TEST(PlanarRegion, BooleanWallStripMergesAcrossTheDiagonalItsPointLiesOn) {
+    // The boolean's own coordinates, a few units in the last place off the round values.
+    const float wall = 0x1.ccccccp-1f;  // 0.9
+    Mesh m;
+    const std::uint32_t p = m.add_vertex({0x1.333332p-1f, wall, 0.6f});
+    const std::uint32_t q = m.add_vertex({0x1.33333p-1f, wall, 0.4f});
+    const std::uint32_t r = m.add_vertex({0x1.999998p-1f, wall, 0.4f});
+    const std::uint32_t s = m.add_vertex({0x1.999998p-1f, wall, 0.6f});
+    const std::uint32_t t = m.add_vertex({0.0f, wall, 0.6f});
+    const std::uint32_t u = m.add_vertex({0.0f, wall, 0.4f});
+    const std::vector<std::uint32_t> strip = {*m.add_triangle(p, q, r), *m.add_triangle(p, r, s),
+                                              *m.add_triangle(p, t, u), *m.add_triangle(p, u, q)};
+    m.link_shared_edges();
+    for (const auto& [x, y] : {std::pair{p, r}, std::pair{p, q}, std::pair{p, u}}) {
+        m.set_edge_soft(region_edge_between(m, x, y), 1);
+    }
+    const PlanarRegionResult result = m.dissolve_edges(strip, kNoId, kNoId);
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.faces_removed, 4u);
+    ASSERT_EQ(result.new_faces.size(), 1u) << "the strip is lost";
+    const std::uint32_t f = result.new_faces[0];
+    EXPECT_EQ(m.count_alive_faces(), 1u);
+    EXPECT_NEAR(m.face_area(f), 0.16f, 1e-6f);
+    EXPECT_LT(m.faces()[f].normal.y, -0.99f);
+    std::vector<std::uint32_t> ring = m.face_vertices(f);
+    std::sort(ring.begin(), ring.end());
+    EXPECT_EQ(ring, (std::vector<std::uint32_t>{p, q, r, s, t, u}));
+    EXPECT_EQ(m.vertices().size(), 6u);
+    EXPECT_EQ(m.naked_edge_count(), 6u) << "the strip's outline, and nothing inside it";
+}
+
 TEST(PlanarRegion, HardDiagonalKeepsTwoTrianglesUnlessDropped) {
     {
         TwoTriangles m(false);

@@ -130,6 +130,34 @@ TEST(RayHits, EntryExitGapsAndEdges) {
     EXPECT_EQ(one[0].face, std::min(f[0], f[1]));
 }
 
+// An L-shaped floor (the 2 x 2 square less its quarter x, y > 1), its ring started at each
+// corner in turn: rays straight down hit it exactly where it lies, whatever corner the ring
+// starts at, though the fan from some corners covers the notch and leaves part of the floor
+// out. A solid whose faces are such floors answers the ray-parity inside test by these hits.
+TEST(RayHits, ConcaveFacesAreHitWhereTheyLie) {
+    const std::vector<Vec3> corners = {{2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}, {2, 0, 0}};
+    for (std::size_t start = 0; start < corners.size(); ++start) {
+        SCOPED_TRACE(start);
+        Mesh m;
+        std::vector<Vec3> ring;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            ring.push_back(corners[(start + i) % corners.size()]);
+        }
+        const std::uint32_t f = *m.add_ngon(add_points(m, ring));
+        for (float x = 0.05f; x < 2.0f; x += 0.1f) {
+            for (float y = 0.05f; y < 2.0f; y += 0.1f) {
+                const bool floor = x < 1.0f || y < 1.0f;
+                const auto hits = m.ray_hits({x, y, 3}, {0, 0, -1}, 1e30f, 1e-4f);
+                ASSERT_EQ(hits.size(), floor ? 1u : 0u) << x << ", " << y;
+                if (!floor) continue;
+                EXPECT_EQ(hits[0].face, f);
+                EXPECT_FLOAT_EQ(hits[0].t, 3.0f);
+                EXPECT_FLOAT_EQ(hits[0].z, 0.0f);
+            }
+        }
+    }
+}
+
 TEST(EdgeNeighbours, SharedVertexIdsOnlyOnBothScanAndIndexPaths) {
     Mesh lone;
     EXPECT_FALSE(lone.face_has_edge_neighbour(add_unit_square(lone)));
