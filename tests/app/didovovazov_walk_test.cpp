@@ -83,8 +83,7 @@ TEST_F(DidovOvazovWalk, ALineThenAnArcAndEnterBendTheGroupAlongTheArc) {
     const std::string bent = saved_stats("twin.zelk");
     ASSERT_NE(bent, straight);
 
-    paint(2);
-    const testing::PixelBox beam = testing::magenta_box(shoot(root_ / "before.png"));
+    const testing::PixelBox beam = settled_magenta("before.png");
     ASSERT_GT(beam.width(), 20);
     // A click on the beam selects its group; the Tools menu starts the gesture on it.
     click_at(beam, 2, 0.1f);

@@ -276,6 +276,24 @@ class DisplayProgram : public ::testing::Test {
         }
         return box;
     }
+    // The box of the magenta pixels once the screen holds it still: painting and shooting
+    // (into NAME) until two shots in a row give the same box with magenta in it, for up to
+    // about ten seconds. The screen can show a frame a little after the capture that painted
+    // it, the first frames most of all (the view's GL set-up runs on a worker); the last box
+    // found.
+    PixelBox settled_magenta(const std::string& name) {
+        PixelBox last, box;
+        for (int attempt = 0; attempt < scaled_wait(40); ++attempt) {
+            paint(1);
+            box = magenta_box(shoot(root_ / name));
+            if (box.width() > 0 && box.left == last.left && box.top == last.top &&
+                box.right == last.right && box.bottom == last.bottom)
+                break;
+            last = box;
+            ::usleep(250 * 1000);
+        }
+        return box;
+    }
     // The program's first visible window ("" when there is none yet).
     std::string main_window_id() {
         const std::string out =

@@ -124,8 +124,7 @@ TEST_F(DivoDavuWalk, TheHandleDragThenATypedAngleBendsTheGroupAndUndoStraightens
     const std::string bent = saved_stats("twin.zelk");
     ASSERT_NE(bent, straight);
 
-    paint(2);
-    const testing::PixelBox beam = testing::magenta_box(shoot(root_ / "before.png"));
+    const testing::PixelBox beam = settled_magenta("before.png");
     ASSERT_GT(beam.width(), 20);
     const int cx = (beam.left + beam.right) / 2;
     xdo("mousemove --sync " + std::to_string(cx) + " " +

@@ -74,8 +74,7 @@ TEST_F(KelvoScaleWalk, ACornerDragDoublesTheGroupATyped3TriplesItAndUndoRestores
     if (HasFatalFailure()) return;
     const int downs = downs_to_kelvo_scale();
     ASSERT_GT(downs, 0);
-    paint(2);
-    const testing::PixelBox box = testing::magenta_box(shoot(root_ / "before.png"));
+    const testing::PixelBox box = settled_magenta("before.png");
     ASSERT_GT(box.width(), 20);
     const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     // The right click on the crate selects it and opens the menu; KelvoScale ▸ Box Scaling.

@@ -111,8 +111,7 @@ TEST_F(ToolsetWalk, ZodOdRepairsPurgesAndOneUndoRestoresBoth) {
     const std::string six = "faces=6 world_faces=6 instances=0 groups=0 size=(1,1,1)";
 
     // The right click on the box's top face.
-    paint(2);
-    const testing::PixelBox shown = testing::magenta_box(shoot(root_ / "box.png"));
+    const testing::PixelBox shown = settled_magenta("box.png");
     ASSERT_GT(shown.width(), 10);
     AppState selected;
     int downs = 0;
@@ -247,8 +246,7 @@ TEST_F(ToolsetWalk, SelectionKitSelectLoopAndFaceMakerThroughTheMenus) {
     ASSERT_EQ(before.rfind("faces=13 ", 0), 0u) << before;
 
     // World x, y on the ground to a screen pixel: the box's top spans x and y 0 to 1.
-    paint(2);
-    const testing::PixelBox top = testing::magenta_box(shoot(root_ / "kit.png"));
+    const testing::PixelBox top = settled_magenta("kit.png");
     ASSERT_GT(top.width(), 10);
     const double scale = top.width();
     const auto click_at = [&](double x, double y) {

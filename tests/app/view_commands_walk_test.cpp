@@ -55,10 +55,7 @@ class ViewCommandsWalk : public testing::DrivenDisplayProgram {
     std::string status_starts(const std::string& prefix) {
         return status_once([&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     }
-    PixelBox box_now() {
-        paint(2);
-        return testing::magenta_box(shoot(root_ / "screen.png"));
-    }
+    PixelBox box_now() { return settled_magenta("screen.png"); }
 
     MaterialLibrary materials_;
 };
