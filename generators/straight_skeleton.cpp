@@ -169,6 +169,8 @@ void SkeletonSolver::end_vertex(std::int32_t v) {
     if (!w.alive) return;
     w.alive = 0;
     --live_;
+    if (static_cast<std::size_t>(v) < loop_of_.size() && loop_of_[static_cast<std::size_t>(v)] >= 0)
+        --loop_count_[static_cast<std::size_t>(loop_of_[static_cast<std::size_t>(v)])];
 }
 
 std::int32_t SkeletonSolver::build_edge_tree(EdgeTree& tree, std::int32_t lo, std::int32_t hi) {
@@ -254,7 +256,9 @@ bool SkeletonSolver::split_time_bounds(const WavefrontVertex& v, const EdgeNode&
 
 bool SkeletonSolver::edge_in_loop(std::int32_t edge, std::int32_t loop) const {
     for (std::int32_t w : by_out_edge_[static_cast<std::size_t>(edge)])
-        if (loop_of_[static_cast<std::size_t>(w)] == loop) return true;
+        if (loop_of_[static_cast<std::size_t>(w)] == loop &&
+            vertices_[static_cast<std::size_t>(w)].alive)
+            return true;
     return false;
 }
 
@@ -541,7 +545,7 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
     };
     // A loop much smaller than the outline is read whole, each of its edges once: the same
     // edges as the boxes give, without the ones of other loops.
-    const std::int32_t length = loop_len_[static_cast<std::size_t>(loop)];
+    const std::int32_t length = loop_count_[static_cast<std::size_t>(loop)];
     if (static_cast<std::size_t>(length) <= 64 + 4 * want ||
         static_cast<std::size_t>(length) * 8 <= edges_.size()) {
         if (edge_seen_.size() != edges_.size() || ++edge_stamp_ == 0) {
@@ -685,45 +689,210 @@ std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, 
     return -1;
 }
 
+std::int32_t SkeletonSolver::new_loop(std::int32_t range) {
+    loop_len_.push_back(range);
+    loop_count_.push_back(0);
+    return static_cast<std::int32_t>(loop_len_.size() - 1);
+}
+
+// Gives live vertex w the loop and ring position, keeping the loops' live counts.
+void SkeletonSolver::label_vertex(std::int32_t w, std::int32_t loop, std::int32_t pos) {
+    const auto s = static_cast<std::size_t>(w);
+    if (loop_of_[s] >= 0) --loop_count_[static_cast<std::size_t>(loop_of_[s])];
+    loop_of_[s] = loop;
+    loop_pos_[s] = pos;
+    ++loop_count_[static_cast<std::size_t>(loop)];
+}
+
+// The loop index: every live vertex's loop, its position on the ring (positions rise along
+// `next` from somewhere, within the loop's range) and per outline edge the vertices that
+// start a segment on it. After the first pass it is kept rather than rebuilt: a batch ends
+// vertices and makes new ones in their places, and the old ones left keep their order on the
+// ring, so a run of new vertices takes the free positions between the old ones around it.
+// A loop a batch cut in pieces (splits only cut, loops never join) still has one id for all
+// of them; the walks from the vertices the cuts made, taken a step each in turn, close every
+// piece but the longest-walked one, and those take new ids. So a pass costs what the batch
+// made and the pieces it cut off, not the length of the loops it touched. A run with no free
+// positions left, or a loop made only of new vertices, is walked whole under a new id.
 void SkeletonSolver::index_loops() {
     const std::size_t count = vertices_.size();
-    loop_of_.resize(count, -1);
-    loop_pos_.resize(count);
-    by_out_edge_.resize(edges_.size());
-    // After the first pass only the loops holding a vertex made since the last pass are
-    // indexed again, under new loop ids; a loop that lost vertices gained one, so the others
-    // are as they were. The dead keep stale ids that no live loop has any more, which is all
-    // the segment lists and the loop test ask of them.
     const std::size_t from = indexed_upto_;
+    loop_of_.resize(count, -1);
+    loop_pos_.resize(count, 0);
+    by_out_edge_.resize(edges_.size());
     indexed_upto_ = count;
     std::vector<std::uint32_t>& seen = loop_seen_;
     const std::uint32_t stamp = next_loop_stamp(count);
+    auto list_segment = [&](std::int32_t w) {
+        std::vector<std::int32_t>& list =
+            by_out_edge_[static_cast<std::size_t>(vertices_[static_cast<std::size_t>(w)].out_edge)];
+        std::size_t kept = 0;
+        for (const std::int32_t u : list)
+            if (vertices_[static_cast<std::size_t>(u)].alive) list[kept++] = u;
+        list.resize(kept);
+        list.push_back(w);
+    };
+    // The whole ring from start under a new id, whatever of it was indexed before.
     auto index_from = [&](std::int32_t start) {
-        const auto id = static_cast<std::int32_t>(loop_len_.size());
+        const std::int32_t id = new_loop(0);
         std::int32_t w = start;
         std::int32_t pos = 0;
         // Loops are whole cycles here: the loop check after every batch guarantees it.
-        while (w >= 0 && seen[static_cast<std::size_t>(w)] != stamp &&
-               static_cast<std::size_t>(pos) <= count) {
-            const WavefrontVertex& v = vertices_[static_cast<std::size_t>(w)];
+        while (w >= 0 && static_cast<std::size_t>(pos) <= count) {
             seen[static_cast<std::size_t>(w)] = stamp;
-            loop_of_[static_cast<std::size_t>(w)] = id;
-            loop_pos_[static_cast<std::size_t>(w)] = pos++;
-            if (static_cast<std::size_t>(w) >= from) {
-                std::vector<std::int32_t>& list =
-                    by_out_edge_[static_cast<std::size_t>(v.out_edge)];
-                std::size_t kept = 0;
-                for (const std::int32_t u : list)
-                    if (vertices_[static_cast<std::size_t>(u)].alive) list[kept++] = u;
-                list.resize(kept);
-                list.push_back(w);
-            }
-            w = v.next;
+            label_vertex(w, id, pos++);
+            if (static_cast<std::size_t>(w) >= from) list_segment(w);
+            w = vertices_[static_cast<std::size_t>(w)].next;
+            if (w == start) break;
         }
-        loop_len_.push_back(pos);
+        loop_len_[static_cast<std::size_t>(id)] = pos;
     };
-    for (std::size_t s = from; s < count; ++s)
-        if (vertices_[s].alive && seen[s] != stamp) index_from(static_cast<std::int32_t>(s));
+    std::vector<std::int32_t>& seeds = cut_seeds_;
+    seeds.clear();
+    if (cut_mark_.size() < count) cut_mark_.resize(count, 0);
+    auto next_cut_stamp = [&]() {
+        if (++cut_stamp_ == 0) {
+            std::fill(cut_mark_.begin(), cut_mark_.end(), 0);
+            cut_stamp_ = 1;
+        }
+        return cut_stamp_;
+    };
+    const std::uint32_t made = next_cut_stamp();
+    for (const std::int32_t v : cut_made_)
+        if (vertices_[static_cast<std::size_t>(v)].alive)
+            cut_mark_[static_cast<std::size_t>(v)] = made;
+    cut_made_.clear();
+    auto is_new = [&](std::int32_t w) { return static_cast<std::size_t>(w) >= from; };
+    for (std::size_t s = from; s < count; ++s) {
+        if (!vertices_[s].alive || seen[s] == stamp) continue;
+        if (from == 0) {
+            index_from(static_cast<std::int32_t>(s));
+            continue;
+        }
+        // The run of new vertices holding s, and the old vertices on either side of it.
+        auto g = static_cast<std::int32_t>(s);
+        bool all_new = false;
+        for (std::size_t steps = 0;; ++steps) {
+            const std::int32_t p = vertices_[static_cast<std::size_t>(g)].prev;
+            if (!is_new(p)) break;
+            g = p;
+            if (g == static_cast<std::int32_t>(s) || steps > count) {
+                all_new = true;
+                break;
+            }
+        }
+        if (all_new) {
+            index_from(static_cast<std::int32_t>(s));
+            continue;
+        }
+        const std::int32_t before = vertices_[static_cast<std::size_t>(g)].prev;
+        std::int32_t after = g;
+        std::int32_t run = 0;
+        while (is_new(after) && static_cast<std::size_t>(run) <= count) {
+            ++run;
+            after = vertices_[static_cast<std::size_t>(after)].next;
+        }
+        const std::int32_t loop = loop_of_[static_cast<std::size_t>(before)];
+        const std::int32_t range = loop_len_[static_cast<std::size_t>(loop)];
+        const std::int32_t p0 = loop_pos_[static_cast<std::size_t>(before)];
+        const std::int32_t gap =
+            before == after ? range
+                            : (loop_pos_[static_cast<std::size_t>(after)] - p0 + range) % range;
+        if (loop_of_[static_cast<std::size_t>(after)] != loop || run >= gap) {
+            index_from(g);
+            continue;
+        }
+        std::int32_t w = g;
+        for (std::int32_t q = 1; q <= run; ++q) {
+            seen[static_cast<std::size_t>(w)] = stamp;
+            label_vertex(w, loop, (p0 + q) % range);
+            list_segment(w);
+            if (cut_mark_[static_cast<std::size_t>(w)] == made) seeds.push_back(w);
+            w = vertices_[static_cast<std::size_t>(w)].next;
+        }
+    }
+    if (seeds.size() < 2) return;
+    // The pieces of each cut loop, from the vertices the cuts made in it.
+    std::sort(seeds.begin(), seeds.end(), [&](std::int32_t a, std::int32_t b) {
+        const std::int32_t la = loop_of_[static_cast<std::size_t>(a)];
+        const std::int32_t lb = loop_of_[static_cast<std::size_t>(b)];
+        return la != lb ? la < lb : a < b;
+    });
+    for (std::size_t lo = 0; lo < seeds.size();) {
+        const std::int32_t loop = loop_of_[static_cast<std::size_t>(seeds[lo])];
+        std::size_t hi = lo;
+        while (hi < seeds.size() && loop_of_[static_cast<std::size_t>(seeds[hi])] == loop) ++hi;
+        const std::size_t k = hi - lo;
+        if (k < 2) {
+            lo = hi;
+            continue;
+        }
+        const std::uint32_t mark = next_cut_stamp();  // the seeds of the loop at hand
+        for (std::size_t j = lo; j < hi; ++j) cut_mark_[static_cast<std::size_t>(seeds[j])] = mark;
+        // Walker j steps from seed j along `next` to the next seed; its path is kept.
+        walk_at_.assign(k, -1);
+        walk_end_.assign(k, -1);
+        std::vector<std::vector<std::int32_t>> paths(k);
+        std::size_t open = k;
+        for (std::size_t j = 0; j < k; ++j)
+            walk_at_[j] = vertices_[static_cast<std::size_t>(seeds[lo + j])].next;
+        std::size_t steps = 0;
+        bool broken = false;
+        while (open > 1 && !broken) {
+            for (std::size_t j = 0; j < k && open > 1; ++j) {
+                if (walk_end_[j] >= 0) continue;
+                const std::int32_t w = walk_at_[j];
+                if (w < 0 || ++steps > 2 * count + 2) {
+                    broken = true;
+                    break;
+                }
+                if (cut_mark_[static_cast<std::size_t>(w)] == mark) {
+                    walk_end_[j] = static_cast<std::int32_t>(
+                        std::lower_bound(seeds.begin() + static_cast<std::ptrdiff_t>(lo),
+                                         seeds.begin() + static_cast<std::ptrdiff_t>(hi), w) -
+                        (seeds.begin() + static_cast<std::ptrdiff_t>(lo)));
+                    --open;
+                    continue;
+                }
+                paths[j].push_back(w);
+                walk_at_[j] = vertices_[static_cast<std::size_t>(w)].next;
+            }
+        }
+        if (broken) {
+            for (std::size_t j = lo; j < hi; ++j)
+                if (loop_of_[static_cast<std::size_t>(seeds[j])] == loop) index_from(seeds[j]);
+            lo = hi;
+            continue;
+        }
+        // Cycles of finished walks are whole pieces and take new ids; the one the open walk
+        // belongs to keeps the loop's id.
+        std::vector<std::uint8_t> done(k, 0);
+        for (std::size_t j = 0; j < k; ++j) {
+            if (done[j]) continue;
+            std::size_t c = j;
+            bool cycle = false;
+            for (std::size_t n = 0; n <= k; ++n) {
+                if (walk_end_[c] < 0) break;
+                c = static_cast<std::size_t>(walk_end_[c]);
+                if (c == j) {
+                    cycle = true;
+                    break;
+                }
+            }
+            if (!cycle) continue;
+            const std::int32_t id = new_loop(loop_len_[static_cast<std::size_t>(loop)]);
+            c = j;
+            do {
+                done[c] = 1;
+                const std::int32_t seed = seeds[lo + c];
+                label_vertex(seed, id, loop_pos_[static_cast<std::size_t>(seed)]);
+                for (const std::int32_t w : paths[c])
+                    label_vertex(w, id, loop_pos_[static_cast<std::size_t>(w)]);
+                c = static_cast<std::size_t>(walk_end_[c]);
+            } while (c != j);
+        }
+        lo = hi;
+    }
 }
 
 std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int32_t k, double x,
@@ -736,7 +905,9 @@ std::int32_t SkeletonSolver::find_split_segment_indexed(std::int32_t i, std::int
     std::int32_t best = -1;
     std::int32_t best_rank = std::numeric_limits<std::int32_t>::max();
     for (std::int32_t w : by_out_edge_[static_cast<std::size_t>(k)]) {
-        if (w == i || loop_of_[static_cast<std::size_t>(w)] != loop) continue;
+        if (w == i || loop_of_[static_cast<std::size_t>(w)] != loop ||
+            !vertices_[static_cast<std::size_t>(w)].alive)
+            continue;
         const std::int32_t rank = (loop_pos_[static_cast<std::size_t>(w)] - from + len) % len;
         if (rank >= best_rank) continue;
         const WavefrontVertex& vw = vertices_[static_cast<std::size_t>(w)];
@@ -1079,17 +1250,20 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
             std::int32_t found = -1;
             if (untouched(e)) stop = std::min(stop, rank(e));
             for (const std::int32_t u : by_out_edge_[static_cast<std::size_t>(k)]) {
-                if (loop_of_[static_cast<std::size_t>(u)] != loop) continue;
+                if (loop_of_[static_cast<std::size_t>(u)] != loop ||
+                    !vertices_[static_cast<std::size_t>(u)].alive)
+                    continue;
                 const std::int32_t r = rank(u);
                 if (r >= stop || r >= stretch || !hits(u)) continue;
                 stop = r;
                 found = u;
             }
+            // A stretch counts as one step: positions keep the ring's order, not its count.
             if (stop < stretch) {
-                if (steps + static_cast<std::size_t>(stop) > limit) return -1;
+                if (steps + 1 > limit) return -1;
                 return found;  // -1 when the walk reaches the split's own vertex first
             }
-            steps += static_cast<std::size_t>(stretch);
+            steps += 1;
             w = after->second;
         }
         return -1;
@@ -1217,6 +1391,10 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         bisector(b);
         const std::int32_t ia = add_vertex(a);
         const std::int32_t ib = add_vertex(b);
+        if (incremental_) {
+            cut_made_.push_back(ia);
+            cut_made_.push_back(ib);
+        }
         vertices_[static_cast<std::size_t>(a.prev)].next = ia;
         touch(a.prev);
         if (incremental_) relinked_.push_back(a.prev);
@@ -1274,6 +1452,7 @@ void SkeletonSolver::join_coincident_neighbours(double now) {
             v.next = b.next;
             bisector(v);
             add_linked_vertex(v);
+            if (incremental_) cut_made_.push_back(static_cast<std::int32_t>(vertices_.size() - 1));
         }
     }
 }

@@ -237,7 +237,16 @@ class SkeletonSolver {
     void wait_for_split(std::int32_t i, double when);
     std::vector<std::int32_t> loop_of_;
     std::vector<std::int32_t> loop_pos_;
-    std::vector<std::int32_t> loop_len_;
+    std::vector<std::int32_t> loop_len_;    // the range of a loop's positions
+    std::vector<std::int32_t> loop_count_;  // how many live vertices a loop holds
+    // Vertices made by splits (and joins) since the last index: each loop a batch cut into
+    // several holds some of them.
+    std::vector<std::int32_t> cut_made_;
+    std::vector<std::uint32_t> cut_mark_;
+    std::uint32_t cut_stamp_ = 0;
+    std::vector<std::int32_t> cut_seeds_, walk_at_, walk_end_;
+    std::int32_t new_loop(std::int32_t range);
+    void label_vertex(std::int32_t w, std::int32_t loop, std::int32_t pos);
     std::vector<std::vector<std::int32_t>> by_out_edge_;
     // apply_events: the loops this batch has changed so far, and the ring positions of their
     // indexed vertices it ended or relinked.
