@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -54,9 +55,11 @@ std::string first_line(const std::string& log, const std::string& kind, double f
 
 double stamp_of(const std::string& line) { return std::strtod(line.c_str(), nullptr); }
 
-// The paint that drew the whole model: the "paint" line that follows, in the log, the first
-// "gpuup" line stamped at least FROM whose sync left nothing pending (the paint line is
-// written when its paint ends, after the upload lines of that paint). Empty until there.
+// The paint that drew the whole model: from the first "gpuup" line stamped at least FROM
+// whose sync left nothing pending, the first "paint" line that produced a frame ("gl 1"; the
+// paint line is written when its paint ends, after the upload lines of that paint). A paint
+// that only uploaded the last pieces, drawing nothing, is not it: the frame that shows them
+// comes with the next paint. Empty until there.
 std::string model_complete_paint(const std::string& log, double from) {
     std::ifstream in(log);
     std::string line;
@@ -68,7 +71,7 @@ std::string model_complete_paint(const std::string& log, double from) {
         if (!done && word == "gpuup" && std::strtod(stamp.c_str(), nullptr) >= from &&
             figure(line, "pending") == 0 && figure(line, "fchunks") + figure(line, "echunks") > 0)
             done = true;
-        else if (done && word == "paint")
+        else if (done && word == "paint" && figure(line, "gl") == 1)
             return line;
     }
     return {};
@@ -81,6 +84,7 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
     }
     const std::string model = bench::saved_quad_grid_model();
     std::map<std::string, double> sums;
+    double slowest = 0;
     int runs = 0;
     for (auto _ : state) {
         // Each run in a home of its own: the window ended by the run before leaves its
@@ -113,8 +117,9 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
             state.SkipWithError("the performance log has no open line, or no paint after it");
             break;
         }
-        sums["model_drawn_after_load_ms"] +=
-            stamp_of(complete) + figure(complete, "paint") - load_end;
+        const double drawn = stamp_of(complete) + figure(complete, "paint") - load_end;
+        sums["model_drawn_after_load_ms"] += drawn;
+        slowest = std::max(slowest, drawn);
         sums["load_ms"] += figure(open, "open");
         sums["read_ms"] += figure(open, "read");
         sums["index_ms"] += figure(open, "index");
@@ -131,6 +136,7 @@ void BM_FirstFrameOfTheMillionQuadGrid(benchmark::State& state) {
         ++runs;
     }
     for (const auto& [name, sum] : sums) state.counters[name] = runs > 0 ? sum / runs : 0;
+    state.counters["model_drawn_after_load_max_ms"] = slowest;
 }
 BENCHMARK(BM_FirstFrameOfTheMillionQuadGrid)->Iterations(zelkor::bench::rounds(2))->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,10 +6,12 @@
 // performance log's "open" line), then builds the viewport's draw data of the whole model
 // (the scene chunks, as a paint does, without a budget and without GL: the face blocks'
 // references, the edge keys and the emission of the records).
-// window_over_console is the open's time over the console's load.
+// window_over_console is the open's time over the console's load, worst_round_ratio the
+// largest of that ratio in one round.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -89,15 +91,18 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
     const std::string& path = bench::saved_quad_grid_model();
     double console = 0, open = 0, read = 0, adopt = 0, index = 0, draw_data = 0;
     double face_refs = 0, edge_keys = 0, emit = 0;
+    double worst_ratio = 0;
     int rounds = 0;
     for (auto _ : state) {
+        double round_console = 0, round_open = 0;
         const auto console_load = [&] {
             Document doc;
             MaterialLibrary materials;
             Mesh mesh;
             const double t0 = now_ms();
             if (!load_model_or_default(path, doc, materials, mesh)) state.SkipWithError("the console's load failed");
-            console += now_ms() - t0;
+            round_console = now_ms() - t0;
+            console += round_console;
         };
         if (rounds % 2 == 0) console_load();
         {
@@ -106,7 +111,8 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
             open_model_file_in_background(path);
             wait_for_model_load();
             const double t1 = now_ms();
-            open += t1 - t0;
+            round_open = t1 - t0;
+            open += round_open;
             if (window.app_state.root_mesh->faces().empty()) state.SkipWithError("the window's open failed");
             gpu::SceneChunks chunks;
             const gpu::SceneSyncStats built =
@@ -121,6 +127,7 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
             index += window.open_figure("index");
         }
         if (rounds % 2 == 1) console_load();
+        if (round_console > 0) worst_ratio = std::max(worst_ratio, round_open / round_console);
         ++rounds;
     }
     const double n = rounds > 0 ? rounds : 1;
@@ -134,6 +141,7 @@ void BM_WindowOpenBesideConsoleLoad(benchmark::State& state) {
     state.counters["draw_edge_keys_ms"] = edge_keys / n;
     state.counters["draw_emit_ms"] = emit / n;
     state.counters["window_over_console"] = console > 0 ? open / console : 0;
+    state.counters["worst_round_ratio"] = worst_ratio;
 }
 BENCHMARK(BM_WindowOpenBesideConsoleLoad)
     ->Iterations(bench::rounds(6))
