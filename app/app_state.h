@@ -203,14 +203,10 @@ struct AppState {
     // Set while the GPU scene still prepares chunks after a frame; while the loading progress
     // shows in the status line, the status text it replaced.
     bool chunks_pending = false;
-    // While a model fills in: pieces uploaded since the view was last drawn, whether the next
-    // paint draws the view (it was asked to repaint the view), and the end and length of the
-    // view's last draw, its present included (whether that present has happened).
+    // While a model fills in: pieces uploaded since the view was last drawn, and whether the
+    // next paint draws the view (it was asked to repaint the view).
     bool loading_pieces_undrawn = false;
     bool loading_draw_due = false;
-    double last_view_draw_end_ms = 0;
-    double last_view_draw_ms = 0;
-    bool view_draw_presented = true;
     bool loading_progress_shown = false;
     std::string status_before_loading;
     std::int32_t uploaded_hover_face = -1;

@@ -34,11 +34,6 @@ double now_ms() { return perf_clock_ms(); }
 // then appears over several frames, with its loading progress in the status line.
 constexpr double kSceneSyncBudgetMs = 30.0;
 
-// While a model fills in, the view is drawn again only once the time since its last draw is
-// this many times what that draw took: on a slow renderer the partial pictures then take at
-// most a quarter of the loading time, on a fast one they still follow every few frames.
-constexpr double kLoadingDrawSpacing = 3.0;
-
 // Adds the elapsed time to ensure_ms and releases the preparation thread on every exit,
 // also by exception.
 class EnsureExit {
@@ -243,12 +238,10 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     show_loading_progress(s, chunks && chunks->has_pending_work(), chunks ? chunks->built_fraction() : 1.0f);
 }
 
-void schedule_loading_paint(AppState& s, double now) {
+void schedule_loading_paint(AppState& s) {
     if (!shell().backend || !s.main_window) return;
     const bool complete = !s.chunks_pending;
-    const bool due =
-        s.loading_pieces_undrawn &&
-        (complete || now - s.last_view_draw_end_ms >= kLoadingDrawSpacing * s.last_view_draw_ms);
+    const bool due = s.loading_pieces_undrawn && complete;
     if (due) {
         s.loading_draw_due = true;
         backend().invalidate(s.main_window);
@@ -365,6 +358,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
                                    (edge_selection && lines_stale);
     // Chunks still in preparation are carried on by the next full sync.
     const bool full_upload = s.viewport_fresh || s.scene_dirty || s.chunks_pending;
+    const bool was_pending = s.chunks_pending;
     const FrameKey params = build_frame_params(width, height);
 
     bool held = false;  // a finished frame of this size is held
@@ -388,7 +382,6 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
         return;
 
     quiesce_render_thread();
-    if (!loading_only) perf_trace().paint.frame_produced = true;
 
     if (lines_stale) {
         if (s.selected_edges.size() >= kDeferredEdgeLinesFrom && !s.edge_lines_rebuild_now) {
@@ -452,14 +445,18 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
         stats.triangles = v.frame_triangles;
         stats.edges = v.frame_edges;
     }
-    if (loading_only) {
-        if (stats.upload_bytes > 0) s.loading_pieces_undrawn = true;
+    // While a model fills in (this sync or the one before left pieces to build), the frame
+    // held from before stays on screen: the view is drawn again once every piece is in, so
+    // no partial picture costs a draw, on a software renderer as long as the whole one, before
+    // the complete paint.
+    if (held && full_upload && (was_pending || s.chunks_pending)) {
+        if (stats.upload_bytes > 0 || !loading_only) s.loading_pieces_undrawn = true;
         if (!s.loading_draw_due) {
-            schedule_loading_paint(s, now_ms());
+            schedule_loading_paint(s);
             return;
         }
-        perf_trace().paint.frame_produced = true;
     }
+    perf_trace().paint.frame_produced = true;
 
     v.show_axes = params.world_axes;
     v.show_scale_figure = params.scale_figure;
@@ -487,7 +484,6 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     v.section_normal = params.section_active ? params.section_normal : Vec3{0, 0, 1};
     v.gpu_timing = perf_log_file() ? 1 : 0;
 
-    const double draw_start = now_ms();
     {
         Span span("gldraw");
         v.draw_frame(params, width, height, stats, false);
@@ -519,13 +515,10 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     }
     stats.draw_ms = now_ms() - start;
     s.last_frame_stats = stats;
-    s.last_view_draw_end_ms = now_ms();
-    s.last_view_draw_ms = s.last_view_draw_end_ms - draw_start;
-    s.view_draw_presented = !s.direct_present_active;
     s.loading_draw_due = false;
     s.loading_pieces_undrawn = false;
     // The rest of the scene comes with the next frames.
-    if (s.chunks_pending) schedule_loading_paint(s, now_ms());
+    if (s.chunks_pending) schedule_loading_paint(s);
 }
 
 std::string viewport_failure_text(const std::string& fallback) {
@@ -583,13 +576,6 @@ void present_direct_frame() {
         return;
     }
     pf.swap_ms = stats.swap_ms;
-    if (!s.view_draw_presented) {
-        // The renderer may finish the frame only now: its present counts as part of the draw.
-        const double t = now_ms();
-        s.last_view_draw_ms += t - s.last_view_draw_end_ms;
-        s.last_view_draw_end_ms = t;
-        s.view_draw_presented = true;
-    }
     // The compositor flush of the "dwm" pacing has no counterpart on X11: it is skipped.
     pf.pace_ms = 0;
 }

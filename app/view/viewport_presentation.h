@@ -59,11 +59,10 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
 // once nothing is pending (or the one written while the progress showed, which is newer);
 // sets the state's chunks-pending flag.
 void show_loading_progress(AppState& state, bool pending, float ready_fraction);
-// The next paint while a model fills in: the whole window when pieces arrived since the view
-// was last drawn and either the model is complete or the time since that draw is a few times
-// what it took (the next paint then draws the view), else the status row alone, whose paint
-// carries the preparation on by one sync. NOW is the performance clock's reading.
-void schedule_loading_paint(AppState& state, double now);
+// The next paint while a model fills in: the whole window once the model is complete and
+// pieces arrived since the view was last drawn (the next paint then draws the view), else the
+// status row alone, whose paint carries the preparation on by one sync.
+void schedule_loading_paint(AppState& state);
 
 // The transform ghost pending for this paint: filled by the chrome painter, drawn by the
 // present over the held frame.

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/foundation/parallel.h"
+#include "core/foundation/reserve_large.h"
 #include "core/mesh/mesh.h"
 #include "render/chunks/scene_chunks.h"
 
@@ -233,8 +234,14 @@ void resize_build_state(MeshChunk& chunk, ChunkBuildState& state, const Mesh& me
     state.refs.face_block_refs.resize(nf);
     state.marks.face_chunk_flags.resize(nf, 7);
     state.marks.edge_chunk_flags.resize(ne, 7);
+    // The two largest lists, a record per vertex and a key per edge, are zeroed by this one
+    // thread: on huge pages that costs a fault per 2 MiB instead of one per 4 KiB.
+    reserve_large(state.refs.vertex_refs, mesh.vertices().size());
     state.refs.vertex_refs.resize(mesh.vertices().size());
-    if (options.edge_adjacency) state.edge_position_keys.resize(edges, 0);
+    if (options.edge_adjacency) {
+        reserve_large(state.edge_position_keys, edges);
+        state.edge_position_keys.resize(edges, 0);
+    }
     if (!state.soft_keys.empty()) state.soft_keys.resize(edges, 0);
     state.marks.face_group_touched.resize(block_count_for(faces), 0);
     state.marks.edge_group_touched.resize(block_count_for(edges), 0);
@@ -544,7 +551,8 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
         const std::uint64_t alive_edges = options.edge_adjacency ? mesh.count_alive_edges() : 0;
         if (state.presize_keys && alive_edges > 0) {
             state.position_keys.reserve(alive_edges + 1);
-            state.adjacency_entries.reserve(2 * alive_edges);
+            // Filled in order by one thread: on huge pages its commit is a fault per 2 MiB.
+            reserve_large(state.adjacency_entries, 2 * alive_edges);
         }
         ++stats.full_rebuilds;
     }

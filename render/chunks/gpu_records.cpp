@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "platform/memory.h"
 
@@ -160,7 +161,20 @@ ZeroedArray<T>::ZeroedArray(std::size_t n) {
     // A large table (the position keys of a million-face model span hundreds of megabytes)
     // is written at random places: on 4 KiB pages nearly every first write is a fault and
     // every lookup a miss of the address cache. The calloc'd pages are untouched still.
-    platform::advise_huge_pages(data_, n * sizeof(T));
+    const std::size_t bytes = n * sizeof(T);
+    platform::advise_huge_pages(data_, bytes);
+    // Then committed on the pool's threads, one 2 MiB stretch each: the one thread that fills
+    // the table afterwards would meet every page's first fault (with the zeroing of a huge
+    // page, or its compaction) on its own, a third of the coincident-edge merge of a
+    // million-face model. The pages hold zeros already; writing one changes nothing.
+    constexpr std::size_t kStretch = std::size_t{1} << 21;
+    if (bytes < 4 * kStretch) return;
+    unsigned char* const base = reinterpret_cast<unsigned char*>(data_);
+    parallel_chunks((bytes + kStretch - 1) / kStretch, 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        const std::size_t end = std::min(bytes, (k + 1) * kStretch);
+        for (std::size_t at = k * kStretch; at < end; at += 4096)
+            reinterpret_cast<volatile unsigned char*>(base)[at] = 0;
+    });
 }
 template class ZeroedArray<std::uint64_t>;
 template class ZeroedArray<std::int32_t>;

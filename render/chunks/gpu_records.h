@@ -157,9 +157,9 @@ struct AdjacencyEntry {
 static_assert(sizeof(AdjacencyEntry) == 12);
 
 // A fixed-size array of zeroed elements of a trivial type, taken from calloc: a large one is
-// fresh memory the system zeroes page by page as it is first touched, so making it costs
-// nothing up front and its cost is spread over the work that fills it. (Huge pages are not
-// asked for: committing one can stall for compaction, and the fills run inside a frame.)
+// fresh memory the system zeroes as it is first touched, advised onto huge pages and touched
+// once on the pool's threads when it is made, so that the one thread that fills it meets no
+// page faults.
 template <class T>
 class ZeroedArray {
   public:

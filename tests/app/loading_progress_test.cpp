@@ -71,10 +71,9 @@ TEST_F(LoadingProgress, AStatusWrittenMeanwhileComesBackInsteadOfTheCoveredOne) 
 }
 
 // While a model fills in, the next paint repaints the status row alone (one more sync, the
-// held view kept) unless pieces arrived since the view was last drawn and either the model is
-// complete or three times the last draw's length has passed since it ended: then the whole
-// window, and that paint draws the view.
-TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenNewPiecesAreDue) {
+// held view kept), however long ago the view was last drawn; once the model is complete and
+// pieces arrived since that draw, the whole window, and that paint draws the view.
+TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenTheModelIsComplete) {
     state_.main_window = create_main_window();
     const int row_top = toolbar_area_height() + state_.view_height;
     const std::string status_row = "invalidate_rect 0," + std::to_string(row_top) + "," +
@@ -84,16 +83,14 @@ TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenNewPiecesAreDue) {
         const char* what;
         bool pending;
         bool undrawn;
-        double ended_ago;  // ms since the last draw of the view ended; that draw took 200 ms
         bool view_due;
         bool status_row_only;
     };
     const Case cases[] = {
-        {"preparing, nothing new", true, false, 5000, false, true},
-        {"new pieces, last draw recent", true, true, 599, false, true},
-        {"new pieces, three draws' time since", true, true, 600, true, false},
-        {"complete with new pieces", false, true, 1, true, false},
-        {"complete, all drawn", false, false, 1, false, false},
+        {"preparing, nothing new", true, false, false, true},
+        {"preparing with new pieces", true, true, false, true},
+        {"complete with new pieces", false, true, true, false},
+        {"complete, all drawn", false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,9 +98,7 @@ TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenNewPiecesAreDue) {
         state_.chunks_pending = c.pending;
         state_.loading_pieces_undrawn = c.undrawn;
         state_.loading_draw_due = false;
-        state_.last_view_draw_ms = 200;
-        state_.last_view_draw_end_ms = 10000;
-        schedule_loading_paint(state_, 10000 + c.ended_ago);
+        schedule_loading_paint(state_);
         EXPECT_EQ(state_.loading_draw_due, c.view_due);
         std::vector<std::string> rects;
         for (const std::string& call : backend_.calls())
