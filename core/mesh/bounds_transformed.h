@@ -6,9 +6,10 @@
 
 namespace zelkor {
 
-// Grows OUT by the affine image under M of every alive vertex of an alive face, in face id
-// order and each vertex once (hidden faces count; vertices of no alive face do not); true
-// when some vertex was added.
+// Grows OUT by the affine image under M of every alive vertex of an alive face (hidden faces
+// count; vertices of no alive face do not), with the bits of one pass over the faces in id
+// order whatever the thread count; true when some vertex was added. Large meshes are read
+// in parts on the pool.
 bool extend_bounds_transformed(const Mesh& mesh, const Mat4& m, Aabb& out);
 
 }  // namespace zelkor
