@@ -689,6 +689,30 @@ std::int32_t SkeletonSolver::find_split_segment(std::int32_t i, std::int32_t k, 
     return -1;
 }
 
+// The loop a vertex is in as far as the index knows: its own, or for a vertex made since the
+// last index, that of the vertices it was made from.
+std::int32_t SkeletonSolver::loop_label(std::int32_t v) const {
+    const auto s = static_cast<std::size_t>(v);
+    if (s < loop_of_.size() && loop_of_[s] >= 0) return loop_of_[s];
+    return s < made_loop_.size() ? made_loop_[s] : -1;
+}
+
+void SkeletonSolver::made_in(std::int32_t v, std::int32_t loop) {
+    if (made_loop_.size() <= static_cast<std::size_t>(v))
+        made_loop_.resize(static_cast<std::size_t>(v) + 1, -1);
+    made_loop_[static_cast<std::size_t>(v)] = loop;
+}
+
+// Counts, per loop of the index, the pieces a batch added (splits) or ended (loops that closed
+// or vanished), so the index knows how many rings still carry the loop's id.
+void SkeletonSolver::note_pieces(std::int32_t loop, std::int32_t delta) {
+    if (!incremental_ || loop < 0) return;
+    if (pieces_delta_.size() <= static_cast<std::size_t>(loop))
+        pieces_delta_.resize(static_cast<std::size_t>(loop) + 1, 0);
+    if (pieces_delta_[static_cast<std::size_t>(loop)] == 0) pieces_noted_.push_back(loop);
+    pieces_delta_[static_cast<std::size_t>(loop)] += delta;
+}
+
 std::int32_t SkeletonSolver::new_loop(std::int32_t range) {
     loop_len_.push_back(range);
     loop_count_.push_back(0);
@@ -702,6 +726,43 @@ void SkeletonSolver::label_vertex(std::int32_t w, std::int32_t loop, std::int32_
     loop_of_[s] = loop;
     loop_pos_[s] = pos;
     ++loop_count_[static_cast<std::size_t>(loop)];
+}
+
+std::uint32_t SkeletonSolver::next_cut_stamp() {
+    if (++cut_stamp_ == 0) {
+        std::fill(cut_mark_.begin(), cut_mark_.end(), 0);
+        cut_stamp_ = 1;
+    }
+    return cut_stamp_;
+}
+
+// Adds w to the segment list of its out edge, dropping the dead there.
+void SkeletonSolver::list_segment_of(std::int32_t w) {
+    std::vector<std::int32_t>& list =
+        by_out_edge_[static_cast<std::size_t>(vertices_[static_cast<std::size_t>(w)].out_edge)];
+    std::size_t kept = 0;
+    for (const std::int32_t u : list)
+        if (vertices_[static_cast<std::size_t>(u)].alive) list[kept++] = u;
+    list.resize(kept);
+    list.push_back(w);
+}
+
+// The whole ring from start under a new id with positions from 0, whatever of it was indexed
+// before; vertices made since the last index (from on) join their edges' segment lists.
+void SkeletonSolver::index_ring(std::int32_t start, std::size_t from, std::uint32_t stamp) {
+    const std::size_t count = vertices_.size();
+    const std::int32_t id = new_loop(0);
+    std::int32_t w = start;
+    std::int32_t pos = 0;
+    // Loops are whole cycles here: the loop check after every batch guarantees it.
+    while (w >= 0 && static_cast<std::size_t>(pos) <= count) {
+        loop_seen_[static_cast<std::size_t>(w)] = stamp;
+        label_vertex(w, id, pos++);
+        if (static_cast<std::size_t>(w) >= from) list_segment_of(w);
+        w = vertices_[static_cast<std::size_t>(w)].next;
+        if (w == start) break;
+    }
+    loop_len_[static_cast<std::size_t>(id)] = pos;
 }
 
 // The loop index: every live vertex's loop, its position on the ring (positions rise along
@@ -723,40 +784,11 @@ void SkeletonSolver::index_loops() {
     indexed_upto_ = count;
     std::vector<std::uint32_t>& seen = loop_seen_;
     const std::uint32_t stamp = next_loop_stamp(count);
-    auto list_segment = [&](std::int32_t w) {
-        std::vector<std::int32_t>& list =
-            by_out_edge_[static_cast<std::size_t>(vertices_[static_cast<std::size_t>(w)].out_edge)];
-        std::size_t kept = 0;
-        for (const std::int32_t u : list)
-            if (vertices_[static_cast<std::size_t>(u)].alive) list[kept++] = u;
-        list.resize(kept);
-        list.push_back(w);
-    };
-    // The whole ring from start under a new id, whatever of it was indexed before.
-    auto index_from = [&](std::int32_t start) {
-        const std::int32_t id = new_loop(0);
-        std::int32_t w = start;
-        std::int32_t pos = 0;
-        // Loops are whole cycles here: the loop check after every batch guarantees it.
-        while (w >= 0 && static_cast<std::size_t>(pos) <= count) {
-            seen[static_cast<std::size_t>(w)] = stamp;
-            label_vertex(w, id, pos++);
-            if (static_cast<std::size_t>(w) >= from) list_segment(w);
-            w = vertices_[static_cast<std::size_t>(w)].next;
-            if (w == start) break;
-        }
-        loop_len_[static_cast<std::size_t>(id)] = pos;
-    };
+    auto index_from = [&](std::int32_t start) { index_ring(start, from, stamp); };
+    auto list_segment = [&](std::int32_t w) { list_segment_of(w); };
     std::vector<std::int32_t>& seeds = cut_seeds_;
     seeds.clear();
     if (cut_mark_.size() < count) cut_mark_.resize(count, 0);
-    auto next_cut_stamp = [&]() {
-        if (++cut_stamp_ == 0) {
-            std::fill(cut_mark_.begin(), cut_mark_.end(), 0);
-            cut_stamp_ = 1;
-        }
-        return cut_stamp_;
-    };
     const std::uint32_t made = next_cut_stamp();
     for (const std::int32_t v : cut_made_)
         if (vertices_[static_cast<std::size_t>(v)].alive)
@@ -782,6 +814,7 @@ void SkeletonSolver::index_loops() {
             }
         }
         if (all_new) {
+            note_pieces(loop_label(static_cast<std::int32_t>(s)), -1);
             index_from(static_cast<std::int32_t>(s));
             continue;
         }
@@ -799,6 +832,7 @@ void SkeletonSolver::index_loops() {
             before == after ? range
                             : (loop_pos_[static_cast<std::size_t>(after)] - p0 + range) % range;
         if (loop_of_[static_cast<std::size_t>(after)] != loop || run >= gap) {
+            note_pieces(loop, -1);
             index_from(g);
             continue;
         }
@@ -811,8 +845,19 @@ void SkeletonSolver::index_loops() {
             w = vertices_[static_cast<std::size_t>(w)].next;
         }
     }
-    if (seeds.size() < 2) return;
     // The pieces of each cut loop, from the vertices the cuts made in it.
+    if (seeds.size() >= 2) sort_out_pieces(from, stamp);
+    for (const std::int32_t loop : pieces_noted_) pieces_delta_[static_cast<std::size_t>(loop)] = 0;
+    pieces_noted_.clear();
+}
+
+// The rings that still share a loop's id after a batch cut it: walks from its seeds (the
+// vertices the cuts made), a step each in turn, each to the next seed along the ring, until
+// every piece but one has closed (the batch's count of pieces says when; at the latest when
+// one walk is left open). The closed pieces take new ids with their positions.
+void SkeletonSolver::sort_out_pieces(std::size_t from, std::uint32_t stamp) {
+    const std::size_t count = vertices_.size();
+    std::vector<std::int32_t>& seeds = cut_seeds_;
     std::sort(seeds.begin(), seeds.end(), [&](std::int32_t a, std::int32_t b) {
         const std::int32_t la = loop_of_[static_cast<std::size_t>(a)];
         const std::int32_t lb = loop_of_[static_cast<std::size_t>(b)];
@@ -823,7 +868,10 @@ void SkeletonSolver::index_loops() {
         std::size_t hi = lo;
         while (hi < seeds.size() && loop_of_[static_cast<std::size_t>(seeds[hi])] == loop) ++hi;
         const std::size_t k = hi - lo;
-        if (k < 2) {
+        const std::int32_t pieces = 1 + (static_cast<std::size_t>(loop) < pieces_delta_.size()
+                                             ? pieces_delta_[static_cast<std::size_t>(loop)]
+                                             : 0);
+        if (k < 2 || pieces < 2) {
             lo = hi;
             continue;
         }
@@ -837,9 +885,11 @@ void SkeletonSolver::index_loops() {
         for (std::size_t j = 0; j < k; ++j)
             walk_at_[j] = vertices_[static_cast<std::size_t>(seeds[lo + j])].next;
         std::size_t steps = 0;
+        std::int32_t closed = 0;
         bool broken = false;
-        while (open > 1 && !broken) {
-            for (std::size_t j = 0; j < k && open > 1; ++j) {
+        auto more = [&]() { return open > 1 && closed < pieces - 1; };
+        while (more() && !broken) {
+            for (std::size_t j = 0; j < k && more(); ++j) {
                 if (walk_end_[j] >= 0) continue;
                 const std::int32_t w = walk_at_[j];
                 if (w < 0 || ++steps > 2 * count + 2) {
@@ -852,6 +902,14 @@ void SkeletonSolver::index_loops() {
                                          seeds.begin() + static_cast<std::ptrdiff_t>(hi), w) -
                         (seeds.begin() + static_cast<std::ptrdiff_t>(lo)));
                     --open;
+                    std::int32_t c = walk_end_[j];
+                    for (std::size_t n = 0; c >= 0 && n <= k; ++n) {
+                        if (static_cast<std::size_t>(c) == j) {
+                            ++closed;
+                            break;
+                        }
+                        c = walk_end_[static_cast<std::size_t>(c)];
+                    }
                     continue;
                 }
                 paths[j].push_back(w);
@@ -860,7 +918,8 @@ void SkeletonSolver::index_loops() {
         }
         if (broken) {
             for (std::size_t j = lo; j < hi; ++j)
-                if (loop_of_[static_cast<std::size_t>(seeds[j])] == loop) index_from(seeds[j]);
+                if (loop_of_[static_cast<std::size_t>(seeds[j])] == loop)
+                    index_ring(seeds[j], from, stamp);
             lo = hi;
             continue;
         }
@@ -1137,7 +1196,10 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     edge_events_ += marked;
     const WavefrontVertex& first = vertices_[static_cast<std::size_t>(chain.front())];
     const WavefrontVertex& last = vertices_[static_cast<std::size_t>(chain.back())];
-    if (chain.front() == last.next) return;
+    if (chain.front() == last.next) {
+        note_pieces(loop_label(chain.front()), -1);
+        return;
+    }
     WavefrontVertex v;
     v.x = mx;
     v.y = my;
@@ -1148,7 +1210,9 @@ void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, doub
     v.prev = first.prev;
     v.next = last.next;
     bisector(v);
+    const std::int32_t loop = loop_label(chain.front());
     add_linked_vertex(v);
+    made_in(static_cast<std::int32_t>(vertices_.size() - 1), loop);
 }
 
 // Appends v and links its prev and next to it.
@@ -1394,6 +1458,10 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         if (incremental_) {
             cut_made_.push_back(ia);
             cut_made_.push_back(ib);
+            const std::int32_t loop = loop_label(e);
+            made_in(ia, loop);
+            made_in(ib, loop);
+            note_pieces(loop, 1);
         }
         vertices_[static_cast<std::size_t>(a.prev)].next = ia;
         touch(a.prev);
@@ -1439,7 +1507,11 @@ void SkeletonSolver::join_coincident_neighbours(double now) {
             touch(u);
             touch(w);
             edge_events_ += 1;
-            if (whole) continue;
+            const std::int32_t loop = loop_label(u);
+            if (whole) {
+                note_pieces(loop, -1);
+                continue;
+            }
             const double at = std::max({now, a.t0, b.t0});
             WavefrontVertex v;
             v.x = 0.5 * (px(a, at) + px(b, at));
@@ -1452,7 +1524,10 @@ void SkeletonSolver::join_coincident_neighbours(double now) {
             v.next = b.next;
             bisector(v);
             add_linked_vertex(v);
-            if (incremental_) cut_made_.push_back(static_cast<std::int32_t>(vertices_.size() - 1));
+            if (incremental_) {
+                cut_made_.push_back(static_cast<std::int32_t>(vertices_.size() - 1));
+                made_in(static_cast<std::int32_t>(vertices_.size() - 1), loop);
+            }
         }
     }
 }
@@ -1671,6 +1746,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                 from = to;
             }
         }
+        note_pieces(loop_label(loop.front()), -1);
         for (std::int32_t v : loop) end_vertex(v);
         closed_loops_ += 1;
     }

@@ -246,6 +246,16 @@ class SkeletonSolver {
     std::uint32_t cut_stamp_ = 0;
     std::vector<std::int32_t> cut_seeds_, walk_at_, walk_end_;
     std::int32_t new_loop(std::int32_t range);
+    void sort_out_pieces(std::size_t from, std::uint32_t stamp);
+    std::uint32_t next_cut_stamp();
+    void list_segment_of(std::int32_t w);
+    void index_ring(std::int32_t start, std::size_t from, std::uint32_t stamp);
+    std::int32_t loop_label(std::int32_t v) const;
+    void made_in(std::int32_t v, std::int32_t loop);
+    void note_pieces(std::int32_t loop, std::int32_t delta);
+    std::vector<std::int32_t> made_loop_;     // for vertices made since the last index
+    std::vector<std::int32_t> pieces_delta_;  // per loop id, pieces the batch added or ended
+    std::vector<std::int32_t> pieces_noted_;
     void label_vertex(std::int32_t w, std::int32_t loop, std::int32_t pos);
     std::vector<std::vector<std::int32_t>> by_out_edge_;
     // apply_events: the loops this batch has changed so far, and the ring positions of their
