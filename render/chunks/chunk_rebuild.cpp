@@ -1,6 +1,7 @@
 #include "render/chunks/chunk_rebuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <thread>
@@ -220,6 +221,7 @@ void ChunkBuildState::reset() {
     edge_position_keys.clear();
     curves_built = false;
     pending = 0;
+    preparation_left = false;
     dirty = true;
 }
 
@@ -288,6 +290,71 @@ void emit_curve_segments(const Mesh& mesh, std::vector<Vec3>& positions,
     }
 }
 
+namespace {
+
+// The vertices a face of CORNERS corners is expected to emit: three per triangle of its ring
+// on a shown layer, twice with a back material.
+std::uint64_t planned_face_vertices(const Mesh& mesh, const Face& face, std::uint64_t corners) {
+    if (corners < 3 || !mesh.is_layer_visible(face.layer)) return 0;
+    return 3 * (corners - 2) * (face.extras.back_material >= 0 ? 2 : 1);
+}
+
+// Walks the ring of an alive face whose first half-edge is alive, calling visit(h) at each
+// corner (at most half-edge count + 1 of them; a link leaving the array ends the ring), and
+// returns the corners met: 0 for a face passed over.
+template <class Visit>
+std::uint64_t walk_face_corners(const Mesh& mesh, const Face& face, Visit&& visit) {
+    const auto& hes = mesh.half_edges();
+    const std::uint32_t start = face.first_half_edge;
+    if (!face.alive || start >= hes.size() || !hes[start].alive) return 0;
+    const std::uint64_t bound = hes.size() + 1;
+    std::uint32_t h = start;
+    std::uint64_t corners = 0;
+    for (std::uint64_t step = 0; step < bound; ++step) {
+        ++corners;
+        visit(h);
+        const std::uint32_t next = hes[h].next;
+        if (next == start || next >= hes.size()) break;
+        h = next;
+    }
+    return corners;
+}
+
+// What a face block is expected to hold: the walk of refresh_face_block_refs over all its
+// faces, counting corners only.
+std::uint64_t planned_face_block_vertices(const Mesh& mesh, std::uint32_t block) {
+    const auto& faces = mesh.faces();
+    const std::uint64_t first = std::uint64_t(block) * kFacesPerChunk;
+    const std::uint64_t end = std::min<std::uint64_t>(first + kFacesPerChunk, faces.size());
+    std::uint64_t planned = 0;
+    for (std::uint64_t f = first; f < end; ++f) {
+        const std::uint64_t corners = walk_face_corners(mesh, faces[f], [](std::uint32_t) {});
+        planned += planned_face_vertices(mesh, faces[f], corners);
+    }
+    return planned;
+}
+
+// Plans every block never built and not yet planned, in parallel: a budgeted first build then
+// has the sizes of the whole model from its first sync, and its preparation writes no block.
+void plan_unbuilt_blocks(MeshChunk& chunk, const Mesh& mesh) {
+    parallel_chunks(chunk.face_blocks.size(), 16, [&](std::uint64_t first, std::uint64_t end, std::uint64_t) {
+        for (std::uint64_t b = first; b < end; ++b) {
+            ChunkBlock& block = chunk.face_blocks[b];
+            if (!block.built && block.planned < 0)
+                block.planned = static_cast<std::int64_t>(planned_face_block_vertices(mesh, static_cast<std::uint32_t>(b)));
+        }
+    });
+    parallel_chunks(chunk.edge_blocks.size(), 16, [&](std::uint64_t first, std::uint64_t end, std::uint64_t) {
+        for (std::uint64_t b = first; b < end; ++b) {
+            ChunkBlock& block = chunk.edge_blocks[b];
+            if (!block.built && block.planned < 0)
+                block.planned = planned_edge_positions(mesh, static_cast<std::uint32_t>(b));
+        }
+    });
+}
+
+}  // namespace
+
 std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
                                       std::uint32_t block) {
     auto& flags = state.marks.face_chunk_flags;
@@ -301,7 +368,6 @@ std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
     const std::uint64_t edge_count = mesh.edges().size();
     const std::uint64_t first = std::uint64_t(block) * kFacesPerChunk;
     const std::uint64_t end = std::min<std::uint64_t>(first + kFacesPerChunk, faces.size());
-    const std::uint64_t bound = hes.size() + 1;
     auto& groups = state.marks.face_group_touched;
     std::uint64_t planned = 0;
     for (std::uint64_t f = first; f < end; ++f) {
@@ -311,12 +377,7 @@ std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
             continue;
         }
         const Face& face = faces[f];
-        const std::uint32_t start = face.first_half_edge;
-        if (!face.alive || start >= hes.size() || !hes[start].alive) continue;
-        std::uint32_t h = start;
-        std::uint64_t corners = 0;
-        for (std::uint64_t step = 0; step < bound; ++step) {
-            ++corners;
+        const std::uint64_t corners = walk_face_corners(mesh, face, [&](std::uint32_t h) {
             const std::uint32_t v = hes[h].vertex;
             if (v < vertex_count) {
                 VertexBlockRefs& r = state.refs.vertex_refs[v];
@@ -330,13 +391,8 @@ std::uint64_t refresh_face_block_refs(const Mesh& mesh, ChunkBuildState& state,
                     refs.edge_blocks.push_back(eb);
                 }
             }
-            const std::uint32_t next = hes[h].next;
-            if (next == start || next >= hes.size()) break;
-            h = next;
-        }
-        if (corners >= 3 && mesh.is_layer_visible(face.layer)) {
-            planned += 3 * (corners - 2) * (face.extras.back_material >= 0 ? 2 : 1);
-        }
+        });
+        planned += planned_face_vertices(mesh, face, corners);
     }
     for (std::uint64_t g = first / kBlockSize; g < block_count_for(end) && g < groups.size(); ++g) {
         groups[g] = 0;
@@ -456,6 +512,98 @@ void collect_corner_fans(const Mesh& mesh, const ChunkBuildState& state, VertexC
     }
 }
 
+namespace {
+
+// Steps 8 to 10 of a rebuild: the face-block references, the edge-block scans (parallel) and
+// merges (in order, on the calling thread) and the soft keys' reach, each block's part put off
+// once OUT_OF_TIME says so, to go on at a later call. Returns how many parts were put off.
+// Writes the state and, with WRITE_PLANS, the plans of the whole blocks never built.
+template <class OutOfTime>
+std::uint64_t prepare_blocks(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOptions& options,
+                             bool loading, bool write_plans, bool& worked, OutOfTime&& out_of_time,
+                             SceneSyncStats& stats) {
+    const Mesh& mesh = *chunk.mesh;
+    const std::uint64_t nf = ceil_div(mesh.faces().size(), kFacesPerChunk);
+    const std::uint64_t ne = ceil_div(mesh.edges().size(), kEdgesPerChunk);
+    std::uint64_t deferred = 0;
+    auto& fflags = state.marks.face_chunk_flags;
+    auto& eflags = state.marks.edge_chunk_flags;
+
+    // 8. Face-block references.
+    double t = steady_clock_ms();
+    for (std::uint64_t b = 0; b < nf; ++b) {
+        if ((fflags[b] & 2) == 0) continue;
+        if (out_of_time()) {
+            ++deferred;
+            continue;
+        }
+        const bool whole = (fflags[b] & 4) != 0;
+        const std::uint64_t planned =
+            refresh_face_block_refs(mesh, state, static_cast<std::uint32_t>(b));
+        ChunkBlock& block = chunk.face_blocks[b];
+        if (write_plans && whole && !block.built) block.planned = static_cast<std::int64_t>(planned);
+        worked = true;
+    }
+    stats.prep_faces_ms += steady_clock_ms() - t;
+
+    // 9. Edge-block scans (parallel) and merges (in order, on this thread).
+    t = steady_clock_ms();
+    std::vector<std::uint32_t> scan;
+    for (std::uint64_t b = 0; b < ne; ++b) {
+        if ((eflags[b] & 2) != 0) scan.push_back(static_cast<std::uint32_t>(b));
+    }
+    const std::uint64_t scan_batch = hardware_threads() * (loading ? 1 : 2);
+    std::vector<std::vector<EdgeKeyRecord>> scanned;
+    for (std::uint64_t at = 0; at < scan.size(); at += scan_batch) {
+        if (out_of_time()) {
+            deferred += scan.size() - at;
+            break;
+        }
+        const std::uint64_t count = std::min<std::uint64_t>(scan_batch, scan.size() - at);
+        std::vector<std::uint8_t> whole(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            whole[i] = (eflags[scan[at + i]] & 4) != 0;
+            eflags[scan[at + i]] &= static_cast<std::uint8_t>(~6u);
+        }
+        scanned.resize(count);
+        parallel_chunks(count, 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
+            build_edge_chunk_keys(mesh, options, scan[at + i], state.marks.edge_group_touched,
+                                  whole[i] != 0, scanned[i]);
+            ChunkBlock& block = chunk.edge_blocks[scan[at + i]];
+            if (write_plans && whole[i] != 0 && !block.built)
+                block.planned = planned_edge_positions(mesh, scan[at + i]);
+        });
+        for (std::uint64_t i = 0; i < count; ++i) {
+            merge_edge_key_records(state, scan[at + i], scanned[i], options.edge_adjacency, ne);
+        }
+        worked = true;
+    }
+    stats.prep_edges_ms += steady_clock_ms() - t;
+
+    // 10. Soft-key changes reach the face blocks around their vertices.
+    t = steady_clock_ms();
+    propagate_soft_keys(mesh, state);
+    stats.prep_keys_ms += steady_clock_ms() - t;
+
+    return deferred;
+}
+
+}  // namespace
+
+bool continue_chunk_preparation(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOptions& options,
+                                const std::atomic<bool>& stop, SceneSyncStats& stats) {
+    if (!state.preparation_left || chunk.mesh == nullptr) return false;
+    const auto planned = [](const ChunkBlock& b) { return b.built != 0 || b.planned >= 0; };
+    if (!std::all_of(chunk.face_blocks.begin(), chunk.face_blocks.end(), planned) ||
+        !std::all_of(chunk.edge_blocks.begin(), chunk.edge_blocks.end(), planned))
+        return true;
+    bool worked = false;
+    const std::uint64_t left = prepare_blocks(chunk, state, options, true, false, worked,
+                                              [&] { return stop.load(std::memory_order_relaxed); }, stats);
+    state.preparation_left = left > 0;
+    return state.preparation_left;
+}
+
 void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOptions& options,
                    const std::vector<std::uint8_t>& material_changes, double deadline_ms,
                    SceneSyncStats& stats) {
@@ -554,6 +702,9 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
             // Filled in order by one thread: on huge pages its commit is a fault per 2 MiB.
             reserve_large(state.adjacency_entries, 2 * alive_edges);
         }
+        // A budgeted build plans every block at once, so that the GPU buffers are sized for
+        // the whole model while the preparation goes on (see continue_chunk_preparation).
+        if (state.presize_keys && deadline_ms > 0) plan_unbuilt_blocks(chunk, mesh);
         ++stats.full_rebuilds;
     }
 
@@ -572,65 +723,11 @@ void rebuild_chunk(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOpti
                     [](const ChunkBlock& b) { return b.built == 0; });
     bool worked = false;
     auto out_of_time = [&] { return loading && past_deadline(true, deadline_ms, worked ? 1 : 0); };
-    std::uint64_t deferred = 0;
     auto& fflags = state.marks.face_chunk_flags;
     auto& eflags = state.marks.edge_chunk_flags;
-
-    // 8. Face-block references.
-    double t = steady_clock_ms();
-    for (std::uint64_t b = 0; b < nf; ++b) {
-        if ((fflags[b] & 2) == 0) continue;
-        if (out_of_time()) {
-            ++deferred;
-            continue;
-        }
-        const bool whole = (fflags[b] & 4) != 0;
-        const std::uint64_t planned =
-            refresh_face_block_refs(mesh, state, static_cast<std::uint32_t>(b));
-        ChunkBlock& block = chunk.face_blocks[b];
-        if (whole && !block.built) block.planned = static_cast<std::int64_t>(planned);
-        worked = true;
-    }
-    stats.prep_faces_ms += steady_clock_ms() - t;
-
-    // 9. Edge-block scans (parallel) and merges (in order, on this thread).
-    t = steady_clock_ms();
-    std::vector<std::uint32_t> scan;
-    for (std::uint64_t b = 0; b < ne; ++b) {
-        if ((eflags[b] & 2) != 0) scan.push_back(static_cast<std::uint32_t>(b));
-    }
-    const std::uint64_t scan_batch = hardware_threads() * (loading ? 1 : 2);
-    std::vector<std::vector<EdgeKeyRecord>> scanned;
-    for (std::uint64_t at = 0; at < scan.size(); at += scan_batch) {
-        if (out_of_time()) {
-            deferred += scan.size() - at;
-            break;
-        }
-        const std::uint64_t count = std::min<std::uint64_t>(scan_batch, scan.size() - at);
-        std::vector<std::uint8_t> whole(count);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            whole[i] = (eflags[scan[at + i]] & 4) != 0;
-            eflags[scan[at + i]] &= static_cast<std::uint8_t>(~6u);
-        }
-        scanned.resize(count);
-        parallel_chunks(count, 1, [&](std::uint64_t i, std::uint64_t, std::uint64_t) {
-            build_edge_chunk_keys(mesh, options, scan[at + i], state.marks.edge_group_touched,
-                                  whole[i] != 0, scanned[i]);
-            ChunkBlock& block = chunk.edge_blocks[scan[at + i]];
-            if (whole[i] != 0 && !block.built)
-                block.planned = planned_edge_positions(mesh, scan[at + i]);
-        });
-        for (std::uint64_t i = 0; i < count; ++i) {
-            merge_edge_key_records(state, scan[at + i], scanned[i], options.edge_adjacency, ne);
-        }
-        worked = true;
-    }
-    stats.prep_edges_ms += steady_clock_ms() - t;
-
-    // 10. Soft-key changes reach the face blocks around their vertices.
-    t = steady_clock_ms();
-    propagate_soft_keys(mesh, state);
-    stats.prep_keys_ms += steady_clock_ms() - t;
+    const std::uint64_t deferred =
+        prepare_blocks(chunk, state, options, loading, true, worked, out_of_time, stats);
+    state.preparation_left = deferred > 0;
 
     // 11. Out of time while preparing: everything waits for the next sync.
     if (deferred > 0) {

@@ -4,6 +4,7 @@
 // the marked blocks are emitted in parallel, never-built blocks spread over syncs when a
 // deadline is given. Cost: one stamp compare per 64 elements plus work in touched blocks.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,8 @@ struct ChunkBuildState {
     bool curves_built = false;
     bool presize_keys = false;
     std::uint64_t pending = 0;
+    // A budgeted rebuild put off some of its preparation (references, edge keys) for later.
+    bool preparation_left = false;
     // Options and material hashes of the last build, to catch changes made while retired.
     std::uint64_t built_options_hash = 0;
     bool built_options_valid = false;
@@ -75,6 +78,13 @@ void merge_edge_key_records(ChunkBuildState& state, std::uint32_t block,
 void propagate_soft_keys(const Mesh& mesh, ChunkBuildState& state);
 // The corners around the soft vertices of the faces about to be emitted.
 void collect_corner_fans(const Mesh& mesh, const ChunkBuildState& state, VertexCornerMap& fans);
+
+// Goes on with the preparation a budgeted rebuild put off (face-block references, edge keys
+// and soft keys, in the order the rebuild takes them) until STOP is set, when every block never
+// built has its plan. It reads the mesh and writes only STATE, never a block: the upload of the
+// chunk's built blocks may run on another thread meanwhile. True while some is left.
+bool continue_chunk_preparation(MeshChunk& chunk, ChunkBuildState& state, const MeshBuildOptions& options,
+                                const std::atomic<bool>& stop, SceneSyncStats& stats);
 
 // Brings the chunk up to date with its mesh (see the file comment). `material_changes` holds a
 // byte per material id (may be empty); `deadline_ms` is steady-clock milliseconds, 0 none.

@@ -27,6 +27,7 @@ struct SceneChunks::State {
     std::uint64_t overlay_revision = 0;
     std::uint64_t options_hash = 0;
     bool options_hash_valid = false;
+    MeshBuildOptions last_options;
     std::vector<std::uint64_t> material_hashes;
     std::uint64_t next_chunk_id = 1;
     std::int64_t sync_count = 0;
@@ -514,6 +515,7 @@ SceneSyncStats SceneChunks::sync(const Document& document, const Mesh* root_mesh
     const double t0 = steady_clock_ms();
     const double deadline = budget_ms > 0 ? t0 + budget_ms : 0.0;
     ++s.sync_count;
+    s.last_options = options;
 
     const std::uint64_t oh = options_hash(options);
     const bool options_changed = !s.options_hash_valid || oh != s.options_hash;
@@ -708,6 +710,17 @@ bool SceneChunks::update_selection(const Mesh& mesh, std::int32_t focus_face,
         return true;
     }
     return false;
+}
+
+bool SceneChunks::preparation_left() const {
+    return std::any_of(state_->build_states.begin(), state_->build_states.end(),
+                       [](const auto& b) { return b->preparation_left; });
+}
+
+void SceneChunks::continue_preparation(const std::atomic<bool>& stop, SceneSyncStats& stats) {
+    State& s = *state_;
+    for (std::size_t i = 0; i < s.chunks.size() && !stop.load(std::memory_order_relaxed); ++i)
+        continue_chunk_preparation(*s.chunks[i], *s.build_states[i], s.last_options, stop, stats);
 }
 
 const std::vector<std::unique_ptr<MeshChunk>>& SceneChunks::chunks() const {

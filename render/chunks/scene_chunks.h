@@ -5,6 +5,7 @@
 // upload again. Runs on the thread that owns the document; no GL.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -111,6 +112,14 @@ class SceneChunks {
     bool update_selection(const Mesh& mesh, std::int32_t focus_face,
                           const std::vector<std::uint32_t>* selected_faces, const Mat4& world,
                           const std::vector<std::uint32_t>* selected_edges);
+
+    // Whether the last sync put off some preparation of blocks never built (see
+    // continue_chunk_preparation), and its going on, on the calling thread, until STOP is
+    // set, with the options of the last sync. While it runs, the chunks, their blocks,
+    // placements and lines may be read on another thread (the GPU upload does); nothing else
+    // of this object may be used there, and the mesh must not change.
+    bool preparation_left() const;
+    void continue_preparation(const std::atomic<bool>& stop, SceneSyncStats& stats);
 
     const std::vector<std::unique_ptr<MeshChunk>>& chunks() const;
     const std::vector<ChunkPlacement>& placements() const;

@@ -3,6 +3,10 @@
 #include "render/gl/gpu_chunk_store.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "render/gl/gl_entry_points.h"
 #include "render/gl/gpu_viewport.h"
@@ -609,7 +613,43 @@ void GpuViewport::sync_scene(const Document& document, const Mesh* mesh,
     const double t0 = viewport_clock_ms();
     sync_stats = scene_chunks->sync(document, mesh, options, sync_budget_ms);
     stats.sync_ms = viewport_clock_ms() - t0;
-    upload_chunks(stats, finish);
+    if (!scene_chunks->preparation_left()) {
+        upload_chunks(stats, finish);
+        return;
+    }
+    // What the sync's budget put off of a model's first preparation reads only the mesh and
+    // writes only the chunks' own tables: it goes on on a worker while this thread uploads,
+    // which for a model arriving at once means making the buffers for all of it, on a software
+    // renderer about as long as the preparation, and stops when the upload is done.
+    std::atomic<bool> stop{false};
+    gpu::SceneSyncStats more;
+    std::exception_ptr failure;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            try {
+                scene_chunks->continue_preparation(stop, more);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        upload_chunks(stats, finish);  // no thread to be had: the next syncs prepare the rest
+        return;
+    }
+    try {
+        upload_chunks(stats, finish);
+    } catch (...) {
+        stop.store(true);
+        worker.join();
+        throw;
+    }
+    stop.store(true);
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+    sync_stats.prep_faces_ms += more.prep_faces_ms;
+    sync_stats.prep_edges_ms += more.prep_edges_ms;
+    sync_stats.prep_keys_ms += more.prep_keys_ms;
 }
 
 bool GpuViewport::update_selection(const Mesh& mesh, std::int32_t focus_face,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "chunk_fixtures.h"
@@ -46,6 +48,22 @@ struct Scene {
 
 std::uint64_t emitted(const SceneSyncStats& s) {
     return s.face_chunks + s.edge_chunks;
+}
+
+// The blocks of budgeted build A are those of the unbudgeted build B, and what A's preparation
+// planned for each before its first build is what it then held.
+void expect_blocks_and_plans_of_the_whole_build(const MeshChunk& a, const MeshChunk& b) {
+    ASSERT_EQ(a.face_blocks.size(), b.face_blocks.size());
+    ASSERT_EQ(a.edge_blocks.size(), b.edge_blocks.size());
+    for (std::size_t i = 0; i < a.face_blocks.size(); ++i) {
+        EXPECT_EQ(a.face_blocks[i].vertices, b.face_blocks[i].vertices) << i;
+        EXPECT_EQ(a.face_blocks[i].planned, static_cast<std::int64_t>(a.face_blocks[i].vertices.size())) << i;
+    }
+    for (std::size_t i = 0; i < a.edge_blocks.size(); ++i) {
+        EXPECT_EQ(a.edge_blocks[i].edge_positions, b.edge_blocks[i].edge_positions) << i;
+        EXPECT_EQ(a.edge_blocks[i].edge_adjacency, b.edge_blocks[i].edge_adjacency) << i;
+        EXPECT_EQ(a.edge_blocks[i].planned, static_cast<std::int64_t>(a.edge_blocks[i].edge_positions.size())) << i;
+    }
 }
 
 TEST(SceneChunks, EmptyDocumentHasTheRootChunkAndPlacement) {
@@ -225,23 +243,64 @@ TEST(SceneChunks, ABudgetedBuildWithAdjacencyMatchesTheWholeBuildAndItsPlans) {
     EXPECT_GT(syncs, 2);
     SceneChunks whole;
     whole.sync(s.doc, nullptr, o, 0);
+    expect_blocks_and_plans_of_the_whole_build(*chunks.chunks()[0], *whole.chunks()[0]);
+}
+
+// A budgeted first build plans every block at its first sync, and what that sync put off of
+// the preparation may go on on another thread while this one reads the chunks as the GPU
+// upload does: the blocks are those of an unbudgeted build. Run to its end, the preparation
+// leaves nothing for the syncs but the emission.
+TEST(SceneChunks, APreparationGoingOnBesideTheUploadGivesTheBlocksOfTheWholeBuild) {
+    Scene s(300, 200);
+    FaceExtras back;
+    back.back_material = 2;
+    for (std::uint32_t f = 0; f < 500; ++f) s.doc.model_mesh().set_face_extras(f * 7, back);
+    MeshBuildOptions o = s.options();
+    o.edge_adjacency = true;
+    SceneChunks chunks;
+    chunks.sync(s.doc, nullptr, o, 1e-9);
+    ASSERT_TRUE(chunks.preparation_left());
+    for (const MeshChunk* c : {chunks.chunks()[0].get()}) {
+        for (const ChunkBlock& b : c->face_blocks) EXPECT_GE(b.planned, 0);
+        for (const ChunkBlock& b : c->edge_blocks) EXPECT_GE(b.planned, 0);
+    }
+    int syncs = 1;
+    while (chunks.preparation_left()) {
+        std::atomic<bool> stop{false};
+        SceneSyncStats more;
+        std::thread worker([&] { chunks.continue_preparation(stop, more); });
+        // What an upload reads meanwhile.
+        std::uint64_t seen = 0;
+        for (const auto& c : chunks.chunks()) {
+            for (const ChunkBlock& b : c->face_blocks) seen += b.built + b.vertices.size() + std::uint64_t(b.planned);
+            for (const ChunkBlock& b : c->edge_blocks) seen += b.built + b.edge_positions.size() + std::uint64_t(b.planned);
+        }
+        seen += chunks.has_pending_work() + chunks.placements().size();
+        EXPECT_GT(seen, 0u);
+        stop.store(true);
+        worker.join();
+        chunks.sync(s.doc, nullptr, o, 1e-9);
+        ASSERT_LT(++syncs, 100000);
+    }
+    while (chunks.has_pending_work() || chunks.built_fraction() < 1.0f) {
+        chunks.sync(s.doc, nullptr, o, 1e-9);
+        ASSERT_LT(++syncs, 100000);
+    }
+    SceneChunks whole;
+    whole.sync(s.doc, nullptr, o, 0);
     const MeshChunk& a = *chunks.chunks()[0];
-    const MeshChunk& b = *whole.chunks()[0];
-    ASSERT_EQ(a.face_blocks.size(), b.face_blocks.size());
-    ASSERT_EQ(a.edge_blocks.size(), b.edge_blocks.size());
-    for (std::size_t i = 0; i < a.face_blocks.size(); ++i) {
-        EXPECT_EQ(a.face_blocks[i].vertices, b.face_blocks[i].vertices) << i;
-        EXPECT_EQ(a.face_blocks[i].planned,
-                  static_cast<std::int64_t>(a.face_blocks[i].vertices.size()))
-            << i;
-    }
-    for (std::size_t i = 0; i < a.edge_blocks.size(); ++i) {
-        EXPECT_EQ(a.edge_blocks[i].edge_positions, b.edge_blocks[i].edge_positions) << i;
-        EXPECT_EQ(a.edge_blocks[i].edge_adjacency, b.edge_blocks[i].edge_adjacency) << i;
-        EXPECT_EQ(a.edge_blocks[i].planned,
-                  static_cast<std::int64_t>(a.edge_blocks[i].edge_positions.size()))
-            << i;
-    }
+    expect_blocks_and_plans_of_the_whole_build(a, *whole.chunks()[0]);
+
+    // Not stopped, the preparation runs to its end at once.
+    SceneChunks other;
+    other.sync(s.doc, nullptr, o, 1e-9);
+    ASSERT_TRUE(other.preparation_left());
+    const std::atomic<bool> never{false};
+    SceneSyncStats more;
+    other.continue_preparation(never, more);
+    EXPECT_FALSE(other.preparation_left());
+    const SceneSyncStats next = other.sync(s.doc, nullptr, o, 1e-9);
+    EXPECT_GT(emitted(next), 0u);
 }
 
 TEST(SceneChunks, SelectionHighlightAndOutline) {
