@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "generators/building_walls.h"
 
@@ -473,6 +475,90 @@ TEST(VillaDocument, ScenesAndSectionPlane) {
         EXPECT_FALSE(doc.sections[0].active);
         EXPECT_EQ(doc.definition_count(), 0u);
         EXPECT_TRUE(doc.root()->children.empty());
+    }
+}
+
+// ---------------- the built meshes, record by record ----------------
+
+// Every record of every element array, dead ones too, field by field (floats by their bits),
+// then the curves: what two builds must agree on for their saved models, picks and ids to
+// agree.
+std::string record_text(const Mesh& m) {
+    std::string out;
+    auto put = [&](std::uint64_t v) { out += std::to_string(v) + ' '; };
+    auto bits = [&](float f) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        put(u);
+    };
+    for (std::uint64_t i = 0; i < m.vertices().size(); ++i) {
+        const Vertex& v = m.vertices()[i];
+        out += "\nv ";
+        bits(v.x), bits(v.y), bits(v.z), put(v.alive);
+    }
+    for (std::uint64_t i = 0; i < m.half_edges().size(); ++i) {
+        const HalfEdge& h = m.half_edges()[i];
+        out += "\nh ";
+        put(h.vertex), put(h.twin), put(h.next), put(h.prev), put(h.face), put(h.edge);
+        put(h.alive);
+    }
+    for (std::uint64_t i = 0; i < m.edges().size(); ++i) {
+        const Edge& e = m.edges()[i];
+        out += "\ne ";
+        put(e.half_edge), put(e.soft), put(e.visible), put(e.alive), put(e.seam);
+    }
+    for (std::uint64_t i = 0; i < m.faces().size(); ++i) {
+        const Face& f = m.faces()[i];
+        out += "\nf ";
+        put(f.first_half_edge), bits(f.normal.x), bits(f.normal.y), bits(f.normal.z);
+        put(static_cast<std::uint32_t>(f.material)), put(static_cast<std::uint32_t>(f.layer));
+        put(f.visible), put(f.alive), put(static_cast<std::uint32_t>(f.extras.back_material));
+        put(f.extras.casts_shadows), put(f.extras.receives_shadows);
+    }
+    for (const Curve& c : m.curves()) {
+        out += "\nc ";
+        put(c.closed), put(c.alive), put(c.arc), put(c.bound);
+        for (Vec3 p : c.points) bits(p.x), bits(p.y), bits(p.z);
+    }
+    out += "\nuv " + std::to_string(m.corner_uvs().size());
+    return out;
+}
+
+std::uint64_t fnv1a(const std::string& s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// The builders give the very records they gave before their steps were made cheaper: the
+// same vertices, half-edges, edges and faces in the same order with the same links, flags,
+// normals and materials. Each row names its builder and the digest of its records.
+TEST(BuiltMeshes, KeepTheirRecordsExactly) {
+    TownhouseSpec massing = demo_townhouse();
+    massing.hollow = false;
+    TownhouseSpec tall = demo_townhouse();
+    tall.storeys = 6;
+    TownhouseSpec one = demo_townhouse();
+    one.storeys = 1;
+    VillaSpec villa{};
+    villa.pool = true;
+    const MaterialLibrary library = default_material_library();
+    struct Row {
+        const char* what;
+        Mesh mesh;
+        std::uint64_t digest;
+    };
+    const Row rows[] = {
+        {"townhouse shell", make_townhouse_shell(demo_townhouse(), 0.15f, nullptr),
+         16391266115080654611ull},
+        {"six-storey shell", make_townhouse_shell(tall, 0.15f, nullptr), 3297661544713771281ull},
+        {"one-storey shell", make_townhouse_shell(one, 0.2f, nullptr), 5810164868765549963ull},
+        {"townhouse massing", make_townhouse_massing(massing, &library), 132459815050097877ull},
+        {"villa shell", make_villa_shell(villa, 0.2f, &library), 4334014472261261832ull},
+        {"villa massing", make_villa_massing(villa), 4251383179144538472ull},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(fnv1a(record_text(row.mesh)), row.digest) << row.what;
     }
 }
 
