@@ -20,6 +20,24 @@ std::uint32_t wall_from_face(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float t
     return pushed ? *pushed : *face;
 }
 
+// wall_face_size of the face whose ring this is.
+WallFaceSize ring_wall_size(const Mesh& mesh, const std::vector<std::uint32_t>& ring) {
+    if (ring.size() < 4) return {};
+    const auto& vertices = mesh.vertices();
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (ring[k] >= vertices.size()) return {};
+    }
+    const Vec3 c0 = vertices[ring[0]].position();
+    const Vec3 c1 = vertices[ring[1]].position();
+    const Vec3 c2 = vertices[ring[2]].position();
+    const float a = distance(c0, c1);
+    const float b = distance(c1, c2);
+    // A zero-length side divides to NaN, which is never steep.
+    if (std::fabs(c1.z - c0.z) / a > 0.7f) return {b, a};
+    if (std::fabs(c2.z - c1.z) / b > 0.7f) return {a, b};
+    return {std::fmax(a, b), std::fmin(a, b)};
+}
+
 // Alive four-cornered faces whose centre lies in the band and which hold the opening with
 // its margins; calls visit(face, centre, size) in id order.
 template <typename Visit>
@@ -36,9 +54,9 @@ void for_each_wall_candidate(const Mesh& mesh, float zmin, float zmax, float wid
         if (ring.size() != 4) continue;
         const Vec3 centre = mesh.face_center(id);
         if (!(centre.z >= zmin && centre.z <= zmax)) continue;
-        const WallFaceSize size = wall_face_size(mesh, id);
+        const WallFaceSize size = ring_wall_size(mesh, ring);
         if (!(size.width >= need_width && size.height >= need_height)) continue;
-        visit(id, centre);
+        visit(id, centre, size);
     }
 }
 
@@ -82,37 +100,24 @@ void add_storey_walls(Mesh& mesh, float width, float depth, float z, float heigh
 }
 
 WallFaceSize wall_face_size(const Mesh& mesh, std::uint32_t face) {
-    const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
-    if (ring.size() < 4) return {};
-    const auto& vertices = mesh.vertices();
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (ring[k] >= vertices.size()) return {};
-    }
-    const Vec3 c0 = vertices[ring[0]].position();
-    const Vec3 c1 = vertices[ring[1]].position();
-    const Vec3 c2 = vertices[ring[2]].position();
-    const float a = distance(c0, c1);
-    const float b = distance(c1, c2);
-    // A zero-length side divides to NaN, which is never steep.
-    if (std::fabs(c1.z - c0.z) / a > 0.7f) return {b, a};
-    if (std::fabs(c2.z - c1.z) / b > 0.7f) return {a, b};
-    return {std::fmax(a, b), std::fmin(a, b)};
+    return ring_wall_size(mesh, mesh.face_vertices(face));
 }
 
 std::uint32_t find_door_wall(const Mesh& mesh, float zmin, float zmax, float width, float height) {
     const float mid = (zmin + zmax) / 2.0f;
     std::uint32_t best = kNoId;
     float best_score = 0.0f;
-    for_each_wall_candidate(mesh, zmin, zmax, width, height, [&](std::uint32_t f, Vec3 centre) {
-        const Vec3 n = mesh.faces()[f].normal;
-        if (!(std::fabs(n.y) >= 0.85f)) return;
-        const float score =
-            std::fabs(centre.z - mid) + (n.y < 0.0f ? 0.0f : 2.0f) + 0.05f * std::fabs(centre.x);
-        if (best == kNoId || score < best_score) {
-            best = f;
-            best_score = score;
-        }
-    });
+    for_each_wall_candidate(
+        mesh, zmin, zmax, width, height, [&](std::uint32_t f, Vec3 centre, WallFaceSize) {
+            const Vec3 n = mesh.faces()[f].normal;
+            if (!(std::fabs(n.y) >= 0.85f)) return;
+            const float score = std::fabs(centre.z - mid) + (n.y < 0.0f ? 0.0f : 2.0f) +
+                                0.05f * std::fabs(centre.x);
+            if (best == kNoId || score < best_score) {
+                best = f;
+                best_score = score;
+            }
+        });
     return best;
 }
 
@@ -121,17 +126,17 @@ std::uint32_t find_window_wall(const Mesh& mesh, float zmin, float zmax, float w
     const float mid = (zmin + zmax) / 2.0f;
     std::uint32_t best = kNoId;
     float best_score = -1.0f;
-    for_each_wall_candidate(mesh, zmin, zmax, width, height, [&](std::uint32_t f, Vec3 centre) {
-        if (f == excluded) return;
-        const Vec3 n = mesh.faces()[f].normal;
-        if (!(std::fabs(n.x) >= 0.85f)) return;
-        const WallFaceSize size = wall_face_size(mesh, f);
-        const float score = size.width * size.height - 0.5f * std::fabs(centre.z - mid);
-        if (score > best_score) {
-            best = f;
-            best_score = score;
-        }
-    });
+    for_each_wall_candidate(
+        mesh, zmin, zmax, width, height, [&](std::uint32_t f, Vec3 centre, WallFaceSize size) {
+            if (f == excluded) return;
+            const Vec3 n = mesh.faces()[f].normal;
+            if (!(std::fabs(n.x) >= 0.85f)) return;
+            const float score = size.width * size.height - 0.5f * std::fabs(centre.z - mid);
+            if (score > best_score) {
+                best = f;
+                best_score = score;
+            }
+        });
     return best;
 }
 

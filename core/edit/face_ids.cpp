@@ -2,7 +2,6 @@
 // opposite winding (n log n through a sorted ring-key grouping) and moving every alive face
 // from one layer or material id to another (one pass over the face array).
 #include <algorithm>
-#include <map>
 #include <vector>
 
 #include "core/mesh/mesh.h"
@@ -26,21 +25,50 @@ bool opposite_rings(const std::vector<std::uint32_t>& a, const std::vector<std::
 }  // namespace
 
 std::uint64_t Mesh::remove_coincident_face_pairs() {
-    std::map<std::vector<std::uint32_t>, std::vector<std::uint32_t>> groups;
+    // Each face's sorted ring as a run of one list, the faces then sorted stably by their
+    // runs: the groups come in key order, each group's faces in face order.
+    struct Keyed {
+        std::uint32_t first;  // the key's ids are keys[first .. first + size)
+        std::uint32_t size;
+        std::uint32_t face;
+    };
+    std::vector<std::uint32_t> keys;
+    std::vector<Keyed> keyed;
     std::vector<std::uint32_t> ring;
     for (std::uint64_t f = 0; f < faces_.size(); ++f) {
         if (!faces_[f].alive) continue;
         face_vertices_into(static_cast<std::uint32_t>(f), ring);
         if (ring.size() < 3) continue;
-        std::vector<std::uint32_t> key = ring;
-        std::sort(key.begin(), key.end());
-        if (std::adjacent_find(key.begin(), key.end()) != key.end()) continue;
-        groups[std::move(key)].push_back(static_cast<std::uint32_t>(f));
+        const std::size_t first = keys.size();
+        keys.insert(keys.end(), ring.begin(), ring.end());
+        std::sort(keys.begin() + first, keys.end());
+        if (std::adjacent_find(keys.begin() + first, keys.end()) != keys.end()) {
+            keys.resize(first);
+            continue;
+        }
+        keyed.push_back(Keyed{static_cast<std::uint32_t>(first),
+                              static_cast<std::uint32_t>(ring.size()),
+                              static_cast<std::uint32_t>(f)});
+    }
+    const auto key_less = [&](const Keyed& x, const Keyed& y) {
+        return std::lexicographical_compare(keys.begin() + x.first, keys.begin() + x.first + x.size,
+                                            keys.begin() + y.first,
+                                            keys.begin() + y.first + y.size);
+    };
+    std::stable_sort(keyed.begin(), keyed.end(), key_less);
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (std::size_t i = 0; i < keyed.size();) {
+        std::size_t j = i + 1;
+        while (j < keyed.size() && !key_less(keyed[i], keyed[j])) ++j;
+        if (j - i >= 2) {
+            groups.emplace_back();
+            for (std::size_t k = i; k < j; ++k) groups.back().push_back(keyed[k].face);
+        }
+        i = j;
     }
     std::uint64_t count = 0;
     std::vector<std::uint32_t> other;
-    for (const auto& [key, members] : groups) {
-        if (members.size() < 2) continue;
+    for (const std::vector<std::uint32_t>& members : groups) {
         std::vector<char> used(members.size(), 0);
         for (std::size_t a = 0; a < members.size(); ++a) {
             if (used[a] || !faces_[members[a]].alive) continue;

@@ -387,12 +387,20 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     BesideVertices beside;
     {
         std::vector<std::uint32_t> met;  // the visited faces' vertices, in visiting order
+        // On a pass over every face the vertices met before are marked off as they come,
+        // instead of being listed again and thinned out after.
+        std::vector<std::uint8_t> seen;
         std::vector<std::uint32_t> ring;
         auto visit_face = [&](std::uint32_t f) {
             if (in_region(f) || !faces_[f].alive) return;
             face_vertices_into(f, ring);
             for (std::uint32_t v : ring) {
-                if (v < nv) met.push_back(v);
+                if (v >= nv) continue;
+                if (!seen.empty()) {
+                    if (seen[v] != 0) continue;
+                    seen[v] = 1;
+                }
+                met.push_back(v);
             }
         };
         // Extra faces in the list add no vertex that can lie inside a side: every face using
@@ -417,9 +425,10 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
                 if (f < nf) visit_face(f);
             }
         } else {
+            seen.assign(nv, 0);
             for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }
-        keep_first_of_each(met, [](std::uint32_t v) { return v; }, nv);
+        if (seen.empty()) keep_first_of_each(met, [](std::uint32_t v) { return v; }, nv);
         for (const std::uint32_t v : met) {
             const Vec3 p = vertices_[v].position();
             if (std::fabs(frame.signed_distance(p)) <= kRegionPlaneTolerance) {
@@ -709,7 +718,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
 
     // Old sides that no face uses any more.
     for (std::uint32_t e : old_edges) {
-        if (e < edges_.size() && edges_[e].alive && edge_faces(e).empty()) erase_edge(e);
+        if (alive_edge_without_face(e)) erase_edge(e);
     }
 
     // Leftover linework stays visible as open two-point curves.

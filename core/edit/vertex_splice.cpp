@@ -5,6 +5,7 @@
 #include "core/edit/vertex_splice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,12 +19,32 @@ namespace {
 // Both ends of a face side must lie strictly closer than this to the segment's ends.
 constexpr float kSpliceEndTolerance = 1e-4f;
 
+// Whether the walk of F's ring that Mesh::face_vertices_into takes meets a vertex V with
+// hit(V), read in place: every ring the copy gives is seen whole, so a face it says no to
+// has no such vertex in its ring (a ring the copy refuses may still be said yes to).
+template <class Hit>
+bool ring_may_hold(const Mesh& mesh, std::uint32_t f, Hit hit) {
+    const auto& faces = mesh.faces();
+    const auto& hes = mesh.half_edges();
+    if (f >= faces.size() || !faces[f].alive) return false;
+    const std::uint32_t first = faces[f].first_half_edge;
+    const std::uint64_t hc = hes.size();
+    if (first >= hc || !hes[first].alive) return false;
+    std::uint32_t h = first;
+    for (std::uint64_t taken = 0; taken <= hc; ++taken) {
+        if (hit(hes[h].vertex)) return true;
+        h = hes[h].next;
+        if (h == first || h >= hc) return false;
+    }
+    return false;
+}
+
 // Whether some alive face has A and B next to each other in its ring, either way round.
 bool some_face_has_side(const Mesh& mesh, std::uint32_t a, std::uint32_t b) {
     std::vector<std::uint32_t> ring;
     for (std::uint64_t fi = 0; fi < mesh.faces().size(); ++fi) {
         const std::uint32_t f = static_cast<std::uint32_t>(fi);
-        if (!mesh.faces()[f].alive) continue;
+        if (!ring_may_hold(mesh, f, [a](std::uint32_t v) { return v == a; })) continue;
         mesh.face_vertices_into(f, ring);
         const std::size_t n = ring.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -44,12 +65,30 @@ std::uint64_t Mesh::splice_vertices_into_faces(const SegmentSplice& record) {
     };
     const auto near = [](Vec3 a, Vec3 b) { return length(a - b) < kSpliceEndTolerance; };
     const std::uint64_t nv = vertices_.size();
+    // A face along the segment has a corner near its first end: the faces without one are
+    // passed over by a look at their rings, without a copy or the corner tests.
+    std::vector<std::uint8_t> near_first(nv, 0);
+    bool any_near_first = false;
+    for (std::uint64_t v = 0; v < nv; ++v) {
+        const Vec3 p = vertices_[v].position();
+        // The box test only spares the exact one where it cannot hold.
+        if (!(std::fabs(p.x - record.first.x) < 2.0f * kSpliceEndTolerance &&
+              std::fabs(p.y - record.first.y) < 2.0f * kSpliceEndTolerance &&
+              std::fabs(p.z - record.first.z) < 2.0f * kSpliceEndTolerance)) {
+            continue;
+        }
+        if (near(p, record.first)) near_first[v] = 1, any_near_first = true;
+    }
+    if (!any_near_first) return 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rebuilt_sides;
     const std::uint64_t face_count = faces_.size();  // faces built here are not revisited
     std::vector<std::uint32_t> ring;  // one buffer for every face's ring
     for (std::uint64_t fi = 0; fi < face_count; ++fi) {
         const std::uint32_t f = static_cast<std::uint32_t>(fi);
-        if (!faces_[f].alive) continue;
+        if (!ring_may_hold(*this, f,
+                           [&](std::uint32_t v) { return v < nv && near_first[v] != 0; })) {
+            continue;
+        }
         face_vertices_into(f, ring);
         const std::size_t n = ring.size();
         if (n < 3) continue;

@@ -70,20 +70,10 @@ bool open_onto_facing_face(Mesh& mesh, const std::vector<std::uint32_t>& quad) {
     return false;
 }
 
-// Whether edge E is alive and no alive face uses it (Mesh::edge_faces would list none),
-// asked without building the list: the cut asks it of every edge, twice.
-bool alive_without_face(const Mesh& mesh, std::uint32_t e) {
-    if (e >= mesh.edges().size() || !mesh.edges()[e].alive) return false;
-    const std::uint32_t h = mesh.edges()[e].half_edge;
-    if (h >= mesh.half_edges().size()) return true;
-    return !mesh.live_half_edge_has_face(h) &&
-           !mesh.live_half_edge_has_face(mesh.half_edges()[h].twin);
-}
-
 // Which alive edges have no face: loose linework the cut must keep.
 std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
     std::vector<std::uint8_t> out(mesh.edges().size(), 0);
-    for (std::uint32_t e = 0; e < out.size(); ++e) out[e] = alive_without_face(mesh, e) ? 1 : 0;
+    for (std::uint32_t e = 0; e < out.size(); ++e) out[e] = mesh.alive_edge_without_face(e) ? 1 : 0;
     return out;
 }
 
@@ -92,7 +82,7 @@ std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
 void erase_orphaned_edges(Mesh& mesh, const std::vector<std::uint8_t>& before) {
     for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
         if (e < before.size() && before[e]) continue;
-        if (alive_without_face(mesh, e)) mesh.erase_edge(e);
+        if (mesh.alive_edge_without_face(e)) mesh.erase_edge(e);
     }
 }
 
@@ -184,7 +174,7 @@ bool cut_polygon_out_of_surface(Mesh& mesh, std::uint32_t face, const std::vecto
     }
     // Sides of the inside that bordered nothing else (a door's sill on the wall's edge).
     for (std::uint32_t e : edges) {
-        if (alive_without_face(mesh, e)) mesh.erase_edge(e);
+        if (mesh.alive_edge_without_face(e)) mesh.erase_edge(e);
     }
     if (out_corners != nullptr) out_corners->assign(corners.begin(), corners.end());
     return std::none_of(corners.begin(), corners.end(), [](std::uint32_t v) { return v == kNoId; });

@@ -4,9 +4,7 @@
 // cost follows the number of close pairs; welding is constant time through a hash grid.
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
-#include <map>
 #include <numeric>
 
 #include "core/foundation/hash_mix.h"
@@ -121,6 +119,20 @@ void split_all_pairs(Splitter& splitter, const std::vector<WorkSegment>& segs,
         // Nothing to grid on: fall back to every pair.
         for (size_t k = 0; k < n; ++k) {
             for (size_t l = k + 1; l < n; ++l) splitter.test_pair(k, l);
+        }
+        return;
+    }
+    // A few segments are paired directly, in the same (k, l) order with the same box test:
+    // the grid's table and lists cost more than the pairs they spare.
+    constexpr size_t kDirectPairs = 64;
+    if (n <= kDirectPairs) {
+        for (size_t k = 0; k < n; ++k) {
+            const Box& a = boxes[k];
+            for (size_t l = k + 1; l < n; ++l) {
+                const Box& b = boxes[l];
+                if (a.x1 < b.x0 || b.x1 < a.x0 || a.y1 < b.y0 || b.y1 < a.y0) continue;
+                splitter.test_pair(k, l);
+            }
         }
         return;
     }
@@ -364,8 +376,13 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
     split_all_pairs(splitter, segs, welder.points(), t);
     const std::vector<Point2d>& pts = welder.points();
 
-    // 3. Pieces, keyed by their undirected point pair.
-    std::map<uint64_t, PlanarEdge> pieces;
+    // 3. Pieces, keyed by their undirected point pair, listed as met and then sorted stably
+    //    by key: a key's first piece gives the edge its ends, and its pieces give their tags.
+    struct Piece {
+        uint64_t key;
+        uint32_t a, b, tag;
+    };
+    std::vector<Piece> met;
     std::vector<std::pair<double, uint32_t>> order;
     for (const WorkSegment& s : segs) {
         const Point2d A = pts[s.a];
@@ -384,16 +401,12 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
         for (size_t i = 1; i < order.size(); ++i) {
             const uint32_t cur = order[i].second;
             if (cur == prev) continue;
-            auto [it, inserted] = pieces.try_emplace(edge_key(prev, cur));
-            if (inserted) {
-                it->second.a = prev;
-                it->second.b = cur;
-            }
-            std::vector<uint32_t>& tags = it->second.tags;
-            if (std::find(tags.begin(), tags.end(), s.tag) == tags.end()) tags.push_back(s.tag);
+            met.push_back(Piece{edge_key(prev, cur), prev, cur, s.tag});
             prev = cur;
         }
     }
+    std::stable_sort(met.begin(), met.end(),
+                     [](const Piece& x, const Piece& y) { return x.key < y.key; });
 
     // 4. Points.
     result.points.reserve(pts.size());
@@ -404,28 +417,42 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
     // 5. Edges in key order; prune edges with an end of degree at most one until none is left.
     //    The pruned set does not depend on the order of removal, so a queue finds it.
     std::vector<PlanarEdge> all;
-    all.reserve(pieces.size());
-    for (auto& [key, edge] : pieces) {
+    for (size_t i = 0; i < met.size();) {
+        PlanarEdge edge;
+        edge.a = met[i].a;
+        edge.b = met[i].b;
+        size_t j = i;
+        for (; j < met.size() && met[j].key == met[i].key; ++j) edge.tags.push_back(met[j].tag);
         std::sort(edge.tags.begin(), edge.tags.end());
+        edge.tags.erase(std::unique(edge.tags.begin(), edge.tags.end()), edge.tags.end());
         all.push_back(std::move(edge));
+        i = j;
     }
+    // The edges at each point, in edge order, as runs of one list (first[p] .. first[p + 1]).
     std::vector<uint32_t> degree(pts.size(), 0);
-    std::vector<std::vector<uint32_t>> touching(pts.size());
-    for (size_t e = 0; e < all.size(); ++e) {
-        ++degree[all[e].a];
-        ++degree[all[e].b];
-        touching[all[e].a].push_back(static_cast<uint32_t>(e));
-        touching[all[e].b].push_back(static_cast<uint32_t>(e));
+    for (const PlanarEdge& edge : all) {
+        ++degree[edge.a];
+        ++degree[edge.b];
+    }
+    std::vector<uint32_t> first(pts.size() + 1, 0);
+    for (size_t p = 0; p < pts.size(); ++p) first[p + 1] = first[p] + degree[p];
+    std::vector<uint32_t> touching(first.back());
+    {
+        std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+        for (size_t e = 0; e < all.size(); ++e) {
+            touching[fill[all[e].a]++] = static_cast<uint32_t>(e);
+            touching[fill[all[e].b]++] = static_cast<uint32_t>(e);
+        }
     }
     std::vector<char> removed(all.size(), 0);
-    std::deque<uint32_t> queue;
+    std::vector<uint32_t> queue;  // first in, first out from `head`
     for (uint32_t p = 0; p < pts.size(); ++p) {
         if (degree[p] <= 1) queue.push_back(p);
     }
-    while (!queue.empty()) {
-        const uint32_t p = queue.front();
-        queue.pop_front();
-        for (uint32_t e : touching[p]) {
+    for (size_t head = 0; head < queue.size();) {
+        const uint32_t p = queue[head++];
+        for (uint32_t i = first[p]; i < first[p + 1]; ++i) {
+            const uint32_t e = touching[i];
             if (removed[e]) continue;
             removed[e] = 1;
             for (uint32_t end : {all[e].a, all[e].b}) {
@@ -445,8 +472,18 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
         const PlanarEdge& e = result.edges[h >> 1];
         return (h & 1) ? e.b : e.a;
     };
-    std::vector<std::vector<uint32_t>> outgoing(pts.size());
-    for (size_t h = 0; h < half_count; ++h) outgoing[origin(h)].push_back(static_cast<uint32_t>(h));
+    // The half-edges leaving each point, as runs of one list (out_first[p] .. out_first[p + 1]),
+    // each run in half-edge order and then by angle.
+    std::vector<uint32_t> out_first(pts.size() + 1, 0);
+    for (size_t h = 0; h < half_count; ++h) ++out_first[origin(h) + 1];
+    for (size_t p = 0; p < pts.size(); ++p) out_first[p + 1] += out_first[p];
+    std::vector<uint32_t> outgoing(half_count);
+    {
+        std::vector<uint32_t> fill(out_first.begin(), out_first.end() - 1);
+        for (size_t h = 0; h < half_count; ++h) {
+            outgoing[fill[origin(h)]++] = static_cast<uint32_t>(h);
+        }
+    }
     std::vector<uint32_t> rank(half_count, 0);
     std::vector<double> angle(half_count, 0.0);
     for (size_t h = 0; h < half_count; ++h) {
@@ -454,10 +491,11 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
         const Point2d b = pts[origin(h ^ 1)];
         angle[h] = std::atan2(b.y - a.y, b.x - a.x);
     }
-    for (auto& list : outgoing) {
-        std::stable_sort(list.begin(), list.end(),
-                         [&](uint32_t x, uint32_t y) { return angle[x] < angle[y]; });
-        for (size_t r = 0; r < list.size(); ++r) rank[list[r]] = static_cast<uint32_t>(r);
+    for (size_t p = 0; p < pts.size(); ++p) {
+        const auto begin = outgoing.begin() + out_first[p];
+        const auto end = outgoing.begin() + out_first[p + 1];
+        std::stable_sort(begin, end, [&](uint32_t x, uint32_t y) { return angle[x] < angle[y]; });
+        for (auto it = begin; it != end; ++it) rank[*it] = static_cast<uint32_t>(it - begin);
     }
 
     // 7. Cycles.
@@ -476,9 +514,10 @@ PlanarFaceRebuild rebuild_planar_faces(const std::vector<PlanarSegment>& segment
             used[h] = 1;
             cycle.points.push_back(origin(h));
             const size_t twin = h ^ 1;
-            const std::vector<uint32_t>& around = outgoing[origin(twin)];
+            const uint32_t* around = outgoing.data() + out_first[origin(twin)];
+            const uint32_t around_size = out_first[origin(twin) + 1] - out_first[origin(twin)];
             const uint32_t r = rank[twin];
-            h = around[r == 0 ? around.size() - 1 : r - 1];
+            h = around[r == 0 ? around_size - 1 : r - 1];
         }
         if (cycle.points.size() < 3) continue;
         double sum = 0.0;

@@ -249,6 +249,8 @@ class Mesh {
     bool is_face_planar(std::uint32_t face, float tolerance) const;
     bool edge_endpoints(std::uint32_t edge, std::uint32_t& a, std::uint32_t& b) const;
     std::vector<std::uint32_t> edge_faces(std::uint32_t edge) const;
+    // Alive and used by no alive face (edge_faces would list none), asked without the list.
+    bool alive_edge_without_face(std::uint32_t edge) const;
     float edge_length(std::uint32_t edge) const;
     bool edge_midpoint(std::uint32_t edge, Vec3& out) const;
     bool half_edge_has_face(std::uint32_t half_edge) const;
@@ -829,6 +831,13 @@ inline bool Mesh::half_edge_has_face(std::uint32_t h) const {
 
 inline bool Mesh::live_half_edge_has_face(std::uint32_t h) const {
     return h < half_edges_.size() && half_edges_[h].alive && half_edge_has_face(h);
+}
+
+inline bool Mesh::alive_edge_without_face(std::uint32_t e) const {
+    if (e >= edges_.size() || !edges_[e].alive) return false;
+    const std::uint32_t h = edges_[e].half_edge;
+    if (h >= half_edges_.size()) return true;
+    return !live_half_edge_has_face(h) && !live_half_edge_has_face(half_edges_[h].twin);
 }
 
 inline bool Mesh::is_naked_edge(std::uint32_t e) const {

@@ -56,13 +56,17 @@ void Mesh::face_half_edges_into(std::uint32_t face, std::vector<std::uint32_t>& 
 }
 
 void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
-    out.clear();
-    if (face >= faces_.size() || !faces_[face].alive) return;
-    if (out.capacity() < 4) out.reserve(4);
-    if (!walk_ring(faces_, half_edges_, face,
-                   [&](std::uint32_t h) { out.push_back(half_edges_[h].vertex); })) {
+    // Counted, sized once, then filled by index: the ids of every face pass over the mesh
+    // come through here, and a growth check per id cost more than the walk.
+    std::size_t n = 0;
+    if (!walk_ring(faces_, half_edges_, face, [&](std::uint32_t) { ++n; })) {
         out.clear();
+        return;
     }
+    out.resize(n);
+    std::uint32_t* ids = out.data();
+    std::size_t i = 0;
+    walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) { ids[i++] = half_edges_[h].vertex; });
 }
 
 std::vector<std::uint32_t> Mesh::face_vertices(std::uint32_t face) const {
@@ -116,15 +120,17 @@ float Mesh::face_area(std::uint32_t face) const {
 }
 
 Vec3 Mesh::face_center(std::uint32_t face) const {
-    const std::vector<std::uint32_t> ring = face_vertices(face);
+    // Summed along the walk, in ring order, without a copy of the ring; a ring the walk
+    // refuses has no centre.
     Vec3 sum;
     std::uint32_t n = 0;
-    for (std::uint32_t v : ring) {
-        if (v >= vertices_.size()) continue;
+    const bool walked = walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) {
+        const std::uint32_t v = half_edges_[h].vertex;
+        if (v >= vertices_.size()) return;
         sum += vertices_[v].position();
         ++n;
-    }
-    if (n == 0) return {};
+    });
+    if (!walked || n == 0) return {};
     return sum * (1.0f / static_cast<float>(n));
 }
 

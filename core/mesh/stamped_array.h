@@ -304,9 +304,22 @@ class StampedArray {
     // Everything that can fail comes first (snapshots, the log of the block that the new
     // record joins, room for its stamp), so a failed allocation leaves the array as it was.
     void push_back(const T& rec) {
-        prepare_append(1);
         const std::uint64_t n = records_.size() + 1;
         const std::uint64_t k = (n - 1) / kBlockSize;
+        // A record that joins a block the stamps already cover, in room the records already
+        // have: every reservation and resize below would do nothing, so only the log, the
+        // append and the stamp are left (builds append element by element).
+        if (n <= records_.capacity() && block_count_for(n) == stamps_.size() &&
+            run_stamps_.size() == runs_for(stamps_.size()) &&
+            group_stamps_.size() == groups_for(stamps_.size())) {
+            if (logs_ != nullptr) log_before_write(k);
+            records_.push_back(rec);
+            const std::uint32_t s = current_block_stamp();
+            array_stamp_ = s;
+            stamp_block(k, s);
+            return;
+        }
+        prepare_append(1);
         reserve_more(stamps_, block_count_for(n) - stamps_.size());
         reserve_runs(block_count_for(n));
         if (logs_ != nullptr) log_before_write(k);
