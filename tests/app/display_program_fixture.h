@@ -264,35 +264,35 @@ class DisplayProgram : public ::testing::Test {
         }
         return false;
     }
-    // The box of the magenta pixels once it is at least MIN_WIDTH pixels wide, painting and
-    // shooting again for up to about ten seconds (the first paints can come before the view's
-    // GL set-up); the last box found.
-    PixelBox magenta_on_screen(int min_width) {
-        PixelBox box;
-        for (int attempt = 0; attempt < scaled_wait(40) && box.width() < min_width; ++attempt) {
-            paint(1);
-            box = magenta_box(shoot(root_ / "magenta.png"));
-            if (box.width() < min_width) ::usleep(250 * 1000);
-        }
-        return box;
-    }
-    // The box of the magenta pixels once the screen holds it still: painting and shooting
-    // (into NAME) until two shots in a row give the same box with magenta in it, for up to
-    // about ten seconds. The screen can show a frame a little after the capture that painted
-    // it, the first frames most of all (the view's GL set-up runs on a worker); the last box
-    // found.
-    PixelBox settled_magenta(const std::string& name) {
+    // The box of the magenta pixels once DONE(box, the box of the shot before) holds, painting
+    // and shooting (into NAME) about four times a second for up to about ten seconds: the
+    // first paints can come before the view's GL set-up (on a worker), and the screen can show
+    // a frame a little after the capture that painted it. The last box found.
+    PixelBox magenta_once(const std::string& name,
+                          const std::function<bool(const PixelBox&, const PixelBox&)>& done) {
         PixelBox last, box;
         for (int attempt = 0; attempt < scaled_wait(40); ++attempt) {
             paint(1);
             box = magenta_box(shoot(root_ / name));
-            if (box.width() > 0 && box.left == last.left && box.top == last.top &&
-                box.right == last.right && box.bottom == last.bottom)
-                break;
+            if (done(box, last)) break;
             last = box;
             ::usleep(250 * 1000);
         }
         return box;
+    }
+    // The box of the magenta pixels once it is at least MIN_WIDTH pixels wide.
+    PixelBox magenta_on_screen(int min_width) {
+        return magenta_once("magenta.png", [min_width](const PixelBox& box, const PixelBox&) {
+            return box.width() >= min_width;
+        });
+    }
+    // The box of the magenta pixels once the screen holds it still: two shots in a row give
+    // the same box with magenta in it.
+    PixelBox settled_magenta(const std::string& name) {
+        return magenta_once(name, [](const PixelBox& box, const PixelBox& last) {
+            return box.width() > 0 && box.left == last.left && box.top == last.top &&
+                   box.right == last.right && box.bottom == last.bottom;
+        });
     }
     // The program's first visible window ("" when there is none yet).
     std::string main_window_id() {
