@@ -157,6 +157,7 @@ struct SideFlags {
 // more than once with only soft or seam edges lies inside the region.
 class EdgeUses {
   public:
+    void reserve(std::size_t count) { uses_.reserve(count); }
     void add(std::uint64_t key, bool soft_or_seam) {
         uses_.emplace_back(key, soft_or_seam ? 0 : 1);
     }
@@ -321,7 +322,8 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     // Rings, read once; a ring naming a vertex outside the array or at a position that is not
     // finite (a damaged file) leaves the mesh alone.
     auto read_ring = [&](std::uint32_t f, RingRead& ring) {
-        ring.half_edges = face_half_edges(f);
+        face_half_edges_into(f, ring.half_edges);
+        ring.vertices.reserve(ring.half_edges.size());
         for (std::uint32_t h : ring.half_edges) {
             const std::uint32_t v = half_edges_[h].vertex;
             if (v >= nv) return false;
@@ -351,8 +353,10 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     if (!frame.has_normal()) return result;
     auto flat_of = [&](std::uint32_t v) { return frame.to_local(vertices_[v].position()); };
     for (RingRead& ring : rings) {
+        ring.flat.reserve(ring.vertices.size());
         for (std::uint32_t v : ring.vertices) ring.flat.push_back(flat_of(v));
     }
+    seed.flat.reserve(seed.vertices.size());
     for (std::uint32_t v : seed.vertices) seed.flat.push_back(flat_of(v));
     std::vector<Vec2> flat_outline;
     if (use_outline) {
@@ -360,7 +364,10 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     }
 
     // Uses of each vertex pair: a pair used twice with only soft or seam edges lies inside.
+    std::size_t ring_sides = 0;
+    for (const RingRead& ring : rings) ring_sides += ring.half_edges.size();
     EdgeUses uses;
+    uses.reserve(ring_sides);
     for (const RingRead& ring : rings) {
         for (std::uint32_t h : ring.half_edges) {
             const std::uint32_t n = half_edges_[h].next;
@@ -383,6 +390,32 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     std::sort(region_ids.begin(), region_ids.end());
     auto in_region = [&](std::uint32_t f) {
         return std::binary_search(region_ids.begin(), region_ids.end(), f);
+    };
+    // A vertex beside the region only ever splits a side it lies strictly inside; when no
+    // vertex of the mesh in the plane does (the usual case: the neighbours meet the region at
+    // its corners), the pass over every face would find none that counts, so it is spared.
+    // Every vertex and every side is asked, so a yes is never missed.
+    auto some_vertex_inside_a_side = [&](const std::vector<RingRead>& all, const RingRead& extra,
+                                         const PlaneFrame& plane) {
+        for (std::uint64_t v = 0; v < nv; ++v) {
+            const Vec3 p = vertices_[v].position();
+            if (!(std::fabs(plane.signed_distance(p)) <= kRegionPlaneTolerance)) continue;
+            const Vec2 q = plane.to_local(p);
+            auto inside_ring = [&](const RingRead& ring) {
+                const std::size_t n = ring.flat.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (parameter_inside(ring.flat[i], ring.flat[(i + 1) % n], q) >= 0.0f) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            if (inside_ring(extra)) return true;
+            for (const RingRead& ring : all) {
+                if (inside_ring(ring)) return true;
+            }
+        }
+        return false;
     };
     BesideVertices beside;
     {
@@ -424,7 +457,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             for (std::uint32_t f : nearby) {
                 if (f < nf) visit_face(f);
             }
-        } else {
+        } else if (some_vertex_inside_a_side(rings, seed, frame)) {
             seen.assign(nv, 0);
             for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }
@@ -443,12 +476,26 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     // flags.
     std::vector<PlanarSegment> segments;
     std::vector<SideFlags> flags;
+    segments.reserve(ring_sides + seed.flat.size() + flat_outline.size());
+    flags.reserve(ring_sides + seed.flat.size() + flat_outline.size());
     std::vector<std::uint32_t> on_edge;  // beside vertices met inside a segment, each once
+    // Short lists are searched; a long one is mirrored in a set from then on.
     std::unordered_set<std::uint32_t> on_edge_seen;
+    constexpr std::size_t kSearchedOnEdge = 32;
+    auto first_meeting = [&](std::uint32_t v) {
+        if (on_edge_seen.empty()) {
+            if (on_edge.size() < kSearchedOnEdge) {
+                return std::find(on_edge.begin(), on_edge.end(), v) == on_edge.end();
+            }
+            on_edge_seen.insert(on_edge.begin(), on_edge.end());
+        }
+        return on_edge_seen.insert(v).second;
+    };
     std::vector<std::pair<float, std::size_t>> cuts;
     // The vertex pairs of the sides kept, for the neighbours' splice (each once, the first
     // of each pair kept, before the splice).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> side_pairs;
+    side_pairs.reserve(ring_sides + seed.flat.size());
     auto remember_pair = [&](std::uint32_t a, std::uint32_t b) {
         if (a != b) side_pairs.emplace_back(a, b);
     };
@@ -463,9 +510,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             segments.push_back(PlanarSegment{from, p, tag});
             from = p;
             const std::uint32_t v = beside.vertex(i);
-            if (on_edge_seen.insert(v).second) {
-                on_edge.push_back(v);
-            }
+            if (first_meeting(v)) on_edge.push_back(v);
         }
         segments.push_back(PlanarSegment{from, b, tag});
     };
@@ -522,6 +567,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
         bool inside;
     };
     std::vector<Kept> kept;
+    kept.reserve(arrangement.faces.size());
     bool overlap = false;
     for (const PlanarFace& region : arrangement.faces) {
         const bool inside = bound.size() >= 3 && ring_contains_point(region.label_point, bound);
@@ -551,6 +597,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     if (require_outline_overlap && !overlap) return result;
 
     std::vector<Face> attributes;
+    attributes.reserve(faces.size() + 1);
     for (std::uint32_t f : faces) attributes.push_back(faces_[f]);
     attributes.push_back(seed_alive ? faces_[seed_face] : faces_[faces[0]]);
 
@@ -572,6 +619,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
 
     // From here on the mesh changes.
     std::vector<std::uint32_t> old_edges;
+    old_edges.reserve(ring_sides + seed.half_edges.size());
     for (const RingRead& ring : rings) {
         for (std::uint32_t h : ring.half_edges) old_edges.push_back(half_edges_[h].edge);
     }

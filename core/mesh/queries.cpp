@@ -38,6 +38,22 @@ bool walk_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& he
     }
 }
 
+// Counted, sized once, then filled by index: the rings of every face pass over the mesh
+// come through here, and a growth check (or a reallocation) per id cost more than the walk.
+template <class IdOf>
+void fill_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
+               std::uint32_t face, std::vector<std::uint32_t>& out, IdOf id_of) {
+    std::size_t n = 0;
+    if (!walk_ring(faces, hes, face, [&](std::uint32_t) { ++n; })) {
+        out.clear();
+        return;
+    }
+    out.resize(n);
+    std::uint32_t* ids = out.data();
+    std::size_t i = 0;
+    walk_ring(faces, hes, face, [&](std::uint32_t h) { ids[i++] = id_of(h); });
+}
+
 }  // namespace
 
 // ---------------- face rings ----------------
@@ -49,24 +65,12 @@ std::vector<std::uint32_t> Mesh::face_half_edges(std::uint32_t face) const {
 }
 
 void Mesh::face_half_edges_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
-    out.clear();
-    if (!walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) { out.push_back(h); })) {
-        out.clear();
-    }
+    fill_ring(faces_, half_edges_, face, out, [](std::uint32_t h) { return h; });
 }
 
 void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const {
-    // Counted, sized once, then filled by index: the ids of every face pass over the mesh
-    // come through here, and a growth check per id cost more than the walk.
-    std::size_t n = 0;
-    if (!walk_ring(faces_, half_edges_, face, [&](std::uint32_t) { ++n; })) {
-        out.clear();
-        return;
-    }
-    out.resize(n);
-    std::uint32_t* ids = out.data();
-    std::size_t i = 0;
-    walk_ring(faces_, half_edges_, face, [&](std::uint32_t h) { ids[i++] = half_edges_[h].vertex; });
+    fill_ring(faces_, half_edges_, face, out,
+              [&](std::uint32_t h) { return half_edges_[h].vertex; });
 }
 
 std::vector<std::uint32_t> Mesh::face_vertices(std::uint32_t face) const {

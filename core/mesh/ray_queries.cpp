@@ -174,15 +174,23 @@ bool Mesh::face_has_edge_neighbour(std::uint32_t face) {
         for (std::uint32_t v : ring) {
             if (v < nv) marked[v] = 1;
         }
+        // Each ring is read in place and left at its first marked vertex: a face listed
+        // here whose ring turns out broken is read again below, and dropped there.
+        const std::uint64_t hc = half_edges_.size();
         for (std::uint64_t f = 0; f < faces_.size(); ++f) {
             const auto id = static_cast<std::uint32_t>(f);
             if (!faces_[f].alive) continue;
-            face_vertices_into(id, other);
-            for (std::uint32_t v : other) {
+            const std::uint32_t first = faces_[f].first_half_edge;
+            if (first >= hc || !half_edges_[first].alive) continue;
+            std::uint32_t h = first;
+            for (std::uint64_t taken = 0; taken <= hc; ++taken) {
+                const std::uint32_t v = half_edges_[h].vertex;
                 if (v < nv && marked[v]) {
                     candidates.push_back(id);
                     break;
                 }
+                h = half_edges_[h].next;
+                if (h == first || h >= hc) break;
             }
         }
     } else {
