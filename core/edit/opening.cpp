@@ -67,10 +67,14 @@ bool polygon_inside_faces(const Mesh& mesh, const std::vector<std::uint32_t>& fa
     std::vector<std::vector<Vec2>> rings;
     std::vector<Side> sides;
     const std::uint64_t nv = mesh.vertices().size();
+    std::vector<std::uint32_t> ids;  // one buffer for every face's ring
+    rings.reserve(faces.size());
     for (std::uint32_t f : faces) {
         if (f >= mesh.faces().size() || !mesh.faces()[f].alive) return false;
         std::vector<Vec2> ring;
-        for (std::uint32_t v : mesh.face_vertices(f)) {
+        mesh.face_vertices_into(f, ids);
+        ring.reserve(ids.size());
+        for (std::uint32_t v : ids) {
             if (v >= nv) return false;
             const Vec3 p = mesh.vertices()[v].position();
             if (std::fabs(frame.signed_distance(p)) > 1e-3f) return false;  // not in the plane

@@ -175,8 +175,8 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
         sides[i] = *quad;  // fresh top vertices make every side quad buildable
     }
 
-    // Seams of smooth profiles: corner i joins side quads i - 1 and i along base[i]-top[i].
-    for (std::uint32_t s : sides) update_face_normal(s);
+    // Seams of smooth profiles: corner i joins side quads i - 1 and i along base[i]-top[i]
+    // (a quad is built with the normal of its ring).
     std::vector<float> dots(n), angles(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t before = sides[(i + n - 1) % n];

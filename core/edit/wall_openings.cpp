@@ -35,13 +35,35 @@ bool all_finite(std::initializer_list<float> values) {
 }
 
 // Whether a point lies on the segment (a, b) within 1e-4, a little past its ends allowed.
-bool point_on_segment(Vec3 p, Vec3 a, Vec3 b) {
+// Inlined: the flag restore runs it for every side of a rebuilt face against every outline
+// side.
+[[gnu::always_inline]] inline bool point_on_segment(Vec3 p, Vec3 a, Vec3 b) {
     const Vec3 ab = b - a;
     const float len2 = length_squared(ab);
     if (len2 < 1e-12f) return length(p - a) <= 1e-4f;
     const float t = dot(p - a, ab) / len2;
     if (t < -1e-4f || t > 1.0001f) return false;
     return length(p - (a + ab * t)) <= 1e-4f;
+}
+
+// The length of F's ring as Mesh::face_vertices_into gives it (0 when it gives none) and,
+// when not 0, its first vertex: the same bounded walk, read in place without a copy.
+std::size_t ring_head(const Mesh& mesh, std::uint32_t f, std::uint32_t& first_vertex) {
+    const auto& faces = mesh.faces();
+    const auto& hes = mesh.half_edges();
+    if (f >= faces.size() || !faces[f].alive) return 0;
+    const std::uint32_t first = faces[f].first_half_edge;
+    const std::uint64_t hc = hes.size();
+    if (first >= hc || !hes[first].alive) return 0;
+    std::uint64_t taken = 0;
+    std::uint32_t h = first;
+    for (;;) {
+        if (++taken > hc + 1) return 0;
+        h = hes[h].next;
+        if (h == first || h >= hc) break;
+    }
+    first_vertex = hes[first].vertex;
+    return static_cast<std::size_t>(taken);
 }
 
 // Cuts the jamb quad (vertex ids) out of an alive face lying in its plane and facing it, when
@@ -53,12 +75,11 @@ bool open_onto_facing_face(Mesh& mesh, const std::vector<std::uint32_t>& quad) {
                       cross(corners[2] - corners[0], corners[3] - corners[0]);
     if (!(length(area) > 1e-9f)) return false;
     const Vec3 n = normalize(area);
-    std::vector<std::uint32_t> ring;
     for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
         if (!mesh.faces()[f].alive || !(dot(mesh.faces()[f].normal, n) < -0.999f)) continue;
-        mesh.face_vertices_into(f, ring);
-        if (ring.size() < 3 || ring[0] >= mesh.vertices().size()) continue;
-        const Vec3 p0 = mesh.vertices()[ring[0]].position();
+        std::uint32_t v0 = kNoId;
+        if (ring_head(mesh, f, v0) < 3 || v0 >= mesh.vertices().size()) continue;
+        const Vec3 p0 = mesh.vertices()[v0].position();
         bool in_plane = true;
         for (Vec3 c : corners) in_plane = in_plane && std::fabs(dot(c - p0, mesh.faces()[f].normal)) <= 1e-4f;
         if (!in_plane) continue;
@@ -70,8 +91,9 @@ bool open_onto_facing_face(Mesh& mesh, const std::vector<std::uint32_t>& quad) {
     return false;
 }
 
-// Which alive edges have no face: loose linework the cut must keep.
-std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
+// Which alive edges have no face: loose linework the cut must keep. Flattened, as is the
+// erase below: the per-edge face test is what these passes over every edge spend.
+[[gnu::flatten]] std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
     std::vector<std::uint8_t> out(mesh.edges().size(), 0);
     for (std::uint32_t e = 0; e < out.size(); ++e) out[e] = mesh.alive_edge_without_face(e) ? 1 : 0;
     return out;
@@ -79,7 +101,7 @@ std::vector<std::uint8_t> faceless_edges(const Mesh& mesh) {
 
 // Erases the edges a cut left without a face (sides of the faces it rebuilt), keeping those
 // that had none before it.
-void erase_orphaned_edges(Mesh& mesh, const std::vector<std::uint8_t>& before) {
+[[gnu::flatten]] void erase_orphaned_edges(Mesh& mesh, const std::vector<std::uint8_t>& before) {
     for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
         if (e < before.size() && before[e]) continue;
         if (mesh.alive_edge_without_face(e)) mesh.erase_edge(e);
@@ -97,20 +119,23 @@ std::uint32_t far_face_behind(const Mesh& mesh, std::uint32_t face, Vec3 point, 
     const Vec3 back = n * -1.0f;
     float best = max_distance;
     std::uint32_t result = kNoId;
-    std::vector<std::uint32_t> ring;
+    std::vector<std::uint32_t> ring;  // one buffer for every face's ring
+    std::vector<Vec2> flat;           // and its outline in the face's plane
     for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
         if (f == face || !mesh.faces()[f].alive) continue;
         const Vec3 m = mesh.faces()[f].normal;
         if (!(dot(m, n) <= -0.85f)) continue;
-        mesh.face_vertices_into(f, ring);
-        if (ring.size() < 3 || ring[0] >= mesh.vertices().size()) continue;
-        const Vec3 p0 = mesh.vertices()[ring[0]].position();
+        // The plane's distance from the ring's first corner, before the ring is copied.
+        std::uint32_t v0 = kNoId;
+        if (ring_head(mesh, f, v0) < 3 || v0 >= mesh.vertices().size()) continue;
+        const Vec3 p0 = mesh.vertices()[v0].position();
         const float denom = dot(m, back);
         if (std::fabs(denom) < 1e-6f) continue;
         const float t = dot(p0 - point, m) / denom;
         if (!(t > 1e-4f) || !(t < best)) continue;
+        mesh.face_vertices_into(f, ring);
         const PlaneFrame frame = PlaneFrame::from_plane(p0, m);
-        std::vector<Vec2> flat;
+        flat.clear();
         bool ok = true;
         for (std::uint32_t v : ring) {
             if (v >= mesh.vertices().size()) {
@@ -159,8 +184,10 @@ bool cut_polygon_out_of_surface(Mesh& mesh, std::uint32_t face, const std::vecto
         if (mesh.faces()[f].alive) mesh.restore_edge_flags(f, outline);
     // The corners' vertices, found among the new faces' rings before the inside goes.
     std::vector<std::uint32_t> corners(polygon.size(), kNoId);
+    std::vector<std::uint32_t> ring;  // one buffer for every face's ring
     for (std::uint32_t f : rebuilt.new_faces) {
-        for (std::uint32_t v : mesh.face_vertices(f)) {
+        mesh.face_vertices_into(f, ring);
+        for (std::uint32_t v : ring) {
             for (std::size_t k = 0; k < polygon.size(); ++k) {
                 if (corners[k] == kNoId && length(mesh.vertices()[v].position() - polygon[k]) <= 1e-4f)
                     corners[k] = v;
@@ -169,7 +196,8 @@ bool cut_polygon_out_of_surface(Mesh& mesh, std::uint32_t face, const std::vecto
     }
     std::vector<std::uint32_t> edges;
     for (std::uint32_t f : rebuilt.inside_faces) {
-        for (std::uint32_t h : mesh.face_half_edges(f)) edges.push_back(mesh.half_edges()[h].edge);
+        mesh.face_half_edges_into(f, ring);
+        for (std::uint32_t h : ring) edges.push_back(mesh.half_edges()[h].edge);
         mesh.erase_face(f);
     }
     // Sides of the inside that bordered nothing else (a door's sill on the wall's edge).
@@ -308,7 +336,11 @@ bool Mesh::cut_rectangle_in_face(std::uint32_t face, const OpeningFrame& frame,
 void Mesh::restore_edge_flags(std::uint32_t face, const std::vector<FaceEdgeSegment>& segments) {
     const std::uint64_t nh = half_edges_.size();
     const std::uint64_t nv = vertices_.size();
-    for (std::uint32_t h : face_half_edges(face)) {
+    // One buffer for every face's ring: the cuts restore the flags face by face. Nothing
+    // below walks a ring, so the list is not overwritten while it is read.
+    thread_local std::vector<std::uint32_t> ring;
+    face_half_edges_into(face, ring);
+    for (std::uint32_t h : ring) {
         const std::uint32_t next = half_edges_[h].next;
         const std::uint32_t e = half_edges_[h].edge;
         if (next >= nh || e >= edges_.size()) continue;

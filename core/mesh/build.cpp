@@ -473,27 +473,57 @@ std::uint32_t Mesh::add_vertex(Vec3 p) {
 
 namespace {
 
-// The island of one face over a checked ring: 2n half-edges, n edges, one face.
+// Appends N records to ARR left for the caller to write whole, logged and stamped as
+// appending them one by one would leave them, and returns the first. The room grows as a
+// single append's does (to at least twice the capacity), so that faces built one at a time
+// stay amortised linear.
+template <class T>
+T* append_fresh(StampedArray<T>& arr, std::uint64_t n) {
+    const std::uint64_t old = arr.size();
+    if (arr.capacity() < old + n) arr.reserve(std::max(old + n, 2 * arr.capacity()));
+    grow_fresh(arr, n);
+    return arr.raw_records().data() + old;
+}
+
+// The island of one face over a checked ring: 2n half-edges, n edges, one face. Each record
+// is written whole, with the links that appending them bare and then linking the edges and
+// the face one field at a time would leave: the ring's half-edges (twin, next, prev, face,
+// edge), then their face-less twins running the other way, the edges and the face with the
+// normal its ring gives.
 std::uint32_t build_island(Mesh& m, const std::uint32_t* r, std::uint32_t n) {
-    const std::uint32_t h = m.append_half_edge();
-    for (std::uint32_t k = 1; k < 2 * n; ++k) m.append_half_edge();
-    StampedArray<HalfEdge>& he = m.half_edges();
+    m.touch(kDirtyAll);
+    const auto h = static_cast<std::uint32_t>(m.half_edges().size());
+    const auto e0 = static_cast<std::uint32_t>(m.edges().size());
+    const auto face = static_cast<std::uint32_t>(m.faces().size());
+    HalfEdge* he = append_fresh(m.half_edges(), 2 * std::uint64_t(n));
     for (std::uint32_t k = 0; k < n; ++k) {
-        he.write(h + k).vertex = r[k];
-        he.write(h + n + k).vertex = r[(k + 1) % n];
-    }
-    for (std::uint32_t k = 0; k < n; ++k) {
-        HalfEdge& in = he.write(h + k);
+        HalfEdge in;
+        in.vertex = r[k];
+        in.twin = h + n + k;
         in.next = h + (k + 1) % n;
         in.prev = h + (k + n - 1) % n;
-    }
-    for (std::uint32_t k = 0; k < n; ++k) {
-        HalfEdge& out = he.write(h + n + k);
+        in.face = face;
+        in.edge = e0 + k;
+        he[k] = in;
+        HalfEdge out;
+        out.vertex = r[(k + 1) % n];
+        out.twin = h + k;
         out.next = h + n + (k + n - 1) % n;
         out.prev = h + n + (k + 1) % n;
+        out.edge = e0 + k;
+        he[n + k] = out;
     }
-    for (std::uint32_t k = 0; k < n; ++k) m.make_edge(h + k, h + n + k);
-    return m.make_face(h);
+    Edge* ed = append_fresh(m.edges(), n);
+    for (std::uint32_t k = 0; k < n; ++k) {
+        Edge e;
+        e.half_edge = h + k;
+        ed[k] = e;
+    }
+    Face f;
+    f.first_half_edge = h;
+    f.normal = m.ring_normal(r, n);
+    *append_fresh(m.faces(), 1) = f;
+    return face;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,14 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ull;
 static_assert(kHashBlockSize == (kBlockSize << kRunBits));
 
 std::uint64_t read_word(const unsigned char* p) {
+    // One load on a little-endian machine: the byte loop is the same word, but whether the
+    // compiler makes it one load depends on what else its unit holds (alone it reads byte by
+    // byte, at a dozen times the cost of the hash).
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
     std::uint64_t w = 0;
     for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
     return w;

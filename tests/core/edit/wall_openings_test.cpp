@@ -621,6 +621,53 @@ TEST(VertexSplice, OldEdgeStaysWhileAnotherFaceStillRunsBetweenItsEnds) {
     EXPECT_NE(edge_between(mesh, {0, 0, 0}, {2, 0, 0}), kNoId);
 }
 
+// The old edge of a rebuilt side stays exactly while some face still runs between its ends,
+// whichever way round and wherever that face stands among the faces; a face that only
+// touches one end, or the segment's far end alone, does not keep it.
+TEST(VertexSplice, OldEdgeLivesByTheFacesStillOnTheSide) {
+    enum class Other { kNone, kBeforeSameWay, kAfterSameWay, kAfterReversed, kOneEndOnly };
+    struct Case {
+        const char* name;
+        Other other;
+        bool edge_kept;
+    };
+    const Case cases[] = {
+        {"no other face", Other::kNone, false},
+        {"keeper before, same way", Other::kBeforeSameWay, true},
+        {"keeper after, same way", Other::kAfterSameWay, true},
+        {"keeper after, reversed", Other::kAfterReversed, true},
+        {"a face at the far end only", Other::kOneEndOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh mesh;
+        std::vector<std::uint32_t> v;
+        for (const Vec3& p : std::vector<Vec3>{
+                 {0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, -1, 0}, {1, 0, 0}, {3, 0, 0}, {3, 1, 0}}) {
+            v.push_back(mesh.add_vertex(p));
+        }
+        // Keepers hold the chain's vertex, so they are not rebuilt and keep the side.
+        const auto add_other = [&](bool before) {
+            if ((c.other == Other::kBeforeSameWay) == before && c.other != Other::kNone &&
+                c.other != Other::kOneEndOnly) {
+                if (c.other == Other::kAfterReversed) {
+                    mesh.add_ngon({v[1], v[0], v[4], v[3]});
+                } else {
+                    mesh.add_ngon({v[0], v[1], v[3], v[4]});
+                }
+            }
+            if (!before && c.other == Other::kOneEndOnly) mesh.add_triangle(v[1], v[5], v[6]);
+        };
+        add_other(true);
+        const std::uint32_t cut = *mesh.add_triangle(v[1], v[0], v[2]);
+        add_other(false);
+        const SegmentSplice record{{0, 0, 0}, {2, 0, 0}, {v[4]}};
+        EXPECT_EQ(mesh.splice_vertices_into_faces(record), 1u);
+        EXPECT_FALSE(mesh.faces()[cut].alive);
+        EXPECT_EQ(edge_between(mesh, {0, 0, 0}, {2, 0, 0}) != kNoId, c.edge_kept);
+    }
+}
+
 TEST(VertexSplice, SideEndsMustLieStrictlyWithinTheTolerance) {
     struct Case {
         float offset;

@@ -12,6 +12,7 @@
 #include "core/foundation/background.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/bulk_build.h"
+#include "core/mesh/journal.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/ring_rules.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -994,6 +995,66 @@ TEST(BuildTest, AppendPrimitivesRaiseRevisionAndSetDirtyBits) {
     m.edges().push_back(Edge{});
     EXPECT_EQ(m.revision(), rev);
     EXPECT_EQ(m.edges().block_stamps()[0], epoch);
+}
+
+// A single face built by the append primitives: the bare half-edges, then the links field by
+// field, an edge per side and the face.
+std::uint32_t face_by_primitives(Mesh& m, const std::vector<std::uint32_t>& r) {
+    const auto n = static_cast<std::uint32_t>(r.size());
+    const std::uint32_t h = m.append_half_edge();
+    for (std::uint32_t k = 1; k < 2 * n; ++k) m.append_half_edge();
+    for (std::uint32_t k = 0; k < n; ++k) {
+        HalfEdge& in = m.half_edges().write(h + k);
+        in.vertex = r[k];
+        in.next = h + (k + 1) % n;
+        in.prev = h + (k + n - 1) % n;
+        HalfEdge& out = m.half_edges().write(h + n + k);
+        out.vertex = r[(k + 1) % n];
+        out.next = h + n + (k + n - 1) % n;
+        out.prev = h + n + (k + 1) % n;
+    }
+    for (std::uint32_t k = 0; k < n; ++k) m.make_edge(h + k, h + n + k);
+    return m.make_face(h);
+}
+
+// Faces built one at a time give, byte for byte, the records the append primitives give,
+// over block boundaries and on a mesh that already holds faces, with the same blocks logged
+// by an attached journal (and the same records put back by its undo) and the same stamps.
+TEST(BuildTest, SingleFacesGiveTheRecordsOfTheAppendPrimitives) {
+    Mesh a = mesh_with_vertices(40);
+    add_unit_square(a, 2.0f);
+    Mesh b(a);
+    const Mesh before(a);
+    MeshEditJournal ja, jb;
+    ja.begin(a);
+    jb.begin(b);
+    const std::uint32_t epoch = open_block_epoch();
+    for (std::uint32_t i = 0; i < 60; ++i) {
+        // Rings of 3 to 7 corners, some of them on one line (a normal of 0).
+        const std::uint32_t n = 3 + i % 5;
+        std::vector<std::uint32_t> ring;
+        for (std::uint32_t k = 0; k < n; ++k) ring.push_back((i * 3 + k * 7) % 40);
+        std::sort(ring.begin(), ring.end());
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        const std::optional<std::uint32_t> built =
+            ring.size() == 4 ? a.add_quad(ring[0], ring[1], ring[2], ring[3]) : a.add_ngon(ring);
+        ASSERT_TRUE(built.has_value()) << i;
+        EXPECT_EQ(*built, face_by_primitives(b, ring)) << i;
+    }
+    ja.finish(a);
+    jb.finish(b);
+    EXPECT_TRUE(testing_fixtures::same_elements(a, b));
+    EXPECT_EQ(a.half_edges().block_stamps(), b.half_edges().block_stamps());
+    EXPECT_EQ(a.edges().block_stamps(), b.edges().block_stamps());
+    EXPECT_EQ(a.faces().block_stamps(), b.faces().block_stamps());
+    EXPECT_EQ(a.faces().block_stamps().back(), epoch);
+    EXPECT_EQ(ja.half_edge_group().log.block_ids, jb.half_edge_group().log.block_ids);
+    EXPECT_EQ(ja.half_edge_group().log.saved.size(), jb.half_edge_group().log.saved.size());
+    EXPECT_EQ(ja.edge_group().log.block_ids, jb.edge_group().log.block_ids);
+    EXPECT_EQ(ja.face_group().log.block_ids, jb.face_group().log.block_ids);
+    EXPECT_EQ(ja.half_edge_group().after.block_ids, jb.half_edge_group().after.block_ids);
+    ja.undo(a);
+    EXPECT_TRUE(testing_fixtures::same_elements(a, before));
 }
 
 TEST(BuildTest, MakeFaceOnAnOpenRingStopsAtItsBound) {
