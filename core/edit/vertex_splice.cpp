@@ -19,26 +19,6 @@ namespace {
 // Both ends of a face side must lie strictly closer than this to the segment's ends.
 constexpr float kSpliceEndTolerance = 1e-4f;
 
-// Whether the walk of F's ring that Mesh::face_vertices_into takes meets a vertex V with
-// hit(V), read in place: every ring the copy gives is seen whole, so a face it says no to
-// has no such vertex in its ring (a ring the copy refuses may still be said yes to).
-template <class Hit>
-bool ring_may_hold(const Mesh& mesh, std::uint32_t f, Hit hit) {
-    const auto& faces = mesh.faces();
-    const auto& hes = mesh.half_edges();
-    if (f >= faces.size() || !faces[f].alive) return false;
-    const std::uint32_t first = faces[f].first_half_edge;
-    const std::uint64_t hc = hes.size();
-    if (first >= hc || !hes[first].alive) return false;
-    std::uint32_t h = first;
-    for (std::uint64_t taken = 0; taken <= hc; ++taken) {
-        if (hit(hes[h].vertex)) return true;
-        h = hes[h].next;
-        if (h == first || h >= hc) return false;
-    }
-    return false;
-}
-
 // Which of SIDES no alive face still has, its two ends next to each other in the ring
 // either way round, in their order. Only the faces listed in NEAR (ascending, all below
 // FACE_COUNT) and those from FACE_COUNT on can: one end of every side lies near the
@@ -60,7 +40,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> sides_without_face(
             }
             return false;
         };
-        if (!ring_may_hold(mesh, f, first_end)) continue;
+        if (!mesh.face_ring_may_hold(f, first_end)) continue;
         mesh.face_vertices_into(f, ring);
         const std::size_t n = ring.size();
         for (std::size_t s = 0; s < sides.size(); ++s) {
@@ -117,7 +97,7 @@ std::uint64_t Mesh::splice_vertices_into_faces(const SegmentSplice& record) {
     std::vector<std::uint32_t> near_faces;  // the faces with a corner near the first end
     for (std::uint64_t fi = 0; fi < face_count; ++fi) {
         const std::uint32_t f = static_cast<std::uint32_t>(fi);
-        if (!ring_may_hold(*this, f,
+        if (!face_ring_may_hold(f,
                            [&](std::uint32_t v) { return v < nv && near_first[v] != 0; })) {
             continue;
         }

@@ -49,21 +49,9 @@ bool all_finite(std::initializer_list<float> values) {
 // The length of F's ring as Mesh::face_vertices_into gives it (0 when it gives none) and,
 // when not 0, its first vertex: the same bounded walk, read in place without a copy.
 std::size_t ring_head(const Mesh& mesh, std::uint32_t f, std::uint32_t& first_vertex) {
-    const auto& faces = mesh.faces();
-    const auto& hes = mesh.half_edges();
-    if (f >= faces.size() || !faces[f].alive) return 0;
-    const std::uint32_t first = faces[f].first_half_edge;
-    const std::uint64_t hc = hes.size();
-    if (first >= hc || !hes[first].alive) return 0;
-    std::uint64_t taken = 0;
-    std::uint32_t h = first;
-    for (;;) {
-        if (++taken > hc + 1) return 0;
-        h = hes[h].next;
-        if (h == first || h >= hc) break;
-    }
-    first_vertex = hes[first].vertex;
-    return static_cast<std::size_t>(taken);
+    const std::size_t n = mesh.face_ring_length(f);
+    if (n != 0) first_vertex = mesh.half_edges()[mesh.faces()[f].first_half_edge].vertex;
+    return n;
 }
 
 // Cuts the jamb quad (vertex ids) out of an alive face lying in its plane and facing it, when

@@ -239,6 +239,25 @@ class Mesh {
     void face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& out) const;
     std::vector<std::uint32_t> face_vertices(std::uint32_t face) const;
     std::uint32_t face_side_count(std::uint32_t face) const;
+    // The length of the ring face_vertices_into gives (0 when it gives none), read in place.
+    std::size_t face_ring_length(std::uint32_t face) const;
+    // Whether the walk face_vertices_into takes meets a vertex v with hit(v), read in place
+    // and left at the first: every ring the copy gives is seen whole, so a face this says no
+    // to has no such vertex in its ring (a ring the copy refuses may still be said yes to).
+    template <class Hit>
+    bool face_ring_may_hold(std::uint32_t face, Hit hit) const {
+        if (face >= faces_.size() || !faces_[face].alive) return false;
+        const std::uint32_t first = faces_[face].first_half_edge;
+        const std::uint64_t hc = half_edges_.size();
+        if (first >= hc || !half_edges_[first].alive) return false;
+        std::uint32_t h = first;
+        for (std::uint64_t taken = 0; taken <= hc; ++taken) {
+            if (hit(half_edges_[h].vertex)) return true;
+            h = half_edges_[h].next;
+            if (h == first || h >= hc) return false;
+        }
+        return false;
+    }
     bool face_corner_uvs(std::uint32_t face, std::vector<Uv>& out) const;
     float face_area(std::uint32_t face) const;
     Vec3 face_center(std::uint32_t face) const;

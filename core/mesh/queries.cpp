@@ -73,6 +73,11 @@ void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& ou
               [&](std::uint32_t h) { return half_edges_[h].vertex; });
 }
 
+std::size_t Mesh::face_ring_length(std::uint32_t face) const {
+    std::size_t n = 0;
+    return walk_ring(faces_, half_edges_, face, [&](std::uint32_t) { ++n; }) ? n : 0;
+}
+
 std::vector<std::uint32_t> Mesh::face_vertices(std::uint32_t face) const {
     std::vector<std::uint32_t> out;
     face_vertices_into(face, out);

@@ -174,24 +174,12 @@ bool Mesh::face_has_edge_neighbour(std::uint32_t face) {
         for (std::uint32_t v : ring) {
             if (v < nv) marked[v] = 1;
         }
-        // Each ring is read in place and left at its first marked vertex: a face listed
-        // here whose ring turns out broken is read again below, and dropped there.
-        const std::uint64_t hc = half_edges_.size();
+        // Each ring is read in place up to its first marked vertex: a face listed here
+        // whose ring turns out broken is read again below, and dropped there.
+        const auto is_marked = [&](std::uint32_t v) { return v < nv && marked[v] != 0; };
         for (std::uint64_t f = 0; f < faces_.size(); ++f) {
             const auto id = static_cast<std::uint32_t>(f);
-            if (!faces_[f].alive) continue;
-            const std::uint32_t first = faces_[f].first_half_edge;
-            if (first >= hc || !half_edges_[first].alive) continue;
-            std::uint32_t h = first;
-            for (std::uint64_t taken = 0; taken <= hc; ++taken) {
-                const std::uint32_t v = half_edges_[h].vertex;
-                if (v < nv && marked[v]) {
-                    candidates.push_back(id);
-                    break;
-                }
-                h = half_edges_[h].next;
-                if (h == first || h >= hc) break;
-            }
+            if (face_ring_may_hold(id, is_marked)) candidates.push_back(id);
         }
     } else {
         std::shared_ptr<MeshSpatialIndex> index = spatial_index();
