@@ -184,7 +184,8 @@ enum class WeldRule : uint8_t { Radius, Square };
 
 // Welds 2-D points through a hash grid of cells as large as the tolerance, searching the 3x3
 // cells around a point's cell; the first point of a cluster stays its representative and ids
-// run in order of first arrival.
+// run in order of first arrival. Up to kListedPoints points there is no grid: a pass over the
+// points finds the one the grid's search would (the first match in the order of the cells).
 class PointWelder2d {
   public:
     explicit PointWelder2d(double tolerance, WeldRule rule = WeldRule::Radius);
@@ -192,9 +193,12 @@ class PointWelder2d {
     // Makes room for this many points, each in a cell of its own, so that adding them
     // never regrows the grid (the ids and matches stay those of a welder grown as it goes).
     void reserve(std::size_t points);
+    // Starts again with no points and this tolerance, keeping the memory.
+    void clear(double tolerance);
     const std::vector<Point2d>& points() const { return points_; }
 
   private:
+    static constexpr std::size_t kListedPoints = 32;
     // A cell of the grid: its key and the first and last of its points, which are chained
     // through next_ in order of arrival. An empty slot has no first point.
     struct Cell {
@@ -203,6 +207,9 @@ class PointWelder2d {
         uint32_t last = UINT32_MAX;
     };
     int32_t cell_of(double value) const;
+    // The search while there is no grid, and the grid made of the points so far.
+    uint32_t find_listed(Point2d point) const;
+    void make_grid();
     // Moves every cell into a table of `slots` slots (a power of two).
     void regrow(std::size_t slots);
     // The slot of the cell, or UINT32_MAX when the grid has none.
@@ -215,6 +222,7 @@ class PointWelder2d {
     std::vector<uint32_t> next_;  // per point: the next point of its cell
     std::vector<Cell> cells_;     // open addressing, a power of two long
     std::size_t cells_used_ = 0;
+    bool gridded_ = false;  // whether the points are in the grid (past kListedPoints)
     // One bit per hashed cell key, eight bits a slot of the table, set for every cell that
     // holds points: most of the eight neighbours a search visits hold none, and the bits (a
     // few cache lines for the three cells of a column) say so without reaching the table.

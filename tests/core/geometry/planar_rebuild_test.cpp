@@ -1,8 +1,10 @@
 // Planar face rebuild: welding, T-junctions, crossings, overlaps, pruning, holes and labels.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "core/geometry/polygon2d.h"
 
@@ -208,6 +210,102 @@ TEST(PointWelder, SameIdsAsThePlainRuleOverEveryEarlierPoint) {
         EXPECT_EQ(welder.points().size(), kept.size());
         EXPECT_GT(kept.size(), 1000u);
         EXPECT_LT(kept.size(), 5000u);
+    }
+}
+
+// Up to a few dozen points the welder has no grid and looks at every point; it must give the
+// ids of a welder that keeps its grid from the start (room made for many points), of one
+// cleared after other points, and keep them when it passes to the grid. Clusters straddle
+// cell sides, and far out the cells clamp to the ends of the 32-bit range, where the grid's
+// neighbours wrap round.
+TEST(PointWelder, FewPointsWeldAsTheGridDoes) {
+    struct Case {
+        double tol;
+        double centre;
+        double spread;
+    };
+    const Case cases[] = {{0.1, 0.0, 0.3},    {0.01, 0.005, 0.02}, {1e-4, -3.0, 4e-4},
+                          {1e-4, 3e5, 5e-4},  {1e-4, -3e5, 5e-4},  {1e-9, 1.0, 3e-9},
+                          {0.5, 2.1e9, 2.0}};
+    for (const WeldRule rule : {WeldRule::Radius, WeldRule::Square}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (rule == WeldRule::Square ? "square " : "radius ")
+                                            << c.tol << " " << c.centre);
+            std::mt19937 random(11);
+            std::uniform_real_distribution<double> near(-c.spread, c.spread);
+            PointWelder2d listed(c.tol, rule);
+            PointWelder2d gridded(c.tol, rule);
+            gridded.reserve(4096);
+            PointWelder2d cleared(c.tol * 3.0, rule);
+            for (int i = 0; i < 50; ++i) cleared.find_or_add({near(random), near(random)});
+            cleared.clear(c.tol);
+            for (int i = 0; i < 60; ++i) {
+                const Point2d p{c.centre + near(random), c.centre + near(random)};
+                const uint32_t id = gridded.find_or_add(p);
+                ASSERT_EQ(listed.find_or_add(p), id) << "point " << i;
+                ASSERT_EQ(cleared.find_or_add(p), id) << "point " << i;
+            }
+            EXPECT_EQ(listed.points().size(), gridded.points().size());
+        }
+    }
+}
+
+void expect_same_rebuild(const PlanarFaceRebuild& a, const PlanarFaceRebuild& b) {
+    const auto bits = [](Vec2 p) {
+        return std::pair{std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y)};
+    };
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) EXPECT_EQ(bits(a.points[i]), bits(b.points[i]));
+    const auto same_edges = [](const std::vector<PlanarEdge>& x, const std::vector<PlanarEdge>& y) {
+        ASSERT_EQ(x.size(), y.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(x[i].a, y[i].a);
+            EXPECT_EQ(x[i].b, y[i].b);
+            EXPECT_EQ(x[i].tags, y[i].tags);
+        }
+    };
+    same_edges(a.edges, b.edges);
+    same_edges(a.dangling_edges, b.dangling_edges);
+    ASSERT_EQ(a.faces.size(), b.faces.size());
+    for (size_t f = 0; f < a.faces.size(); ++f) {
+        EXPECT_EQ(a.faces[f].outer, b.faces[f].outer);
+        EXPECT_EQ(a.faces[f].holes, b.faces[f].holes);
+        EXPECT_EQ(bits(a.faces[f].label_point), bits(b.faces[f].label_point));
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.faces[f].area), std::bit_cast<uint32_t>(b.faces[f].area));
+    }
+}
+
+// The rebuild keeps its working arrays from one call to the next on a thread: what an earlier
+// call left in them (larger inputs, other tolerances) changes nothing, so a thread that has
+// rebuilt other linework gives the very result of a fresh one.
+TEST(PlanarRebuild, KeptArraysLeaveNoTrace) {
+    std::vector<std::vector<PlanarSegment>> inputs;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coord(-3.0f, 3.0f);
+    for (int n : {40, 3, 90, 12}) {
+        std::vector<PlanarSegment> segs = ring_segments({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}, 0);
+        for (int i = 0; i < n; ++i) {
+            segs.push_back({{coord(random), coord(random)}, {coord(random), coord(random)},
+                            static_cast<uint32_t>(i % 3)});
+        }
+        const auto hole = ring_segments({{1, 1}, {1, 2}, {2, 2}, {2, 1}}, 7);
+        segs.insert(segs.end(), hole.begin(), hole.end());
+        inputs.push_back(segs);
+    }
+    const float tolerances[] = {1e-4f, 0.05f, 0.0f, 1e-4f};
+    std::vector<PlanarFaceRebuild> fresh;
+    std::thread([&] {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            // Each on a thread of its own: nothing kept from before.
+            std::thread([&, i] { fresh.push_back(rebuild_planar_faces(inputs[i], tolerances[i])); })
+                .join();
+        }
+    }).join();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " input " << i);
+            expect_same_rebuild(rebuild_planar_faces(inputs[i], tolerances[i]), fresh[i]);
+        }
     }
 }
 

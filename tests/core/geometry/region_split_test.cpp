@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "core/geometry/polygon2d.h"
 
@@ -162,6 +163,43 @@ TEST(RegionSplit, SameMergesAsThePlainScan) {
         }
         ASSERT_EQ(split_region_into_polygons(outer, holes), plain_merge(triangles)) << round;
     }
+}
+
+// The split keeps its working arrays from one call to the next on a thread: regions split
+// before (larger ones, ones with points on straight sides) change nothing, so a thread that
+// has split others gives the very polygons of a fresh one.
+TEST(RegionSplit, KeptArraysLeaveNoTrace) {
+    struct Region {
+        std::vector<Vec2> outer;
+        std::vector<std::vector<Vec2>> holes;
+    };
+    std::vector<Region> regions;
+    // A wall with a door on its foot and a window, points on its straight sides.
+    regions.push_back({{{0, 0}, {2, 0}, {3, 0}, {8, 0}, {8, 3}, {4, 3}, {0, 3}},
+                       {{{2, 0}, {2, 2}, {3, 2}, {3, 0}}, {{5, 1}, {5, 2}, {6, 2}, {6, 1.5f}, {6, 1}}}});
+    // A ring of many corners round several holes.
+    Region ring;
+    for (int i = 0; i < 300; ++i) {
+        const double a = 2.0 * M_PI * i / 300;
+        ring.outer.push_back({static_cast<float>(20 * std::cos(a)), static_cast<float>(20 * std::sin(a))});
+    }
+    for (int h = 0; h < 6; ++h) {
+        const float x = -9.0f + 6.0f * (h % 3), y = -6.0f + 6.0f * (h / 3);
+        ring.holes.push_back({{x, y}, {x, y + 2}, {x + 2, y + 2}, {x + 2, y}});
+    }
+    regions.push_back(ring);
+    regions.push_back({{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}});
+    std::vector<std::vector<std::vector<uint32_t>>> fresh;
+    for (const Region& r : regions) {
+        std::thread([&] { fresh.push_back(split_region_into_polygons(r.outer, r.holes)); }).join();
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < regions.size(); ++i) {
+            EXPECT_EQ(split_region_into_polygons(regions[i].outer, regions[i].holes), fresh[i])
+                << "round " << round << " region " << i;
+        }
+    }
+    EXPECT_GT(fresh[0].size(), 1u);
 }
 
 }  // namespace
