@@ -395,24 +395,21 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
     // vertex of the mesh in the plane does (the usual case: the neighbours meet the region at
     // its corners), the pass over every face would find none that counts, so it is spared.
     // Every vertex and every side is asked, so a yes is never missed.
-    auto some_vertex_inside_a_side = [&](const std::vector<RingRead>& all, const RingRead& extra,
-                                         const PlaneFrame& plane) {
+    auto some_vertex_inside_a_side = [&] {
+        const auto inside_ring = [](const RingRead& ring, Vec2 q) {
+            const std::size_t n = ring.flat.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (parameter_inside(ring.flat[i], ring.flat[(i + 1) % n], q) >= 0.0f) return true;
+            }
+            return false;
+        };
         for (std::uint64_t v = 0; v < nv; ++v) {
             const Vec3 p = vertices_[v].position();
-            if (!(std::fabs(plane.signed_distance(p)) <= kRegionPlaneTolerance)) continue;
-            const Vec2 q = plane.to_local(p);
-            auto inside_ring = [&](const RingRead& ring) {
-                const std::size_t n = ring.flat.size();
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (parameter_inside(ring.flat[i], ring.flat[(i + 1) % n], q) >= 0.0f) {
-                        return true;
-                    }
-                }
-                return false;
-            };
-            if (inside_ring(extra)) return true;
-            for (const RingRead& ring : all) {
-                if (inside_ring(ring)) return true;
+            if (!(std::fabs(frame.signed_distance(p)) <= kRegionPlaneTolerance)) continue;
+            const Vec2 q = frame.to_local(p);
+            if (inside_ring(seed, q)) return true;
+            for (const RingRead& ring : rings) {
+                if (inside_ring(ring, q)) return true;
             }
         }
         return false;
@@ -457,7 +454,7 @@ PlanarRegionResult Mesh::rebuild_planar_region(const std::vector<std::uint32_t>&
             for (std::uint32_t f : nearby) {
                 if (f < nf) visit_face(f);
             }
-        } else if (some_vertex_inside_a_side(rings, seed, frame)) {
+        } else if (some_vertex_inside_a_side()) {
             seen.assign(nv, 0);
             for (std::uint64_t f = 0; f < nf; ++f) visit_face(static_cast<std::uint32_t>(f));
         }

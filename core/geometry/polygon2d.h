@@ -99,6 +99,8 @@ void triangulate_ring(const std::vector<Vec3>& ring, std::vector<TriangleIndices
 void triangulate_face_for_export(const std::vector<Vec3>& ring, std::vector<TriangleIndices>& out);
 // The fan (0, i - 1, i) for i = 2 .. count - 1; empty below three points.
 std::vector<TriangleIndices> fan_triangles(std::size_t count);
+// The same fan into out (cleared first), which keeps its room from one ring to the next.
+void fan_triangles_into(std::size_t count, std::vector<TriangleIndices>& out);
 // triangulate_polygon3d without holes, or the fan over all points when it yields nothing.
 std::vector<TriangleIndices> triangulate_or_fan(const std::vector<Vec3>& points);
 

@@ -7,13 +7,18 @@ namespace zelkor {
 
 std::vector<TriangleIndices> fan_triangles(std::size_t count) {
     std::vector<TriangleIndices> out;
-    if (count < 3) return out;
+    fan_triangles_into(count, out);
+    return out;
+}
+
+void fan_triangles_into(std::size_t count, std::vector<TriangleIndices>& out) {
+    out.clear();
+    if (count < 3) return;
     out.reserve(count - 2);
     for (std::size_t i = 2; i < count; ++i) {
         out.push_back(TriangleIndices{0u, static_cast<std::uint32_t>(i - 1),
                                       static_cast<std::uint32_t>(i)});
     }
-    return out;
 }
 
 std::vector<TriangleIndices> triangulate_or_fan(const std::vector<Vec3>& points) {

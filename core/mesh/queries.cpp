@@ -38,13 +38,20 @@ bool walk_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& he
     }
 }
 
+// The length of the ring walk_ring gives, 0 when it gives none.
+std::size_t ring_length(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
+                        std::uint32_t face) {
+    std::size_t n = 0;
+    return walk_ring(faces, hes, face, [&](std::uint32_t) { ++n; }) ? n : 0;
+}
+
 // Counted, sized once, then filled by index: the rings of every face pass over the mesh
 // come through here, and a growth check (or a reallocation) per id cost more than the walk.
 template <class IdOf>
 void fill_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
                std::uint32_t face, std::vector<std::uint32_t>& out, IdOf id_of) {
-    std::size_t n = 0;
-    if (!walk_ring(faces, hes, face, [&](std::uint32_t) { ++n; })) {
+    const std::size_t n = ring_length(faces, hes, face);
+    if (n == 0) {
         out.clear();
         return;
     }
@@ -74,8 +81,7 @@ void Mesh::face_vertices_into(std::uint32_t face, std::vector<std::uint32_t>& ou
 }
 
 std::size_t Mesh::face_ring_length(std::uint32_t face) const {
-    std::size_t n = 0;
-    return walk_ring(faces_, half_edges_, face, [&](std::uint32_t) { ++n; }) ? n : 0;
+    return ring_length(faces_, half_edges_, face);
 }
 
 std::vector<std::uint32_t> Mesh::face_vertices(std::uint32_t face) const {

@@ -42,10 +42,7 @@ void ring_triangles(const std::vector<Vec3>& points, std::vector<TriangleIndices
     const bool own_fan =
         n == 3 || (n == 4 && is_convex_quad_3d(points[0], points[1], points[2], points[3]));
     if (!own_fan) triangulate_ring(points, triangles);
-    if (!triangles.empty()) return;
-    for (std::size_t i = 2; i < points.size(); ++i) {
-        triangles.push_back({0u, static_cast<std::uint32_t>(i - 1), static_cast<std::uint32_t>(i)});
-    }
+    if (triangles.empty()) fan_triangles_into(n, triangles);
 }
 
 }  // namespace
