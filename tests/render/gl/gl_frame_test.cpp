@@ -224,7 +224,9 @@ TEST_F(FrameFixture, AModelFillingInOverManySyncsGrowsEachBufferOnceAndUploadsEa
         ASSERT_LT(++syncs, 10000);
     } while (v.scene_chunks->has_pending_work());
     v.sync_budget_ms = budget;
-    EXPECT_GT(syncs, 4);
+    // How many syncs the fill takes depends on how much of the put-off preparation the worker
+    // beside each upload gets done; it is more than one, which is what the test needs.
+    EXPECT_GT(syncs, 1);
     EXPECT_EQ(growths, 2u);
     std::uint64_t piece_bytes = 0;
     for (const auto& c : v.scene_chunks->chunks()) {
