@@ -194,8 +194,20 @@ void PaintTool::on_click(ToolContext& context, const Vec3& point) {
         context.history->execute(std::make_unique<PaintFacesCommand>(&mesh, std::move(faces), context.material));
         return;
     }
-    context.history->execute(std::make_unique<PaintFaceCommand>(&mesh, std::uint32_t(f), context.material));
-    painted_count = 1;
+    // A plain click paints the surface the user sees as one: the face and the faces joined to
+    // it across soft or seam edges (an opening cut leaves a wall as coplanar pieces joined so),
+    // as the Select tool takes it; hidden pieces keep their material.
+    std::vector<std::uint32_t> faces;
+    for (std::uint32_t g : mesh.surface_faces(std::uint32_t(f), false, 0.999f)) {
+        if (g == std::uint32_t(f) || mesh.is_face_visible(g)) faces.push_back(g);
+    }
+    if (faces.size() <= 1) {
+        context.history->execute(std::make_unique<PaintFaceCommand>(&mesh, std::uint32_t(f), context.material));
+        painted_count = 1;
+        return;
+    }
+    painted_count = faces.size();
+    context.history->execute(std::make_unique<PaintFacesCommand>(&mesh, std::move(faces), context.material));
 }
 
 // ------------------------------------------------------------------ Tag

@@ -39,7 +39,9 @@ FaceSide face_normal_if_shown(const Mesh& mesh, std::uint32_t face) {
     const auto& faces = mesh.faces();
     if (face >= faces.size()) return side;
     const Face& f = faces[face];
-    if (!f.alive || !mesh.is_layer_visible(f.layer)) return side;
+    if (!f.alive) return side;
+    side.present = true;
+    if (!mesh.is_layer_visible(f.layer)) return side;
     if (f.visible) {
         side.shown = true;
         side.normal = f.normal;
@@ -70,7 +72,8 @@ void build_chunk_edges(const Mesh& mesh, const MeshBuildOptions& options, std::u
         const FaceSide side_b = face_normal_if_shown(mesh, hes[t].face);
         const Vec3 pa = vertices[va].position();
         const Vec3 pb = vertices[vb].position();
-        if (edge.visible && (side_a.shown || side_b.shown)) {
+        const bool faceless = !side_a.present && !side_b.present;
+        if (edge.visible && (side_a.shown || side_b.shown || faceless)) {
             block.edge_positions.push_back(pa);
             block.edge_positions.push_back(pb);
             if (!options.edge_adjacency) continue;

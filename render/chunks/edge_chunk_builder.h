@@ -16,6 +16,7 @@ struct FaceSide {
     bool shown = false;   // valid, alive, on a visible layer, visible flag set
     Vec3 normal;          // the face normal when shown
     bool hidden = false;  // alive on a visible layer with the visible flag cleared
+    bool present = false;  // an alive face, whether shown, hidden or on a hidden layer
 };
 FaceSide face_normal_if_shown(const Mesh& mesh, std::uint32_t face);
 
@@ -28,8 +29,10 @@ struct CoincidentEdges {
 
 // Appends the segments of edges [first, end) to the block's edge lists: drawn edges (with two
 // adjacency records each when options.edge_adjacency is set) and, with hidden geometry
-// shown, hidden edges. A side without a shown face borrows the normal of a coincident edge's
-// side from the table.
+// shown, hidden edges. A visible edge is drawn when a face beside it is shown, or when no
+// face lies on either side (loose linework, such as what an erase leaves of a rectangle); an
+// edge whose faces are all hidden or on hidden layers is not. A side without a shown face
+// borrows the normal of a coincident edge's side from the table.
 void build_chunk_edges(const Mesh& mesh, const MeshBuildOptions& options, std::uint32_t first,
                        std::uint32_t end, ChunkBlock& block, const CoincidentEdges& table);
 

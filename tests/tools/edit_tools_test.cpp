@@ -161,6 +161,62 @@ TEST(PaintTool, PaintsOneFaceFillsMatchingFacesAndSamplesWithAlt) {
     EXPECT_EQ(mesh.faces()[a].material, 7);
 }
 
+// A plain click paints the surface the user sees: a wall with a window cut through it is two
+// coplanar faces joined by seams, and both take the material in one undo step; the back of the
+// wall, the jambs, and a hidden piece joined across a soft edge keep theirs.
+TEST(PaintTool, APlainClickPaintsTheWholeSurfaceOfTheFace) {
+    ToolReplay replay(std::make_unique<PaintTool>());
+    Mesh& mesh = replay.mesh();
+    PaintTool& tool = static_cast<PaintTool&>(*replay.tool);
+    std::vector<std::uint32_t> v;
+    for (int i = 0; i < 8; ++i) {
+        v.push_back(mesh.add_vertex({(i & 1) ? 4.0f : 0.0f, (i & 2) ? 0.3f : 0.0f, (i & 4) ? 2.7f : 0.0f}));
+    }
+    const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto& q : quads) mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+    mesh.link_shared_edges();
+    ASSERT_TRUE(mesh.cut_window_opening_through(2, 1.2f, 1.4f, 0.9f, 0.0f));
+    mesh.link_shared_edges();
+    std::vector<std::uint32_t> front, back;
+    for (std::uint32_t f : mesh.alive_faces()) {
+        if (mesh.faces()[f].normal.y < -0.99f) front.push_back(f);
+        if (mesh.faces()[f].normal.y > 0.99f) back.push_back(f);
+    }
+    ASSERT_EQ(front.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
+
+    replay.material = 5;
+    replay.handle(click_at({0.5f, 0.0f, 0.5f}, std::int32_t(front[0])));
+    EXPECT_EQ(tool.painted_count, 2u);
+    ASSERT_EQ(replay.history.size(), 1u);
+    std::uint64_t painted = 0;
+    for (std::uint32_t f : mesh.alive_faces()) painted += mesh.faces()[f].material == 5 ? 1 : 0;
+    EXPECT_EQ(painted, 2u);
+    for (std::uint32_t f : front) EXPECT_EQ(mesh.faces()[f].material, 5) << f;
+    replay.history.undo();
+    for (std::uint32_t f : front) EXPECT_EQ(mesh.faces()[f].material, 0) << f;
+
+    // A piece joined across a soft edge belongs to the surface; hidden, it is not painted.
+    ToolReplay strip(std::make_unique<PaintTool>());
+    Mesh& squares = strip.mesh();
+    topology_fixtures::two_squares(squares);
+    const std::uint32_t left = 0, right = 1;
+    const std::uint32_t shared = squares.find_edge_at({1.0f, 0.5f, 0}, 1e-3f);
+    ASSERT_NE(shared, kNoId);
+    squares.set_edge_soft(shared, 1);
+    strip.material = 6;
+    strip.handle(click_at({0.5f, 0.5f, 0}, std::int32_t(left)));
+    EXPECT_EQ(static_cast<PaintTool&>(*strip.tool).painted_count, 2u);
+    EXPECT_EQ(squares.faces()[right].material, 6);
+    strip.history.undo();
+    squares.hide_face(right);
+    strip.handle(click_at({0.5f, 0.5f, 0}, std::int32_t(left)));
+    EXPECT_EQ(static_cast<PaintTool&>(*strip.tool).painted_count, 1u);
+    EXPECT_EQ(squares.faces()[left].material, 6);
+    EXPECT_EQ(squares.faces()[right].material, 0);
+}
+
 TEST(TagTool, TagsTheFaceAndAltOnlySamples) {
     ToolReplay replay(std::make_unique<TagTool>());
     Mesh& mesh = replay.mesh();

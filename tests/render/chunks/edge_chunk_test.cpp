@@ -70,11 +70,51 @@ TEST(EdgeChunk, SoftSeamHiddenAndInvisibleEdges) {
     EXPECT_EQ(segments(b), 6u);
     EXPECT_EQ(b.ghost_lines.size(), 2u);
 
-    // A free edge (no face on either side) draws nothing.
-    m.set_edge_visible(middle, 1);
-    m.erase_face(0);
-    m.erase_face(1);
+}
+
+// Edges left with no face on either side (what erasing faces leaves) are loose linework and
+// are drawn like any edge; an edge whose faces exist but are not shown is not.
+TEST(EdgeChunk, FacelessEdgesAreDrawnAndEdgesOfUnshownFacesAreNot) {
+    Mesh m = quad_grid(2, 1);
+    const std::uint32_t middle = edge_between(m, 1, 4);
+    ASSERT_NE(middle, kNoId);
+
+    // Face 1 on a hidden layer: its three outer edges go, the shared one stays.
+    m.set_face_layer(1, 3);
+    m.set_layer_visible(3, false);
+    EXPECT_EQ(segments(edges_of(m, MeshBuildOptions{})), 4u);
+    // Face 0 hidden as well: nothing is shown, and no edge counts as faceless.
+    m.hide_face(0);
     EXPECT_EQ(segments(edges_of(m, MeshBuildOptions{})), 0u);
+    m.show_face(0);
+
+    // Face 0 erased: its three outer edges keep no face and are drawn; the middle one borders
+    // the face on the hidden layer and is not.
+    m.erase_face(0);
+    ChunkBlock b = edges_of(m, MeshBuildOptions{});
+    EXPECT_EQ(segments(b), 3u);
+    for (std::size_t i = 0; i < b.edge_positions.size(); ++i) EXPECT_LE(b.edge_positions[i].x, 1.0f);
+
+    // Both faces gone: all seven are loose and drawn, with adjacency records that carry no
+    // side (drawn as profiles); a loose edge made invisible is only a hidden edge.
+    m.erase_face(1);
+    MeshBuildOptions adjacency;
+    adjacency.edge_adjacency = true;
+    b = edges_of(m, adjacency);
+    EXPECT_EQ(segments(b), 7u);
+    ASSERT_EQ(b.edge_adjacency.size(), b.edge_positions.size());
+    EXPECT_EQ(b.edge_adjacency[0].normal_a[3], 0);
+    EXPECT_EQ(b.edge_adjacency[0].normal_a[2], 0);
+    m.set_edge_visible(middle, 0);
+    MeshBuildOptions hidden;
+    hidden.show_hidden = true;
+    b = edges_of(m, hidden);
+    EXPECT_EQ(segments(b), 6u);
+    EXPECT_EQ(b.ghost_lines.size(), 2u);
+    // Soft and seam loose edges stay undrawn.
+    m.set_edge_visible(middle, 1);
+    m.set_edge_soft(middle, 1);
+    EXPECT_EQ(segments(edges_of(m, MeshBuildOptions{})), 6u);
 }
 
 TEST(EdgeChunk, AdjacencyNormalsAndCoincidentSides) {
