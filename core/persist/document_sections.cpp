@@ -231,6 +231,41 @@ void write_document_sections(NumberWriter& w, const Document& d, const MaterialL
     }
 }
 
+namespace {
+
+// The tab-separated field N (from 0) of LINE; empty when the line has fewer.
+std::string_view tab_field(std::string_view line, int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return {};
+        line.remove_prefix(tab + 1);
+    }
+    return before_tab(line);
+}
+
+// LINE after its first blank-separated word (a one-line section's keyword, a light's kind).
+std::string_view after_first_word(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    return line.substr(i);
+}
+
+// A one-line section whose numbers follow its keyword: read by READ(line) once every word
+// after the keyword is a finite decimal number, and refused, after READ's own checks, when one
+// lies past the bound.
+template <class ReadFn>
+bool read_checked_line(std::istream& in, std::string_view name, const std::string& line,
+                       ReadFn&& read) {
+    const std::string_view numbers = after_first_word(line);
+    if (auto bad = first_bad_number(numbers, false)) return report_line_bad_number(in, name, *bad);
+    if (!read()) return false;
+    if (auto bad = first_bad_number(numbers, true)) return report_line_bad_number(in, name, *bad);
+    return true;
+}
+
+}  // namespace
+
 bool read_length_unit(std::istream&, const std::string& line, ReadTarget& t) {
     LineFields f;
     std::string word, keyword;
@@ -240,6 +275,7 @@ bool read_length_unit(std::istream&, const std::string& line, ReadTarget& t) {
 }
 
 bool read_units_options(std::istream& in, const std::string& line, ReadTarget& t) {
+    return read_checked_line(in, "UNITS_OPTIONS", line, [&] {
     LineFields f;
     std::string word;
     int lp = 0, ls = 0, ap = 0, as = 0;
@@ -262,20 +298,24 @@ bool read_units_options(std::istream& in, const std::string& line, ReadTarget& t
     d.angle_snap_on = as != 0;
     d.angle_snap = snap_ang > 0.0f ? snap_ang : 15.0f;
     return true;
+    });
 }
 
-bool read_shadow_info(std::istream&, const std::string& line, ReadTarget& t) {
-    LineFields f;
-    std::string word;
-    int on = 0, time = 0, day = 0;
-    if (!(f.reset(line) >> word >> on >> time >> day)) return true;
-    t.document.shadows_on = on != 0;
-    t.document.shadow_time = std::clamp(time, 0, 1439);
-    t.document.shadow_day = std::clamp(day, 1, 365);
-    return true;
+bool read_shadow_info(std::istream& in, const std::string& line, ReadTarget& t) {
+    return read_checked_line(in, "SHADOW_INFO", line, [&] {
+        LineFields f;
+        std::string word;
+        int on = 0, time = 0, day = 0;
+        if (!(f.reset(line) >> word >> on >> time >> day)) return true;
+        t.document.shadows_on = on != 0;
+        t.document.shadow_time = std::clamp(time, 0, 1439);
+        t.document.shadow_day = std::clamp(day, 1, 365);
+        return true;
+    });
 }
 
 bool read_view(std::istream& stream, const std::string& line, ReadTarget& t) {
+    return read_checked_line(stream, "VIEW", line, [&] {
     LineFields f;
     std::string word;
     Camera c;
@@ -296,12 +336,14 @@ bool read_view(std::istream& stream, const std::string& line, ReadTarget& t) {
     t.document.view = c;
     t.document.view_saved = true;
     return true;
+    });
 }
 
 bool read_materials(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "MATERIALS", [&](const std::string& line,
-                                                                   std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{tab_field(line, 2)}; };
+    return read_checked_section(in, header_line, "MATERIALS", spans, [&](const std::string& line,
+                                                                           std::uint64_t i) {
         Material m;
         std::string_view rest = line;
         m.id = take_field(rest);
@@ -321,8 +363,9 @@ bool read_materials(std::istream& in, const std::string& header_line, ReadTarget
 
 bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "MATERIALUV", [&](const std::string& line,
-                                                                    std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    return read_checked_section(in, header_line, "MATERIALUV", spans, [&](const std::string& line,
+                                                                            std::uint64_t i) {
         std::int64_t index = 0;
         Material placed;
         placed.uv_scale = {};
@@ -347,8 +390,15 @@ bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarg
 bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.scenes.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "SCENES", [&](const std::string& line,
-                                                                std::uint64_t i) {
+    // The camera's numbers, and the matched-photo values that may follow them after a tab.
+    const auto spans = [](std::string_view line) {
+        const std::string_view photo = tab_field(line, 2);
+        return NumberSpans{tab_field(line, 1),
+                           photo.size() > 2 && photo.substr(0, 2) == "G " ? photo.substr(2)
+                                                                          : std::string_view()};
+    };
+    return read_checked_section(in, header_line, "SCENES", spans, [&](const std::string& line,
+                                                                        std::uint64_t i) {
         Scene s;  // eye 8, -12, 6, target 0, 0, 2, up 0, 0, 1, field of view 45
         std::string_view rest = line;
         s.name = take_field(rest);
@@ -384,8 +434,9 @@ bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t
 
 bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarget& t) {
     LineFields f;
-    return read_counted_section(in, header_line, "SCENEPROPS", [&](const std::string& line,
-                                                                    std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    return read_checked_section(in, header_line, "SCENEPROPS", spans, [&](const std::string& line,
+                                                                            std::uint64_t i) {
         std::string_view rest = line;
         const std::string_view numbers = take_field(rest);
         std::int64_t index = 0;
@@ -418,8 +469,9 @@ bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarg
 bool read_sections(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.sections.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "SECTIONS", [&](const std::string& line,
-                                                                  std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{after_tab(line)}; };
+    return read_checked_section(in, header_line, "SECTIONS", spans, [&](const std::string& line,
+                                                                          std::uint64_t i) {
         SectionPlane s;
         std::string_view rest = line;
         s.name = take_field(rest);
@@ -438,8 +490,11 @@ bool read_sections(std::istream& in, const std::string& header_line, ReadTarget&
 bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.lights.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "LIGHTS", [&](const std::string& line,
-                                                                std::uint64_t i) {
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{after_first_word(after_tab(line))};
+    };
+    return read_checked_section(in, header_line, "LIGHTS", spans, [&](const std::string& line,
+                                                                        std::uint64_t i) {
         Light l;
         std::string_view rest = line;
         l.name = take_field(rest);
@@ -469,8 +524,9 @@ bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t
 bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.labels.clear();
     LineFields f;
-    return read_counted_section(in, header_line, "LABELS", [&](const std::string& line,
-                                                                std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    return read_checked_section(in, header_line, "LABELS", spans, [&](const std::string& line,
+                                                                        std::uint64_t i) {
         TextLabel l;
         const bool read = static_cast<bool>(f.reset(line) >> l.position.x >> l.position.y >>
                                             l.position.z >> l.height >> l.tag_index);
@@ -491,7 +547,9 @@ bool read_tags(std::istream& in, const std::string& header_line, ReadTarget& t) 
     t.document.tags.clear();
     t.tags_read = true;
     LineFields f;
-    return read_counted_section(in, header_line, "TAGS", [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{after_tab(line)}; };
+    return read_checked_section(in, header_line, "TAGS", spans, [&](const std::string& line,
+                                                                      std::uint64_t) {
         Tag tag;
         std::string_view rest = line;
         tag.name = take_field(rest);

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <istream>
 #include <locale>
 #include <sstream>
@@ -105,6 +107,55 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
     }
     return true;
 }
+
+// The first blank-separated word of NUMBERS that is not a finite decimal number (one the
+// writer could have written: "nan", "inf", "1,5", "0x10" and "+1" are not), or, when BOUNDED,
+// whose value lies past the model's bound of 1e12; the WORDS a line may hold among its numbers
+// pass. Nothing when every word is a number the model keeps.
+std::optional<BadNumber> first_bad_number(std::string_view numbers, bool bounded,
+                                          std::span<const std::string_view> words = {});
+
+// Where an entry line of a counted section holds its numbers: up to two runs of it, the words
+// that may stand among them, and whether the entry is measured (a dead entry keeps its place
+// only: its numbers must be numbers, but are not held to the bound).
+struct NumberSpans {
+    std::string_view first;
+    std::string_view second;
+    std::span<const std::string_view> words;
+    bool measured = true;
+
+    explicit NumberSpans(std::string_view first_run, std::string_view second_run = {},
+                         std::span<const std::string_view> allowed = {}, bool is_measured = true)
+        : first(first_run), second(second_run), words(allowed), measured(is_measured) {}
+
+    std::optional<BadNumber> first_bad(bool bounded) const {
+        if (auto bad = first_bad_number(first, bounded, words)) return bad;
+        return first_bad_number(second, bounded, words);
+    }
+};
+
+// read_counted_section for entries whose numbers are checked: before ENTRY(line, index) sees a
+// line, a word among SPANS(line) that is not a finite decimal number refuses the file naming
+// the line, the entry and the word; after it, one past the bound does (the entry's own checks
+// come first, so that they can name the value they refuse). Nothing is read as 0 or dropped.
+template <class SpansFn, class EntryFn>
+bool read_checked_section(std::istream& in, std::string_view header, std::string_view name,
+                          SpansFn&& spans, EntryFn&& entry) {
+    return read_counted_section(in, header, name, [&](const std::string& line, std::uint64_t i) {
+        const NumberSpans s = spans(std::string_view(line));
+        if (auto bad = s.first_bad(false)) return report_entry_bad_number(in, name, i, *bad);
+        if (!entry(line, i)) return false;
+        if (auto bad = s.first_bad(s.measured)) return report_entry_bad_number(in, name, i, *bad);
+        return true;
+    });
+}
+
+// The part of LINE before its first tab, and the part after it (empty when there is none).
+std::string_view before_tab(std::string_view line);
+std::string_view after_tab(std::string_view line);
+
+// True when the first word of TEXT is the number 0 (a dead entry's alive flag).
+bool first_word_is_zero(std::string_view text);
 
 // TEXT with every tab, carriage return, line feed and NUL byte replaced by a
 // space, appended to OUT: the one form in which texts enter a model file.

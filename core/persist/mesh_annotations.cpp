@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/document/model_bounds.h"
+#include "core/persist/line_fields.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
 #include "core/persist/read_failure.h"
@@ -138,8 +139,11 @@ void write_annotation_sections(MeshWriteContext& c) {
 }
 
 bool read_guides(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "GUIDES", [&](const std::string& line,
-                                                                std::uint64_t i) {
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line, {}, {}, !first_word_is_zero(line)};
+    };
+    return read_checked_section(in, header_line, "GUIDES", spans, [&](const std::string& line,
+                                                                        std::uint64_t i) {
         int alive = 1, kind = 0;
         Guide g;
         auto& s = c.fields.reset(line);
@@ -159,8 +163,13 @@ bool read_guides(std::istream& in, const std::string& header_line, MeshReadConte
 }
 
 bool read_curves(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "CURVES", [&](const std::string& line,
-                                                                std::uint64_t i) {
+    // The arc or bound word closes a curve's line among its numbers.
+    static constexpr std::string_view kCurveWords[] = {"arc", "bound"};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line, {}, kCurveWords, !first_word_is_zero(line)};
+    };
+    return read_checked_section(in, header_line, "CURVES", spans, [&](const std::string& line,
+                                                                        std::uint64_t i) {
         int alive = 1, closed = 0;
         std::uint64_t n = 0;
         auto& s = c.fields.reset(line);
@@ -197,8 +206,14 @@ bool read_curves(std::istream& in, const std::string& header_line, MeshReadConte
 }
 
 bool read_notes(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "NOTES", [&](const std::string& line,
-                                                               std::uint64_t i) {
+    const auto spans = [](std::string_view line) {
+        // A line without the tab before its text is no note and holds nothing to read.
+        const bool note = line.find('\t') != std::string_view::npos;
+        return NumberSpans{note ? before_tab(line) : std::string_view(), {}, {},
+                           !first_word_is_zero(line)};
+    };
+    return read_checked_section(in, header_line, "NOTES", spans, [&](const std::string& line,
+                                                                       std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) return true;
         int alive = 1, screen = 0;
@@ -224,8 +239,9 @@ bool read_notes(std::istream& in, const std::string& header_line, MeshReadContex
 }
 
 bool read_dimensions(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    return read_counted_section(in, header_line, "DIMENSIONS", [&](const std::string& line,
-                                                                    std::uint64_t i) {
+    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    return read_checked_section(in, header_line, "DIMENSIONS", spans, [&](const std::string& line,
+                                                                            std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         const std::string_view numbers = std::string_view(line).substr(0, tab);
         const std::string text = tab == std::string::npos ? std::string() : line.substr(tab + 1);

@@ -85,6 +85,55 @@ bool report_line_out_of_bounds(std::istream& stream, std::string_view name,
 
 namespace {
 
+// "The file is damaged: line 12, WHERE, holds "nan", which is not a finite decimal number."
+bool report_bad_number(std::uint64_t line, std::string_view where, const BadNumber& bad) {
+    std::string m = "The file is damaged: ";
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    m.append(where);
+    m += ", holds " + quoted_excerpt(bad.word);
+    m += bad.past_bound ? ", which lies past the model's bound of 1e12."
+                        : ", which is not a finite decimal number.";
+    return record_read_failure(m);
+}
+
+std::string entry_of(std::string_view name, std::uint64_t index) {
+    return "entry " + std::to_string(index + 1) + " of its " + std::string(name) + " block";
+}
+
+}  // namespace
+
+bool report_entry_bad_number(std::istream& stream, std::string_view name, std::uint64_t index,
+                             const BadNumber& bad) {
+    return report_bad_number(stream_line_number(stream), entry_of(name, index), bad);
+}
+
+bool report_line_bad_number(std::istream& stream, std::string_view name, const BadNumber& bad) {
+    return report_bad_number(stream_line_number(stream), "its " + std::string(name) + " line",
+                             bad);
+}
+
+bool report_bad_number_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                          const BadNumber& bad) {
+    return report_bad_number(line, entry_of(name, index), bad);
+}
+
+bool report_extra_entry(std::uint64_t line_number, std::string_view name, std::uint64_t count,
+                        std::string_view line) {
+    std::string m = "The file is damaged: its " + std::string(name) + " block declares " +
+                    std::to_string(count) + (count == 1 ? " entry" : " entries") + ", but ";
+    m += line_number != 0 ? "line " + std::to_string(line_number) : std::string("the line after them");
+    m += ", " + quoted_excerpt(line) + ", follows them where the next section should begin.";
+    return record_read_failure(m);
+}
+
+std::uint64_t line_number_at(std::string_view text, std::uint64_t offset) {
+    offset = std::min<std::uint64_t>(offset, text.size());
+    return 1 + static_cast<std::uint64_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+namespace {
+
 bool header_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Where the second blank-separated word of HEADER starts (its size when there is none).

@@ -56,6 +56,32 @@ bool report_entry_out_of_bounds(std::istream& stream, std::string_view name, std
 bool report_line_out_of_bounds(std::istream& stream, std::string_view name,
                                std::string_view fault);
 
+// A word of a record line that the reader cannot keep as the number it stands for.
+struct BadNumber {
+    std::string_view word;
+    bool past_bound = false;  // a finite decimal number larger in magnitude than 1e12
+};
+
+// Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, that
+// holds BAD: "The file is damaged: line 9, entry 1 of its DIMENSIONS block, holds "nan", which
+// is not a finite decimal number." (the line where the stream knows it). Returns false.
+bool report_entry_bad_number(std::istream& stream, std::string_view name, std::uint64_t index,
+                             const BadNumber& bad);
+// The same for the one-line section NAME ("VIEW") just read.
+bool report_line_bad_number(std::istream& stream, std::string_view name, const BadNumber& bad);
+// The same where the caller knows the line's number (0: not known) rather than the stream.
+bool report_bad_number_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                          const BadNumber& bad);
+
+// Records the refusal of a block that holds more entries than its header declares: LINE, the
+// file's line LINE_NUMBER (0: not known), stands where the block NAME of COUNT entries has
+// ended and the next section should begin. Returns false.
+bool report_extra_entry(std::uint64_t line_number, std::string_view name, std::uint64_t count,
+                        std::string_view line);
+
+// The number of the line at byte OFFSET of TEXT (1 for the first).
+std::uint64_t line_number_at(std::string_view text, std::uint64_t offset);
+
 // Records the truncation message naming the block NAME; returns false.
 bool report_truncated_block(std::string_view name);
 

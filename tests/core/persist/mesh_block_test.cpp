@@ -713,33 +713,30 @@ TEST(MeshBlock, AnnotationLines) {
     const std::string text =
         "MESH\nVERTICES 0\nFACES 0\n"
         "GUIDES 2\n1 0 0 0 1 2 3 5\n0 9 9 9 9 9 9 0\n"
-        "CURVES 4\n1 0 2 0 0 0 1 1 1 bound\n0 1 1 5 5 5\n1 1 99 1 2 3 4 5 6 arc\n1 0 1 x\n"
+        "CURVES 3\n1 0 2 0 0 0 1 1 1 bound\n0 1 1 5 5 5\n1 1 99 1 2 3 4 5 6 arc\n"
         "NOTES 3\n1 1 0.5 0.25 1 2 3 4 5 6\tsee\tthis\r\nno tab here\n1 0 0 0 0 0 0 0 0\tshort\n"
-        "DIMENSIONS 3\n0 0 0 3 4 0 5\tplain\n0 0 0 1 0 0 1 7 0.5 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0\t\n"
-        "x y z\tbad numbers\n"
+        "DIMENSIONS 2\n0 0 0 3 4 0 5\tplain\n0 0 0 1 0 0 1 7 0.5 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0\t\n"
         "ENDMESH\n";
     Mesh m;
     ASSERT_TRUE(read_block_text(text, m)) << read_failure_message();
     ASSERT_EQ(m.guides().size(), 1u) << "a guide with alive 0 adds nothing";
     EXPECT_EQ(m.guides()[0].infinite, 1);
-    ASSERT_EQ(m.curves().size(), 4u) << "a dead curve keeps its record, so later ids stay";
+    ASSERT_EQ(m.curves().size(), 3u) << "a dead curve keeps its record, so later ids stay";
     EXPECT_EQ(m.curves()[0].bound, 1);
     EXPECT_EQ(m.curves()[1].alive, 0);
     EXPECT_EQ(m.curves()[1].points.size(), 1u);
-    EXPECT_EQ(m.count_alive_curves(), 3u);
+    EXPECT_EQ(m.count_alive_curves(), 2u);
     EXPECT_EQ(m.curves()[2].points.size(), 2u) << "n past the line reads what is there";
     EXPECT_EQ(m.curves()[2].arc, 0) << "the word is read only after all n points";
     EXPECT_EQ(m.curves()[2].closed, 1);
-    EXPECT_TRUE(m.curves()[3].points.empty());
     ASSERT_EQ(m.notes().size(), 1u);
     EXPECT_EQ(m.notes()[0].text, "see\tthis") << "text after the first tab, less one CR";
     EXPECT_EQ(m.notes()[0].screen_text, 1);
-    ASSERT_EQ(m.dimensions().size(), 3u) << "malformed numbers still add a dimension";
+    ASSERT_EQ(m.dimensions().size(), 2u);
     EXPECT_EQ(m.dimensions()[0].text, "plain");
     EXPECT_EQ(m.dimensions()[1].kind, 0) << "kind 7 reads as 0";
     EXPECT_EQ(m.dimensions()[1].end_mark, 0) << "style 4 reads as 0";
     EXPECT_EQ(m.dimensions()[1].offset, 0.5f);
-    EXPECT_EQ(m.dimensions()[2].a, Vec3(0, 0, 0));
 }
 
 // Curve ids are positions in the curve list, as face ids are positions in the face list: an

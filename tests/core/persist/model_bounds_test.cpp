@@ -323,3 +323,69 @@ TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
             << c.name << ": no temporary file is left";
     }
 }
+
+// A value that is not a finite decimal number, or one past the bound, in any record of any
+// block refuses the file naming the line, the entry and the value as written: nothing is read
+// as 0, put back to a default or dropped.
+TEST(ModelBounds, EveryNumberOfEveryBlockIsCheckedOnLoad) {
+    const struct {
+        const char* lines;  // "%" stands for the value tried
+        const char* where;
+    } cases[] = {
+        {"SCENES 1\nS\t% 0 0 0 0 0 45 0 0 1\n", "line 5, entry 1 of its SCENES block"},
+        {"SCENES 1\nS\t1 2 3 4 5 6 40 0 0 1\tG % 2\tphoto.jpg\n",
+         "line 5, entry 1 of its SCENES block"},
+        {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 % 0 0 0 -1 0 0 0\n",
+         "line 7, entry 1 of its SCENEPROPS block"},
+        {"SECTIONS 1\nCut\t0 0 % 0 0 1 1\n", "line 5, entry 1 of its SECTIONS block"},
+        {"LIGHTS 1\nL\tpoint % 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1\n",
+         "line 5, entry 1 of its LIGHTS block"},
+        {"LIGHTS 1\nL\tspot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1 20 %\n",
+         "line 5, entry 1 of its LIGHTS block"},
+        {"LABELS 1\n% 0 0 0.3 -1\thello\n", "line 5, entry 1 of its LABELS block"},
+        {"LABELS 1\n0 0 0 0.3 %\thello\n", "line 5, entry 1 of its LABELS block"},
+        {"MATERIALS 1\nb\tBrick\t0.5 % 0.5 1 0.5 0\n", "line 5, entry 1 of its MATERIALS block"},
+        {"MATERIALUV 1\n0 1 % 0 0 0 0\n", "line 5, entry 1 of its MATERIALUV block"},
+        {"TAGS 1\nT\t%\n", "line 5, entry 1 of its TAGS block"},
+        {"VIEW 10 -14 8 0 0 2.5 0 0 1 % 0 20\n", "line 4, its VIEW line"},
+        {"UNITS_OPTIONS -1 0 % 1 1 15\n", "line 4, its UNITS_OPTIONS line"},
+        {"SHADOW_INFO 1 % 312\n", "line 4, its SHADOW_INFO line"},
+        {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nGUIDES 1\n1 0 0 % 1 0 0 0\nENDMESH\n",
+         "line 9, entry 1 of its GUIDES block"},
+        {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nCURVES 1\n1 0 2 0 0 0 1 % 1\nENDMESH\n",
+         "line 9, entry 1 of its CURVES block"},
+        {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nNOTES 1\n1 0 0 0 0 0 % 0 0 0\tnote\nENDMESH\n",
+         "line 9, entry 1 of its NOTES block"},
+        {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nDIMENSIONS 1\n0 % 0 10 0 0 10\t\nENDMESH\n",
+         "line 9, entry 1 of its DIMENSIONS block"},
+    };
+    for (const char* value : {"nan", "inf", "-inf", "1e13", "12x"}) {
+        const bool past = std::string_view(value) == "1e13";
+        for (const auto& c : cases) {
+            std::string lines = c.lines;
+            lines.replace(lines.find('%'), 1, value);
+            auto p = parse_model(bounded_file_with(lines));
+            EXPECT_FALSE(p->ok) << lines;
+            EXPECT_EQ(p->message.rfind(std::string("The file is damaged: ") + c.where + ", holds ",
+                                       0),
+                      0u)
+                << lines << "\n"
+                << p->message;
+            if (past) {
+                EXPECT_NE(p->message.find(kPastTheBound), std::string::npos) << p->message;
+            } else {
+                EXPECT_NE(p->message.find(std::string("\"") + value +
+                                          "\", which is not a finite decimal number."),
+                          std::string::npos)
+                    << p->message;
+            }
+        }
+    }
+    // The same lines with a plain value load, so the refusals above are the value's alone.
+    for (const auto& c : cases) {
+        std::string lines = c.lines;
+        lines.replace(lines.find('%'), 1, "1");
+        auto p = parse_model(bounded_file_with(lines));
+        EXPECT_TRUE(p->ok) << lines << "\n" << p->message;
+    }
+}

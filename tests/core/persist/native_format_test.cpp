@@ -426,8 +426,6 @@ TEST(NativeFormat, SettingLines) {
          }},
         {"VIEW 1 1 1 1 1 1 0 0 1 45 0 20\n", [](const Document& d) { EXPECT_FALSE(d.view_saved); }},
         {"VIEW 1 2 3 0 0 0 0 0 0 45 0 20\n", [](const Document& d) { EXPECT_FALSE(d.view_saved); }},
-        {"VIEW 1 2 3 0 0 0 0 0 1 nan 0 20\n",
-         [](const Document& d) { EXPECT_FALSE(d.view_saved); }},
         {"VIEW 1 2 3 0 0 0 0 0 1 50 1 20\n",
          [](const Document& d) {
              EXPECT_TRUE(d.view_saved);
