@@ -1,5 +1,6 @@
 // Wall slabs, wall choice and openings of the demo buildings. A wall is one face and one
-// push; a wall choice is one pass over the faces; the cuts are the mesh's opening cuts.
+// push, costing what the wall adds; a wall choice is one pass over the faces; the cuts are the
+// mesh's opening cuts.
 #include "generators/building_walls.h"
 
 #include <cmath>
@@ -8,7 +9,8 @@
 namespace zelkor {
 namespace {
 
-// The four corners as one face, pushed by t along its normal.
+// The four corners as one face, pushed by t along its normal. The face stands on new corners,
+// so no other face shares a side with it and the push needs no neighbour search.
 std::uint32_t wall_from_face(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float thickness) {
     const std::uint32_t va = mesh.add_vertex(a);
     const std::uint32_t vb = mesh.add_vertex(b);
@@ -16,7 +18,7 @@ std::uint32_t wall_from_face(Mesh& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, float t
     const std::uint32_t vd = mesh.add_vertex(d);
     const std::optional<std::uint32_t> face = mesh.add_quad(va, vb, vc, vd);
     if (!face) return kNoId;
-    const std::optional<std::uint32_t> pushed = mesh.push_pull(*face, thickness);
+    const std::optional<std::uint32_t> pushed = mesh.push_pull_fresh_face(*face, thickness);
     return pushed ? *pushed : *face;
 }
 

@@ -23,12 +23,13 @@ constexpr std::int32_t kWallMaterial = 0;
 constexpr std::int32_t kPoolMaterial = 5;
 
 // A rectangle at the corner and elevation pushed by the distance; the pushed face, or kNoId
-// when the rectangle or the push was refused.
+// when the rectangle or the push was refused. The rectangle stands on new corners, so the
+// push needs no neighbour search.
 std::uint32_t pushed_rectangle(Mesh& mesh, float x, float y, float width, float depth, float z,
                                float distance) {
     const std::uint32_t base = mesh.create_rectangle(Vec3{x, y, 0.0f}, width, depth, z);
     if (base == kNoId) return kNoId;
-    const std::optional<std::uint32_t> top = mesh.push_pull(base, distance);
+    const std::optional<std::uint32_t> top = mesh.push_pull_fresh_face(base, distance);
     return top ? *top : kNoId;
 }
 

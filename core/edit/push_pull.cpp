@@ -148,30 +148,37 @@ bool push_pull_distance_usable(float distance) {
     return std::isfinite(distance) && std::fabs(distance) > kMinPushPullDistance;
 }
 
-std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance) {
-    if (face >= faces_.size() || !faces_[face].alive) return std::nullopt;
-    update_face_normal(face);
-    const Vec3 normal = faces_[face].normal;
+namespace {
+
+// The push of Mesh::push_pull; SEARCH_NEIGHBOURS false takes the base face as sharing no side
+// with another face, which the caller knows of a face made on new corners.
+std::optional<std::uint32_t> push_face(Mesh& mesh, std::uint32_t face, float distance,
+                                       bool search_neighbours) {
+    const auto& faces = mesh.faces();
+    const auto& vertices = mesh.vertices();
+    if (face >= faces.size() || !faces[face].alive) return std::nullopt;
+    mesh.update_face_normal(face);
+    const Vec3 normal = faces[face].normal;
     if (length_squared(normal) < 1e-12f) return std::nullopt;
-    const std::vector<std::uint32_t> base = face_vertices(face);
+    const std::vector<std::uint32_t> base = mesh.face_vertices(face);
     const std::size_t n = base.size();
     if (n < 3) return std::nullopt;
     for (std::uint32_t v : base) {
-        if (v >= vertices_.size()) return std::nullopt;
+        if (v >= vertices.size()) return std::nullopt;
     }
-    const bool has_neighbour = face_has_edge_neighbour(face);
+    const bool has_neighbour = search_neighbours && mesh.face_has_edge_neighbour(face);
 
     std::vector<std::uint32_t> top(n);
     for (std::size_t i = 0; i < n; ++i) {
-        top[i] = add_vertex(vertices_[base[i]].position() + normal * distance);
+        top[i] = mesh.add_vertex(vertices[base[i]].position() + normal * distance);
     }
     const bool flipped = !has_neighbour && distance < 0.0f;
 
     std::vector<std::uint32_t> sides(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
-        const auto quad = flipped ? add_quad(base[j], base[i], top[i], top[j])
-                                  : add_quad(base[i], base[j], top[j], top[i]);
+        const auto quad = flipped ? mesh.add_quad(base[j], base[i], top[i], top[j])
+                                  : mesh.add_quad(base[i], base[j], top[j], top[i]);
         sides[i] = *quad;  // fresh top vertices make every side quad buildable
     }
 
@@ -180,7 +187,7 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
     std::vector<float> dots(n), angles(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t before = sides[(i + n - 1) % n];
-        dots[i] = dot(faces_[before].normal, faces_[sides[i]].normal);
+        dots[i] = dot(faces[before].normal, faces[sides[i]].normal);
         angles[i] = std::acos(std::clamp(dots[i], -1.0f, 1.0f)) * 57.29578f;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -195,15 +202,15 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
         const std::uint64_t lo = std::min(base[i], top[i]);
         const std::uint64_t hi = std::max(base[i], top[i]);
         for (std::uint32_t quad : {sides[(i + n - 1) % n], sides[i]}) {
-            for (std::uint32_t e : face_edge_ids(*this, quad)) {
+            for (std::uint32_t e : face_edge_ids(mesh, quad)) {
                 std::uint32_t a = kNoId, b = kNoId;
-                if (!edge_endpoints(e, a, b)) continue;
-                if (std::min(a, b) == lo && std::max(a, b) == hi) set_edge_soft(e, 1);
+                if (!mesh.edge_endpoints(e, a, b)) continue;
+                if (std::min(a, b) == lo && std::max(a, b) == hi) mesh.set_edge_soft(e, 1);
             }
         }
     }
 
-    if (!has_neighbour && !flipped) reverse_face(face);
+    if (!has_neighbour && !flipped) mesh.reverse_face(face);
 
     std::vector<std::uint32_t> ring(n);
     if (!flipped) {
@@ -213,10 +220,20 @@ std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance)
     } else {
         for (std::size_t i = 0; i < n; ++i) ring[i] = top[n - 1 - i];
     }
-    if (n == 4) return add_quad(ring[0], ring[1], ring[2], ring[3]);
-    const std::uint32_t top_face = add_face_or_triangles(*this, ring);
+    if (n == 4) return mesh.add_quad(ring[0], ring[1], ring[2], ring[3]);
+    const std::uint32_t top_face = add_face_or_triangles(mesh, ring);
     if (top_face == kNoId) return std::nullopt;
     return top_face;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> Mesh::push_pull(std::uint32_t face, float distance) {
+    return push_face(*this, face, distance, true);
+}
+
+std::optional<std::uint32_t> Mesh::push_pull_fresh_face(std::uint32_t face, float distance) {
+    return push_face(*this, face, distance, false);
 }
 
 }  // namespace zelkor

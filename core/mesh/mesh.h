@@ -497,6 +497,10 @@ class Mesh {
     std::uint32_t reverse_faces(const std::vector<std::uint32_t>& ids);
     std::uint32_t reverse_all_faces();
     std::optional<std::uint32_t> push_pull(std::uint32_t face, float distance);
+    // push_pull of a face whose corners no other face uses (one just made on new vertices):
+    // no face can share a side with it, so the push skips the neighbour search, the one step
+    // of a push that reads the rest of the mesh. The records are those push_pull makes.
+    std::optional<std::uint32_t> push_pull_fresh_face(std::uint32_t face, float distance);
     std::uint64_t remove_coincident_face_pairs();
     std::uint32_t replace_layer_id(std::int32_t from, std::int32_t to);
     std::uint32_t replace_material_id(std::int32_t from, std::int32_t to);

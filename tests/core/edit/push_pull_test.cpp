@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/geometry/polygon2d.h"
@@ -249,6 +250,62 @@ TEST(PushPull, ConcaveFaceWithHoleMakesClosedSolid) {
     mesh.link_shared_edges();
     EXPECT_EQ(mesh.naked_edge_count(), 0u);
     EXPECT_NEAR(mesh.signed_volume(), (6 * 2 + 3 * 4 - 3) * 1.5f, 1e-4f);
+}
+
+// Every record field that a push writes, dead records included, floats by their bits.
+std::vector<std::uint64_t> push_records(const Mesh& m) {
+    std::vector<std::uint64_t> out;
+    auto bits = [&](float f) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &f, sizeof u);
+        out.push_back(u);
+    };
+    for (std::uint64_t i = 0; i < m.vertices().size(); ++i) {
+        const Vertex& v = m.vertices()[i];
+        bits(v.x), bits(v.y), bits(v.z), out.push_back(v.alive);
+    }
+    for (std::uint64_t i = 0; i < m.half_edges().size(); ++i) {
+        const HalfEdge& h = m.half_edges()[i];
+        out.insert(out.end(), {h.vertex, h.twin, h.next, h.prev, h.face, h.edge, h.alive});
+    }
+    for (std::uint64_t i = 0; i < m.edges().size(); ++i) {
+        const Edge& e = m.edges()[i];
+        out.insert(out.end(), {e.half_edge, std::uint64_t(e.soft), e.visible, e.alive, e.seam});
+    }
+    for (std::uint64_t i = 0; i < m.faces().size(); ++i) {
+        const Face& f = m.faces()[i];
+        out.insert(out.end(), {f.first_half_edge, f.alive, f.visible});
+        bits(f.normal.x), bits(f.normal.y), bits(f.normal.z);
+    }
+    return out;
+}
+
+// A face made on new corners pushed without the neighbour search gives the records of the
+// plain push, beside other faces or alone, either way, for quads, triangles and n-gons.
+TEST(PushPullFreshFace, GivesTheRecordsOfThePlainPush) {
+    const std::vector<std::vector<Vec3>> rings = {
+        square(0, 0, 1), {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, regular_polygon(5, 1.0f),
+        regular_polygon(24, 2.0f), {{0, 0, 0}, {3, 0, 0}, {3, 1, 0}, {1, 1, 0}, {1, 3, 0}, {0, 3, 0}}};
+    for (const auto& ring : rings) {
+        for (float distance : {1.5f, -0.75f, 0.0f}) {
+            for (bool beside : {false, true}) {
+                Mesh a;
+                if (beside) {
+                    // A box already there, touching the new face at its corners' positions
+                    // but sharing none of its vertices.
+                    const std::uint32_t box = add_face(a, square(0, 0, 1));
+                    ASSERT_TRUE(a.push_pull(box, 1.0f).has_value());
+                }
+                Mesh b = a;
+                const std::uint32_t fa = add_face(a, ring);
+                const std::uint32_t fb = add_face(b, ring);
+                const auto ta = a.push_pull(fa, distance);
+                const auto tb = b.push_pull_fresh_face(fb, distance);
+                ASSERT_EQ(ta, tb) << ring.size() << " " << distance << " " << beside;
+                EXPECT_EQ(push_records(a), push_records(b)) << ring.size() << " " << distance;
+            }
+        }
+    }
 }
 
 TEST(PushPullDistance, UsableOnlyBeyondTheLeastDistance) {
