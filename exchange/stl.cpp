@@ -156,22 +156,39 @@ bool refused_for_memory(Mesh& mesh, ImportReport* report, Import&& import) {
     }
 }
 
-bool starts_with(std::string_view s, std::string_view word) {
-    return s.size() >= word.size() && s.compare(0, word.size(), word) == 0;
+// True when S begins with the lower-case keyword WORD in any case of its letters: writers put
+// "FACET NORMAL" and "facet normal" alike, and some change case part-way through a file.
+bool starts_with_word(std::string_view s, std::string_view word) {
+    if (s.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = s[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) return false;
+    }
+    return true;
 }
 
-// True when the file's first five bytes are "solid", the word an ASCII STL opens with.
-bool begins_with_solid(const std::string& path) {
-    platform::ReadableFile file;
-    if (!file.open(path)) return false;
-    char head[5] = {};
-    std::size_t got = 0;
-    while (got < sizeof head) {
-        const std::int64_t n = file.read(head + got, sizeof head - got, path);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+// True when LINE (its leading blanks removed) is one an ASCII STL is made of.
+bool is_stl_line(std::string_view line) {
+    static constexpr std::string_view kWords[] = {"solid", "facet",   "outer",   "vertex",
+                                                  "endloop", "endfacet", "endsolid"};
+    for (const std::string_view word : kWords) {
+        if (starts_with_word(line, word)) return true;
     }
-    return got == sizeof head && std::string_view(head, sizeof head) == "solid";
+    return false;
+}
+
+// "line N is not STL (it begins \"...\")": the line's first word, at most 24 bytes of it, with
+// every byte that is not printable ASCII shown as '?'.
+std::string not_stl_line_text(std::uint64_t number, std::string_view line) {
+    std::string word;
+    for (const char c : line.substr(0, line.find_first_of(" \t\r"))) {
+        if (word.size() == 24) {
+            word += "...";
+            break;
+        }
+        word += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return "line " + std::to_string(number) + " is not STL (it begins \"" + word + "\")";
 }
 
 }  // namespace
@@ -470,17 +487,23 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
     return read_stl_binary_whole(path, mesh, report, rings, shortest_side_sq);
 }
 
-// The ASCII reader's corners and triangles, as read_stl_binary gives them.
+// The ASCII reader's corners and triangles, as read_stl_binary gives them. TEXTUAL (when given)
+// is set when the file reads as a text STL: no zero byte in it, and it opens with "solid" or
+// holds a "facet" line. Lines of other words are passed over; when no triangle is left, the
+// first of them is the reason named.
 bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
-                    std::vector<RingPart>& rings) {
+                    std::vector<RingPart>& rings, bool* textual = nullptr) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
     std::string bytes;
+    if (textual != nullptr) *textual = false;
     if (!read_file_bytes(path, bytes, why)) return false;
     ImportReport local;
     ImportReport& drops = report != nullptr ? *report : local;
     drops = ImportReport{};
     return read_corners(mesh, rings, [&] {
         std::uint64_t facets = 0;
+        std::uint64_t number = 0;  // of the current line
+        std::string first_stray;   // why the first line of another word is not STL
         std::vector<Vec3> corners;
         Vec3 points[3];
         std::size_t held = 0;  // points of the current facet (counted past three)
@@ -490,10 +513,11 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
             const std::size_t end = rest.find('\n');
             std::string_view line = rest.substr(0, end);
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            ++number;
             const std::size_t start = line.find_first_not_of(" \t\r");
             if (start == std::string_view::npos) continue;
             line.remove_prefix(start);
-            if (starts_with(line, "vertex")) {
+            if (starts_with_word(line, "vertex")) {
                 LineCursor cursor(line.substr(6));
                 Vec3 p;
                 cursor.read_real(p.x);
@@ -501,7 +525,7 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
                 cursor.read_real(p.z);
                 if (held < 3) points[held] = p;
                 ++held;
-            } else if (starts_with(line, "endfacet")) {
+            } else if (starts_with_word(line, "endfacet")) {
                 if (in_facet && held == 3) {
                     const RingFault fault = import_triangle_fault(points);
                     if (fault == RingFault::kNone) {
@@ -512,16 +536,23 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
                 }
                 held = 0;
                 in_facet = false;
-            } else if (starts_with(line, "facet")) {
+            } else if (starts_with_word(line, "facet")) {
                 held = 0;
                 in_facet = true;
                 ++facets;
+            } else if (first_stray.empty() && !is_stl_line(line)) {
+                first_stray = not_stl_line_text(number, line);
             }
         }
+        if (textual != nullptr) {
+            *textual = bytes.find('\0') == std::string::npos &&
+                       (starts_with_word(bytes, "solid") || facets > 0);
+        }
         if (corners.empty()) {
-            note_refusal(why, facets == 0 ? std::string("it has no \"facet\" block")
-                                          : "none of its " + std::to_string(facets) +
-                                                " facets has exactly three vertices");
+            note_refusal(why, !first_stray.empty() ? first_stray
+                              : facets == 0       ? std::string("it has no \"facet\" block")
+                                                  : "none of its " + std::to_string(facets) +
+                                                  " facets has exactly three vertices");
         }
         // The file goes before the mesh grows.
         std::string().swap(bytes);
@@ -555,7 +586,8 @@ bool read_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
     std::vector<RingPart> rings;
     float shortest_side_sq = 0.0f;
     const bool binary_ok = read_stl_binary(path, mesh, &binary, rings, shortest_side_sq);
-    if (!binary_ok && !read_stl_ascii(path, mesh, &ascii, rings)) {
+    bool textual = false;
+    if (!binary_ok && !read_stl_ascii(path, mesh, &ascii, rings, &textual)) {
         // Triangles dropped for their corners are named by the counts of the reader that
         // found them.
         const ImportReport& counted = ascii.dropped() > 0 ? ascii : binary;
@@ -568,8 +600,8 @@ bool read_stl(const std::string& path, Mesh& mesh, ImportReport* report) {
         }
         if (report != nullptr) *report = ImportReport{};
         std::string* why = report != nullptr ? &report->refusal : nullptr;
-        // A text that opens with "solid" meant to be ASCII STL: its reason is the one named.
-        if (begins_with_solid(path) && !ascii.refusal.empty()) {
+        // A text STL is told why its text is not read; anything else, why it is not binary.
+        if (textual && !ascii.refusal.empty()) {
             note_refusal(why, "ASCII STL: " + ascii.refusal);
         } else {
             note_refusal(why, "binary STL: " + binary.refusal);

@@ -11,7 +11,9 @@
 namespace zelkor {
 
 // Reads a binary or, failing that, an ASCII STL file into MESH, then welds and links it. True
-// when the mesh holds at least one alive face; otherwise REPORT's refusal says why.
+// when the mesh holds at least one alive face; otherwise REPORT's refusal says why: the ASCII
+// reader's reason for a text STL (no zero byte, and it opens with "solid" or holds a facet),
+// else the binary reader's (its triangle count against its size).
 bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 // The binary reader: false (MESH untouched) unless the file holds 84 + 50 x count bytes, or
@@ -21,8 +23,10 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = null
 // corners collapse, is dropped and counted in REPORT. Nothing is welded here.
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
-// The ASCII reader: "facet" ... "vertex x y z" ... "endfacet" blocks; a facet of other than
-// three vertices is dropped. MESH is replaced once the file could be read. Nothing is welded.
+// The ASCII reader: "facet" ... "vertex x y z" ... "endfacet" blocks, the keywords in any case;
+// a facet of other than three vertices is dropped. MESH is replaced once the file could be read.
+// Nothing is welded. A file that gives no triangle is refused naming its first line that is not
+// STL, when it has one.
 bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 namespace io {

@@ -780,6 +780,111 @@ TEST(StlImportRecords, RefusedFilesKeepTheirReasons) {
     }
 }
 
+// Upper-cases every ASCII letter of TEXT from byte FROM on.
+std::string upper_from(std::string text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+    }
+    return text;
+}
+
+// ASCII keywords count in any case: a file whose last facets are in capitals, one in
+// capitals throughout (its bytes 80 to 83 are spaces, a count of 538,976,288 triangles that
+// the binary reader must not take) and one in mixed case give every face the binary copy of
+// the same triangles gives.
+TEST(StlImport, AsciiKeywordsCountInAnyCase) {
+    const std::vector<Triangle> soup = grid_soup(12, kPlain);
+    ASSERT_EQ(soup.size(), 288u);
+    const auto text = [](float f) { return std::to_string(f); };
+    const std::string lower = ascii_stl(soup, "field", text);
+    // The last two facets: everything from the 287th "facet" line on.
+    std::size_t from = std::string::npos;
+    for (int k = 0; k < 2; ++k) from = lower.rfind("facet normal", from - 1);
+    std::string capitals = "SOLID" + std::string(100, ' ') + lower.substr(lower.find('\n'));
+    capitals = upper_from(capitals, 0);
+    ASSERT_EQ(stl_u32_at(capitals, 80), 538976288u);
+    std::string mixed = lower;
+    for (const char* word : {"facet normal", "outer loop", "vertex", "endloop", "endfacet"}) {
+        const std::string w = word;
+        std::string title = upper_from(w.substr(0, 1), 0) + w.substr(1);
+        for (std::size_t at = mixed.find(w); at != std::string::npos; at = mixed.find(w, at + 1)) {
+            // "endfacet" holds "facet": only whole keywords at a line's start are changed.
+            if (at > 0 && mixed[at - 1] != '\n') continue;
+            mixed.replace(at, w.size(), title);
+        }
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"last two facets in capitals", upper_from(lower.substr(0, lower.rfind("endsolid")), from) +
+                                            "endsolid field\n"},
+        {"capitals throughout", capitals},
+        {"each keyword capitalised", mixed},
+    };
+    ScratchDir dir;
+    const std::string binary = dir.file("binary.stl");
+    write_bytes(binary, binary_stl(soup));
+    Mesh want;
+    ASSERT_TRUE(import_stl(binary, want));
+    ASSERT_EQ(want.count_alive_faces(), 288u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("ascii.stl");
+        write_bytes(path, c.bytes);
+        Mesh loose;
+        ASSERT_TRUE(import_stl_ascii(path, loose));
+        EXPECT_EQ(loose.count_alive_faces(), 288u);
+        Mesh m;
+        ImportReport report;
+        ASSERT_TRUE(import_stl(path, m, &report)) << report.refusal;
+        EXPECT_EQ(m.count_alive_faces(), 288u);
+        EXPECT_EQ(test::mesh_dump(m), test::mesh_dump(want));
+    }
+}
+
+// A file that is neither a binary nor an ASCII STL is refused with the reason that fits it:
+// a text STL (no zero byte, opening with "solid" or holding a facet) by its first line of
+// another word, or by what its facets lack; anything else by its count against its size.
+TEST(StlImport, RefusalNamesTheReasonThatFitsTheFile) {
+    std::string binary_solid = binary_stl({{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 1, 0}}});
+    binary_solid.replace(0, 6, "solid ");
+    binary_solid.pop_back();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"a stray line in a text STL", "solid part\nfacet normal 0 0 1\n outer loop\n"
+                                       "  vertex 0 0 0\n  vertex 1 0 0\n  vertx 1 1 0\n endloop\n"
+                                       "endfacet\nendsolid part\n",
+         "ASCII STL: line 6 is not STL (it begins \"vertx\")"},
+        {"capitals without a facet", "SOLID PART\nENDSOLID PART\n",
+         "ASCII STL: it has no \"facet\" block"},
+        {"the stray word shown in printable bytes", "facet\n\x01\xC3\xA9" + std::string(30, 'w') +
+                                                        " 1\nendfacet\n",
+         "ASCII STL: line 2 is not STL (it begins \"???wwwwwwwwwwwwwwwwwwwww...\")"},
+        {"facets of four vertices", "FACET\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 1 1 0\n"
+                                    "VERTEX 0 1 0\nENDFACET\n",
+         "ASCII STL: none of its 1 facets has exactly three vertices"},
+        {"a binary STL whose header opens with solid, cut short", binary_solid,
+         "binary STL: its header counts 1 triangles, which take 134 bytes, but the file has 133"},
+        {"text that is not STL", "hello\n",
+         "binary STL: the file has 6 bytes, fewer than the 84 of a binary STL header"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("refused.stl");
+        write_bytes(path, c.bytes);
+        Mesh m;
+        ImportReport report;
+        EXPECT_FALSE(import_stl(path, m, &report));
+        EXPECT_EQ(report.refusal, c.refusal);
+        EXPECT_EQ(m.count_alive_faces(), 0u);
+    }
+}
+
 // Memory running out at any allocation of an import on its thread: the import is refused
 // by that name, nothing of the mesh is left and nothing is thrown past it, whichever reader
 // was at work.
