@@ -1,6 +1,8 @@
-// Block flattening and the drawing build. Each block is flattened once (cached); every copy a
-// reference places is charged against the import's point budget before it is made, so the
-// work and memory of a build stay linear in what it places.
+// Block flattening and the drawing build. Each block is flattened once (cached); the points a
+// build places are charged against the import's point budget before anything is made (each
+// exploded copy its block's points, each definition its block's points once, an instance none:
+// it shares its definition's mesh), so the work and memory of a build stay linear in what it
+// places.
 #include "exchange/cad_build.h"
 
 #include <algorithm>
@@ -130,16 +132,10 @@ const std::vector<CadPolyline>* flatten_cached(CadDrawing& drawing, std::int32_t
         }
         const std::vector<CadPolyline>* inner = flatten_cached(drawing, target, depth + 1);
         if (inner == nullptr) continue;
-        const std::uint64_t cost = copy_cost(point_count(*inner));
+        // The nested copies are charged where the block itself is placed: each exploded copy
+        // or definition of it pays for every point it holds, these included.
         const std::uint64_t copies = nested.copy_count();
         for (std::uint64_t c = 0; c < copies; ++c) {
-            if (!spend(drawing, cost)) {
-                drawing.add_warning(drawing.source_label + " block " + cad_quoted(name) +
-                                    " inserts block " + cad_quoted(nested.block_name) + " past " +
-                                    budget_text(drawing) + "; that INSERT was dropped.");
-                drawing.inserts_refused += copies - c;
-                break;
-            }
             const Mat4 m = nested.copy_transform(static_cast<std::uint32_t>(c % nested.columns),
                                                  static_cast<std::uint32_t>(c / nested.columns));
             for (const CadPolyline& p : *inner) {
@@ -221,17 +217,27 @@ std::uint64_t drawing_placements(const CadDrawing& drawing) {
 // What the build of a drawing would spend of the point budget and how many instances it
 // would place, told from the counts alone before anything is copied: the blocks are walked
 // as flatten_cached walks them (same order, same depth and cycle rules, each block once), so
-// a drawing within the budget spends exactly what is counted here.
+// a drawing within the budget spends exactly what is counted here. Without a document every
+// model-space copy is exploded and pays its block's points; with one, each block's definition
+// pays them once and its instances nothing.
 class ReferenceDemand {
   public:
-    explicit ReferenceDemand(const CadDrawing& drawing)
+    ReferenceDemand(const CadDrawing& drawing, bool with_document)
         : drawing_(drawing), state_(drawing.blocks.size(), 0), points_(drawing.blocks.size(), 0) {
+        std::vector<std::uint8_t> defined(drawing.blocks.size(), 0);
         for (const CadInsert& insert : drawing.inserts) {
             const std::int32_t index = drawing.find_block(insert.block_name);
             if (index < 0) continue;
             std::uint64_t flat = 0;
             if (!flatten(index, 0, flat)) flat = 0;
-            spent = capped_add(spent, capped_mul(copy_cost(flat), insert.copy_count()));
+            if (!with_document) {
+                spent = capped_add(spent, capped_mul(copy_cost(flat), insert.copy_count()));
+                continue;
+            }
+            if (defined[static_cast<std::size_t>(index)] == 0) {
+                defined[static_cast<std::size_t>(index)] = 1;
+                spent = capped_add(spent, copy_cost(flat));
+            }
             instances = capped_add(instances, insert.copy_count());
         }
     }
@@ -256,7 +262,6 @@ class ReferenceDemand {
             const std::int32_t target = drawing_.find_block(nested.block_name);
             std::uint64_t inner = 0;
             if (target < 0 || !flatten(target, depth + 1, inner)) continue;
-            spent = capped_add(spent, capped_mul(copy_cost(inner), nested.copy_count()));
             total = capped_add(total, capped_mul(inner, nested.copy_count()));
         }
         state_[k] = 2;
@@ -300,7 +305,7 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
     }
     // So are the points the copies take and, in a document, the instances: a drawing that
     // asks for more than its budget is refused naming it, before a block is flattened.
-    const ReferenceDemand demand(drawing);
+    const ReferenceDemand demand(drawing, document != nullptr);
     if (document != nullptr && demand.instances > drawing.instance_budget) {
         drawing.refusal = import_budget_refusal("the drawing", demand.instances,
                                                 drawing.instance_budget, "component instances",
@@ -339,6 +344,13 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         const std::uint64_t cost = copy_cost(point_count(*flat));
         CadBlock& block = drawing.block_at(index);
         if (document != nullptr && block.definition_id.empty()) {
+            // The demand was counted before the build: this budget holds the definition.
+            if (!spend(drawing, cost)) {
+                drawing.add_warning(drawing.source_label + " block " + cad_quoted(block.name) +
+                                    " passes " + budget_text(drawing) + "; its INSERT was dropped.");
+                drawing.inserts_refused += copies;
+                continue;
+            }
             ComponentDefinition definition;
             definition.id = free_definition_id(drawing, block.name, taken);
             definition.name = block.name;
@@ -352,8 +364,8 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         // An instance of a definition that holds nothing adds nothing to the model.
         const bool bears = document == nullptr || definition_bears[static_cast<std::size_t>(index)];
         for (std::uint64_t c = 0; c < copies; ++c) {
-            // The demand was counted before the build: this budget holds every copy.
-            if (!spend(drawing, cost)) {
+            // The demand was counted before the build: this budget holds every exploded copy.
+            if (document == nullptr && !spend(drawing, cost)) {
                 drawing.add_warning(drawing.source_label + " INSERT of block " +
                                     cad_quoted(block.name) + " passes " + budget_text(drawing) +
                                     "; dropped.");
@@ -364,8 +376,10 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
             const Mat4 m = insert.copy_transform(static_cast<std::uint32_t>(c % insert.columns),
                                                  static_cast<std::uint32_t>(c / insert.columns));
             if (document != nullptr) {
+                // The instance shows its definition's mesh, as instances read from a model file
+                // do: a copy of its own would cost the block's points once per instance.
                 if (document->create_instance(document->root(), block.definition_id, block.name,
-                                              m, true) != nullptr &&
+                                              m, false) != nullptr &&
                     bears) {
                     ++placed;
                 }

@@ -64,17 +64,18 @@ struct CadBlock {
     std::string definition_id;  // of the ComponentDefinition made for it, once made
 };
 
-// Points that the references of one import may place (block geometry copied through nested
-// and model-space references, each grid copy counting at least one point). A drawing of a few
-// kilobytes whose blocks insert each other k times over many levels would otherwise ask for
-// k^depth copies; a drawing that asks for more is refused before anything is copied.
+// Points that the block references of one import may place in the model: each exploded copy
+// its block's points (nested copies included, and at least one point), each component
+// definition its block's points once; an instance places none of its own, sharing its
+// definition's mesh. A drawing of a few kilobytes whose blocks insert each other k times over
+// many levels would otherwise ask for k^depth copies; a drawing that asks for more is refused
+// before anything is copied.
 inline constexpr std::uint64_t kCadReferencePointBudget = 16u * 1024u * 1024u;
 
 // Component instances that the model-space references of one import may place in a document.
-// Each instance is a node with its own copy of its definition's mesh, so an INSERT array of a
-// few bytes within the placement budget (1999 x 1999 copies) would otherwise take gigabytes; a
-// drawing that asks for more is refused before anything is placed, and what a drawing within
-// it places stays near half a gigabyte.
+// Each instance is a node of its own, so an INSERT array of a few bytes within the placement
+// budget (1999 x 1999 copies) would otherwise make millions of them; a drawing that asks for
+// more is refused before anything is placed.
 inline constexpr std::uint64_t kCadInstanceBudget = 500000;
 
 // Most warnings one drawing keeps.

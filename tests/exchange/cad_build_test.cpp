@@ -185,7 +185,9 @@ TEST(CadBuildTest, WithDocumentBlocksBecomeDefinitionsAndInstances) {
     EXPECT_EQ(doc.root()->children[1]->definition_id, "dxf:Door");
     EXPECT_EQ(doc.root()->children[1]->name, "Door");
     EXPECT_EQ(doc.root()->children[1]->transform, Mat4::translation({5, 0, 0}));
-    EXPECT_EQ(doc.root()->children[1]->mesh.count_alive_faces(), 1u);
+    // An instance shows its definition's mesh and holds no copy of its own.
+    EXPECT_EQ(&doc.node_mesh(doc.root()->children[1].get()), &def.mesh);
+    EXPECT_EQ(doc.root()->children[1]->mesh.vertices().size(), 0u);
     EXPECT_EQ(mesh.count_alive_faces(), 0u);
     EXPECT_EQ(d.inserts_placed, 2u);
 }
@@ -397,27 +399,28 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
               "an import may place");
     EXPECT_EQ(nothing.faces().size() + nothing.curves().size(), 0u);
     // 7 levels (2,222,222 placements) pass the placement budget and ask for more points than
-    // the point budget: the nested copies 20 + 200 + ... + 2,000,000, then 2 x 2,000,000. The
-    // drawing is refused naming it, before a block is flattened.
+    // the point budget: the two exploded copies of 2,000,000 points each (the nested copies
+    // are what those copies hold, not charged again). The drawing is refused naming it, before
+    // a block is flattened.
     CadDrawing d = amplifying(7);
     Mesh mesh;
     EXPECT_FALSE(build_cad_drawing(d, mesh, nullptr));
     EXPECT_EQ(d.refusal,
-              "the drawing asks for 6,222,220 points of block references, more than the 50,000 "
+              "the drawing asks for 4,000,000 points of block references, more than the 50,000 "
               "an import may place");
     EXPECT_EQ(d.reference_points_used, 0u);
     for (const CadBlock& b : d.blocks) EXPECT_EQ(b.expand_state, 0);
     EXPECT_EQ(mesh.curves().size(), 0u);
     // The count is what the build spends: with exactly that budget every copy is placed.
     CadDrawing exact = amplifying(5);
-    exact.reference_point_budget = 2 * 20000 + 22220;
+    exact.reference_point_budget = 2 * 20000;
     Mesh placed;
     ASSERT_TRUE(build_cad_drawing(exact, placed, nullptr));
     EXPECT_EQ(exact.reference_points_used, exact.reference_point_budget);
     EXPECT_EQ(exact.inserts_refused, 0u);
     EXPECT_EQ(placed.curves().size(), 20000u);
     CadDrawing short_by_one = amplifying(5);
-    short_by_one.reference_point_budget = 2 * 20000 + 22220 - 1;
+    short_by_one.reference_point_budget = 2 * 20000 - 1;
     EXPECT_FALSE(build_cad_drawing(short_by_one, placed, nullptr));
     // A 2e9 x 2e9 grid of empty blocks asks for 4e18 placements: refused before any is made.
     CadDrawing grid;
@@ -447,6 +450,90 @@ TEST(CadBuildTest, AmplifyingReferencesStopAtTheBudget) {
     EXPECT_EQ(small.refusal,
               "the drawing asks for 2,000,000 points of block references, more than the 1,000 "
               "an import may place");
+}
+
+// The point budget counts what the build places: instances share their definition, which
+// pays its block's points once, so 1,700 references of a 10,000-point block import as
+// instances under the default budget, while exploding them would place 17,000,000 points and
+// is refused before anything is copied.
+TEST(CadBuildTest, InstancesSpendTheirDefinitionsPointsOnce) {
+    const auto drawing = [] {
+        CadDrawing d;
+        CadPolyline line;
+        for (int i = 0; i < 10000; ++i) line.points.push_back({float(i) * 0.01f, float(i % 2), 0});
+        d.blocks.push_back(block("Rail", {line}));
+        for (int k = 0; k < 1700; ++k) {
+            d.inserts.push_back(reference("Rail", Mat4::translation({0, float(k) * 3, 0})));
+        }
+        return d;
+    };
+    CadDrawing d = drawing();
+    Document doc;
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(d, mesh, &doc)) << d.refusal;
+    EXPECT_EQ(d.refusal, "");
+    EXPECT_EQ(d.reference_points_used, 10000u);
+    EXPECT_EQ(d.inserts_placed, 1700u);
+    EXPECT_EQ(d.inserts_refused, 0u);
+    ASSERT_EQ(doc.definitions.size(), 1u);
+    ASSERT_EQ(doc.definitions[0].mesh.curves().size(), 1u);
+    EXPECT_EQ(doc.definitions[0].mesh.curves()[0].points.size(), 10000u);
+    EXPECT_EQ(doc.count_instances(), 1700u);
+    for (const SceneNodePtr& node : doc.root()->children) {
+        EXPECT_EQ(&doc.node_mesh(node.get()), &doc.definitions[0].mesh);
+    }
+    CadDrawing exploded = drawing();
+    Mesh flat;
+    EXPECT_FALSE(build_cad_drawing(exploded, flat, nullptr));
+    EXPECT_EQ(exploded.refusal,
+              "the drawing asks for 17,000,000 points of block references, more than the "
+              "16,777,216 an import may place");
+    EXPECT_EQ(exploded.reference_points_used, 0u);
+    EXPECT_EQ(flat.curves().size(), 0u);
+}
+
+// Nested copies are charged once, as the points of the copy that places them: a block holding
+// 900 copies of a 100-point block, placed once, spends the 90,000 points it places (exploded,
+// or as the definition its instances share), and a budget one point short refuses it.
+TEST(CadBuildTest, NestedCopiesAreChargedAsThePointsTheyPlace) {
+    const auto drawing = [](std::uint64_t budget, int instances) {
+        CadDrawing d;
+        d.reference_point_budget = budget;
+        CadPolyline line;
+        for (int i = 0; i < 100; ++i) line.points.push_back({float(i), 0, 0});
+        d.blocks.push_back(block("Post", {line}));
+        std::vector<CadInsert> copies;
+        for (int k = 0; k < 900; ++k) {
+            copies.push_back(reference("Post", Mat4::translation({0, float(k), 0})));
+        }
+        d.blocks.push_back(block("Fence", {}, copies));
+        for (int k = 0; k < instances; ++k) {
+            d.inserts.push_back(reference("Fence", Mat4::translation({0, 0, float(k)})));
+        }
+        return d;
+    };
+    CadDrawing once = drawing(90000, 1);
+    Mesh mesh;
+    ASSERT_TRUE(build_cad_drawing(once, mesh, nullptr)) << once.refusal;
+    EXPECT_EQ(once.reference_points_used, 90000u);
+    EXPECT_EQ(mesh.curves().size(), 900u);
+    CadDrawing shared = drawing(90000, 5);
+    Document doc;
+    Mesh unused;
+    ASSERT_TRUE(build_cad_drawing(shared, unused, &doc)) << shared.refusal;
+    EXPECT_EQ(shared.reference_points_used, 90000u);
+    EXPECT_EQ(doc.count_instances(), 5u);
+    CadDrawing short_by_one = drawing(89999, 1);
+    Mesh none;
+    EXPECT_FALSE(build_cad_drawing(short_by_one, none, nullptr));
+    EXPECT_EQ(short_by_one.refusal,
+              "the drawing asks for 90,000 points of block references, more than the 89,999 an "
+              "import may place");
+    CadDrawing twice = drawing(90000, 2);
+    EXPECT_FALSE(build_cad_drawing(twice, none, nullptr));
+    EXPECT_EQ(twice.refusal,
+              "the drawing asks for 180,000 points of block references, more than the 90,000 an "
+              "import may place");
 }
 
 TEST(CadBuildTest, FlattenGivesCopiesAndEmptyListsOutsideTheRange) {

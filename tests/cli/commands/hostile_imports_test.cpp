@@ -141,7 +141,7 @@ TEST_F(HostileImports, DrawingsPastTheirLimitsAreRefusedNamingThem) {
     // A 1000 x 1000 array of a block holding a line: a million instances in the model.
     write("array.dxf", head + block("L", line) + entities + insert("L", 1000, 1000) + tail);
     // A block holding a 1500 x 1500 array of an octagon, placed once: 2,250,001 placements
-    // copying 36,000,000 points (the nested copies, then the block's copy in the model).
+    // whose one copy in the model (the definition its instance shares) holds 18,000,000 points.
     write("nested.dxf", head + block("O", octagon) + block("G", insert("O", 1500, 1500)) +
                             entities + insert("G", 1, 1) + tail);
     // A line nested 17 blocks deep.
@@ -159,7 +159,7 @@ TEST_F(HostileImports, DrawingsPastTheirLimitsAreRefusedNamingThem) {
          "Failed to import DXF \"array.dxf\": the drawing asks for 1,000,000 component "
          "instances, more than the 500,000 an import may place\n"},
         {"nested.dxf",
-         "Failed to import DXF \"nested.dxf\": the drawing asks for 36,000,000 points of block "
+         "Failed to import DXF \"nested.dxf\": the drawing asks for 18,000,000 points of block "
          "references, more than the 16,777,216 an import may place\n"},
         {"deep.dxf",
          "Failed to import DXF \"deep.dxf\": nothing could be imported: 1 block reference was "
