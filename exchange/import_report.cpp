@@ -71,6 +71,7 @@ std::string import_notes_text(const ImportReport& report) {
                                             : " bytes past the last triangle were") +
                 " not read\n";
     }
+    for (const std::string& note : report.notes) text += note + "\n";
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/math/finite.h"
 #include "core/math/vec.h"
@@ -65,6 +66,9 @@ struct ImportReport {
     std::uint64_t dropped_uv_faces = 0;
     // Bytes of a binary STL past its last triangle, left unread.
     std::uint64_t trailing_bytes = 0;
+    // What else the import passed over, one sentence each without a full stop (such as an
+    // extension of the file that the reader does not build, and what of it was not placed).
+    std::vector<std::string> notes;
 
     void drop(RingFault fault, std::uint64_t count = 1);
     std::uint64_t dropped() const {
@@ -83,8 +87,8 @@ std::string dropped_faces_text(const ImportReport& report);
 std::string uv_dropped_faces_text(std::uint64_t faces);
 
 // What an import kept with less than the file held, one line each ending in "\n": "N faces
-// kept without texture coordinates: ..." and "N bytes past the last triangle were not read";
-// empty when there is nothing to say.
+// kept without texture coordinates: ...", "N bytes past the last triangle were not read" and
+// the report's notes; empty when there is nothing to say.
 std::string import_notes_text(const ImportReport& report);
 
 // ---------------------------------------------------------------------------------------
