@@ -182,6 +182,53 @@ std::uint32_t ascii_comment_version(std::string_view text) {
     return version;
 }
 
+// The version an ASCII file without its opening comment states in its header: the text opens
+// (after blank and ';' comment lines) with an FBXHeaderExtension block, and its FBXVersion line
+// gives the number ("FBXVersion: 6100"). 0 when the text opens otherwise or the block names no
+// version. Read before the text is parsed, as the comment is; the scan ends with the block, and
+// after 64 KiB in any case.
+std::uint32_t ascii_header_version(std::string_view text) {
+    constexpr std::size_t kScanBytes = std::size_t(64) << 10;
+    text = text.substr(0, std::min(text.size(), kScanBytes));
+    const auto trimmed = [](std::string_view line) {
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        return start == std::string_view::npos ? std::string_view() : line.substr(start);
+    };
+    const auto named = [](std::string_view line, std::string_view name) {
+        if (line.substr(0, name.size()) != name) return false;
+        const std::size_t colon = line.find_first_not_of(" \t", name.size());
+        return colon != std::string_view::npos && line[colon] == ':';
+    };
+    int depth = -1;  // outside the header block until it opens
+    while (!text.empty()) {
+        const std::size_t feed = text.find('\n');
+        const std::string_view line = trimmed(text.substr(0, feed));
+        text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
+        if (depth < 0) {
+            if (line.empty() || line[0] == ';') continue;
+            if (!named(line, "FBXHeaderExtension")) return 0;
+            depth = 0;
+        } else if (depth == 1 && named(line, "FBXVersion")) {
+            std::size_t at = line.find(':') + 1;
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+            std::uint32_t version = 0;
+            std::size_t digits = 0;
+            for (; at < line.size() && line[at] >= '0' && line[at] <= '9'; ++at, ++digits) {
+                if (digits == 9) return 0;
+                version = version * 10 + static_cast<std::uint32_t>(line[at] - '0');
+            }
+            const bool ends = at == line.size() || line[at] == ' ' || line[at] == '\t' ||
+                              line[at] == '\r' || line[at] == ';';
+            return digits > 0 && ends ? version : 0;
+        }
+        for (const char c : line) {
+            if (c == '{') ++depth;
+            if (c == '}' && --depth <= 0) return 0;
+        }
+    }
+    return 0;
+}
+
 std::string before_seven_message(std::uint32_t version, const char* form) {
     return "FBX " + std::to_string(version) + " (" + form +
            ", before 7.0) is not read -- export FBX 7";
@@ -276,10 +323,12 @@ bool import_fbx(const std::string& path, Mesh& mesh, FbxImportReport* report) {
             reader.read_top_level(top);
             if (!reader.ok) return fail(local, report, "the file is damaged (a record runs past its end)");
         } else {
-            if (bytes.size() < 5 || std::string_view(bytes).substr(0, 5) != "; FBX") {
-                return fail(local, report, "not an FBX file");
-            }
-            const std::uint32_t stated = ascii_comment_version(bytes);
+            // Most ASCII files open with their "; FBX" comment; one without it is known by the
+            // version its header states.
+            const bool commented = bytes.size() >= 5 && std::string_view(bytes).substr(0, 5) == "; FBX";
+            const std::uint32_t headed = commented ? 0 : ascii_header_version(bytes);
+            if (!commented && headed == 0) return fail(local, report, "not an FBX file");
+            const std::uint32_t stated = commented ? ascii_comment_version(bytes) : headed;
             if (stated >= 1 && stated <= 6999) {
                 local.version = stated;
                 return fail(local, report, before_seven_message(stated, "ASCII"));

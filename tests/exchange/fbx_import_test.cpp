@@ -360,6 +360,21 @@ TEST(FbxImportFailures, EachFailureSaysWhy) {
         // a binary one's header.
         {"ASCII 6.1 by its comment", "; FBX 6.1.0 project file\n; ----\nObjects:  {\n Model: \"Model::Box\", \"Mesh\" {\n  Vertices: 0,0,0,1,0,0\n,1,1,0\n }\n}\n",
          "FBX 6100 (ASCII, before 7.0) is not read -- export FBX 7", 6100},
+        // Without its comment an ASCII file is known by the FBXVersion of the header block it
+        // opens with (after blank and comment lines), nested blocks and all.
+        {"ASCII 6.1 by its header", "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n"
+                                    "\tCreationTimeStamp:  {\n\t\tVersion: 1000\n\t}\n"
+                                    "\tFBXVersion: 6100\n}\nObjects:  {\n Model: \"Model::Box\", "
+                                    "\"Mesh\" {\n  Vertices: 0,0,0,1,0,0\n,1,1,0\n }\n}\n",
+         "FBX 6100 (ASCII, before 7.0) is not read -- export FBX 7", 6100},
+        {"ASCII 6.0 by its header after comments", "\r\n; exported scene\n\nFBXHeaderExtension: {\r\n"
+                                                  " FBXVersion: 6000\r\n}\r\n",
+         "FBX 6000 (ASCII, before 7.0) is not read -- export FBX 7", 6000},
+        {"a version only in a nested block", "FBXHeaderExtension: {\n Other: {\n  FBXVersion: 6100\n"
+                                             " }\n}\nFBXVersion: 6100\n",
+         "not an FBX file", 0},
+        {"a header that is not first", "Objects: {\n}\nFBXHeaderExtension: {\n FBXVersion: 6100\n}\n",
+         "not an FBX file", 0},
         {"binary 6.1", test::binary_fbx(6100, {{"Objects", {}, {}}}),
          "FBX 6100 (binary, before 7.0) is not read -- export FBX 7", 6100},
         {"big-endian binary 7.5", big_endian,
@@ -394,6 +409,12 @@ TEST(FbxImportFailures, EachFailureSaysWhy) {
     FbxImported r = import_text("; FBX 7.5\nObjects: {\n" + kTriangle + "}\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.report.version, 0u);
+    // A 7.x file without its comment is known by its header and read.
+    FbxImported headed =
+        import_text("FBXHeaderExtension: {\n FBXVersion: 7400\n}\nObjects: {\n" + kTriangle + "}\n");
+    EXPECT_TRUE(headed.ok) << headed.report.message;
+    EXPECT_EQ(headed.report.version, 7400u);
+    EXPECT_EQ(headed.report.polygons, 1u);
 }
 
 }  // namespace
