@@ -15,11 +15,13 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "cli/console_text.h"
+#include "cli/mcp/mcp_workspace.h"
 #include "core/math/finite.h"
 #include "core/persist/native_file.h"
 #include "platform/files.h"
@@ -102,6 +104,11 @@ std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face) {
 }
 
 bool create_directories(const std::filesystem::path& path) {
+    // Under the MCP server the whole path is judged before any folder of it is made, so a
+    // refused write leaves no folder behind.
+    if (std::string refusal = mcp_child_folder_refusal(path); !refusal.empty()) {
+        throw std::runtime_error(refusal);
+    }
     return std::filesystem::create_directories(path);
 }
 

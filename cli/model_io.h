@@ -117,7 +117,9 @@ bool save_model(const std::filesystem::path& out, Document& doc, const MaterialL
 std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face);
 
 // Creates PATH and its missing parents; true when a folder was created. Throws
-// std::filesystem::filesystem_error when a folder cannot be made. Callers write
+// std::filesystem::filesystem_error when a folder cannot be made, and std::runtime_error
+// with the refusal sentence when a command the MCP server started may not make it (then
+// nothing is made). Callers write
 // zelkor::create_directories, since a path argument also finds the standard one.
 bool create_directories(const std::filesystem::path& path);
 

@@ -1,8 +1,8 @@
 #include "cli/mcp/mcp_file_kinds.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
-
 
 namespace zelkor {
 namespace {
@@ -23,16 +23,47 @@ std::string_view first_line(std::string_view head) {
     return head.substr(0, head.find_first_of("\r\n"));
 }
 
-// A text line opened by a comment or by one of WORDS followed by a blank.
-template <std::size_t N>
-bool line_opens_with(std::string_view line, const std::array<std::string_view, N>& words) {
-    if (starts(line, "#")) return true;
-    for (const std::string_view w : words) {
-        if (starts(line, w) && line.size() > w.size() && (line[w.size()] == ' ' || line[w.size()] == '\t')) {
-            return true;
+bool same_letters(std::string_view a, std::string_view b, bool any_case) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (any_case) {
+            if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+            if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
         }
+        if (x != y) return false;
     }
-    return false;
+    return true;
+}
+
+// True when every line of HEAD (the first bytes of a file of SIZE bytes) is blank, a
+// comment or a statement of WORDS: a word alone or followed by a blank. The last line is
+// judged by what the head holds of it when the head ends inside it (a word cut short still
+// counts). A "#!" that opens the file is a script's mark, not a comment.
+template <std::size_t N>
+bool statement_lines(std::string_view head, std::uint64_t size,
+                     const std::array<std::string_view, N>& words, bool any_case) {
+    if (starts(head, "#!")) return false;
+    const bool whole = size <= head.size();
+    while (!head.empty()) {
+        const std::size_t lf = head.find('\n');
+        const bool cut = lf == std::string_view::npos && !whole;
+        std::string_view line = head.substr(0, lf);
+        head = lf == std::string_view::npos ? std::string_view() : head.substr(lf + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+        if (line.empty() || line[0] == '#') continue;
+        const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+        bool known = false;
+        for (const std::string_view w : words) {
+            known = known || same_letters(word, w, any_case) ||
+                    (cut && word.size() == line.size() && word.size() < w.size() &&
+                     same_letters(word, w.substr(0, word.size()), any_case));
+        }
+        if (!known) return false;
+    }
+    return true;
 }
 
 bool model(std::string_view h, std::uint64_t) {
@@ -44,16 +75,26 @@ bool png(std::string_view h, std::uint64_t) { return starts(h, "\x89PNG\r\n\x1a\
 bool jpeg(std::string_view h, std::uint64_t) { return starts(h, "\xFF\xD8\xFF"); }
 bool psd(std::string_view h, std::uint64_t) { return starts(h, "8BPS"); }
 bool gif(std::string_view h, std::uint64_t) { return starts(h, "GIF8"); }
-// A Targa picture carries no mark at its start.
-bool any(std::string_view, std::uint64_t) { return true; }
-bool obj(std::string_view h, std::uint64_t) {
-    static constexpr std::array<std::string_view, 12> kStatements = {
-        "v", "vt", "vn", "vp", "f", "l", "p", "o", "g", "s", "mtllib", "usemtl"};
-    return line_opens_with(first_line(h), kStatements);
+bool obj(std::string_view h, std::uint64_t size) {
+    static constexpr std::array<std::string_view, 37> kStatements = {
+        "v",     "vt",    "vn",      "vp",       "f",        "l",          "p",
+        "o",     "g",     "s",       "mg",       "mtllib",   "usemtl",     "maplib",
+        "usemap", "cstype", "deg",   "bmat",     "step",     "curv",       "curv2",
+        "surf",  "parm",  "trim",    "hole",     "scrv",     "sp",         "end",
+        "con",   "bevel", "c_interp", "d_interp", "lod",     "shadow_obj", "trace_obj",
+        "ctech", "stech"};
+    return statement_lines(h, size, kStatements, false);
 }
-bool mtl(std::string_view h, std::uint64_t) {
-    static constexpr std::array<std::string_view, 1> kStatements = {"newmtl"};
-    return line_opens_with(first_line(h), kStatements);
+bool mtl(std::string_view h, std::uint64_t size) {
+    // Material libraries are written in either case ("Kd", "kd", "map_Kd").
+    static constexpr std::array<std::string_view, 44> kStatements = {
+        "newmtl", "Ka",     "Kd",     "Ks",     "Ke",       "Kt",      "Tf",     "Ns",
+        "Ni",     "Nr",     "d",      "Tr",     "illum",    "sharpness", "map_Ka", "map_Kd",
+        "map_Ks", "map_Ke", "map_Ns", "map_d",  "map_Tr",   "map_bump", "map_refl", "map_aat",
+        "bump",   "disp",   "decal",  "refl",   "norm",     "Pr",      "Pm",     "Ps",
+        "Pc",     "Pcr",    "aniso",  "anisor", "map_Pr",   "map_Pm",  "map_Ps", "map_Pc",
+        "map_Pcr", "map_norm", "map_Kn", "Km"};
+    return statement_lines(h, size, kStatements, true);
 }
 bool gltf(std::string_view h, std::uint64_t) { return starts(after_blanks(h), "{"); }
 bool glb(std::string_view h, std::uint64_t) { return starts(h, "glTF"); }
@@ -96,11 +137,11 @@ constexpr std::array<Entry, 18> kKinds = {{
     {".png", {"a PNG picture", "it does not start with the PNG signature", png}},
     {".jpg", kJpeg},
     {".jpeg", kJpeg},
-    {".tga", {"a Targa picture", "", any}},
+    {".tga", {"a Targa picture", "", nullptr}},
     {".psd", {"a Photoshop picture", "it does not start \"8BPS\"", psd}},
     {".gif", {"a GIF picture", "it does not start \"GIF8\"", gif}},
-    {".obj", {"an OBJ file", "its first line is neither a comment nor an OBJ statement", obj}},
-    {".mtl", {"an MTL file", "its first line is neither a comment nor \"newmtl\"", mtl}},
+    {".obj", {"an OBJ file", "a line is neither blank, a comment nor an OBJ statement", obj}},
+    {".mtl", {"an MTL file", "a line is neither blank, a comment nor an MTL statement", mtl}},
     {".gltf", {"a glTF file", "it does not start with a JSON object", gltf}},
     {".glb", {"a GLB file", "it does not start \"glTF\"", glb}},
     {".dxf", {"a DXF drawing", "its first line is not the group code 0 or 999", dxf}},
@@ -110,7 +151,7 @@ constexpr std::array<Entry, 18> kKinds = {{
 }};
 
 // The buffer a .gltf file names beside itself: "<name>.gltf.bin", any bytes.
-constexpr McpFileKind kGltfBuffer{"a glTF buffer", "", any};
+constexpr McpFileKind kGltfBuffer{"a glTF buffer", "", nullptr};
 
 std::string lower(std::string text) {
     for (char& c : text) {
@@ -138,8 +179,21 @@ std::string mcp_kind_mismatch(const std::filesystem::path& path, std::string_vie
         return " is not a file of a kind the console writes (a model, a picture or an export, "
                "told by its extension)";
     }
-    if (size == 0 || kind->holds(head, size)) return {};
-    return " is not " + std::string(kind->name) + " (" + std::string(kind->signature) + ")";
+    if (size == 0) return {};
+    std::string why = " is not ";
+    if (kind->holds == nullptr) {
+        // Any bytes could be a file of the kind, so none show that this one is.
+        why = " cannot be told by its bytes to be ";
+        why += kind->name;
+        why += " (the kind carries no mark)";
+        return why;
+    }
+    if (kind->holds(head, size)) return {};
+    why += kind->name;
+    why += " (";
+    why += kind->signature;
+    why += ")";
+    return why;
 }
 
 }  // namespace zelkor

@@ -6,10 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include "cli/commands/release_tools.h"
 #include "cli/mcp/mcp_calls.h"
 #include "cli/mcp/mcp_envelopes.h"
 #include "cli/mcp/mcp_tools.h"
 #include "core/foundation/json.h"
+#include "core/foundation/utf8.h"
 #include "platform/paths.h"
 
 namespace zelkor {
@@ -18,12 +20,44 @@ namespace {
 constexpr int kParseError = -32700;
 constexpr int kInvalidRequest = -32600;
 constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
 // How often the server looks whether its reader has gone while the calls of a client
 // whose input has ended still run.
 constexpr std::uint32_t kMcpReaderLookMs = 100;
 
 std::string invalid_request(std::string_view id_text, std::string_view reason) {
     return jsonrpc_error(id_text, kInvalidRequest, "Invalid Request: " + std::string(reason));
+}
+
+std::string parse_error(std::string_view reason) {
+    std::string message = "Parse error: ";
+    message += reason;
+    return jsonrpc_error("null", kParseError, message);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The line of a message as the parser is to read it: without the carriage return that
+// ends a CR LF line and without a byte-order mark that opens it (which a JSON reader
+// may pass over, and some writers put before every text they send).
+std::string_view message_text(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+    return line;
+}
+
+// The offset of the first byte of TEXT that starts no well-formed UTF-8 sequence, or
+// npos. JSON text is UTF-8, so a line with such a byte is no JSON text at all.
+std::size_t first_bad_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+        } else if (decode_utf8(text, i) < 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 std::string_view kind_name(const JsonValue& v) {
@@ -109,6 +143,14 @@ std::string cancelled_id(const JsonValue* params, std::string_view text) {
     return mcp_id_text(id, json_member_text(json_member_text(text, "params"), "requestId"));
 }
 
+bool is_known_method(std::string_view method) {
+    for (const std::string_view known :
+         {"initialize", "tools/list", "tools/call", "ping", "resources/list", "prompts/list"}) {
+        if (method == known) return true;
+    }
+    return false;
+}
+
 // One message (not a batch): REQUEST is its value, TEXT its JSON text as sent.
 std::optional<std::string> handle_message(const JsonValue& request, std::string_view text,
                                           McpSession& session, CallRouter& router) {
@@ -153,9 +195,16 @@ std::optional<std::string> handle_message(const JsonValue& request, std::string_
         return invalid_request(id_text, "\"method\" must be a string");
     }
     const std::string& method = method_value->string;
-    // json_member finds nothing in a "params" that is not an object, so such a
-    // value behaves like an empty object.
+    // Every method the server knows takes its parameters by name: "params", when given,
+    // is an object (and an absent one stands for the empty object).
     const JsonValue* params = json_member(request, "params");
+    if (params != nullptr && !params->is_object() && is_known_method(method)) {
+        std::string message = "Invalid params: \"params\" of ";
+        message += method;
+        message += " must be an object, not ";
+        message += kind_name(*params);
+        return jsonrpc_error(id_text, kInvalidParams, message);
+    }
 
     if (method == "initialize") {
         session.protocol_version = negotiated_version(params);
@@ -218,14 +267,23 @@ bool batch_runs_tools(const JsonValue& batch) {
 // The reply to LINE, its calls routed through ROUTER.
 std::optional<std::string> handle_line(std::string_view line, McpSession& session,
                                        CallRouter& router) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = message_text(line);
     if (line.find_first_not_of(" \t") == std::string_view::npos) return std::nullopt;
+    // The parser itself would pass over a mark that opens its text: a second one is
+    // refused here, as JSON has no place for it.
+    if (line.starts_with(kByteOrderMark)) {
+        return parse_error("at byte 3: a byte-order mark may only open the message");
+    }
 
+    if (const std::size_t bad = first_bad_utf8(line); bad != std::string_view::npos) {
+        std::string reason = "at byte ";
+        reason += std::to_string(bad);
+        reason += ": not valid UTF-8";
+        return parse_error(reason);
+    }
     JsonValue request;
     std::string error;
-    if (!json_parse(line, request, &error)) {
-        return jsonrpc_error("null", kParseError, "Parse error: " + error);
-    }
+    if (!json_parse(line, request, &error)) return parse_error(error);
     if (request.is_array()) return handle_batch(request, line, session, router);
     return handle_message(request, line, session, router);
 }
@@ -235,13 +293,15 @@ std::optional<std::string> handle_line(std::string_view line, McpSession& sessio
 std::optional<std::string> route_line(std::string_view line, const std::string& server_folder,
                                       McpSession& session, CallRouter& router, McpCalls& calls) {
     JsonValue request;
-    if (line.find('[') != std::string_view::npos && json_parse(line, request, nullptr) &&
+    const std::string_view text = message_text(line);
+    if (text.find('[') != std::string_view::npos && first_bad_utf8(text) == std::string_view::npos &&
+        json_parse(text, request, nullptr) &&
         request.is_array() && batch_runs_tools(request) &&
         session.protocol_version == kMcpBatchProtocolVersion) {
-        calls.submit({}, [text = std::string(line), session, &server_folder](ChildGuard& guard) {
+        calls.submit({}, [message = std::string(text), session, &server_folder](ChildGuard& guard) {
             McpSession copy = session;
             InlineRouter inline_router(server_folder, *copy.workspace, &guard);
-            return handle_line(text, copy, inline_router);
+            return handle_line(message, copy, inline_router);
         });
         return std::nullopt;
     }
@@ -275,9 +335,10 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
     auto answer = [&] {
         std::optional<std::string> reply;
         if (overlong) {
-            reply = jsonrpc_error(
-                "null", kParseError,
-                "Parse error: message longer than " + std::to_string(kMcpMaxLineBytes) + " bytes");
+            std::string reason = "message longer than ";
+            reason += std::to_string(kMcpMaxLineBytes);
+            reason += " bytes";
+            reply = parse_error(reason);
         } else {
             reply = route_line(line, server_folder, session, router, *calls);
         }
@@ -349,7 +410,14 @@ int mcp_serve() {
     return mcp_serve_streams(*in, *out, folder, &calls);
 }
 
-int run_mcp(int /*argc*/, char** /*argv*/) {
+int run_mcp(int argc, char** argv) {
+    // The server takes no words: one it would leave unread is refused, as every command
+    // refuses what it does not take, before anything starts.
+    ToolArgs none;
+    if (!parse_tool_args("mcp", argc, argv, {}, {}, none)) {
+        std::cerr << std::flush;
+        return 1;
+    }
     return mcp_serve();
 }
 

@@ -58,7 +58,8 @@ int mcp_serve_streams(platform::PipeReader& in, platform::PipeWriter& out,
 // standard error. Returns 0 at the end of input.
 int mcp_serve();
 
-// The command's entry in the dispatch frame; further arguments are ignored.
+// The command's entry in the dispatch frame. The command takes no further words: one
+// given is refused on standard error with exit code 1, and no server starts.
 int run_mcp(int argc, char** argv);
 
 }  // namespace zelkor

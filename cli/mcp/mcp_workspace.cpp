@@ -123,19 +123,23 @@ std::string hidden_folder_in_roots(const McpWorkspace& w, const fs::path& resolv
 constexpr const char* kOwnKindOnly = "; the server writes over a file only with one of its own kind.";
 
 // What a write over RESOLVED (inside the roots) would break, as the end of a sentence that
-// starts with the path; nullopt when none.
-std::optional<std::string> write_hazard(const McpWorkspace& w, const fs::path& resolved) {
+// starts with the path; nullopt when none. AS_FOLDER: RESOLVED is a folder to be made (or
+// one that is there), which counts as a place written in even before it exists.
+std::optional<std::string> write_hazard(const McpWorkspace& w, const fs::path& resolved,
+                                        bool as_folder) {
     if (in_hidden_home_entry(w, resolved)) {
         return " is a hidden file or folder of a home folder; the server does not write there.";
     }
     struct stat st{};
     const bool exists = ::stat(resolved.c_str(), &st) == 0;
-    if (const std::string hidden = hidden_folder_in_roots(w, resolved, exists && S_ISDIR(st.st_mode));
+    if (const std::string hidden =
+            hidden_folder_in_roots(w, resolved, as_folder || (exists && S_ISDIR(st.st_mode)));
         !hidden.empty()) {
         return " lies in the hidden folder " + quoted_path(hidden) +
                "; the server does not write in hidden folders.";
     }
-    if (!exists) return std::nullopt;  // a new file
+    // A new file, or a folder (where a file stands the folder cannot be made anyway).
+    if (!exists || as_folder) return std::nullopt;
     if (S_ISREG(st.st_mode)) {
         if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
             return " is an executable file; the server does not write over programs.";
@@ -170,29 +174,38 @@ std::optional<std::string> check_path(const McpWorkspace& w, const fs::path& fol
     }
     if (!inside_a_root(w, resolved)) return outside(w, p.label, p.text);
     if (p.use != PathUse::kWrite) return std::nullopt;
-    if (std::optional<std::string> hazard = write_hazard(w, resolved)) {
+    if (std::optional<std::string> hazard = write_hazard(w, resolved, false)) {
         return p.label + " " + quoted_path(p.text) + *hazard;
     }
     return std::nullopt;
 }
 
-// The workspace of a command started by the server, and the folders of the program's
-// own per-user files.
+// The workspace of a command started by the server (when CONFINED), and the folders of
+// the program's own per-user files.
+bool g_confined = false;
 McpWorkspace g_child_workspace;
 std::vector<fs::path> g_own_folders;
 
+bool in_own_folder(const fs::path& resolved) {
+    for (const fs::path& own : g_own_folders) {
+        if (platform::path_is_inside(own, resolved)) return true;
+    }
+    return false;
+}
+
 std::string child_write_rule(const fs::path& named, const fs::path& resolved,
                              const std::string* new_head, std::uint64_t new_size) {
-    for (const fs::path& own : g_own_folders) {
-        if (platform::path_is_inside(own, resolved)) return {};
-    }
+    if (in_own_folder(resolved)) return {};
     if (std::optional<std::string> refusal =
             mcp_write_refusal(g_child_workspace, named.string(), resolved)) {
         return *refusal;
     }
-    // About to replace a file of its kind: what replaces it must be of that kind too.
-    if (new_head != nullptr && !mcp_kind_mismatch(resolved, *new_head, new_size).empty()) {
-        const McpFileKind* kind = mcp_file_kind(resolved);
+    // About to replace a file of its kind: what replaces it must be of that kind too (an
+    // empty file of a kind without a mark is all that such a kind may replace, and no
+    // bytes tell what takes its place).
+    const McpFileKind* kind = mcp_file_kind(resolved);
+    if (new_head != nullptr && (kind == nullptr || kind->holds != nullptr) &&
+        !mcp_kind_mismatch(resolved, *new_head, new_size).empty()) {
         return quoted_path(named.string()) + " is " +
                std::string(kind != nullptr ? kind->name : "a file") +
                ", and the command would write something else over it" + kOwnKindOnly;
@@ -290,9 +303,10 @@ std::string mcp_child_roots_text(const McpWorkspace& workspace) {
 }
 
 std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
-                                             const std::string& named, const fs::path& resolved) {
+                                             const std::string& named, const fs::path& resolved,
+                                             bool as_folder) {
     if (!inside_a_root(workspace, resolved)) return outside(workspace, "", named).substr(1);
-    if (std::optional<std::string> hazard = write_hazard(workspace, resolved)) {
+    if (std::optional<std::string> hazard = write_hazard(workspace, resolved, as_folder)) {
         return quoted_path(named) + *hazard;
     }
     return std::nullopt;
@@ -330,8 +344,23 @@ bool mcp_confine_child_writes() {
         }
     }
     g_child_workspace = std::move(w);
+    g_confined = true;
     platform::set_write_rule(child_write_rule);
     return true;
+}
+
+std::string mcp_child_folder_refusal(const fs::path& folder) {
+    if (!g_confined) return {};
+    std::error_code ec;
+    const fs::path here = fs::current_path(ec);
+    fs::path resolved;
+    int err = 0;
+    if (ec || !platform::resolve_path(here, folder, resolved, err)) {
+        return "cannot tell where " + quoted_path(folder.string()) +
+               " lies, so no folder is made there";
+    }
+    if (in_own_folder(resolved)) return {};
+    return mcp_write_refusal(g_child_workspace, folder.string(), resolved, true).value_or("");
 }
 
 std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,

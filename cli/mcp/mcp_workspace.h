@@ -55,10 +55,12 @@ std::string mcp_child_roots_text(const McpWorkspace& workspace);
 // in the sentence), in WORKSPACE: outside the roots, in a hidden folder below them or a
 // hidden entry of a home, over an executable, over anything but a regular file or a
 // folder, or over a file that is not of the kind its name gives; nullopt when it may go
-// ahead.
+// ahead. AS_FOLDER: RESOLVED is a folder to be made, a hidden one counted as one written
+// in although it is not there yet.
 std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
                                              const std::string& named,
-                                             const std::filesystem::path& resolved);
+                                             const std::filesystem::path& resolved,
+                                             bool as_folder = false);
 
 // In a command that the server started (kMcpChildRootsVariable set): every file the
 // command writes, also those it names itself (the files of an output folder, copied
@@ -66,5 +68,10 @@ std::optional<std::string> mcp_write_refusal(const McpWorkspace& workspace,
 // folders stay open to it. Called at start, before any thread runs; true when the rule
 // was set.
 bool mcp_confine_child_writes();
+
+// In a command that the server started: the refusal sentence of making the folder FOLDER
+// (and its missing parents), judged by the rule of every write for the whole path before
+// any part of it is made; empty when it may be made, and always outside such a command.
+std::string mcp_child_folder_refusal(const std::filesystem::path& folder);
 
 }  // namespace zelkor

@@ -150,8 +150,7 @@ std::string run_request(int id, const std::string& args_json, const std::string&
 
 TEST(McpServerProcess, BannerOnStandardErrorAndExitZeroAtTheEnd) {
     ScratchDir dir;
-    // Arguments after "mcp" are ignored.
-    Server server(dir.path, {"--bogus", "extra"});
+    Server server(dir.path);
     EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"tools/list\"}"),
               jsonrpc_result("1", mcp_tools_list()));
     std::string rest;
@@ -159,6 +158,25 @@ TEST(McpServerProcess, BannerOnStandardErrorAndExitZeroAtTheEnd) {
     EXPECT_EQ(server.finish(&rest, &err), 0u);
     EXPECT_EQ(rest, "");
     EXPECT_EQ(err, "[zelkor-mcp] ready; commands run in " + dir.path.string() + "\n");
+}
+
+// The server takes no words after "mcp": the first one is refused as every command
+// refuses what it does not take, and no server starts (no banner, no reply, nothing
+// read from the input).
+TEST(McpServerProcess, WordsAfterTheCommandAreRefused) {
+    ScratchDir dir;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"stray", "-v", "--in", "x"}, {"--bogus"}, {"-v"}, {""}}) {
+        Server server(dir.path, words);
+        server.send("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n");
+        std::string rest;
+        std::string err;
+        EXPECT_EQ(server.finish(&rest, &err), 1u) << words.front();
+        EXPECT_EQ(rest, "");
+        EXPECT_EQ(err, "mcp: unknown argument " + words.front() +
+                           " (see zelkor_cli with no arguments)\n");
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path));
 }
 
 TEST(McpServerProcess, SilentInputStillEndsWithExitZero) {
@@ -232,11 +250,14 @@ TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
               jsonrpc_error("null", -32700, "Parse error: message longer than 4194304 bytes"));
     server.expect_ping(++ping);
 
-    // Invalid UTF-8 in a method name comes back repaired, so the reply is JSON.
-    const std::string bad =
-        server.request("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"x\xFF\xC3\"}");
-    EXPECT_EQ(bad, jsonrpc_error("10", -32601, "Method not found: x\xEF\xBF\xBD\xEF\xBF\xBD"));
+    // A line that is not UTF-8 is no JSON text: a parse error with id null, whatever id
+    // it seems to name.
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"x\xFF\xC3\"}"),
+              jsonrpc_error("null", -32700, "Parse error: at byte 36: not valid UTF-8"));
     server.expect_ping(++ping);
+    // A byte-order mark before the message is passed over.
+    EXPECT_EQ(server.request("\xEF\xBB\xBF{\"jsonrpc\":\"2.0\",\"id\":13,\"method\":\"ping\"}\r"),
+              "{\"jsonrpc\":\"2.0\",\"id\":13,\"result\":{}}");
 
     // Half a millisecond is refused before anything runs.
     ToolReply r =
@@ -246,10 +267,10 @@ TEST(McpServerProcess, RequestsNoClientLibrarySendsLeaveTheServerRunning) {
               "\"timeout_ms\" must be a number of milliseconds from 1 to below 4000000000.");
     server.expect_ping(++ping);
 
-    // Bad kinds everywhere end in defaults or tool errors.
-    r = tool_reply(server.request("{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"tools/call\",\"params\":7}"), 12);
-    EXPECT_EQ(r.text, "Unknown tool: ");
-    EXPECT_TRUE(r.is_error);
+    // Parameters that are not an object are invalid params, and nothing runs.
+    EXPECT_EQ(server.request("{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"tools/call\",\"params\":7}"),
+              jsonrpc_error("12", -32602,
+                            "Invalid params: \"params\" of tools/call must be an object, not a number"));
     server.expect_ping(++ping);
     EXPECT_EQ(server.finish(), 0u);
 }

@@ -1,8 +1,11 @@
 // The official MCP client library drives `zelkor_cli mcp` in a scratch folder:
 // the handshake (server info, instructions, the protocol version echoed), the
 // tool list with its schemas, zelkor_help, zelkor_run building and reading a
-// model, a failing command, and ping; then hostile envelopes sent raw, their
-// replies read by the library's own line reader and checked against its schema.
+// model, a failing command, and ping; writes that would replace a file whose bytes do not
+// show the kind being written (a script named as a Targa picture, as an OBJ or as a glTF
+// buffer) or make a folder in a hidden one, each refused with nothing changed and no folder
+// made; then hostile envelopes sent raw, their replies read by the library's own line
+// reader and checked against its schema, and words after "mcp" refused.
 // Usage: node mcp_sdk_client.mjs PATH_TO_ZELKOR_CLI
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -83,6 +86,61 @@ try {
   assert.equal(refused.isError, true);
   assert.equal(refused.content[0].text, '"args" must be a non-empty array of strings.');
 
+  // A call refused for its paths changes no file and makes no folder.
+  const box = await client.callTool({ name: 'zelkor_run', arguments: { args: ['create-rect', '--at', '0,0,0', '--width', '2', '--depth', '2', '--in', 'room.zelk', '--out', 'box.zelk'] } });
+  assert.equal(box.isError, false, box.content[0].text);
+  const script = '#!/bin/sh\necho built\n';
+  fs.writeFileSync(path.join(dir, 'art.tga'), script);
+  fs.mkdirSync(path.join(dir, 'exp1'));
+  fs.writeFileSync(path.join(dir, 'exp1', 'export.obj'), script);
+  fs.writeFileSync(path.join(dir, 'notes.obj'), '# notes\nmake all\n');
+  fs.mkdirSync(path.join(dir, 'gl'));
+  fs.writeFileSync(path.join(dir, 'gl', 'export.gltf.bin'), script);
+  fs.mkdirSync(path.join(dir, 'proj', '.git'), { recursive: true });
+  const tree = () => {
+    const out = [];
+    const walk = (d) => {
+      for (const name of fs.readdirSync(d).sort()) {
+        const p = path.join(d, name);
+        const st = fs.lstatSync(p);
+        out.push(`${path.relative(dir, p)} ${st.isDirectory() ? 'dir' : fs.readFileSync(p, 'utf8')}`);
+        if (st.isDirectory()) walk(p);
+      }
+    };
+    walk(dir);
+    return out;
+  };
+  const before = tree();
+  const own = '; the server writes over a file only with one of its own kind.';
+  const hidden = '; the server does not write in hidden folders.';
+  const writes = [
+    [{ args: ['new', '--out', 'art.tga'] },
+      '--out "art.tga" cannot be told by its bytes to be a Targa picture (the kind carries no mark)' + own],
+    [{ args: ['still', '--in', 'box.zelk', '--out', 'art.tga'] },
+      '--out "art.tga" cannot be told by its bytes to be a Targa picture (the kind carries no mark)' + own],
+    [{ args: ['new', '--out', 'notes.obj'] },
+      '--out "notes.obj" is not an OBJ file (a line is neither blank, a comment nor an OBJ statement)' + own],
+    [{ args: ['export-obj', '--in', 'box.zelk', '--out', 'exp1'] },
+      'Failed to export OBJ "exp1/export.obj": "exp1/export.obj" is not an OBJ file (a line is neither blank, a comment nor an OBJ statement)' + own],
+    [{ args: ['export-gltf', '--in', 'box.zelk', '--out', 'gl'] },
+      '"gl/export.gltf.bin" cannot be told by its bytes to be a glTF buffer (the kind carries no mark)' + own],
+    [{ args: ['still', '--in', '../../box.zelk'], cwd: 'proj/.git' }, 'lies in the hidden folder ".git"' + hidden],
+    [{ args: ['still', '--in', 'box.zelk', '--out', 'newhid/.x'] }, 'lies in the hidden folder ".x"' + hidden],
+    [{ args: ['export-obj', '--in', 'box.zelk', '--out', 'deep/.cache/out'] },
+      '--out "deep/.cache/out" lies in the hidden folder ".cache"' + hidden],
+  ];
+  for (const [args, sentence] of writes) {
+    const r = await client.callTool({ name: 'zelkor_run', arguments: args });
+    assert.equal(r.isError, true, r.content[0].text);
+    assert.ok(r.content[0].text.includes(sentence), `${JSON.stringify(args)}: ${r.content[0].text}`);
+  }
+  assert.deepEqual(tree(), before);
+  // New files and files of the written kind are still written.
+  const again = await client.callTool({ name: 'zelkor_run', arguments: { args: ['export-obj', '--in', 'box.zelk', '--out', 'exp2'] } });
+  assert.equal(again.isError, false, again.content[0].text);
+  const twice = await client.callTool({ name: 'zelkor_run', arguments: { args: ['export-obj', '--in', 'box.zelk', '--out', 'exp2'] } });
+  assert.equal(twice.isError, false, twice.content[0].text);
+
   assert.deepEqual(await client.ping(), {});
   await client.close();
   assert.equal(stderr, `[zelkor-mcp] ready; commands run in ${dir}\n`);
@@ -101,10 +159,20 @@ try {
     '{"jsonrpc":"2.0","id":9,"method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"x","version":"1"}}}',
     '[{"jsonrpc":"2.0","id":10,"method":"ping"},{"jsonrpc":"2.0","method":"ping"},{"jsonrpc":"2.0","id":"b","method":"nope"}]',
   ];
-  const raw = spawnSync(cli, ['mcp'], { cwd: dir, input: lines.join('\n') + '\n' });
+  // Lines no JSON-RPC library would send: an id that is not UTF-8, a line opened by a
+  // byte-order mark, params that are not an object, a line that is not JSON.
+  const bytes = [
+    Buffer.from([...Buffer.from('{"jsonrpc":"2.0","id":"a'), 0xff, ...Buffer.from('","method":"ping"}')]),
+    Buffer.from([0xef, 0xbb, 0xbf, ...Buffer.from('{"jsonrpc":"2.0","id":"bom","method":"ping"}')]),
+    Buffer.from('{"jsonrpc":"2.0","id":"p","method":"tools/call","params":[]}'),
+    Buffer.from('{"jsonrpc":"2.0","id":"q","method":"initialize","params":"2025-06-18"}'),
+    Buffer.from('{"jsonrpc":"2.0","id":"r","method":"ping",'),
+  ];
+  const input = Buffer.concat([Buffer.from(lines.join('\n') + '\n'), ...bytes.flatMap((b) => [b, Buffer.from('\n')])]);
+  const raw = spawnSync(cli, ['mcp'], { cwd: dir, input });
   assert.equal(raw.status, 0);
   const replies = raw.stdout.toString().split('\n').filter((l) => l !== '');
-  assert.equal(replies.length, 9, replies.join('\n'));
+  assert.equal(replies.length, 14, replies.join('\n'));
   // Replies that name a request go through the library's reader and schema.
   const reader = new ReadBuffer();
   reader.append(Buffer.from([replies[0], replies[5], replies[6], replies[7]].join('\n') + '\n'));
@@ -138,6 +206,43 @@ try {
   assert.equal(batch[1].id, 'b');
   assert.equal(batch[1].error.code, -32601);
   assert.ok(!fs.existsSync(path.join(dir, 'notified.zelk')));
+  // Each malformed line gets its code: parse errors with id null, invalid params with the id.
+  const expected = [
+    [null, -32700, 'Parse error: at byte 24: not valid UTF-8'],
+    ['bom', null, null],
+    ['p', -32602, 'Invalid params: "params" of tools/call must be an object, not an array'],
+    ['q', -32602, 'Invalid params: "params" of initialize must be an object, not a string'],
+    [null, -32700, null],
+  ];
+  for (const [i, [id, code, message]] of expected.entries()) {
+    // The replies that name a request go through the library's reader and schema; one
+    // with id null (what JSON-RPC gives when the request could not be read) its schema
+    // does not take, so it is read as plain JSON.
+    let m;
+    if (id === null) {
+      m = JSON.parse(replies[9 + i]);
+    } else {
+      const reader = new ReadBuffer();
+      reader.append(Buffer.from(replies[9 + i] + '\n'));
+      m = reader.readMessage();
+    }
+    assert.equal(m.id, id, JSON.stringify(m));
+    if (code === null) {
+      assert.ok(isJSONRPCResultResponse(m), JSON.stringify(m));
+      assert.deepEqual(m.result, {});
+      continue;
+    }
+    assert.equal(m.error.code, code, JSON.stringify(m));
+    if (message !== null) assert.equal(m.error.message, message);
+    else assert.match(m.error.message, /^Parse error: at byte \d+: /);
+    if (id !== null) assert.ok(isJSONRPCErrorResponse(m), JSON.stringify(m));
+  }
+
+  // "mcp" takes no words: the first is refused, and no server starts.
+  const stray = spawnSync(cli, ['mcp', 'stray', '-v', '--in', 'x'], { cwd: dir, input: lines[0] + '\n', encoding: 'utf8' });
+  assert.equal(stray.status, 1);
+  assert.equal(stray.stdout, '');
+  assert.equal(stray.stderr, 'mcp: unknown argument stray (see zelkor_cli with no arguments)\n');
   console.log('MCP client library: handshake, tools, calls, ping and raw envelopes passed');
 } catch (e) {
   failed = true;

@@ -137,6 +137,59 @@ TEST(McpLines, ParseErrors) {
     EXPECT_NE(handle(deep).find("nesting too deep"), std::string::npos);
 }
 
+// JSON text is UTF-8: a line holding a byte that starts no well-formed sequence is no
+// JSON text, answered with the parse error and id null whatever it names, never with a
+// repaired echo of its id or method.
+TEST(McpLines, LinesThatAreNotUtf8AreParseErrors) {
+    struct Case {
+        std::string line;
+        std::size_t at;
+    };
+    const Case cases[] = {
+        {"{\"jsonrpc\":\"2.0\",\"id\":\"\xFF\",\"method\":\"ping\"}", 23},
+        {"{\"jsonrpc\":\"2.0\",\"id\":\"a\xC3\",\"method\":\"ping\"}", 24},         // cut short
+        {"{\"jsonrpc\":\"2.0\",\"id\":\"\xC0\xAF\",\"method\":\"ping\"}", 23},     // overlong
+        {"{\"jsonrpc\":\"2.0\",\"id\":\"\xED\xA0\x80\",\"method\":\"ping\"}", 23}, // a surrogate
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"x\xFF\"}", 35},
+        {"{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\",\"x\xF8\":1}", 42},
+        {"\xFF{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}", 0},
+        {"\xEF\xBB{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}", 0},  // half a mark
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(handle_as_sent(c.line),
+                  jsonrpc_error("null", -32700,
+                                "Parse error: at byte " + std::to_string(c.at) + ": not valid UTF-8"))
+            << testing::PrintToString(c.line);
+    }
+    // Well-formed UTF-8 of every length passes, and is echoed as sent.
+    EXPECT_EQ(handle_as_sent("{\"jsonrpc\":\"2.0\",\"id\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\xA0\",\"method\":\"ping\"}"),
+              "{\"jsonrpc\":\"2.0\",\"id\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8F\xA0\",\"result\":{}}");
+}
+
+// A byte-order mark that opens a line is passed over: the message is answered as if it
+// were not there, its id echoed (a batch too); a mark anywhere else is what it is.
+TEST(McpLines, ByteOrderMarkIsPassedOver) {
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(handle_as_sent(bom + "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}"), kPing1);
+    EXPECT_EQ(handle_as_sent(bom + "{\"jsonrpc\":\"2.0\",\"id\":\"s\",\"method\":\"ping\"}\r"),
+              "{\"jsonrpc\":\"2.0\",\"id\":\"s\",\"result\":{}}");
+    EXPECT_EQ(handle_as_sent(bom), "<none>");
+    EXPECT_EQ(handle_as_sent(bom + " \t"), "<none>");
+    // Only one mark is passed over; a second one is no JSON.
+    EXPECT_EQ(handle_as_sent(bom + bom + "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}"),
+              jsonrpc_error("null", -32700,
+                            "Parse error: at byte 3: a byte-order mark may only open the message"));
+    McpSession session;
+    mcp_handle_line(bom + "{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"initialize\",\"params\":{"
+                    "\"protocolVersion\":\"2025-03-26\"}}",
+                    "/srv", session);
+    EXPECT_EQ(session.protocol_version, "2025-03-26");
+    EXPECT_EQ(mcp_handle_line(bom + "[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}]", "/srv",
+                              session)
+                  .value_or("<none>"),
+              "[" + kPing1 + "]");
+}
+
 // Valid JSON that is not a message object is an invalid request, with the reason.
 TEST(McpLines, NonObjectsAreInvalidRequests) {
     struct Case {
@@ -242,9 +295,6 @@ TEST(McpMethods, IdsAreEchoedExactly) {
                   std::string("{\"jsonrpc\":\"2.0\",\"id\":") + id + ",\"result\":{}}")
             << id;
     }
-    // Raw invalid bytes inside a string are repaired so the reply stays valid JSON.
-    EXPECT_EQ(handle("{\"id\":\"\xFF\",\"method\":\"nope\"}"),
-              jsonrpc_error("\"\xEF\xBF\xBD\"", -32601, "Method not found: nope"));
 }
 
 // The server answers the client's version when it speaks it, else its own.
@@ -258,7 +308,6 @@ TEST(McpMethods, InitializeNegotiatesTheProtocolVersion) {
         {"{}", "2025-06-18"},
         {"{\"protocolVersion\":20250618}", "2025-06-18"},
         {"{\"protocolVersion\":null}", "2025-06-18"},
-        {"[\"2025-11-25\"]", "2025-06-18"},
         {"{\"protocolVersion\":\"2024-11-05\"}", "2024-11-05"},
         {"{\"protocolVersion\":\"2025-03-26\"}", "2025-03-26"},
         {"{\"protocolVersion\":\"2025-06-18\"}", "2025-06-18"},
@@ -276,6 +325,32 @@ TEST(McpMethods, InitializeNegotiatesTheProtocolVersion) {
     // initialize may come more than once and needs no order.
     EXPECT_EQ(handle("{\"id\":1,\"method\":\"initialize\"}"),
               handle("{\"id\":1,\"method\":\"initialize\"}"));
+}
+
+// "params" that is not an object is Invalid params for every method the server knows,
+// naming the method and what came; an absent "params" is the empty object, and an unknown
+// method stays unknown whatever its params. Nothing runs.
+TEST(McpMethods, ParamsThatAreNotAnObjectAreInvalidParams) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"[]", "an array"}, {"[\"2025-11-25\"]", "an array"}, {"7", "a number"},
+        {"\"x\"", "a string"}, {"true", "a boolean"}, {"null", "null"}};
+    for (const char* method :
+         {"initialize", "tools/list", "tools/call", "ping", "resources/list", "prompts/list"}) {
+        for (const auto& [params, kind] : kinds) {
+            const std::string line = std::string("{\"id\":4,\"method\":\"") + method +
+                                     "\",\"params\":" + params + "}";
+            EXPECT_EQ(handle(line),
+                      jsonrpc_error("4", -32602,
+                                    std::string("Invalid params: \"params\" of ") + method +
+                                        " must be an object, not " + kind))
+                << line;
+        }
+    }
+    EXPECT_EQ(handle("{\"id\":4,\"method\":\"nope\",\"params\":[]}"),
+              jsonrpc_error("4", -32601, "Method not found: nope"));
+    // A notification gets no answer, whatever its params.
+    EXPECT_EQ(handle("{\"method\":\"tools/call\",\"params\":[]}"), "<none>");
+    EXPECT_EQ(handle("{\"id\":1,\"method\":\"ping\",\"params\":{}}"), kPing1);
 }
 
 // Batches are answered as one array only in the protocol version that has them.
@@ -317,7 +392,7 @@ TEST(McpTools, ChecksAnswerBeforeAnythingRuns) {
     };
     const Case cases[] = {
         {nullptr, "Unknown tool: "},
-        {"[]", "Unknown tool: "},
+        {"{}", "Unknown tool: "},
         {"{\"name\":5}", "Unknown tool: "},
         {"{\"name\":\"zelkor_walk\"}", "Unknown tool: zelkor_walk"},
         {"{\"name\":\"ZELKOR_RUN\"}", "Unknown tool: ZELKOR_RUN"},

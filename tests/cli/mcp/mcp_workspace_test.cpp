@@ -155,6 +155,11 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
     std::ofstream(work / "pic.bmp") << "BM....";
     std::ofstream(work / "pic.png") << "BM....";
     std::ofstream(work / "notes.txt") << "text\n";
+    std::ofstream(work / "art.tga") << "#!/bin/sh\necho hi\n";
+    std::ofstream(work / "scene.gltf.bin") << "\x01\x02\x03\x04";
+    std::ofstream(work / "blank.tga");
+    std::ofstream(work / "run.obj") << "# builds the project\nmake all\n";
+    std::ofstream(work / "lib.mtl") << "# colours\nrm -rf /\n";
     const McpWorkspace w = mcp_workspace(work.string(), nullptr, nullptr);
     const std::string own = "; the server writes over a file only with one of its own kind.";
     const std::string not_ours =
@@ -175,8 +180,22 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
         {{"new", "--out", "fake.zelk"},
          "--out \"fake.zelk\" is not a Zelkor model (it does not start \"ZELKOR \")" + own},
         {{"export-obj", "--out", "notes.obj"},
-         "--out \"notes.obj\" is not an OBJ file (its first line is neither a comment nor an OBJ "
+         "--out \"notes.obj\" is not an OBJ file (a line is neither blank, a comment nor an OBJ "
          "statement)" + own},
+        // A comment first is no longer enough: every line must be one of the kind's.
+        {{"export-obj", "--out", "run.obj"},
+         "--out \"run.obj\" is not an OBJ file (a line is neither blank, a comment nor an OBJ "
+         "statement)" + own},
+        {{"export-obj", "--out", "lib.mtl"},
+         "--out \"lib.mtl\" is not an MTL file (a line is neither blank, a comment nor an MTL "
+         "statement)" + own},
+        // Kinds whose files carry no mark replace nothing that holds bytes.
+        {{"new", "--out", "art.tga"},
+         "--out \"art.tga\" cannot be told by its bytes to be a Targa picture (the kind carries "
+         "no mark)" + own},
+        {{"export-gltf", "--out", "scene.gltf.bin"},
+         "--out \"scene.gltf.bin\" cannot be told by its bytes to be a glTF buffer (the kind "
+         "carries no mark)" + own},
         {{"still", "--out", "pic.png"},
          "--out \"pic.png\" is not a PNG picture (it does not start with the PNG signature)" + own},
         {{"plan", "--dxf", "notes.txt"}, "--dxf \"notes.txt\"" + not_ours},
@@ -184,6 +203,8 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
         {{"new", "--out", "model.zelk"}, ""},
         {{"new", "--out", "old.varne"}, ""},
         {{"new", "--out", "empty.zelk"}, ""},
+        {{"still", "--out", "blank.tga"}, ""},
+        {{"still", "--out", "new.tga"}, ""},
         {{"export-obj", "--out", "shape.obj"}, ""},
         {{"plan", "--dxf", "plan.dxf"}, ""},
         {{"still", "--out", "pic.bmp"}, ""},
@@ -224,11 +245,31 @@ TEST(McpFileKinds, KindsByExtensionAndFirstBytes) {
         {"a.obj", "\n\nv 1 2 3\n", 0, true},
         {"a.obj", "mtllib a.mtl\r\n", 0, true},
         {"a.obj", "vertex 1\n", 0, false},
+        {"a.obj", "# Zelkor OBJ export\r\nmtllib a.mtl\r\no m\r\nv 0 0 0\r\n  vt 0 0\r\ng\r\n"
+                  "usemtl wood\r\ns off\r\nf 1/1 2/2 3/3\r\nl 1 2\r\n", 0, true},
+        {"a.obj", "# only comments\n#\n", 0, true},
+        {"a.obj", "# a comment first\necho hi\n", 0, false},
+        {"a.obj", "v 1 2 3\n\nrm -rf /\n", 0, false},
+        {"a.obj", "#!/bin/sh\n", 0, false},
+        {"a.obj", "V 1 2 3\n", 0, false},
+        // The head ends inside a line: what it holds of it is judged (a word cut short
+        // counts), and a line past the head is not seen.
+        {"a.obj", "v 1 2 3\nmtll", 600, true},
+        {"a.obj", "v 1 2 3\nmtll", 0, false},
+        {"a.obj", "v 1 2 3\necho", 600, false},
         {"a.mtl", "newmtl wood\n", 0, true},
+        {"a.mtl", "# Zelkor material library\r\nnewmtl m0\r\nKa 0 0 0\r\nKd 1 1 1\r\nNs 10\r\n"
+                  "d 1\r\nmap_Kd wood.png\r\n", 0, true},
+        {"a.mtl", "newmtl m\nkd 1 1 1\nMAP_KD t.png\nillum 2\n", 0, true},
+        {"a.mtl", "# colours\necho hi\n", 0, false},
         {"a.gltf", "  {\"asset\":{}}", 0, true},
         {"a.gltf", "[1]", 0, false},
         {"a.glb", "glTF\x02", 0, true},
-        {"a.gltf.bin", "\x01\x02", 0, true},
+        {"a.gltf.bin", "\x01\x02", 0, false},
+        {"a.gltf.bin", "", 0, true},
+        {"a.tga", std::string("\0\0\x02\0\0\0\0\0", 8), 0, false},
+        {"a.tga", "#!/bin/sh\n", 0, false},
+        {"a.tga", "", 0, true},
         {"a.bin", "\x01\x02", 0, false},
         {"a.dxf", "  0\r\nSECTION\r\n", 0, true},
         {"a.dxf", "999\nmade by\n", 0, true},
