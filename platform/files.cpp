@@ -444,7 +444,12 @@ std::int64_t ReadableFile::read_at(char* buffer, std::size_t size, std::uint64_t
 }
 
 std::string temporary_prefix(const fs::path& target) {
-    return "." + target.filename().string() + ".tmp-";
+    // Built by appending: a sum that opens with a literal inserts at the front of the next
+    // string, which GCC 12's -O2 bounds analysis takes for an overflowing copy.
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp-";
+    return prefix;
 }
 
 std::uint64_t remove_stale_temporaries(const fs::path& target, const fs::path& keep) {

@@ -37,7 +37,16 @@ Vec3 axis_scales(const Mat4& t) {
 }
 
 std::string three_fixed(Vec3 v) {
-    return "(" + format_fixed(v.x, 2) + ", " + format_fixed(v.y, 2) + ", " + format_fixed(v.z, 2) + ")";
+    // Built by appending: a sum that opens with a literal inserts at the front of the next
+    // string, which GCC 12's -O2 bounds analysis takes for an overflowing copy.
+    std::string text = "(";
+    text += format_fixed(v.x, 2);
+    text += ", ";
+    text += format_fixed(v.y, 2);
+    text += ", ";
+    text += format_fixed(v.z, 2);
+    text += ")";
+    return text;
 }
 
 // The single-node transform handlers' one shape: the lock word, the selection, one

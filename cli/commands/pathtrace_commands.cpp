@@ -40,7 +40,16 @@ PathTraceSettings final_settings(std::int32_t width, std::int32_t height, std::i
 }
 
 std::string point_text(Vec3 p) {
-    return "(" + format_g(p.x) + "," + format_g(p.y) + "," + format_g(p.z) + ")";
+    // Built by appending: a sum that opens with a literal inserts at the front of the next
+    // string, which GCC 12's -O2 bounds analysis takes for an overflowing copy.
+    std::string text = "(";
+    text += format_g(p.x);
+    text += ",";
+    text += format_g(p.y);
+    text += ",";
+    text += format_g(p.z);
+    text += ")";
+    return text;
 }
 
 }  // namespace

@@ -35,7 +35,14 @@ std::string_view plan_yes_no(bool b) {
 }
 
 std::string pair_text(float x, float y) {
-    return "(" + format_g(x) + ", " + format_g(y) + ")";
+    // Built by appending: a sum that opens with a literal inserts at the front of the next
+    // string, which GCC 12's -O2 bounds analysis takes for an overflowing copy.
+    std::string text = "(";
+    text += format_g(x);
+    text += ", ";
+    text += format_g(y);
+    text += ")";
+    return text;
 }
 
 void print_ortho_view(const OrthoSheet& s, std::ostream& out) {
