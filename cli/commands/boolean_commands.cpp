@@ -1,8 +1,8 @@
 // mesh-boolean: a solid union, difference or intersection of the model mesh
 // (the target) with the mesh of a second file (the tool). Both must be closed;
 // the result is saved as the boolean returns it (triangles, coplanar pieces not
-// merged again). Cost: two loads, three inspections, a self-crossing check of each
-// input, the boolean and one save.
+// merged again). Cost: two loads, the operand checks (each input's naked edges and
+// self-crossings), the boolean, one save and one inspection of the result.
 #include <cmath>
 #include <exception>
 #include <new>
@@ -12,15 +12,12 @@
 #include "cli/commands/modelling_run.h"
 #include "cli/model_io.h"
 #include "core/persist/native_file.h"
+#include "core/solid/boolean_operands.h"
 #include "core/solid/csg.h"
-#include "core/solid/self_crossing.h"
 #include "core/solid/solid_inspection.h"
 
 namespace zelkor {
 namespace {
-
-// How many crossing face pairs are counted before the refusal stops looking.
-constexpr std::uint64_t kCrossingsShown = 1000;
 
 SolidInspectionReport inspected(const Mesh& mesh) {
     SolidInspectionOptions options;
@@ -49,45 +46,31 @@ int cmd_mesh_boolean(const std::filesystem::path& in, const std::filesystem::pat
     if (!read) return refuse(load_failure_line("--src " + quoted_path(src), reason) + "\n");
     say_read_notes(src);
 
-    const SolidInspectionReport target_report = inspected(run.mesh);
-    const SolidInspectionReport tool_report = inspected(tool.mesh);
-    const std::uint64_t target_open = target_report.naked_edges.size();
-    const std::uint64_t tool_open = tool_report.naked_edges.size();
-    if (target_open != 0 || tool_open != 0) {
-        std::string text =
-            "mesh-boolean refused: a boolean needs two CLOSED solids, and \"inside\" is not a "
-            "property an open surface has.\n";
-        if (target_open != 0) {
-            const std::filesystem::path shown = in.empty() ? "shell-townhouse" : in;
-            text += "  target (" + quoted_path(shown) + ") has " + std::to_string(target_open) +
-                    " naked edge(s)\n";
+    const BooleanOperandCheck check = check_boolean_operands(run.mesh, tool.mesh);
+    const std::filesystem::path target_shown = in.empty() ? "shell-townhouse" : in;
+    if (check.open()) {
+        std::string text = std::string("mesh-boolean refused: ") + kBooleanNeedsClosed + "\n";
+        if (check.target_naked != 0) {
+            text += "  target (" + quoted_path(target_shown) + ") has " +
+                    std::to_string(check.target_naked) + " naked edge(s)\n";
         }
-        if (tool_open != 0) {
-            text += "  tool   (" + quoted_path(src) + ") has " + std::to_string(tool_open) +
+        if (check.tool_naked != 0) {
+            text += "  tool   (" + quoted_path(src) + ") has " + std::to_string(check.tool_naked) +
                     " naked edge(s)\n";
         }
         text += "  run mesh-repair on the open one first, or mesh-check to see what is open\n";
         std::cerr << text;
         return 2;
     }
-    // A solid whose faces pass through each other has no one inside either.
-    const std::uint64_t target_crossings = count_self_crossings(run.mesh, kCrossingsShown);
-    const std::uint64_t tool_crossings = count_self_crossings(tool.mesh, kCrossingsShown);
-    if (target_crossings != 0 || tool_crossings != 0) {
-        std::string text =
-            "mesh-boolean refused: a boolean needs two solids whose faces do not pass through "
-            "each other, or \"inside\" has no single answer.\n";
-        auto count_text = [](std::uint64_t n) {
-            return (n >= kCrossingsShown ? "at least " : "") + std::to_string(n);
-        };
-        if (target_crossings != 0) {
-            const std::filesystem::path shown = in.empty() ? "shell-townhouse" : in;
-            text += "  target (" + quoted_path(shown) +
-                    ") crosses itself: " + count_text(target_crossings) + " pair(s) of faces\n";
+    if (check.crossing()) {
+        std::string text = std::string("mesh-boolean refused: ") + kBooleanNeedsUncrossed + "\n";
+        if (check.target_crossings != 0) {
+            text += "  target (" + quoted_path(target_shown) + ") crosses itself: " +
+                    crossing_count_text(check.target_crossings) + " pair(s) of faces\n";
         }
-        if (tool_crossings != 0) {
-            text += "  tool   (" + quoted_path(src) +
-                    ") crosses itself: " + count_text(tool_crossings) + " pair(s) of faces\n";
+        if (check.tool_crossings != 0) {
+            text += "  tool   (" + quoted_path(src) + ") crosses itself: " +
+                    crossing_count_text(check.tool_crossings) + " pair(s) of faces\n";
         }
         std::cerr << text;
         return 2;
