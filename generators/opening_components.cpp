@@ -82,8 +82,13 @@ SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
         min_y = std::min(min_y, v.y);
         max_y = std::max(max_y, v.y);
     }
-    const float half_width = std::max(max_x - min_x, 0.1f) / 2.0f;
-    const float half_depth = std::max(max_y - min_y, 0.02f) / 2.0f;
+    return doc.create_instance(parent, definition_id, node_name,
+                               panel_transform(max_x - min_x, max_y - min_y, point, normal), true);
+}
+
+Mat4 ComponentPlacer::panel_transform(float span_x, float span_y, Vec3 point, Vec3 normal) {
+    const float half_width = std::max(span_x, 0.1f) / 2.0f;
+    const float half_depth = std::max(span_y, 0.02f) / 2.0f;
 
     // Facing direction n, the wall's run r and the horizontal part d of n. The negated tests
     // also send a non-finite normal to the fallback directions.
@@ -100,7 +105,7 @@ SceneNode* ComponentPlacer::place_panel(Document& doc, SceneNode* parent,
         local.m[4 * c + 1] = columns[c].y;
         local.m[4 * c + 2] = columns[c].z;
     }
-    return doc.create_instance(parent, definition_id, node_name, local, true);
+    return local;
 }
 
 namespace {

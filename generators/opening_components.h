@@ -35,6 +35,9 @@ class ComponentPlacer {
     static SceneNode* place_panel(Document& doc, SceneNode* parent,
                                   const std::string& definition_id, const std::string& node_name,
                                   Vec3 point, Vec3 normal);
+    // The transform place_panel gives an instance of a definition whose alive vertices span
+    // SPAN_X along local x and SPAN_Y along local y (a span below 0.1 or 0.02 counts as that).
+    static Mat4 panel_transform(float span_x, float span_y, Vec3 point, Vec3 normal);
 };
 
 // "<category>_joinery_<W>x<H>_<rows>x<cols>_<g|s><frame>", sizes in whole millimetres; at

@@ -23,6 +23,7 @@
 #include "core/document/context_frame.h"
 #include "core/foundation/assets.h"
 #include "generators/opening_commands.h"
+#include "generators/opening_components.h"
 #include "tools/opening_tools.h"
 
 namespace zelkor {
@@ -74,78 +75,160 @@ WallPlacement wall_frame(const Mesh& mesh, std::int32_t face, Vec3 point, float 
     return frame;
 }
 
-// The mesh whose wall a door or window goes into, with the transforms between its
-// coordinates and the edited frame's: the edited mesh, or the own mesh of an unlocked group
-// inside the edited frame whose face the click hit (a component's mesh is its definition's,
-// shared by its other instances, so it is never cut from outside).
-struct WallHost {
-    Mesh* mesh = nullptr;
-    std::int32_t face = -1;
-    bool grouped = false;
-    Mat4 to_frame;    // the host mesh's coordinates to the edited frame's
-    Mat4 from_frame;  // the edited frame's to the host mesh's
-};
-
 bool inside(const SceneNode* node, const SceneNode* context) {
     for (const SceneNode* at = node ? node->parent() : nullptr; at; at = at->parent())
         if (at == context) return true;
     return false;
 }
 
+// The mesh whose wall a door or window goes into: the edited mesh (no group), or the
+// grouped wall under the click when the click found no face of the edited mesh.
+struct WallHost {
+    Mesh* mesh = nullptr;
+    std::int32_t face = -1;
+    GroupedWall wall;  // its group null for the edited mesh
+};
+
 WallHost wall_host(AppState& s, std::int32_t face, const PlaceClickRay* through) {
     WallHost host;
     host.mesh = &active_mesh(s);
     host.face = face;
-    if (face >= 0 || !through || !through->hit_node) return host;
-    const SceneNode* node = through->hit_node;
-    const SceneNode* context = s.open_node ? s.open_node : s.document.root();
-    if (node->kind != SceneNode::Group || node->locked || through->hit_mesh != &node->mesh ||
-        !inside(node, context))
+    if (face >= 0 || !through ||
+        !grouped_wall(through->hit_node, through->hit_mesh, through->hit_face, host.wall))
         return host;
-    const ContextFrame outer = ContextFrame::for_node(s.document, s.open_node);
-    const ContextFrame inner = ContextFrame::for_node(s.document, node);
-    host.mesh = through->hit_mesh;
-    host.face = through->hit_face;
-    host.grouped = true;
-    host.to_frame = outer.inverse * inner.world;
-    host.from_frame = inner.inverse * outer.world;
+    host.mesh = host.wall.mesh;
+    host.face = host.wall.face;
     return host;
 }
 
-// A normal of the host mesh in the edited frame (the inverse transpose of the transform, so
+// A normal of a group's mesh in the edited frame (the inverse transpose of the transform, so
 // that a scaled group's walls face the right way).
-Vec3 normal_to_frame(const WallHost& host, Vec3 n) {
-    const float* m = host.from_frame.m;
+Vec3 normal_to_frame(const GroupedWall& wall, Vec3 n) {
+    const float* m = wall.from_frame.m;
     return normalize(Vec3{m[0] * n.x + m[1] * n.y + m[2] * n.z,
                           m[4] * n.x + m[5] * n.y + m[6] * n.z,
                           m[8] * n.x + m[9] * n.y + m[10] * n.z});
 }
 
-// The opening the click's ray passes through before the picked surface, in the edited
-// frame: one of the edited mesh, else one of the grouped wall's mesh.
+// The opening the click's ray passes through before the picked surface: one of the edited
+// mesh (in the edited frame), else one of the grouped wall's mesh (in the group's
+// coordinates, IN_GROUP set).
 bool opening_along(AppState& s, const WallHost& host, const PlaceClickRay& through,
-                   WallOpening& out) {
+                   WallOpening& out, bool& in_group) {
+    in_group = false;
     if (opening_under_ray(active_mesh(s), through.ray, through.hit_distance, out)) return true;
-    if (!host.grouped) return false;
-    const Vec3 origin = host.from_frame.transform_point(through.ray.origin);
-    const Vec3 direction = host.from_frame.transform_vector(through.ray.direction);
+    if (!host.wall.group) return false;
+    const Mat4& from = host.wall.from_frame;
+    const Vec3 origin = from.transform_point(through.ray.origin);
+    const Vec3 direction = from.transform_vector(through.ray.direction);
     float reach = through.hit_distance;
     const float unit = length(through.ray.direction);
     if (std::isfinite(reach) && unit > 1e-9f && length(direction) > 1e-9f) {
-        const Vec3 hit = host.from_frame.transform_point(through.ray.origin +
-                                                         through.ray.direction * (reach / unit));
+        const Vec3 hit =
+            from.transform_point(through.ray.origin + through.ray.direction * (reach / unit));
         reach = dot(hit - origin, normalize(direction));
     }
-    WallOpening local;
-    if (!opening_under_ray(*host.mesh, Ray{origin, direction}, reach, local)) return false;
-    const Vec3 up = cross(local.normal, local.along);
-    out.bottom_centre = host.to_frame.transform_point(local.bottom_centre);
-    out.normal = normal_to_frame(host, local.normal);
-    const Vec3 along = host.to_frame.transform_vector(local.along);
-    out.along = normalize(along);
-    out.width = local.width * length(along);
-    out.height = local.height * length(host.to_frame.transform_vector(up));
+    if (!opening_under_ray(*host.mesh, Ray{origin, direction}, reach, out)) return false;
+    in_group = true;
     return true;
+}
+
+// What a door or window click places, worked out once for the click and for its ghost.
+struct DoorWindowPlan {
+    bool window = false;
+    float width = 0.9f;
+    float height = 2.1f;
+    std::string definition_id;  // empty: the kind's default definition
+    bool into_opening = false;  // set into an opening already in the wall, no cut
+    bool cut_wanted = false;    // an opening is to be cut into MESH's FACE round CENTRE
+    bool fits = false;          // that opening lies inside the face
+    Mesh* mesh = nullptr;
+    std::int32_t face = -1;
+    Vec3 centre;
+    // The instance's parent and, in its coordinates, the insertion point (before the shift
+    // into the wall that a cut or an opening brings) and the facing normal.
+    SceneNode* parent = nullptr;
+    Vec3 point;
+    Vec3 normal;
+    Mat4 to_frame;  // the parent's coordinates to the edited frame's
+    // The point the instance stands on when the wall is cut (or the opening taken).
+    Vec3 shifted() const { return point - normal * kShiftIntoWall; }
+};
+
+DoorWindowPlan plan_door_or_window(AppState& s, const ComponentDefinition* definition, Vec3 point,
+                                   std::int32_t face, const PlaceClickRay* through) {
+    DoorWindowPlan plan;
+    plan.window = definition ? definition->category == "windows" : s.edit.place_kind == 1;
+    if (definition) plan.definition_id = definition->id;
+    const float sill = plan.window ? 0.9f : 0.0f;
+    // A wall of a group inside the edited frame is cut in the group's own mesh, in its
+    // coordinates, and the door or window becomes a child of that group, so that it goes
+    // wherever the group goes.
+    const WallHost host = wall_host(s, face, through);
+    SceneNode* frame_node = s.open_node ? s.open_node : s.document.root();
+    const bool grouped = host.wall.group != nullptr;
+    plan.mesh = host.mesh;
+    plan.face = host.face;
+    plan.parent = grouped ? host.wall.group : frame_node;
+    if (grouped) plan.to_frame = host.wall.to_frame;
+    // An opening under the click takes the door or window as it is: the wall is not cut
+    // again, and a jamb or the room behind seen through the opening is no wall to stand on.
+    WallOpening opening;
+    bool in_group = false;
+    plan.into_opening = through && opening_along(s, host, *through, opening, in_group);
+    WallPlacement frame;
+    if (plan.into_opening) {
+        frame = WallPlacement{opening.bottom_centre, opening.normal, true};
+        if (!in_group) {
+            plan.parent = frame_node;
+            plan.to_frame = Mat4{};
+        }
+    } else {
+        const Vec3 local = grouped ? host.wall.from_frame.transform_point(point) : point;
+        frame = wall_frame(*plan.mesh, plan.face, local, sill);
+        // Off any wall the door stands at the click, facing -Y in the edited frame.
+        if (!frame.ok && grouped) {
+            plan.parent = frame_node;
+            plan.to_frame = Mat4{};
+            frame.point = point;
+        }
+    }
+    plan.point = frame.point;
+    plan.normal = frame.normal;
+    if (definition) {
+        // The definition's own extents, over its alive vertices.
+        bool any = false;
+        float min_x = 0, max_x = 0, min_z = 0, max_z = 0;
+        for (const auto& v : definition->mesh.vertices()) {
+            if (!v.alive) continue;
+            const Vec3 p = v.position();
+            if (!any) {
+                min_x = max_x = p.x;
+                min_z = max_z = p.z;
+                any = true;
+                continue;
+            }
+            min_x = std::fmin(min_x, p.x);
+            max_x = std::fmax(max_x, p.x);
+            min_z = std::fmin(min_z, p.z);
+            max_z = std::fmax(max_z, p.z);
+        }
+        if (any && max_x - min_x > 0.0f) plan.width = max_x - min_x;
+        if (any && max_z - min_z > 0.0f) plan.height = max_z - min_z;
+    } else if (plan.window) {
+        plan.width = 1.2f;
+        plan.height = 1.4f;
+    }
+    plan.cut_wanted = !plan.into_opening && frame.ok && plan.face >= 0;
+    if (plan.cut_wanted) {
+        Vec3 up = Vec3{0, 0, 1} - frame.normal * dot(Vec3{0, 0, 1}, frame.normal);
+        up = length_squared(up) <= 1e-8f ? Vec3{0, 0, 1} : normalize(up);
+        plan.centre = frame.point + up * (plan.height * 0.5f);
+        OpeningFrame fit;
+        plan.fits = plan.mesh->opening_frame_on_face(static_cast<std::uint32_t>(plan.face),
+                                                     plan.centre, plan.width, plan.height, fit);
+    }
+    return plan;
 }
 
 void place_plain_instance(AppState& s, const ComponentDefinition& definition, Vec3 point) {
@@ -167,68 +250,26 @@ void place_plain_instance(AppState& s, const ComponentDefinition& definition, Ve
 
 void place_door_or_window(AppState& s, const ComponentDefinition* definition, Vec3 point,
                           std::int32_t face, const PlaceClickRay* through) {
-    const bool window = definition ? definition->category == "windows" : s.edit.place_kind == 1;
-    const float sill = window ? 0.9f : 0.0f;
-    // A wall of a group inside the edited frame is cut in the group's own mesh, in its
-    // coordinates; the door or window then stands in the edited frame.
-    const WallHost host = wall_host(s, face, through);
-    Mesh& mesh = *host.mesh;
-    face = host.face;
-    // An opening under the click takes the door or window as it is: the wall is not cut
-    // again, and a jamb or the room behind seen through the opening is no wall to stand on.
-    WallOpening opening;
-    const bool into_opening = through && opening_along(s, host, *through, opening);
-    WallPlacement frame =
-        into_opening ? WallPlacement{opening.bottom_centre, opening.normal, true}
-                     : wall_frame(mesh, face, host.from_frame.transform_point(point), sill);
-    float width = window ? 1.2f : 0.9f;
-    float height = window ? 1.4f : 2.1f;
-    if (definition) {
-        // The definition's own extents, over its alive vertices.
-        bool any = false;
-        float min_x = 0, max_x = 0, min_z = 0, max_z = 0;
-        for (const auto& v : definition->mesh.vertices()) {
-            if (!v.alive) continue;
-            const Vec3 p = v.position();
-            if (!any) {
-                min_x = max_x = p.x;
-                min_z = max_z = p.z;
-                any = true;
-                continue;
-            }
-            min_x = std::fmin(min_x, p.x);
-            max_x = std::fmax(max_x, p.x);
-            min_z = std::fmin(min_z, p.z);
-            max_z = std::fmax(max_z, p.z);
-        }
-        if (any && max_x - min_x > 0.0f) width = max_x - min_x;
-        if (any && max_z - min_z > 0.0f) height = max_z - min_z;
-    }
+    const DoorWindowPlan plan = plan_door_or_window(s, definition, point, face, through);
     ensure_current_tag();
     const std::int32_t tag = chrome_input().current_tag;
-    const bool cut_wanted = !into_opening && frame.ok && face >= 0;
-    CommandGroupScope group(s.history, cut_wanted || into_opening ? (window ? "Place Window" : "Place Door")
-                                                                  : "Place Component");
-    Vec3 at = into_opening ? frame.point - frame.normal * kShiftIntoWall : frame.point;
+    CommandGroupScope group(s.history, plan.cut_wanted || plan.into_opening
+                                           ? (plan.window ? "Place Window" : "Place Door")
+                                           : "Place Component");
+    Vec3 at = plan.into_opening ? plan.shifted() : plan.point;
     bool cut = false;
-    if (cut_wanted) {
-        Vec3 up = Vec3{0, 0, 1} - frame.normal * dot(Vec3{0, 0, 1}, frame.normal);
-        up = length_squared(up) <= 1e-8f ? Vec3{0, 0, 1} : normalize(up);
-        const Vec3 centre = at + up * (height * 0.5f);
+    if (plan.cut_wanted) {
         auto command = std::make_unique<CutOpeningCommand>(
-            mesh, static_cast<std::uint32_t>(face), window ? 3 : 2, width, height, centre, 0.0f);
+            *plan.mesh, static_cast<std::uint32_t>(plan.face), plan.window ? 3 : 2, plan.width,
+            plan.height, plan.centre, 0.0f);
         CutOpeningCommand* opening = command.get();
         cut = run_command(s, std::move(command)) != nullptr && opening->executed();
         // Into the wall, so that the frame sits inside the cut.
-        if (cut) at = at - frame.normal * kShiftIntoWall;
-    }
-    if (host.grouped && !into_opening) {
-        at = host.to_frame.transform_point(at);
-        if (frame.ok) frame.normal = normal_to_frame(host, frame.normal);
+        if (cut) at = plan.shifted();
     }
     auto command = std::make_unique<PlaceOpeningCommand>(
-        s.document, s.open_node ? s.open_node : s.document.root(), window ? 1 : 0, width, height,
-        at, frame.normal, definition ? definition->id : std::string(), tag);
+        s.document, plan.parent, plan.window ? 1 : 0, plan.width, plan.height, at, plan.normal,
+        plan.definition_id, tag);
     PlaceOpeningCommand* place = command.get();
     SceneNode* placed = run_command(s, std::move(command)) ? place->placed() : nullptr;
     if (!placed) {
@@ -240,9 +281,9 @@ void place_door_or_window(AppState& s, const ComponentDefinition* definition, Ve
     s.node_selection = {placed};
     show_place_opening_prompt();
     const char* tail =
-        into_opening  ? " placed in the opening. Click another wall to place one more."
-        : !cut_wanted ? " placed. Click another wall to place one more."
-        : cut       ? " placed in a new opening. Click another wall to place one more."
+        plan.into_opening  ? " placed in the opening. Click another wall to place one more."
+        : !plan.cut_wanted ? " placed. Click another wall to place one more."
+        : cut              ? " placed in a new opening. Click another wall to place one more."
               : " placed, but its opening does not fit this wall here, so the wall was not cut. "
                 "Click another wall to place one more.";
     s.status_text = node_display_name(s.document, *placed) + tail;
@@ -308,7 +349,147 @@ PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, const ScreenPick& 
 
 bool opening_under_click(const PlaceClickRay& through, WallOpening& out) {
     AppState& s = app();
-    return opening_along(s, wall_host(s, -1, &through), through, out);
+    const WallHost host = wall_host(s, -1, &through);
+    WallOpening found;
+    bool in_group = false;
+    if (!opening_along(s, host, through, found, in_group)) return false;
+    if (!in_group) {
+        out = found;
+        return true;
+    }
+    const Mat4& to = host.wall.to_frame;
+    const Vec3 up = cross(found.normal, found.along);
+    out.bottom_centre = to.transform_point(found.bottom_centre);
+    out.normal = normal_to_frame(host.wall, found.normal);
+    const Vec3 along = to.transform_vector(found.along);
+    out.along = normalize(along);
+    out.width = found.width * length(along);
+    out.height = found.height * length(to.transform_vector(up));
+    return true;
+}
+
+bool grouped_wall(const SceneNode* hit_node, Mesh* hit_mesh, std::int32_t hit_face,
+                  GroupedWall& out) {
+    AppState& s = app();
+    const SceneNode* context = s.open_node ? s.open_node : s.document.root();
+    if (!hit_node || hit_node->kind != SceneNode::Group || hit_node->locked ||
+        hit_mesh != &hit_node->mesh || !inside(hit_node, context))
+        return false;
+    const ContextFrame outer = ContextFrame::for_node(s.document, s.open_node);
+    const ContextFrame inner = ContextFrame::for_node(s.document, hit_node);
+    // The pick hands out the document's own node; the placement adds to it.
+    out.group = const_cast<SceneNode*>(hit_node);
+    out.mesh = hit_mesh;
+    out.face = hit_face;
+    out.to_frame = outer.inverse * inner.world;
+    out.from_frame = inner.inverse * outer.world;
+    return true;
+}
+
+bool door_window_ghost(Vec3 point, std::int32_t face, const PlaceClickRay& through,
+                       ToolPreview& out) {
+    AppState& s = app();
+    const ComponentDefinition* definition = current_definition(s);
+    if (is_plain_component(definition)) return false;
+    const DoorWindowPlan plan = plan_door_or_window(s, definition, point, face, &through);
+    // The definition the placement instances: the current one, else the kind's default (a
+    // slab of the size when the document has none yet).
+    const std::string id = !plan.definition_id.empty() ? plan.definition_id
+                           : plan.window ? PlaceOpeningCommand::kDefaultWindowId
+                                         : PlaceOpeningCommand::kDefaultDoorId;
+    Aabb box;
+    if (const ComponentDefinition* placed = s.document.find_definition(id)) {
+        for (const Vertex& v : placed->mesh.vertices())
+            if (v.alive) box.include_point(v.position());
+        if (box.is_empty()) box.min = box.max = Vec3{};
+    } else {
+        box.min = Vec3{};
+        box.max = {plan.width, ComponentPlacer::kFallbackDepth, plan.height};
+    }
+    const bool shifted = plan.into_opening || (plan.cut_wanted && plan.fits);
+    const Vec3 at = shifted ? plan.shifted() : plan.point;
+    const Mat4 m = plan.to_frame * ComponentPlacer::panel_transform(box.max.x - box.min.x,
+                                                                    box.max.y - box.min.y, at,
+                                                                    plan.normal);
+    Vec3 corner[8];
+    for (int i = 0; i < 8; ++i)
+        corner[i] = m.transform_point({(i & 1) ? box.max.x : box.min.x,
+                                       (i & 2) ? box.max.y : box.min.y,
+                                       (i & 4) ? box.max.z : box.min.z});
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit)) out.segments.push_back({corner[i], corner[i | bit]});
+    out.add_marker(plan.to_frame.transform_point(at), 1);
+    return true;
+}
+
+namespace {
+
+// The tool context turned to a grouped wall for one tool call, and back again however the
+// call ends.
+class GroupedWallScope {
+  public:
+    GroupedWallScope(ToolContext& context, const GroupedWall& wall)
+        : context_(context),
+          mesh_(context.mesh),
+          inference_(context.inference),
+          frame_node_(context.frame_node),
+          has_hover_(context.has_hover),
+          hover_face_(context.hover_face) {
+        context.mesh = wall.mesh;
+        // The inference belongs to the edited mesh: the caller rebuilds it after the call.
+        context.inference = nullptr;
+        context.frame_node = wall.group;
+        context.has_hover = true;
+        context.hover_face = wall.face;
+    }
+    ~GroupedWallScope() {
+        context_.mesh = mesh_;
+        context_.inference = inference_;
+        context_.frame_node = frame_node_;
+        context_.has_hover = has_hover_;
+        context_.hover_face = hover_face_;
+    }
+    GroupedWallScope(const GroupedWallScope&) = delete;
+    GroupedWallScope& operator=(const GroupedWallScope&) = delete;
+
+  private:
+    ToolContext& context_;
+    Mesh* mesh_;
+    InferenceEngine* inference_;
+    SceneNode* frame_node_;
+    bool has_hover_;
+    std::int32_t hover_face_;
+};
+
+bool grouped_wall_of(const ScreenPick& pick, GroupedWall& wall) {
+    return pick.face < 0 && pick.hit_face >= 0 &&
+           grouped_wall(pick.hit_node, pick.hit_mesh, pick.hit_face, wall);
+}
+
+}  // namespace
+
+bool opening_click_on_grouped_wall(Tool& tool, ToolContext& context, const ScreenPick& pick,
+                                   Vec3 point) {
+    GroupedWall wall;
+    if (!grouped_wall_of(pick, wall)) return false;
+    const GroupedWallScope scope(context, wall);
+    tool.on_click(context, wall.from_frame.transform_point(point));
+    return true;
+}
+
+bool opening_preview_on_grouped_wall(const Tool& tool, ToolContext& context,
+                                     const ScreenPick& pick, Vec3 point, ToolPreview& out) {
+    GroupedWall wall;
+    if (!grouped_wall_of(pick, wall)) return false;
+    const GroupedWallScope scope(context, wall);
+    out = tool.preview(context, wall.from_frame.transform_point(point));
+    for (auto& segment : out.segments)
+        for (Vec3& p : segment) p = wall.to_frame.transform_point(p);
+    for (auto& triangle : out.triangles)
+        for (Vec3& p : triangle) p = wall.to_frame.transform_point(p);
+    for (PreviewMarker& marker : out.markers) marker.point = wall.to_frame.transform_point(marker.point);
+    return true;
 }
 
 }  // namespace zelkor

@@ -4,9 +4,12 @@
 // definition (or no definition at all) goes into the clicked wall: the opening is cut through
 // the wall and the door or window stands in it, one undo step; any other definition is placed
 // as a plain instance with its lowest corner at the click. A click whose ray passes through an
-// opening already in a wall sets the door or window into that opening without cutting. UI
-// thread only; a click costs the cut on the clicked face plus one pass over the definition's
-// vertices, and with a ray a pass over the edited mesh's faces.
+// opening already in a wall sets the door or window into that opening without cutting. A
+// wall of a group is cut in the group's own mesh and the door or window becomes a child of
+// the group; the Opening tool works on such a wall the same way. The ghost the viewport
+// draws comes from the computation the click makes. UI thread only; a click (or a ghost)
+// costs the cut on the clicked face plus one pass over the definition's vertices, and with a
+// ray a pass over the edited mesh's faces.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +17,8 @@
 #include "app/selection/screen_picking.h"
 #include "core/edit/opening.h"
 #include "core/math/vec.h"
+#include "core/view/tool_preview.h"
+#include "tools/tool.h"
 
 namespace zelkor {
 
@@ -42,7 +47,43 @@ bool do_place_at_click(Vec3 point, std::int32_t face, const PlaceClickRay* throu
 // The ray through the pixel (X, Y) with the active camera, up to the point PICK hit, and the
 // face it hit.
 PlaceClickRay place_click_ray(std::int32_t x, std::int32_t y, const ScreenPick& pick);
-// The opening of the edited mesh the ray passes through before the picked surface.
+// The opening the ray passes through before the picked surface, in the edited frame: one of
+// the edited mesh, else one of the grouped wall the ray hit.
 bool opening_under_click(const PlaceClickRay& through, WallOpening& out);
+
+// A wall of a group inside the edited frame: the group (unlocked, anywhere below the edited
+// frame), its own mesh (a component's mesh is its definition's, shared by its other
+// instances, so it is never one), the face hit in it, and the transforms between the
+// group's coordinates and the edited frame's.
+struct GroupedWall {
+    SceneNode* group = nullptr;
+    Mesh* mesh = nullptr;
+    std::int32_t face = -1;
+    Mat4 to_frame;    // the group's coordinates to the edited frame's
+    Mat4 from_frame;  // the edited frame's to the group's
+};
+// Whether a pick's hit (its node, mesh and face) lies on such a group; OUT filled when so.
+bool grouped_wall(const SceneNode* hit_node, Mesh* hit_mesh, std::int32_t hit_face,
+                  GroupedWall& out);
+
+// The ghost of a door or window (the current definition, else the chosen kind) as the
+// Place Component click at POINT on FACE with THROUGH would place it, in the edited frame:
+// the twelve edges of the placed instance's box (its definition's bounds through the
+// transform it is placed with, shifted into the wall where the opening fits the wall) and
+// a marker at its insertion point. The click and the ghost share one computation. False,
+// OUT untouched, when the current definition is a plain component.
+bool door_window_ghost(Vec3 point, std::int32_t face, const PlaceClickRay& through,
+                       ToolPreview& out);
+
+// The Opening tool on a wall of a group inside the edited frame, when PICK hit no face of
+// the edited mesh but a face of such a group: the tool clicks (or previews) in the group's
+// own mesh at POINT taken into the group's coordinates, hovering the hit face, with its
+// joinery placed into the group; the preview comes back in the edited frame. The context's
+// mesh, hover, frame node and inference are restored afterwards (the caller rebuilds the
+// inference). False, nothing done, when the pick is on no such group.
+bool opening_click_on_grouped_wall(Tool& tool, ToolContext& context, const ScreenPick& pick,
+                                   Vec3 point);
+bool opening_preview_on_grouped_wall(const Tool& tool, ToolContext& context,
+                                     const ScreenPick& pick, Vec3 point, ToolPreview& out);
 
 }  // namespace zelkor

@@ -2,7 +2,8 @@
 // would do and paints the record (rubber bands, the segment along the inferred axis in its
 // colour, triangle outlines, markers and the refusal beside the cursor); around it the ghost
 // of a transform, the Rectangle's square or golden hint and the protractor. An ordinary
-// component being placed shows its wireframe instead (at most 20,000 drawn edges). Cost:
+// component being placed shows its wireframe instead (at most 20,000 drawn edges), a door or
+// window the box of the instance the click will place. Cost:
 // linear in the preview record, plus the tool's own preview.
 #include <cmath>
 #include <exception>
@@ -72,17 +73,12 @@ void GdiOverlay::draw_tool_preview() {
             draw_placement_wireframe(*definition);
             return;
         }
-        // Over an opening already in a wall, the opening the click sets the door or window in.
+        // The door or window where the click will put it: the click's own placement.
         const ScreenPick pick = pick_at_screen(s.last_mouse[0], s.last_mouse[1]);
-        WallOpening opening;
-        if (opening_under_click(place_click_ray(s.last_mouse[0], s.last_mouse[1], pick), opening)) {
-            const Vec3 up = normalize(cross(opening.normal, opening.along));
-            const Vec3 half = opening.along * (0.5f * opening.width), rise = up * opening.height;
-            const Vec3 p = opening.bottom_centre;
-            ToolPreview preview;
-            preview.add_polyline({p - half, p + half, p + half + rise, p - half + rise}, true);
-            preview.add_marker(p, 1);
-            draw_preview(preview);
+        ToolPreview ghost;
+        if (door_window_ghost(tool_cursor_point(), pick.face,
+                              place_click_ray(s.last_mouse[0], s.last_mouse[1], pick), ghost)) {
+            draw_preview(ghost);
             return;
         }
     }
@@ -107,7 +103,14 @@ void GdiOverlay::draw_tool_preview() {
             if (section) update_section_plane_hover(s.last_mouse[0], s.last_mouse[1], face);
         }
         try {
-            preview = s.active_tool->preview(c, tool_cursor_point());
+            // A wall of a closed group under the cursor: the Opening tool previews its cut in
+            // the group's own mesh, as its click makes it.
+            const HoverPick& hover = current_hover_pick();
+            if (kind != kToolOpening || hover.face >= 0 || !hover.node ||
+                !opening_preview_on_grouped_wall(*s.active_tool, c,
+                                                 pick_at_screen(s.last_mouse[0], s.last_mouse[1]),
+                                                 tool_cursor_point(), preview))
+                preview = s.active_tool->preview(c, tool_cursor_point());
         } catch (const std::exception&) {
             // A paint never lets a tool's failure out: this frame shows no preview.
             preview = ToolPreview{};

@@ -187,9 +187,95 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
                    static_cast<int>(std::lround((wall.left + wall.right) / 2.0 + u * per_metre))) +
                " " + std::to_string(static_cast<int>(std::lround(wall.bottom - z * per_metre)));
     }
+    // The screen pixel column of world X and row of height Z on the grouped ring's front wall
+    // (the view looks at x = 7) that shows as WALL.
+    static int column_of(const PixelBox& wall, double x) {
+        return static_cast<int>(
+            std::lround((wall.left + wall.right) / 2.0 + (x - 7.0) * wall.height() / 3.0));
+    }
+    static int row_of(const PixelBox& wall, double z) {
+        return static_cast<int>(std::lround(wall.bottom - z * wall.height() / 3.0));
+    }
+    // The box of the preview's dark lines drawn over the magenta wall: of the pixels dark in
+    // SHOT and not in BEFORE (the same view without the preview) with magenta 4 pixels to
+    // either side or above and below (a line on the wall; the snap's label box is not magenta
+    // round its text), the outer columns and the top row that hold 20 of them or more (not
+    // the 7-pixel marker), down to where those columns end (a bottom line on the wall's foot
+    // does not show against it).
+    static PixelBox preview_lines(const Image& shot, const Image& before) {
+        const auto dark = [](const testing::Rgb& p) { return p.r < 110 && p.g < 110 && p.b < 110; };
+        const auto magenta = [](const testing::Rgb& p) { return p.r >= p.g + 60 && p.b >= p.g + 60; };
+        std::vector<std::uint8_t> on(static_cast<std::size_t>(shot.width) * shot.height, 0);
+        std::vector<int> rows(static_cast<std::size_t>(shot.height), 0);
+        std::vector<int> columns(static_cast<std::size_t>(shot.width), 0);
+        for (int y = 4; y + 4 < shot.height; ++y)
+            for (int x = 4; x + 4 < shot.width; ++x) {
+                if (!dark(testing::pixel(shot, x, y)) || dark(testing::pixel(before, x, y))) continue;
+                const bool across = magenta(testing::pixel(shot, x - 4, y)) &&
+                                    magenta(testing::pixel(shot, x + 4, y));
+                const bool along = magenta(testing::pixel(shot, x, y - 4)) &&
+                                   magenta(testing::pixel(shot, x, y + 4));
+                if (!across && !along) continue;
+                on[static_cast<std::size_t>(y) * shot.width + x] = 1;
+                ++rows[static_cast<std::size_t>(y)];
+                ++columns[static_cast<std::size_t>(x)];
+            }
+        PixelBox box;
+        for (int x = 0; x < shot.width; ++x)
+            if (columns[static_cast<std::size_t>(x)] >= 20) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+            }
+        for (int y = 0; y < shot.height; ++y)
+            if (rows[static_cast<std::size_t>(y)] >= 20) box.top = std::min(box.top, y);
+        if (box.right < box.left) return box;
+        for (int x : {box.left, box.left + 1, box.left + 2, box.right - 2, box.right - 1, box.right})
+            for (int y = 0; y < shot.height; ++y)
+                if (on[static_cast<std::size_t>(y) * shot.width + x]) box.bottom = std::max(box.bottom, y);
+        return box;
+    }
+    // With the Select tool (Space) and the pointer at WHERE, the screen; then KEYS until the
+    // status line satisfies PROMPT, and the box of the preview's lines once it shows and
+    // holds still.
+    PixelBox preview_at(const std::string& where, const std::string& keys,
+                        const std::function<bool(const std::string&)>& prompt) {
+        key_until("space", starts("Click or drag to select"));
+        xdo("mousemove --sync " + where);
+        paint(1);
+        const Image before = shoot(root_ / "before.png");
+        const std::string status = key_until(keys, prompt);
+        EXPECT_TRUE(prompt(status)) << status;
+        PixelBox box, last;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            paint(1);
+            box = preview_lines(shoot(root_ / "preview.png"), before);
+            if (box.width() > 10 && box.left == last.left && box.right == last.right &&
+                box.top == last.top && box.bottom == last.bottom)
+                break;
+            last = box;
+            ::usleep(250 * 1000);
+        }
+        return box;
+    }
+    // BOX (world bounds on the grouped ring's front wall) as its pixels on WALL match the
+    // preview's lines SHOWN, within 3 pixels each side.
+    static void expect_shown_as(const PixelBox& shown, const PixelBox& wall, const Aabb& box) {
+        EXPECT_NEAR(shown.left, column_of(wall, box.min.x), 3);
+        EXPECT_NEAR(shown.right, column_of(wall, box.max.x), 3);
+        EXPECT_NEAR(shown.top, row_of(wall, box.max.z), 3);
+        EXPECT_NEAR(shown.bottom, row_of(wall, box.min.z), 3);
+    }
+    // The saved model's group of walls (the root's only group); null when none.
+    static const SceneNode* walls_group(const LoadedModel& model) {
+        for (const auto& child : model.document.root()->children)
+            if (child->kind == SceneNode::Group) return child.get();
+        return nullptr;
+    }
     // The magenta wall once it shows (its box; its pixels to COUNT), then Y until the Place
     // Component prompt stands; failures are the test's.
     PixelBox wall_and_place_prompt(std::size_t* count = nullptr);
+    // The magenta wall once it shows at least 100 pixels tall (about ten seconds at most).
+    PixelBox shown_wall(std::size_t* count = nullptr);
     // The magenta pixels of the screen now: their box and their number.
     PixelBox wall_box(std::size_t* count = nullptr) {
         paint(1);
@@ -206,12 +292,17 @@ class DoorPlacementWalk : public testing::DrivenDisplayProgram {
     }
 };
 
-PixelBox DoorPlacementWalk::wall_and_place_prompt(std::size_t* count) {
+PixelBox DoorPlacementWalk::shown_wall(std::size_t* count) {
     PixelBox wall;
     for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
         wall = wall_box(count);
         if (wall.height() < 100) ::usleep(250 * 1000);
     }
+    return wall;
+}
+
+PixelBox DoorPlacementWalk::wall_and_place_prompt(std::size_t* count) {
+    const PixelBox wall = shown_wall(count);
     EXPECT_GE(wall.height(), 100);
     if (wall.height() < 100) return wall;
     const std::string prompt = key_until("y", [](const std::string& s) { return s.rfind("Place ", 0) == 0; });
@@ -260,11 +351,7 @@ TEST_F(DoorPlacementWalk, TheOpeningPreviewBesideADoorShowsWhereTheWindowFits) {
     if (HasFatalFailure()) return;
     open_model();
     if (HasFatalFailure()) return;
-    PixelBox wall;
-    for (int attempt = 0; attempt < 40 && wall.height() < 100; ++attempt) {
-        wall = wall_box();
-        if (wall.height() < 100) ::usleep(250 * 1000);
-    }
+    const PixelBox wall = shown_wall();
     ASSERT_GE(wall.height(), 100);
     const std::string prompt = key_until("w", [](const std::string& s) {
         return s.rfind("Click the wall face to cut a 1.20 m x 1.40 m window", 0) == 0;
@@ -364,15 +451,12 @@ TEST_F(DoorPlacementWalk, ADoorAndAWindowPlacedOnAGroupedWallSitInTheirOpenings)
 
     LoadedModel model;
     ASSERT_TRUE(load_native_model(model, file(), true)) << model.message;
-    const SceneNode* group = nullptr;
-    std::vector<const SceneNode*> placed;
-    for (const auto& child : model.document.root()->children) {
-        if (child->kind == SceneNode::Group)
-            group = child.get();
-        else
-            placed.push_back(child.get());
-    }
+    // Both are the group's: the root holds the group alone.
+    ASSERT_EQ(model.document.root()->children.size(), 1u);
+    const SceneNode* group = walls_group(model);
     ASSERT_NE(group, nullptr);
+    std::vector<const SceneNode*> placed;
+    for (const auto& child : group->children) placed.push_back(child.get());
     ASSERT_EQ(placed.size(), 2u);
     // The walls lost the two openings and stayed one closed solid.
     float volume = group->mesh.signed_volume();
@@ -392,6 +476,141 @@ TEST_F(DoorPlacementWalk, ADoorAndAWindowPlacedOnAGroupedWallSitInTheirOpenings)
     }
     // The volume given back by the openings' sizes is the walls' whole volume.
     EXPECT_NEAR(volume, 21.6f, 1e-2f);
+    std::vector<Aabb> standing;
+    for (const SceneNode* node : placed) {
+        Aabb box;
+        ASSERT_TRUE(model.document.node_world_bounds(node, box));
+        standing.push_back(box);
+    }
+
+    // The group moved 2 m along the wall with the Move tool: a click on the wall above the
+    // openings selects it, M, a click there, the pointer further right and 2 typed.
+    key_until("space", starts("Click or drag to select"));
+    xdo("mousemove --sync " + on_wall(wall, -4.0, 2.6) + " click 1");
+    paint(1);
+    ASSERT_EQ(key_until("m", starts("Click the point to move from")).rfind("Click the point", 0), 0u);
+    xdo("mousemove --sync " + on_wall(wall, -4.0, 2.6) + " click 1");
+    status_once(starts("Click the point to move to"));
+    xdo("mousemove --sync " + on_wall(wall, 0.5, 2.6));
+    paint(2);
+    xdo("type --delay 40 2");
+    xdo("key Return");
+    const auto moved_x = [&]() {
+        LoadedModel saved;
+        if (!load_native_model(saved, file(), true)) return 0.0f;
+        const SceneNode* g = walls_group(saved);
+        return g ? g->transform.m[12] : 0.0f;
+    };
+    float x = 0;
+    for (int send = 0; send < 4 && std::fabs(x - 4.0f) > 0.01f; ++send) {
+        xdo("key --clearmodifiers ctrl+s");
+        for (int i = 0; i < 40 && std::fabs((x = moved_x()) - 4.0f) > 0.01f; ++i) ::usleep(100 * 1000);
+    }
+    LoadedModel after_move;
+    ASSERT_TRUE(load_native_model(after_move, file(), true)) << after_move.message;
+    const SceneNode* moved = walls_group(after_move);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->transform.m[12], 4.0f, 0.01f);
+    ASSERT_EQ(moved->children.size(), 2u);
+    const Vec3 by{moved->transform.m[12] - 2.0f, moved->transform.m[13] - 1.0f,
+                  moved->transform.m[14]};
+    for (std::size_t i = 0; i < 2; ++i) {
+        Aabb box;
+        ASSERT_TRUE(after_move.document.node_world_bounds(moved->children[i].get(), box));
+        EXPECT_NEAR(length(box.min - (standing[i].min + by)), 0.0f, 1e-3f) << i;
+        EXPECT_NEAR(length(box.max - (standing[i].max + by)), 0.0f, 1e-3f) << i;
+    }
+}
+
+// The Place Component ghost of the door, then of the window, on the grouped wall is the box
+// of what the click there places: the door standing on the wall's foot and the window on
+// its 0.9 m sill, wherever the pointer is up the wall (it stood from the pointer upward, past
+// the wall's top).
+TEST_F(DoorPlacementWalk, TheGhostOnAGroupedWallIsTheBoxOfThePlacedDoorAndWindow) {
+    model_ = "grouped.zelk";
+    make_grouped_ring();
+    if (HasFatalFailure()) return;
+    open_model();
+    if (HasFatalFailure()) return;
+    const PixelBox wall = shown_wall();
+    ASSERT_GE(wall.height(), 100);
+    struct Case {
+        const char* name;
+        const char* keys;
+        double u, z;  // the pointer on the wall
+        int instances;
+    };
+    const Case cases[] = {{"the door", "y", -1.5, 1.2, 1}, {"the window", "shift+y", 2.0, 2.4, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string where = on_wall(wall, c.u, c.z);
+        const PixelBox shown =
+            preview_at(where, c.keys, [](const std::string& s) { return s.rfind("Place ", 0) == 0; });
+        ASSERT_GT(shown.width(), 10);
+        std::string status;
+        for (int send = 0; send < 4 && status.find(" placed") == std::string::npos; ++send) {
+            xdo("mousemove --sync " + where + " click 1");
+            status = status_once(has(" placed"));
+        }
+        ASSERT_NE(status.find(" placed in a new opening."), std::string::npos) << status;
+        ASSERT_EQ(instances(save_until([&](const std::string& n) { return instances(n) == c.instances; })),
+                  c.instances);
+        LoadedModel model;
+        ASSERT_TRUE(load_native_model(model, file(), true)) << model.message;
+        const SceneNode* group = walls_group(model);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->children.size(), static_cast<std::size_t>(c.instances));
+        Aabb box;
+        ASSERT_TRUE(model.document.node_world_bounds(group->children.back().get(), box));
+        expect_shown_as(shown, wall, box);
+        EXPECT_NEAR(box.min.z, c.instances == 1 ? 0.0f : 0.9f, 1e-3f);
+    }
+}
+
+// D on a wall of a closed group: the Opening tool's outline shows where the door's opening
+// goes (there was no preview and the click refused: "not on a wall face"), the click cuts it
+// through the group's own walls, which stay closed, and one Ctrl+Z gives them back.
+TEST_F(DoorPlacementWalk, DOnAClosedGroupsWallPreviewsTheDoorAndCutsIt) {
+    model_ = "grouped.zelk";
+    make_grouped_ring();
+    if (HasFatalFailure()) return;
+    const std::string generated = counts();
+    open_model();
+    if (HasFatalFailure()) return;
+    const PixelBox wall = shown_wall();
+    ASSERT_GE(wall.height(), 100);
+    const std::string where = on_wall(wall, -1.5, 1.2);
+    const PixelBox shown = preview_at(where, "d", starts("Click the wall face to cut a 0.90 m x 2.10 m door"));
+    // The 0.9 x 2.1 m door centred on the pointer (world x = 5.5) on the wall's foot.
+    Aabb expected;
+    expected.min = {5.05f, 0.9f, 0.0f};
+    expected.max = {5.95f, 1.1f, 2.1f};
+    expect_shown_as(shown, wall, expected);
+    const std::string cut = "Cut a 0.90 m x 2.10 m door \xc2\xb7 Ctrl+Z undoes \xc2\xb7 click another wall face";
+    std::string status;
+    for (int send = 0; send < 4 && status != cut; ++send) {
+        xdo("click 1");
+        status = status_once(is(cut));
+    }
+    ASSERT_EQ(status, cut);
+    save_until([&](const std::string& c) { return !c.empty() && c != generated; });
+    {
+        LoadedModel model;
+        ASSERT_TRUE(load_native_model(model, file(), true)) << model.message;
+        const SceneNode* group = walls_group(model);
+        ASSERT_NE(group, nullptr);
+        EXPECT_NEAR(group->mesh.signed_volume(), 21.6f - 0.2f * 0.9f * 2.1f, 1e-2f);
+        EXPECT_EQ(model.mesh.count_alive_faces(), 0u);  // the root's own mesh untouched
+    }
+    const std::string check = cli({"mesh-check", "--in", file()}).out;
+    EXPECT_NE(check.find("TOTAL: 0 defect(s)"), std::string::npos) << check;
+    std::string undone;
+    for (int send = 0; send < 4 && undone.rfind("Undo: ", 0) != 0; ++send) {
+        xdo("key --clearmodifiers ctrl+z");
+        undone = status_once(starts("Undo: "));
+    }
+    EXPECT_EQ(undone, "Undo: Door Opening Through");
+    EXPECT_EQ(save_until([&](const std::string& c) { return c == generated; }), generated);
 }
 
 TEST_F(DoorPlacementWalk, YThenAClickOnAWallCutsItAndPlacesTheDoorAndOneUndoTakesBothBack) {

@@ -346,7 +346,7 @@ TEST_F(DoorWindowPlacement, AWallInsideAGroupIsCutInTheGroupAndTheDoorStandsInIt
         EXPECT_TRUE(has_local({x0, 0, c.sill}));
         EXPECT_TRUE(has_local({x1, 0.2f, c.sill + c.height}));
         ASSERT_NE(placed(), nullptr);
-        EXPECT_EQ(placed()->parent(), state_.document.root());
+        EXPECT_EQ(placed()->parent(), group);
         EXPECT_EQ(state_.status_text,
                   node_display_name(state_.document, *placed()) +
                       " placed in a new opening. Click another wall to place one more.");
@@ -362,12 +362,31 @@ TEST_F(DoorWindowPlacement, AWallInsideAGroupIsCutInTheGroupAndTheDoorStandsInIt
     EXPECT_EQ(state_.root_mesh->count_alive_faces(), root_before.count_alive_faces());
     EXPECT_EQ(state_.root_mesh->vertices().size(), root_before.vertices().size());
 
+    // Children of the group, the door and the window go where it goes.
+    ASSERT_EQ(group->children.size(), 2u);
+    std::vector<Aabb> boxes;
+    for (const auto& child : group->children) {
+        Aabb box;
+        ASSERT_TRUE(state_.document.node_world_bounds(child.get(), box));
+        boxes.push_back(box);
+    }
+    const Mat4 standing = group->transform;
+    group->transform = Mat4::translation({2, 0, 0}) * standing;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        Aabb box;
+        ASSERT_TRUE(state_.document.node_world_bounds(group->children[i].get(), box));
+        EXPECT_NEAR(length(box.min - (boxes[i].min + Vec3{2, 0, 0})), 0.0f, 1e-4f) << i;
+        EXPECT_NEAR(length(box.max - (boxes[i].max + Vec3{2, 0, 0})), 0.0f, 1e-4f) << i;
+    }
+    group->transform = standing;
+
     // Through the door's opening onto the room behind: set into it, no second cut.
     state_.edit.place_index = 0;
     const std::uint64_t alive = group->mesh.count_alive_faces();
     click(7.0f, 1.0f, -1);
     EXPECT_EQ(group->mesh.count_alive_faces(), alive);
     ASSERT_NE(placed(), nullptr);
+    EXPECT_EQ(placed()->parent(), group);
     EXPECT_EQ(state_.status_text,
               node_display_name(state_.document, *placed()) +
                   " placed in the opening. Click another wall to place one more.");
@@ -388,6 +407,209 @@ TEST_F(DoorWindowPlacement, AWallInsideAGroupIsCutInTheGroupAndTheDoorStandsInIt
     state_.history.undo();
     testing::expect_restored(group->mesh, walls_before, testing::UndoCompare::KeepSlots);
     state_.node_selection.clear();
+}
+
+// The box of the points of a preview's segments and markers.
+Aabb preview_box(const ToolPreview& preview) {
+    Aabb box;
+    for (const auto& segment : preview.segments)
+        for (const Vec3& p : segment) box.include_point(p);
+    for (const PreviewMarker& m : preview.markers) box.include_point(m.point);
+    return box;
+}
+
+// The ghost of a door or window is the box of the instance the click then places, wherever
+// the click puts it: on the edited mesh's wall (door on the floor, window on its sill), on a
+// wall of a group turned a quarter, into an opening already there, uncut where the opening
+// does not fit, off any wall, and as the default slab when there are no definitions.
+TEST_F(DoorWindowPlacement, TheGhostIsTheBoxOfTheInstanceTheClickPlaces) {
+    SceneNode* group = state_.document.create_group(state_.document.root(), "Walls");
+    ASSERT_NE(group, nullptr);
+    // Its front face (local y = 0, facing -Y) faces the world's +X at x = 10.
+    test::add_box(group->mesh, {0, 0, 0}, {4, 0.2f, 3});
+    group->mesh.link_shared_edges();
+    group->transform = Mat4::translation({10, 5, 0}) * Mat4::rotation_z(1.5707963f);
+    const auto group_face = [&](float y, float z) {
+        for (std::uint32_t f : group->mesh.alive_faces())
+            if (group->mesh.faces()[f].normal.y < -0.99f &&
+                group->mesh.point_in_face(f, {y - 5, 0, z}, 1e-4f))
+                return static_cast<std::int32_t>(f);
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ComponentDefinition> definitions;
+        std::int32_t place_kind;
+        bool grouped;  // on the group's wall at world (10, Y, Z), else the root's at (X, 0, Z)
+        float at, z;
+        std::int32_t face;  // on the root: the face clicked
+        float bottom;       // where the placed instance's box starts up the wall
+        bool undo;          // taken back before the next case
+    };
+    const ComponentDefinition door = definition("d", "doors", {0.9f, 0.05f, 2.1f});
+    const ComponentDefinition window = definition("w", "windows", {1.2f, 0.05f, 1.4f});
+    const ComponentDefinition wide = definition("big", "doors", {6.0f, 0.05f, 2.0f});
+    const std::int32_t root_front = static_cast<std::int32_t>(front());
+    const Case cases[] = {
+        {"no definitions: the default door", {}, 0, false, 2.0f, 1.7f, root_front, 0.0f, true},
+        {"a door on the root's wall", {door}, 0, false, 2.0f, 1.7f, root_front, 0.0f, true},
+        {"a window on the root's wall", {window}, 1, false, 2.0f, 1.7f, root_front, 0.9f, true},
+        {"a door too wide for the wall", {wide}, 0, false, 2.0f, 1.0f, root_front, 0.0f, true},
+        {"off any wall (the wall's top)", {door}, 0, false, 1.0f, 3.0f,
+         static_cast<std::int32_t>(top()), 3.0f, true},
+        {"a window on the group's wall", {window}, 1, true, 8.3f, 1.5f, -1, 0.9f, true},
+        {"a door on the group's wall", {door}, 0, true, 7.0f, 1.0f, -1, 0.0f, false},
+        {"through the group's door opening", {door}, 0, true, 7.0f, 1.0f, -1, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.document.definitions.clear();
+        for (const ComponentDefinition& d : c.definitions) state_.document.add_definition(d);
+        state_.edit.place_index = 0;
+        state_.edit.place_kind = c.place_kind;
+        PlaceClickRay through;
+        Vec3 point;
+        std::int32_t face = c.face;
+        if (c.grouped) {
+            point = {10, c.at, c.z};
+            through.ray = {{15, c.at, c.z}, {-1, 0, 0}};
+            through.hit_distance = 5.0f;
+            through.hit_node = group;
+            through.hit_mesh = &group->mesh;
+            through.hit_face = group_face(c.at, c.z);
+            // Through an opening the ray meets nothing behind it.
+            if (through.hit_face < 0) through.hit_distance = std::numeric_limits<float>::infinity();
+            face = -1;
+        } else {
+            const bool on_front = c.face == root_front;
+            point = {c.at, on_front ? 0.0f : 0.1f, c.z};
+            through.ray = on_front ? Ray{point - Vec3{0, 5, 0}, {0, 1, 0}}
+                                   : Ray{point + Vec3{0, 0, 5}, {0, 0, -1}};
+            through.hit_distance = 5.0f;
+        }
+        ToolPreview ghost;
+        ASSERT_TRUE(door_window_ghost(point, face, through, ghost));
+        EXPECT_EQ(ghost.segments.size(), 12u);
+        const Aabb shown = preview_box(ghost);
+        EXPECT_TRUE(do_place_at_click(point, face, &through));
+        ASSERT_NE(placed(), nullptr);
+        Aabb box;
+        ASSERT_TRUE(state_.document.node_world_bounds(placed(), box));
+        EXPECT_NEAR(length(shown.min - box.min), 0.0f, 1e-4f);
+        EXPECT_NEAR(length(shown.max - box.max), 0.0f, 1e-4f);
+        EXPECT_NEAR(box.min.z, c.bottom, 1e-4f);
+        if (c.undo) state_.history.undo();
+        state_.node_selection.clear();
+    }
+    // A plain component has no door ghost: its own wireframe is drawn instead.
+    state_.document.definitions.clear();
+    state_.document.add_definition(definition("s", "stairs", {1, 3, 2.8f}));
+    ToolPreview none;
+    PlaceClickRay through;
+    EXPECT_FALSE(door_window_ghost({2, 0, 1}, root_front, through, none));
+    EXPECT_TRUE(none.segments.empty());
+}
+
+// The Opening tool on a wall of a closed group (turned a quarter and moved): the preview
+// shows the opening on that wall in the world, and the click cuts it through the group's own
+// walls and fits the joinery into the group, one undo step; the root mesh is not touched and
+// the tool's context is the edited mesh's again. A face of the edited mesh, a locked group
+// or a component's shared mesh are left to the tool's own road.
+TEST_F(DoorWindowPlacement, TheOpeningToolCutsAWallOfAClosedGroupInTheGroup) {
+    SceneNode* group = state_.document.create_group(state_.document.root(), "Walls");
+    ASSERT_NE(group, nullptr);
+    test::add_box(group->mesh, {0, 0, 0}, {4, 0.2f, 3});
+    group->mesh.link_shared_edges();
+    group->transform = Mat4::translation({10, 5, 0}) * Mat4::rotation_z(1.5707963f);
+    std::int32_t face = -1;
+    for (std::uint32_t f : group->mesh.alive_faces())
+        if (group->mesh.faces()[f].normal.y < -0.99f) face = static_cast<std::int32_t>(f);
+    ASSERT_GE(face, 0);
+    const Mesh root_before = *state_.root_mesh;
+    const Mesh walls_before = group->mesh;
+    OpeningTool tool;
+    tool.with_joinery = true;
+    ToolContext c;
+    c.mesh = state_.root_mesh;
+    c.inference = &state_.inference;
+    c.history = &state_.history;
+    c.document = &state_.document;
+    ScreenPick pick;
+    pick.hit = true;
+    pick.point = {10, 7, 1};
+    pick.hit_node = group;
+    pick.hit_mesh = &group->mesh;
+    pick.hit_face = face;
+
+    ToolPreview preview;
+    ASSERT_TRUE(opening_preview_on_grouped_wall(tool, c, pick, pick.point, preview));
+    EXPECT_TRUE(preview.ok) << preview.message;
+    // The 0.9 x 2.1 door centred on the cursor across the wall, through its 0.2 m.
+    const Aabb shown = preview_box(preview);
+    EXPECT_NEAR(length(shown.min - Vec3{9.8f, 6.55f, 0.0f}), 0.0f, 1e-4f);
+    EXPECT_NEAR(length(shown.max - Vec3{10.0f, 7.45f, 2.1f}), 0.0f, 1e-4f);
+    EXPECT_EQ(c.mesh, state_.root_mesh);
+
+    const std::uint64_t steps = state_.history.index();
+    ASSERT_TRUE(opening_click_on_grouped_wall(tool, c, pick, pick.point));
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_EQ(state_.history.index(), steps + 1);
+    EXPECT_EQ(last_label(), "Door + joinery");
+    EXPECT_EQ(c.mesh, state_.root_mesh);
+    EXPECT_EQ(c.inference, &state_.inference);
+    EXPECT_EQ(c.frame_node, nullptr);
+    EXPECT_FALSE(c.has_hover);
+    testing::expect_restored(*state_.root_mesh, root_before, testing::UndoCompare::KeepSlots);
+    const auto has_local = [&](Vec3 p) {
+        for (const auto& v : group->mesh.vertices())
+            if (v.alive && length(v.position() - p) < 1e-4f) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_local({1.55f, 0, 0}));
+    EXPECT_TRUE(has_local({2.45f, 0.2f, 2.1f}));
+    ASSERT_EQ(group->children.size(), 1u);
+    Aabb frame;
+    ASSERT_TRUE(state_.document.node_world_bounds(group->children[0].get(), frame));
+    // Across the opening at the wall's outer face (its frame stands out of the face a little).
+    EXPECT_NEAR(0.5f * (frame.min.y + frame.max.y), 7.0f, 1e-3f);
+    EXPECT_LT(frame.min.x, 10.0f);
+    EXPECT_GT(frame.max.x, 9.8f);
+    EXPECT_LT(frame.max.x - frame.min.x, 0.2f);
+    state_.history.undo();
+    testing::expect_restored(group->mesh, walls_before, testing::UndoCompare::KeepSlots);
+    EXPECT_TRUE(group->children.empty());
+
+    // Not a closed group's wall: nothing done here.
+    SceneNode* instance =
+        state_.document.create_instance(state_.document.root(), "x", "", Mat4{}, false);
+    ASSERT_NE(instance, nullptr);
+    struct Refusal {
+        const char* name;
+        std::int32_t face;
+        const SceneNode* node;
+        Mesh* mesh;
+        bool locked;
+    };
+    const Refusal refusals[] = {
+        {"a face of the edited mesh", static_cast<std::int32_t>(front()), group, &group->mesh, false},
+        {"a locked group", -1, group, &group->mesh, true},
+        {"a component instance", -1, instance, &instance->mesh, false},
+        {"a mesh not the group's own", -1, group, &instance->mesh, false},
+        {"nothing hit", -1, nullptr, nullptr, false},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        group->locked = r.locked;
+        ScreenPick other = pick;
+        other.face = r.face;
+        other.hit_node = r.node;
+        other.hit_mesh = r.mesh;
+        const std::uint64_t before = state_.history.index();
+        EXPECT_FALSE(opening_click_on_grouped_wall(tool, c, other, pick.point));
+        EXPECT_FALSE(opening_preview_on_grouped_wall(tool, c, other, pick.point, preview));
+        EXPECT_EQ(state_.history.index(), before);
+    }
+    group->locked = false;
 }
 
 // Any definition that is neither door nor window goes in as a plain instance whose lowest
