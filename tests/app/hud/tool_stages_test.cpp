@@ -340,7 +340,9 @@ TEST_F(ToolPreviewStage, TheRectangleHintSpansTheDiagonalFromTheCentreStart) {
         texts(on_canvas([&](GdiOverlay& p) { p.draw_rectangle_ratio_hint(preview); })).empty());
 }
 
-TEST_F(ToolPreviewStage, APlainComponentShowsItsWireframeCappedAndADoorTheToolsPreview) {
+// A plain component shows its wireframe (capped); a door the box of the instance the click
+// would place, drawn by the window's own placement: the tool's preview is not asked.
+TEST_F(ToolPreviewStage, APlainComponentShowsItsWireframeCappedAndADoorTheBoxOfItsPlacement) {
     FakeTool& t = use(kToolPlaceComponent);
     t.result.add_marker({0, 0, 0}, 1);
     ComponentDefinition bench;
@@ -367,8 +369,10 @@ TEST_F(ToolPreviewStage, APlainComponentShowsItsWireframeCappedAndADoorTheToolsP
     input_state().hover_valid = false;
     EXPECT_TRUE(stroke_colours(on_canvas([](GdiOverlay& p) { p.draw_tool_preview(); })).empty());
     d.category = "doors";
-    on_canvas([](GdiOverlay& p) { p.draw_tool_preview(); });
-    EXPECT_EQ(t.calls, 1);
+    const std::vector<PackedColour> ghost =
+        stroke_colours(on_canvas([](GdiOverlay& p) { p.draw_tool_preview(); }));
+    EXPECT_EQ(ghost.size(), 12u);
+    EXPECT_EQ(t.calls, 0);
 }
 
 // --- the protractor -----------------------------------------------------------------------
