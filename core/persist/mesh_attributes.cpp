@@ -17,6 +17,8 @@
 #include "core/persist/face_uv_store.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
+#include "core/math/finite.h"
+#include "core/persist/line_fields.h"
 #include "core/persist/read_failure.h"
 
 namespace zelkor {
@@ -184,10 +186,16 @@ bool face_defaults(const FaceExtras& x) {
 template <class SetFn>
 bool read_pair_section(std::istream& in, const std::string& header, std::string_view word,
                        native::MeshReadContext& c, SetFn&& set) {
-    return read_counted_section(in, header, word, [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    return read_checked_section(in, header, word, spans, [&](const std::string& line,
+                                                             std::uint64_t i) {
         std::uint32_t a = 0, b = 0;
         read_line_fields(c.fields, line, a, b);
-        if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
+        for (const std::uint32_t v : {a, b}) {
+            if (v >= c.vertex_map.size()) {
+                return report_past_block(in, word, i, "VERTICES", v, c.vertex_map.size());
+            }
+        }
         for (std::uint32_t e :
              c.edge_index.edges_between(c.mesh, c.first_edge, c.vertex_map[a], c.vertex_map[b])) {
             set(e);
@@ -202,7 +210,8 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
 // plain, up to the pairs' end or to blanks alone, is read with the cursor; any other goes
 // through the stream, whose rules for signs, overflow and words cut short decide.
 bool read_face_uv_line(std::optional<LineFields>& fields, std::string_view line,
-                       std::uint32_t& face, std::vector<Uv>& uvs) {
+                       std::uint32_t& face, std::vector<Uv>& uvs, bool& plain_line) {
+    plain_line = true;
     uvs.clear();
     LineCursor cur(line);
     std::uint64_t k = 0;
@@ -218,8 +227,16 @@ bool read_face_uv_line(std::optional<LineFields>& fields, std::string_view line,
             }
             uvs.push_back(uv);
         }
-        if (plain) return true;
+        if (plain) {
+            // Words after the pairs are not read: the line is whole only when none are left.
+            for (std::uint64_t i = 0; i < cur.length; ++i) {
+                const char ch = cur.text[i];
+                if (!(ch == ' ' || (ch >= '\t' && ch <= '\r'))) plain_line = false;
+            }
+            return true;
+        }
     }
+    plain_line = false;
     face = 0;
     k = 0;
     uvs.clear();
@@ -392,23 +409,68 @@ void write_attribute_sections(MeshWriteContext& c) {
 // and the lists stored in chunk order with one call after the last line (the lines do not
 // read the mesh), in parallel passes instead of face by face.
 bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext& c) {
+    // The first line of a chunk that refuses the file: a word that is not a number, a
+    // coordinate past the bound, or a face past the block.
+    struct Fault {
+        std::uint64_t index = UINT64_MAX;
+        std::string word;
+        bool past_bound = false;
+        std::uint32_t face = 0;
+    };
     struct Chunk {
         PendingUvList pending;
         std::vector<Uv> uvs;
         std::optional<LineFields> fields;  // made for the first line the cursor cannot read
+        Fault fault;
     };
     std::vector<Chunk> chunks;
     const bool read = read_counted_section_chunked(
         in, header, "FACE_UV", [&](std::uint64_t n) { chunks.resize(n); },
-        [&](std::uint64_t k, std::string_view line) {
+        [&](std::uint64_t k, std::uint64_t i, std::string_view line) {
             Chunk& ch = chunks[k];
+            if (ch.fault.index != UINT64_MAX) return;
             std::uint32_t face = 0;
-            if (!read_face_uv_line(ch.fields, line, face, ch.uvs)) return;
-            if (face < c.face_map.size() && c.face_map[face] != kNoId) {
+            bool plain = true;
+            const bool face_read = read_face_uv_line(ch.fields, line, face, ch.uvs, plain);
+            bool in_bound = true;
+            for (const Uv& uv : ch.uvs) {
+                in_bound = in_bound && is_model_coordinate(uv.u) && is_model_coordinate(uv.v);
+            }
+            if (!in_bound || !face_read || !plain) {
+                if (auto bad = first_bad_number(line, true)) {
+                    ch.fault = {i, std::string(bad->word), bad->past_bound, 0};
+                    return;
+                }
+            }
+            if (!face_read) return;
+            if (face >= c.face_map.size()) {
+                ch.fault = {i, {}, false, face};
+                return;
+            }
+            if (c.face_map[face] != kNoId) {
                 ch.pending.add(c.face_map[face], ch.uvs.data(),
                                static_cast<std::uint32_t>(ch.uvs.size()));
             }
         });
+    if (!read) return false;
+    const Fault* first = nullptr;
+    for (const Chunk& ch : chunks) {
+        if (ch.fault.index != UINT64_MAX && (first == nullptr || ch.fault.index < first->index)) {
+            first = &ch.fault;
+        }
+    }
+    if (first != nullptr) {
+        // The stream stands after the last entry: the entry's line counts back from there.
+        const std::uint64_t last = stream_line_number(in);
+        const std::uint64_t count = header_count(header);
+        const std::uint64_t line = last >= count ? last - count + 1 + first->index : 0;
+        if (!first->word.empty()) {
+            return report_bad_number_at(line, "FACE_UV", first->index,
+                                        BadNumber{first->word, first->past_bound});
+        }
+        return report_past_block_at(line, "FACE_UV", first->index, "FACES", first->face,
+                                    c.face_map.size());
+    }
     std::vector<PendingUvList> parts(chunks.size());
     for (std::size_t k = 0; k < chunks.size(); ++k) parts[k] = std::move(chunks[k].pending);
     store_face_uvs(c.mesh, parts);
@@ -416,10 +478,15 @@ bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext&
 }
 
 bool read_face_extras(std::istream& in, const std::string& header, MeshReadContext& c) {
-    return read_counted_section(in, header, "FACE_EXTRAS", [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    return read_checked_section(in, header, "FACE_EXTRAS", spans, [&](const std::string& line,
+                                                                      std::uint64_t i) {
         std::uint32_t face = 0;
         int back = -1, casts = 1, receives = 1;
         if (!read_line_fields(c.fields, line, face, back, casts, receives)) return true;
+        if (face >= c.face_map.size()) {
+            return report_past_block(in, "FACE_EXTRAS", i, "FACES", face, c.face_map.size());
+        }
         if (face < c.face_map.size() && c.face_map[face] != kNoId) {
             FaceExtras x;
             x.back_material = back;
@@ -458,10 +525,18 @@ bool read_seam_edges(std::istream& in, const std::string& header, MeshReadContex
 // lines gave every edge of the pair. A line whose pair or faces are unknown, or that no edge
 // of the pair matches (the faces were linked otherwise when read), changes nothing.
 bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
-    return read_counted_section(in, header, "SHARED_PAIR_EDGES", [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    return read_checked_section(in, header, "SHARED_PAIR_EDGES", spans, [&](const std::string& line,
+                                                                            std::uint64_t i) {
         std::uint32_t a = 0, b = 0, f = 0, g = 0;
         int soft = 0, visible = 1, seam = 0;
         if (!read_line_fields(c.fields, line, a, b, f, g, soft, visible, seam)) return true;
+        for (const std::uint32_t v : {a, b}) {
+            if (v >= c.vertex_map.size()) {
+                return report_past_block(in, "SHARED_PAIR_EDGES", i, "VERTICES", v,
+                                         c.vertex_map.size());
+            }
+        }
         auto mesh_face = [&](std::uint32_t face, std::uint32_t& out) {
             if (face == kNoId) {
                 out = kNoId;
@@ -490,7 +565,9 @@ bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshRea
 }
 
 bool read_layer_visibility(std::istream& in, const std::string& header, MeshReadContext& c) {
-    return read_counted_section(in, header, "LAYER_VIS", [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    return read_checked_section(in, header, "LAYER_VIS", spans, [&](const std::string& line,
+                                                                    std::uint64_t) {
         std::uint32_t layer = 0;
         int visible = 1;
         read_line_fields(c.fields, line, layer, visible);

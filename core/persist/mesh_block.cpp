@@ -233,7 +233,42 @@ struct FaceLine {
     std::uint64_t k = 0;
     std::uint32_t material = 0;
     std::vector<std::uint32_t> values;
+    bool whole = true;  // every word of the line was read as the whole number it stands for
 };
+
+// The first word of a face line that is not a whole number its field can hold (the count
+// a 64-bit one, every other field a 32-bit one); nothing when all are.
+std::optional<BadNumber> first_bad_face_word(std::string_view line) {
+    std::size_t i = 0;
+    for (int field = 0;; ++field) {
+        while (i < line.size() && vertex_blank(line[i])) ++i;
+        if (i == line.size()) return std::nullopt;
+        std::size_t end = i;
+        while (end < line.size() && !vertex_blank(line[end])) ++end;
+        const char* first = line.data() + i;
+        const char* last = line.data() + end;
+        bool read = false;
+        if (field == 0) {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(first, last, v);
+            read = r.ec == std::errc{} && r.ptr == last;
+        } else {
+            std::uint32_t v = 0;
+            const auto r = std::from_chars(first, last, v);
+            read = r.ec == std::errc{} && r.ptr == last;
+        }
+        if (!read) return BadNumber{line.substr(i, end - i), false, true};
+        i = end;
+    }
+}
+
+// True when only blanks are left of the N bytes at P.
+bool only_blanks(const char* p, std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (!vertex_blank(p[i])) return false;
+    }
+    return true;
+}
 
 void parse_face_line(std::string_view line, FaceLine& f) {
     LineCursor c(line);
@@ -248,6 +283,8 @@ void parse_face_line(std::string_view line, FaceLine& f) {
         if (c.failed) break;
         f.values.push_back(v);
     }
+    // The cursor stops at the first word it cannot read: a whole line leaves only blanks.
+    f.whole = c.length == 0 || only_blanks(c.text, c.length);
 }
 
 void parse_face_line(LineFields& fields, std::string_view line, FaceLine& f) {
@@ -258,6 +295,7 @@ void parse_face_line(LineFields& fields, std::string_view line, FaceLine& f) {
     in >> f.k >> f.material;
     std::uint32_t v = 0;
     while (in >> v) f.values.push_back(v);
+    f.whole = !first_bad_face_word(line);
 }
 
 // At least three distinct vertex ids: the ring rule of the mesh's face-adding
@@ -273,13 +311,20 @@ bool has_three_distinct(const std::uint32_t* r, std::size_t n) {
     return false;
 }
 
+// Why a face line refuses the file: a word that is not a whole number, a count of numbers
+// that is neither the corners nor the corners with the layer and the visible flag, or a
+// vertex index past the block's list.
+enum class FaceLineFault : std::uint8_t { none, word, count, past_block };
+
 // The rings one face line asks for, each handed to queue(ids, count, attributes) in order:
 // the triangle, quad or n-gon the line names, or a fan of triangles where the n-gon is
-// refused, so that only rings the single-face operations accept are queued (a line that
-// does not add up, or names a vertex past the block's list, queues nothing).
+// refused, so that only rings the single-face operations accept are queued. A line that
+// does not add up, or names a vertex past the block's list, queues nothing and says why.
 template <class Queue>
-void queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map, const FaceLine& f,
-                           std::vector<std::uint32_t>& ring, Queue&& queue) {
+FaceLineFault queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map,
+                                    const FaceLine& f, std::vector<std::uint32_t>& ring,
+                                    Queue&& queue) {
+    if (!f.whole) return FaceLineFault::word;
     std::uint32_t layer = 0;
     bool visible = true;
     std::size_t first = 0;
@@ -289,11 +334,11 @@ void queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map, const F
         visible = f.values[1] != 0;
         first = 2;
     } else if (n != f.k) {
-        return;
+        return FaceLineFault::count;
     }
     ring.clear();
     for (std::size_t i = first; i < n; ++i) {
-        if (f.values[i] >= vertex_map.size()) return;
+        if (f.values[i] >= vertex_map.size()) return FaceLineFault::past_block;
         ring.push_back(vertex_map[f.values[i]]);
     }
     FaceAttributes a;
@@ -321,6 +366,34 @@ void queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map, const F
             for (std::size_t j = 2; j < k; ++j) triangle(r[0], r[j - 1], r[j]);
         }
     }
+    return FaceLineFault::none;
+}
+
+// Records the refusal of face line INDEX (0-based), the file's line LINE_NUMBER (0: not known),
+// for FAULT.
+bool report_face_line_fault(std::uint64_t line_number, std::uint64_t index, std::string_view line,
+                            const FaceLine& f, FaceLineFault fault, std::uint64_t vertices) {
+    if (fault == FaceLineFault::word) {
+        if (auto bad = first_bad_face_word(line)) {
+            return report_bad_number_at(line_number, "FACES", index, *bad);
+        }
+    }
+    if (fault == FaceLineFault::past_block) {
+        const std::size_t first = f.values.size() >= 2 && f.values.size() - 2 == f.k ? 2 : 0;
+        for (std::size_t i = first; i < f.values.size(); ++i) {
+            if (f.values[i] >= vertices) {
+                return report_past_block_at(line_number, "FACES", index, "VERTICES", f.values[i],
+                                            vertices);
+            }
+        }
+    }
+    std::string m = "The file is damaged: ";
+    if (line_number != 0) m += "line " + std::to_string(line_number) + ", ";
+    m += "entry " + std::to_string(index + 1) + " of its FACES block, declares " +
+         std::to_string(f.k) + (f.k == 1 ? " corner" : " corners") + ", but " +
+         std::to_string(f.values.size()) +
+         (f.values.size() == 1 ? " number follows" : " numbers follow") + " its material.";
+    return record_read_failure(m);
 }
 
 // One queued ring built with the single-face operation its size names, its attributes
@@ -349,12 +422,12 @@ class FaceBatch {
     static constexpr std::size_t kRings = 65536;
 
     // Queues the rings of one parsed face line; the line's face-map entry is
-    // filled when the batch is built.
-    void add_line(MeshReadContext& c, const FaceLine& f) {
+    // filled when the batch is built. Why the line refuses the file, if it does.
+    FaceLineFault add_line(MeshReadContext& c, const FaceLine& f) {
         const std::size_t line = c.face_map.size();
         c.face_map.push_back(kNoId);
         bool first_ring = true;
-        queue_face_line_rings(c.vertex_map, f, ring_,
+        const FaceLineFault fault = queue_face_line_rings(c.vertex_map, f, ring_,
                               [&](const std::uint32_t* ids, std::size_t count,
                                   const FaceAttributes& a) {
                                   if (first_ring) firsts_.emplace_back(line, attributes_.size());
@@ -364,6 +437,7 @@ class FaceBatch {
                                   attributes_.push_back(a);
                               });
         if (attributes_.size() >= kRings) build(c);
+        return fault;
     }
 
     // Builds the queued rings and names each line's first face in the map.
@@ -607,11 +681,20 @@ RecordVector<TwinCandidate> island_candidates(const std::vector<RingPart>& parts
 // When the bulk call built them, KNOWN receives the islands' twin-link candidates and the
 // number of edges built is returned (else 0).
 std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc,
-                               RecordVector<TwinCandidate>& known, StepClock& clock) {
+                               RecordVector<TwinCandidate>& known, StepClock& clock,
+                               bool& fault) {
     const std::uint64_t chunks = lc.chunks();
     std::vector<RingPart> parts(chunks);
     std::vector<std::vector<std::uint32_t>> line_rings(chunks);  // per line: first ring or kNoId
     std::vector<std::uint8_t> hidden_layer(chunks, 0);           // a ring on layer -1
+    // Each chunk's first line that refuses the file: its index, the line and why.
+    struct Fault {
+        std::uint64_t index = UINT64_MAX;
+        std::string_view line;
+        FaceLine parsed;
+        FaceLineFault why = FaceLineFault::none;
+    };
+    std::vector<Fault> faults(chunks);
     for_each_chunk(chunks, [&](std::uint64_t k) {
         RingPart& part = parts[k];
         std::vector<std::uint32_t>& firsts = line_rings[k];
@@ -626,10 +709,10 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
         part.ids.reserve(std::min(4 * lines, bytes / 2));
         FaceLine parsed;
         std::vector<std::uint32_t> ring;
-        for_chunk_lines(text, lc, k, [&](std::uint64_t, std::string_view line) {
+        for_chunk_lines(text, lc, k, [&](std::uint64_t index, std::string_view line) {
             parse_face_line(line, parsed);
             firsts.push_back(kNoId);
-            queue_face_line_rings(
+            const FaceLineFault why = queue_face_line_rings(
                 c.vertex_map, parsed, ring,
                 [&](const std::uint32_t* ids, std::size_t n, const FaceAttributes& a) {
                     if (firsts.back() == kNoId) {
@@ -640,9 +723,19 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
                     part.attributes.push_back(a);
                     if (a.layer == kInvalidLayer) hidden_layer[k] = 1;
                 });
+            if (why != FaceLineFault::none && faults[k].index == UINT64_MAX) {
+                faults[k] = {index, line, parsed, why};
+            }
         });
     });
     clock.mark(&MeshBlockReadTimes::face_lines);
+    for (const Fault& f : faults) {
+        if (f.index == UINT64_MAX) continue;
+        fault = true;
+        report_face_line_fault(line_number_at(text, static_cast<std::uint64_t>(f.line.data() - text.data())),
+                               f.index, f.line, f.parsed, f.why, c.vertex_map.size());
+        return 0;
+    }
     std::vector<std::uint64_t> ring_base(chunks + 1, 0);
     for (std::uint64_t k = 0; k < chunks; ++k) ring_base[k + 1] = ring_base[k] + parts[k].sizes.size();
     // The face of ring r of chunk k.
@@ -810,6 +903,14 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     line.assign(text);
     std::uint64_t faces = 0;
     c.fields.reset(line) >> word >> faces;
+    // A vertex line more than the header declares stands where the FACES line belongs.
+    if (word != "FACES") {
+        const std::uint64_t at =
+            lines.memory()
+                ? line_number_at(lines.text(), static_cast<std::uint64_t>(text.data() - lines.text().data()))
+                : 0;
+        return report_extra_entry(at, "VERTICES", count, line);
+    }
     if (lines.memory()) lines.finish();  // the size check reads the stream position
     if (!check_block_size(in, faces, "FACES", line)) return false;
     if (!check_count_text(line, "FACES")) return false;
@@ -828,7 +929,9 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     RecordVector<TwinCandidate> known;
     std::uint64_t known_edges = 0;
     if (face_chunks) {
-        known_edges = read_face_chunks(c, face_lines.text(), chunks, known, clock);
+        bool fault = false;
+        known_edges = read_face_chunks(c, face_lines.text(), chunks, known, clock, fault);
+        if (fault) return false;
         face_lines.skip_to(chunks.end);
     }
     FaceLine parsed;
@@ -840,7 +943,14 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         } else {
             parse_face_line(c.fields, text, parsed);
         }
-        batch.add_line(c, parsed);
+        if (const FaceLineFault why = batch.add_line(c, parsed); why != FaceLineFault::none) {
+            const std::uint64_t at =
+                face_lines.memory()
+                    ? line_number_at(face_lines.text(),
+                                     static_cast<std::uint64_t>(text.data() - face_lines.text().data()))
+                    : 0;
+            return report_face_line_fault(at, i, text, parsed, why, c.vertex_map.size());
+        }
     }
     if (!face_chunks) clock.mark(&MeshBlockReadTimes::face_lines);
     batch.build(c);
@@ -868,16 +978,26 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     known = {};
     clock.mark(&MeshBlockReadTimes::link);
 
+    // The counted list read last: a number line after it is an entry more than it declares.
+    std::string_view last_block = "FACES";
+    std::uint64_t last_count = faces;
     while (std::getline(in, line)) {
         if (line == "ENDMESH" || line == "ENDZELKOR" || line == "ENDVARNE") {
             clock.mark(&MeshBlockReadTimes::sections);
             return true;
         }
+        bool known_word = false;
         for (const SectionWord& s : kSections) {
             if (std::string_view(line).substr(0, s.word.size()) == s.word) {
+                last_block = s.word;
+                last_count = header_count(line);
                 if (!s.read(in, line, c)) return false;
+                known_word = true;
                 break;
             }
+        }
+        if (!known_word && looks_like_entry(line)) {
+            return report_extra_entry(stream_line_number(in), last_block, last_count, line);
         }
     }
     line.clear();
@@ -992,7 +1112,7 @@ namespace native {
 bool read_counted_section_chunked(
     std::istream& in, std::string_view header, std::string_view name,
     const std::function<void(std::uint64_t)>& prepare,
-    const std::function<void(std::uint64_t, std::string_view)>& entry) {
+    const std::function<void(std::uint64_t, std::uint64_t, std::string_view)>& entry) {
     const std::uint64_t count = header_count(header);
     if (!check_block_size(in, count, name, header)) return false;
     if (!check_count_text(header, name)) return false;
@@ -1003,7 +1123,7 @@ bool read_counted_section_chunked(
         prepare(lc.chunks());
         for_each_chunk(lc.chunks(), [&](std::uint64_t k) {
             for_chunk_lines(lines.text(), lc, k,
-                            [&](std::uint64_t, std::string_view line) { entry(k, line); });
+                            [&](std::uint64_t i, std::string_view line) { entry(k, i, line); });
         });
         lines.skip_to(lc.end);
         lines.finish();
@@ -1013,7 +1133,7 @@ bool read_counted_section_chunked(
     std::string line;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return report_truncated_block(name);
-        entry(0, line);
+        entry(0, i, line);
     }
     return true;
 }

@@ -120,13 +120,19 @@ void write_loose_edges(MeshWriteContext& c) {
 // read's notes; any other line is kept as the loose edge it says.
 bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
     std::uint64_t dropped = 0;
-    const bool ok = read_counted_section(in, header, "LOOSE_EDGES", [&](const std::string& line) {
+    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    const bool ok = read_checked_section(in, header, "LOOSE_EDGES", spans, [&](const std::string& line,
+                                                                               std::uint64_t i) {
         std::uint32_t a = 0, b = 0;
         int soft = 0, visible = 1, seam = 0;
         auto& s = c.fields.reset(line);
         if (!(s >> a >> b)) return true;
         s >> soft >> visible >> seam;
-        if (a >= c.vertex_map.size() || b >= c.vertex_map.size()) return true;
+        for (const std::uint32_t v : {a, b}) {
+            if (v >= c.vertex_map.size()) {
+                return report_past_block(in, "LOOSE_EDGES", i, "VERTICES", v, c.vertex_map.size());
+            }
+        }
         if (lies_between_two_faces(c, c.vertex_map[a], c.vertex_map[b])) {
             ++dropped;
             return true;

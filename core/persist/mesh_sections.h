@@ -88,12 +88,13 @@ void write_attribute_sections(MeshWriteContext& c);   // FACE_UV ... LAYER_VIS
 
 // read_counted_section for entries that may be read on any thread: a long list in a memory
 // text is cut into chunks of lines read in parallel, PREPARE(chunks) called first and then
-// ENTRY(chunk, line) for each line, a chunk's lines in order on one thread; any other list
-// is read line by line as one chunk. The stream is left after the last entry.
+// ENTRY(chunk, index, line) for each line (INDEX from 0 in the list), a chunk's lines in order
+// on one thread; any other list is read line by line as one chunk. The stream is left after
+// the last entry.
 bool read_counted_section_chunked(
     std::istream& in, std::string_view header, std::string_view name,
     const std::function<void(std::uint64_t)>& prepare,
-    const std::function<void(std::uint64_t, std::string_view)>& entry);
+    const std::function<void(std::uint64_t, std::uint64_t, std::string_view)>& entry);
 
 // Section readers, entered with the header line.
 bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/document/model_bounds.h"
+#include "core/persist/line_fields.h"
 #include "core/persist/memory_stream.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_sections.h"
@@ -79,6 +80,11 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
     document = Document();
     ReadTarget target{document, materials};
 
+    // The counted section read last, while no other line has come since: a line after it that
+    // is an entry (a number line, or one with the tab of a named record) is one more entry
+    // than its header declares, never a section of its own.
+    std::string last_block;
+    std::uint64_t last_count = 0;
     bool have_line = static_cast<bool>(std::getline(in, line));
     while (have_line) {
         const SectionEntry* section = nullptr;
@@ -89,8 +95,17 @@ bool parse_body(std::string&& text, std::uint64_t window, Document& document,
             }
         }
         if (section != nullptr) {
+            const std::string_view word = section->prefix;
+            const bool one_line = word == "LENGTH_UNIT" || word == "UNITS_OPTIONS" ||
+                                  word == "VIEW " || word == "SHADOW_INFO";
+            last_block = one_line ? std::string() : std::string(word);
+            last_count = one_line ? 0 : header_count(line);
             if (!section->read(in, line, target)) return false;
+        } else if (!last_block.empty() &&
+                   (looks_like_entry(line) || line.find('\t') != std::string::npos)) {
+            return report_extra_entry(stream_line_number(in), last_block, last_count, line);
         } else if (line == "MESH") {
+            last_block.clear();
             if (!std::getline(in, line)) return report_truncated_block("MESH");
             if (!read_mesh_block(in, line, model_mesh)) return false;
             continue;  // the line the block stopped at goes on to the tests

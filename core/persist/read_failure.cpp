@@ -92,6 +92,7 @@ bool report_bad_number(std::uint64_t line, std::string_view where, const BadNumb
     m.append(where);
     m += ", holds " + quoted_excerpt(bad.word);
     m += bad.past_bound ? ", which lies past the model's bound of 1e12."
+         : bad.whole    ? ", which is not a whole number."
                         : ", which is not a finite decimal number.";
     return record_read_failure(m);
 }
@@ -124,6 +125,30 @@ bool report_extra_entry(std::uint64_t line_number, std::string_view name, std::u
     m += line_number != 0 ? "line " + std::to_string(line_number) : std::string("the line after them");
     m += ", " + quoted_excerpt(line) + ", follows them where the next section should begin.";
     return record_read_failure(m);
+}
+
+bool report_past_block_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                          std::string_view target, std::uint64_t id, std::uint64_t count) {
+    std::string m = "The file is damaged: ";
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    m += entry_of(name, index) + ", names ";
+    m += target == "VERTICES" ? "vertex " : "face ";
+    m += std::to_string(id) + ", but its " + std::string(target) + " block holds " +
+         std::to_string(count) + (count == 1 ? " entry." : " entries.");
+    return record_read_failure(m);
+}
+
+bool report_past_block(std::istream& stream, std::string_view name, std::uint64_t index,
+                       std::string_view target, std::uint64_t id, std::uint64_t count) {
+    return report_past_block_at(stream_line_number(stream), name, index, target, id, count);
+}
+
+bool looks_like_entry(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) return false;
+    const char c = line[i];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
 }
 
 std::uint64_t line_number_at(std::string_view text, std::uint64_t offset) {

@@ -60,7 +60,12 @@ bool report_line_out_of_bounds(std::istream& stream, std::string_view name,
 struct BadNumber {
     std::string_view word;
     bool past_bound = false;  // a finite decimal number larger in magnitude than 1e12
+    bool whole = false;       // the word stands where a whole number (an index) belongs
 };
+
+// True when the first non-blank byte of LINE can begin a number: such a line is an entry of a
+// list, never a section's header.
+bool looks_like_entry(std::string_view line);
 
 // Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, that
 // holds BAD: "The file is damaged: line 9, entry 1 of its DIMENSIONS block, holds "nan", which
@@ -78,6 +83,16 @@ bool report_bad_number_at(std::uint64_t line, std::string_view name, std::uint64
 // ended and the next section should begin. Returns false.
 bool report_extra_entry(std::uint64_t line_number, std::string_view name, std::uint64_t count,
                         std::string_view line);
+
+// Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, that
+// names element ID of the block TARGET ("VERTICES", "FACES") of COUNT entries, past its end:
+// "The file is damaged: line 12, entry 1 of its SOFT_EDGES block, names vertex 9, but its
+// VERTICES block holds 8 entries." Returns false.
+bool report_past_block(std::istream& stream, std::string_view name, std::uint64_t index,
+                       std::string_view target, std::uint64_t id, std::uint64_t count);
+// The same where the caller knows the line's number (0: not known) rather than the stream.
+bool report_past_block_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                          std::string_view target, std::uint64_t id, std::uint64_t count);
 
 // The number of the line at byte OFFSET of TEXT (1 for the first).
 std::uint64_t line_number_at(std::string_view text, std::uint64_t offset);

@@ -1,4 +1,5 @@
 #include "core/persist/mesh_block.h"
+#include "core/persist/line_fields.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -303,10 +304,8 @@ TEST(MeshBlock, FaceLinesAndTheFanFallback) {
         {"5 1 0 1 0 1 2 2 3", 2, true},   // refused n-gon: fan (0,1,2) (0,2,3); (0,2,2) fails
         {"0 0 0 1", 0, false},            // k = 0
         {"2 0 0 1", 0, false},            // fewer than three
-        {"3 0 0 1 6", 0, false},          // vertex past the list
-        {"3 0 0 1 2 3", 0, false},        // neither k nor k + 2 values
         {"3 0 0 0 1", 0, false},          // neither form either
-        {"4 0 0 1 0 0 0 2 3", 0, false},  // quad with a repeated corner
+        {"4 0 0 1 0 0 2 3", 1, true},   // quad with a repeated corner: three distinct
     };
     for (const auto& c : cases) {
         const std::string text = std::string(base) + "FACES 2\n" + c.face +
@@ -345,9 +344,9 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
                                   "1 -350 2 3", "1 0.1 3e+11", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
     const char* face_lines[] = {
         "3 0 0 1 2",           "3 7 2 1 0 1 2",       "4 0 0 1 0 1 2 3",   "5 1 0 1 0 1 2 2 3",
-        "0 0 0 1",             "2 0 0 1",             "3 0 0 1 99999999",  "3 0 0 1 2 3",
-        "4 0 0 1 0 0 0 2 3",   "5 1 3 0 0 1 2 3 4",   "5 2 3 0 0 1 1 2 3", "3 4 4294967295 1 4 5 6",
-        "6 3 1 1 0 1 2 3 4 5", "3 0 0 1 2\r",         "junk",              "4 9 0 1 3 2 1 0"};
+        "0 0 0 1",             "2 0 0 1",             "3 0 0 1 2",
+        "4 0 0 1 0 0 2 3",   "5 1 3 0 0 1 2 3 4",   "5 2 3 0 0 1 1 2 3", "3 4 4294967295 1 4 5 6",
+        "6 3 1 1 0 1 2 3 4 5", "3 0 0 1 2\r",         "0 0",               "4 9 0 1 3 2 1 0"};
     const std::uint64_t vertices = 40000;
     const std::uint64_t faces = 50000;
     std::string text = "MESH\nVERTICES " + std::to_string(vertices) + "\n";
@@ -403,7 +402,15 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
     }
 
     // The same lists cut short: both paths refuse with the same message, also when the
-    // text ends inside the last line.
+    // text ends inside the last line (the stream path, which does not know the file's lines,
+    // names the entry alone).
+    const auto without_line = [](std::string m) {
+        const std::size_t at = m.find("line ");
+        if (at != std::string::npos && m.find(", entry") != std::string::npos) {
+            m.erase(at, m.find(", ", at) + 2 - at);
+        }
+        return m;
+    };
     const std::size_t cuts[] = {text.find("FACES ") - 1, text.find("FACE_EXTRAS") - 30,
                                 text.find("FACE_EXTRAS") - 1};
     for (std::size_t cut : cuts) {
@@ -413,7 +420,7 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
         const std::string message_lines = read_failure_message();
         const bool ok_chunks = read_block_text(part, by_chunks, false);
         EXPECT_EQ(ok_chunks, ok_lines) << cut;
-        EXPECT_EQ(read_failure_message(), message_lines) << cut;
+        EXPECT_EQ(without_line(read_failure_message()), message_lines) << cut;
         if (ok_lines && ok_chunks) {
             EXPECT_TRUE(testing_fixtures::same_elements(by_lines, by_chunks)) << cut;
         }
@@ -642,7 +649,7 @@ TEST(MeshBlock, RefusalsNameTheirBlock) {
          "The file is truncated: it ends inside the VERTICES" + trunc_tail},
         {"MESH\nVERTICES 1\n1 0 0 0\n",
          "The file is truncated: it ends inside the VERTICES" + trunc_tail},
-        {"MESH\nVERTICES 0\nFACES 2\n3 0 0 1 2\n",
+        {"MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 2\n3 0 0 1 2\n",
          "The file is truncated: it ends inside the FACES" + trunc_tail},
         {"MESH\nVERTICES 0\nFACES 5\n\n",
          "The file is damaged: its FACES block declares 5 entries, but only 1 bytes of the file "
@@ -652,7 +659,7 @@ TEST(MeshBlock, RefusalsNameTheirBlock) {
         // Notes and seam lists are checked like every other section.
         {"MESH\nVERTICES 0\nFACES 0\nNOTES 2\n1 0 0 0 0 0 0 0 0 0\tx\n",
          "The file is truncated: it ends inside the NOTES" + trunc_tail},
-        {"MESH\nVERTICES 0\nFACES 0\nSEAM_EDGES 2\n0 1\n",
+        {"MESH\nVERTICES 2\n1 0 0 0\n1 1 0 0\nFACES 0\nSEAM_EDGES 2\n0 1\n",
          "The file is truncated: it ends inside the SEAM_EDGES" + trunc_tail},
         {"MESH\nVERTICES 0\nFACES 0\nSEAM_EDGES 99\n0 1\n",
          "The file is damaged: its SEAM_EDGES block declares 99 entries, but only 4 bytes of the "
@@ -700,13 +707,74 @@ TEST(MeshBlock, ClosingLines) {
     }
 }
 
-TEST(MeshBlock, TheLineAfterTheVerticesIsTheFacesLineWhateverItsWord) {
-    const std::string text =
-        "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nGUIDES 2\n3 0 0 1 2\n3 0 0 2 1\nENDMESH\n";
+// A block whose lines do not match its header, and a face or edge line that names a vertex
+// past the block or does not add up, refuse the file naming the block, the count and what
+// stands there, on the memory path and the stream path alike (which does not know lines).
+TEST(MeshBlock, ListsThatDisagreeWithTheirHeadersAreRefused) {
+    const std::string three = "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\n";
+    const struct {
+        std::string text;
+        const char* message;  // after "The file is damaged: " and the line, when known
+    } cases[] = {
+        {"MESH\nVERTICES 2\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 1\n3 0 0 1 2\nENDMESH\n",
+         "its VERTICES block declares 2 entries, but line 5, \"1 0 1 0\", follows them where the "
+         "next section should begin."},
+        {three + "GUIDES 2\n3 0 0 1 2\n3 0 0 2 1\nENDMESH\n",
+         "its VERTICES block declares 3 entries, but line 6, \"GUIDES 2\", follows them where the "
+         "next section should begin."},
+        {three + "FACES 1\n3 0 0 1 2\n3 0 0 2 1\nENDMESH\n",
+         "its FACES block declares 1 entry, but line 8, \"3 0 0 2 1\", follows them where the next "
+         "section should begin."},
+        {three + "FACES 0\nGUIDES 1\n1 0 0 0 1 0 0 0\n1 0 0 0 0 1 0 0\nENDMESH\n",
+         "its GUIDES block declares 1 entry, but line 9, \"1 0 0 0 0 1 0 0\", follows them where "
+         "the next section should begin."},
+        {three + "FACES 1\n3 0 0 1 3\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, names vertex 3, but its VERTICES block holds 3 "
+         "entries."},
+        {three + "FACES 1\n3 0 1 1 0 1 9\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, names vertex 9, but its VERTICES block holds 3 "
+         "entries."},
+        {three + "FACES 1\n3 0 0 1 2 1\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, declares 3 corners, but 4 numbers follow its "
+         "material."},
+        {three + "FACES 1\n3 0 0 1 x\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, holds \"x\", which is not a whole number."},
+        {three + "FACES 1\n3 0 0 1 2.5\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, holds \"2.5\", which is not a whole number."},
+        {three + "FACES 1\n3 0 0 1 4294967296 1\nENDMESH\n",
+         "line 7, entry 1 of its FACES block, holds \"4294967296\", which is not a whole number."},
+        {three + "FACES 0\nSOFT_EDGES 1\n0 3\nENDMESH\n",
+         "line 8, entry 1 of its SOFT_EDGES block, names vertex 3, but its VERTICES block holds 3 "
+         "entries."},
+        {three + "FACES 0\nLOOSE_EDGES 1\n7 0 0 1 0\nENDMESH\n",
+         "line 8, entry 1 of its LOOSE_EDGES block, names vertex 7, but its VERTICES block holds "
+         "3 entries."},
+        {three + "FACES 1\n3 0 0 1 2\nFACE_EXTRAS 1\n1 4 1 1\nENDMESH\n",
+         "line 9, entry 1 of its FACE_EXTRAS block, names face 1, but its FACES block holds 1 "
+         "entry."},
+        {three + "FACES 1\n3 0 0 1 2\nFACE_UV 1\n2 3 0 0 1 0 0 1\nENDMESH\n",
+         "line 9, entry 1 of its FACE_UV block, names face 2, but its FACES block holds 1 entry."},
+        {three + "FACES 1\n3 0 0 1 2\nFACE_UV 1\n0 3 0 0 1 0 0 inf\nENDMESH\n",
+         "line 9, entry 1 of its FACE_UV block, holds \"inf\", which is not a finite decimal "
+         "number."},
+        {three + "FACES 0\nLAYER_VIS 1\n0 1\n1 1\nENDMESH\n",
+         "its LAYER_VIS block declares 1 entry, but line 9, \"1 1\", follows them where the next "
+         "section should begin."},
+    };
+    for (const auto& c : cases) {
+        Mesh m;
+        EXPECT_FALSE(read_block_text(c.text, m)) << c.text;
+        EXPECT_EQ(read_failure_message(), std::string("The file is damaged: ") + c.message)
+            << c.text;
+        Mesh streamed;
+        EXPECT_FALSE(read_block_text(c.text, streamed, true)) << c.text;
+    }
+    // A face line of k = 0 (a ring the writer could not walk) and one of fewer than three
+    // corners are the writer's own and make nothing, as before.
     Mesh m;
-    ASSERT_TRUE(read_block_text(text, m));
-    EXPECT_EQ(m.count_alive_faces(), 2u);
-    EXPECT_TRUE(m.guides().empty());
+    ASSERT_TRUE(read_block_text(three + "FACES 3\n0 0 0 1\n2 0 0 1 0 1\n3 0 0 1 2\nENDMESH\n", m))
+        << read_failure_message();
+    EXPECT_EQ(m.count_alive_faces(), 1u);
 }
 
 TEST(MeshBlock, AnnotationLines) {
@@ -784,10 +852,10 @@ TEST(MeshBlock, AttributeLines) {
     const std::string verts = "MESH\nVERTICES 4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\n";
     const std::string text = verts +
                              "FACES 2\n3 0 0 1 2\n3 0 0 2 3\n"
-                             "FACE_UV 3\n0 3 0 0 1 0 0 1\n1 4 0 0 1 0 1 1 0 1\n9 3 0 0 0 0 0 0\n"
+                             "FACE_UV 2\n0 3 0 0 1 0 0 1\n1 4 0 0 1 0 1 1 0 1\n"
                              "SOFT_EDGES 2\n2 0\n1 3\n"
                              "HIDDEN_EDGES 1\n0 1\n"
-                             "SEAM_EDGES 2\n2 3\n77 0\n"
+                             "SEAM_EDGES 1\n2 3\n"
                              "LAYER_VIS 2\n40 0\n0 1\n"
                              "ENDMESH\n";
     Mesh m;
@@ -918,8 +986,30 @@ TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
         for (const std::string& tail : pairs) {
             const std::string line = head + tail;
             Mesh read;
-            ASSERT_TRUE(read_block_text(model + "FACE_UV 1\n" + line + "\nENDMESH\n", read))
-                << line;
+            const bool ok = read_block_text(model + "FACE_UV 1\n" + line + "\nENDMESH\n", read);
+            // A word that is not a number the model keeps refuses the file, naming it.
+            if (const auto bad = first_bad_number(line, true)) {
+                EXPECT_FALSE(ok) << line;
+                EXPECT_NE(read_failure_message().find("holds \"" + std::string(bad->word) + "\""),
+                          std::string::npos)
+                    << line << "\n"
+                    << read_failure_message();
+                continue;
+            }
+            {
+                std::istringstream s(line);
+                s.imbue(std::locale::classic());
+                std::uint32_t face = 0;
+                if (s >> face && face >= 1) {
+                    EXPECT_FALSE(ok) << line;
+                    EXPECT_NE(read_failure_message().find("but its FACES block holds 1 entry."),
+                              std::string::npos)
+                        << line << "\n"
+                        << read_failure_message();
+                    continue;
+                }
+            }
+            ASSERT_TRUE(ok) << line << "\n" << read_failure_message();
             Mesh expected;
             ASSERT_TRUE(read_block_text(model + "ENDMESH\n", expected));
             std::istringstream s(line);
@@ -969,7 +1059,8 @@ TEST(MeshBlock, LongFaceUvListsReadInChunksAsLineByLine) {
                     std::to_string(a + side + 2) + " " + std::to_string(a + side + 1) + "\n";
         }
     }
-    const char* const odd[] = {"+0.5", "1e-50", "nan", "1e", "0x1", "12abc", "-0", "3.5e+38"};
+    // Odd forms of numbers the model keeps, and, late in the list, one it does not.
+    const char* const odd[] = {"0.5000", "1e-50", "-0", "1E0", "00.25", "7e-46", "-0.0", "1.5e+3"};
     std::string uv_lines;
     for (std::uint32_t f = 0; f < side * side; ++f) {
         std::string pairs = " 0.25 0 1 0 1 1.5 0 1";
@@ -977,7 +1068,26 @@ TEST(MeshBlock, LongFaceUvListsReadInChunksAsLineByLine) {
         const std::string k = f % 211 == 0 ? " 3" : f % 307 == 0 ? " -4" : " 4";
         uv_lines += std::to_string(f % 997 == 0 ? f + 1 : f) + k + pairs + "\n";
     }
+    std::string refused = uv_lines;
+    const std::size_t late = refused.find("\n", refused.size() * 3 / 4) + 1;
+    refused.insert(refused.find(' ', late), " 0 nan");
     const std::string lines = std::to_string(side * side);
+    // The streamed read does not know the file's lines: its message names the entry only.
+    const auto without_line = [](std::string m) {
+        const std::size_t at = m.find("line ");
+        if (at != std::string::npos) m.erase(at, m.find(", ", at) + 2 - at);
+        return m;
+    };
+    {
+        Mesh chunked, streamed;
+        EXPECT_FALSE(read_block_text(text + "FACE_UV " + lines + "\n" + refused, chunked));
+        const std::string why = read_failure_message();
+        EXPECT_NE(why.find("holds \"nan\", which is not a finite decimal number."),
+                  std::string::npos)
+            << why;
+        EXPECT_FALSE(read_block_text(text + "FACE_UV " + lines + "\n" + refused, streamed, true));
+        EXPECT_EQ(without_line(why), read_failure_message());
+    }
     for (const std::string& tail :
          {"FACE_UV " + lines + "\n" + uv_lines + "ENDMESH\n",
           "FACE_UV " + lines + "\n" + uv_lines.substr(0, uv_lines.size() / 2)}) {
@@ -985,7 +1095,8 @@ TEST(MeshBlock, LongFaceUvListsReadInChunksAsLineByLine) {
         const bool a = read_block_text(text + tail, chunked);
         const std::string why = read_failure_message();
         ASSERT_EQ(a, read_block_text(text + tail, streamed, true));
-        EXPECT_EQ(why, read_failure_message());
+        EXPECT_EQ(without_line(why), read_failure_message());
+        if (!a) continue;
         EXPECT_GT(chunked.valid_uv_count(), 0u);
         EXPECT_EQ(chunked.valid_uv_count(), streamed.valid_uv_count());
         ASSERT_EQ(chunked.corner_uvs().size(), streamed.corner_uvs().size());
@@ -1160,9 +1271,9 @@ TEST(MeshBlock, TwoEdgesOnOnePairKeepTheirOwnFlags) {
     ASSERT_TRUE(read_block_text(older, old_read));
     EXPECT_EQ(old_read.soft_edge_count(), 2u);
 
-    // Lines that name no edge of the pair, an unknown vertex or face, change nothing.
+    // Lines that name no edge of the pair, or an unknown face, change nothing.
     std::string stray = older;
-    stray.insert(from, "SHARED_PAIR_EDGES 3\n0 1 0 2 0 1 0\n0 99 0 1 0 1 0\n0 1 0 77 0 1 0\n");
+    stray.insert(from, "SHARED_PAIR_EDGES 2\n0 1 0 2 0 1 0\n0 1 0 77 0 1 0\n");
     Mesh stray_read;
     ASSERT_TRUE(read_block_text(stray, stray_read));
     EXPECT_EQ(flags_on_pair(stray_read), flags_on_pair(old_read));
@@ -1250,7 +1361,7 @@ TEST(MeshBlock, LooseEdgeLinesThatNameNoEdgeAddNothing) {
 
     Mesh m;
     ASSERT_TRUE(read_block_text(
-        head + "LOOSE_EDGES 6\n0 1\n1 1 0 1 0\n0 3 0 1 0\nx 1\n2 0 1 0 1\n\nENDMESH\n", m))
+        head + "LOOSE_EDGES 4\n0 1\n1 1 0 1 0\n2 0 1 0 1\n\nENDMESH\n", m))
         << read_failure_message();
     EXPECT_EQ(test::edge_signatures(m),
               (std::vector<std::string>{"0-1 sides=0", "2-0 sides=0 soft hidden seam"}));
