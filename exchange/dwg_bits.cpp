@@ -322,6 +322,28 @@ Vec3 to_point(const Vec3d& v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
 }
 
+bool locate_dwg_string_stream(const std::uint8_t* bytes, std::size_t size, std::uint64_t end_bit,
+                              std::uint64_t limit, DwgBitReader& strings) {
+    const std::uint64_t e = end_bit;
+    if (e < 17 || e - 1 >= limit) return false;
+    DwgBitReader probe(bytes, size, 0, limit);
+    probe.position = e - 1;
+    if (probe.read_bit() == 0) return false;
+    probe.position = e - 17;
+    std::uint64_t s = probe.read_raw_short();
+    std::uint64_t f = e - 17;
+    if ((s & 0x8000) != 0) {
+        if (f < 16) return false;
+        probe.position = e - 33;
+        const std::uint64_t high = probe.read_raw_short();
+        s = high * 32768 + (s & 0x7FFF);
+        f = e - 33;
+    }
+    if (!probe.ok || f < s) return false;
+    strings = DwgBitReader(bytes, size, f - s, f);
+    return true;
+}
+
 std::uint64_t resolve_handle(const DwgHandleRef& ref, std::uint64_t own) {
     switch (ref.code) {
         case 6: return own + 1;

@@ -78,6 +78,13 @@ bool read_u64_le(std::string_view bytes, std::uint64_t offset, std::uint64_t& va
 bool is_finite3(const Vec3d& v);
 Vec3 to_point(const Vec3d& v);
 
+// The string stream of R2007-and-later data whose has-strings flag is the bit before `end_bit`
+// (an object's handle-stream start, or the end of the class list's data), read over the bits
+// below `limit` of a buffer of `size` bytes: the flag, the stream's 15- or 30-bit size below it,
+// and the strings below that. False when there is none or it does not fit.
+bool locate_dwg_string_stream(const std::uint8_t* bytes, std::size_t size, std::uint64_t end_bit,
+                              std::uint64_t limit, DwgBitReader& strings);
+
 // The absolute handle that `ref`, found in the data of object `own`, refers to.
 std::uint64_t resolve_handle(const DwgHandleRef& ref, std::uint64_t own);
 

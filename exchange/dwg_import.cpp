@@ -53,12 +53,12 @@ class DwgImport {
             }
             const auto head = sections_.find("AcDb:Header");
             if (head != sections_.end()) header = head->second;
-            if (release_ == 2004) {
-                const auto classes = sections_.find("AcDb:Classes");
-                classes_ = read_class_list(classes == sections_.end() ? std::string_view()
-                                                                      : std::string_view(classes->second),
-                                           0, 2004);
-            }
+            // Every release names its class-numbered types through the class list, so the
+            // not-imported summary of one drawing is the same whatever release it was saved in.
+            const auto classes = sections_.find("AcDb:Classes");
+            classes_ = read_class_list(classes == sections_.end() ? std::string_view()
+                                                                  : std::string_view(classes->second),
+                                       0, release_);
             map_ = read_object_map(handles->second, 0);
             data_ = objects->second;
         } else {

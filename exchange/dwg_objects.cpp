@@ -163,25 +163,9 @@ bool read_entity_handles(const DwgObjectRecord& record, std::int32_t release, st
 bool locate_string_stream(const DwgObjectRecord& record, std::int32_t release,
                           DwgBitReader& strings) {
     if (release < 2007) return false;
-    const std::uint64_t e = record.handle_stream_bit;
     const std::uint64_t limit = std::min<std::uint64_t>(record.end_bit, std::uint64_t(record.size) * 8);
-    if (e < 17 || e - 1 >= limit) return false;
-    DwgBitReader probe(record.bytes, record.size, 0, limit);
-    probe.position = e - 1;
-    if (probe.read_bit() == 0) return false;
-    probe.position = e - 17;
-    std::uint64_t s = probe.read_raw_short();
-    std::uint64_t f = e - 17;
-    if ((s & 0x8000) != 0) {
-        if (f < 16) return false;
-        probe.position = e - 33;
-        const std::uint64_t high = probe.read_raw_short();
-        s = high * 32768 + (s & 0x7FFF);
-        f = e - 33;
-    }
-    if (!probe.ok || f < s) return false;
-    strings = DwgBitReader(record.bytes, record.size, f - s, f);
-    return true;
+    return locate_dwg_string_stream(record.bytes, record.size, record.handle_stream_bit, limit,
+                                    strings);
 }
 
 std::string read_entry_name(DwgObjectRecord& record, std::int32_t release, DwgBitReader& strings,

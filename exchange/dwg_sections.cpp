@@ -58,8 +58,76 @@ DwgLocatorSlots read_dwg_locators(std::string_view file) {
     return slots;
 }
 
+namespace {
+
+// The class records from R's position on, into CLASSES: from R2004 after the highest class
+// number, two RC and a bit; each record's texts are its own TVs before R2007 and TUs of STRINGS
+// (the section's string stream) after. The first record that fails to read, or whose number
+// lies outside 500 to 10000, ends the list.
+void read_class_records(DwgBitReader& r, DwgBitReader* strings, std::int32_t release,
+                        DwgClassMap& classes) {
+    if (release >= 2004) {
+        r.read_bitshort();
+        r.read_raw_char();
+        r.read_raw_char();
+        r.read_bit();
+        if (!r.ok || r.position >= r.end) return;
+    }
+    while (classes.size() < 4096) {
+        const std::int32_t number = r.read_bitshort();
+        r.read_bitshort();
+        std::string dxf_name;
+        if (strings != nullptr) {
+            strings->read_unicode_text();
+            strings->read_unicode_text();
+            dxf_name = strings->read_unicode_text();
+        } else {
+            r.skip_text(release);
+            r.skip_text(release);
+            dxf_name = r.read_text();
+        }
+        r.read_bit();
+        r.read_bitshort();
+        if (release >= 2007) {
+            r.read_bitlong();
+            r.read_bitshort();
+            r.read_bitshort();
+            r.read_bitlong();
+            r.read_bitlong();
+        } else if (release >= 2004) {
+            for (int i = 0; i < 5; ++i) r.read_bitlong();
+        }
+        if (!r.ok || (strings != nullptr && !strings->ok) || number < 500 || number > 10000) break;
+        classes[number] = std::move(dxf_name);
+    }
+}
+
+}  // namespace
+
 DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release) {
     DwgClassMap classes;
+    if (release >= 2007) {
+        // After the sentinel and the byte size (and, from R2018, a second size word) an RL gives
+        // the data's size in bits; the names lie in a string stream at the data's end, as an
+        // object's do. The stream ends 160 bits past the section's start plus the bit size in
+        // R2007 and R2010 files, 192 bits past it from R2013 on.
+        const std::uint64_t size_word = start + 20 + (release >= 2018 ? 4 : 0);
+        std::uint32_t bit_size = 0;
+        if (bytes.size() < 24 || start > bytes.size() - 24 || !read_u32_le(bytes, size_word, bit_size)) {
+            return classes;
+        }
+        const std::uint64_t limit = std::uint64_t(bytes.size()) * 8;
+        const std::uint64_t end_bit = start * 8 + (release >= 2013 ? 192 : 160) + bit_size;
+        DwgBitReader strings;
+        if (end_bit > limit ||
+            !locate_dwg_string_stream(section_bytes_of(bytes), bytes.size(), end_bit, limit, strings)) {
+            return classes;
+        }
+        // The records end where their strings begin.
+        DwgBitReader r(section_bytes_of(bytes), bytes.size(), (size_word + 4) * 8, strings.position);
+        read_class_records(r, &strings, release, classes);
+        return classes;
+    }
     std::uint32_t size = 0;
     if (bytes.size() < 20 || start > bytes.size() - 20 || !read_u32_le(bytes, start + 16, size)) {
         return classes;
@@ -67,27 +135,7 @@ DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::in
     const std::uint64_t first = start + 20;
     const std::uint64_t last = std::min<std::uint64_t>(bytes.size(), first + size);
     DwgBitReader r(section_bytes_of(bytes), bytes.size(), first * 8, last * 8);
-    if (release >= 2004) {
-        r.read_bitshort();
-        r.read_raw_char();
-        r.read_raw_char();
-        r.read_bit();
-        if (!r.ok || r.position >= r.end) return classes;
-    }
-    while (classes.size() < 4096) {
-        const std::int32_t number = r.read_bitshort();
-        r.read_bitshort();
-        r.skip_text(release);
-        r.skip_text(release);
-        std::string dxf_name = r.read_text();
-        r.read_bit();
-        r.read_bitshort();
-        if (release >= 2004) {
-            for (int i = 0; i < 5; ++i) r.read_bitlong();
-        }
-        if (!r.ok || number < 500 || number > 10000) break;
-        classes[number] = std::move(dxf_name);
-    }
+    read_class_records(r, nullptr, release, classes);
     return classes;
 }
 

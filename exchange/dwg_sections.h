@@ -44,6 +44,8 @@ std::string dwg_unknown_tag_error(std::string_view first_six_bytes);
 // The section locator records of an R13-R2000 file.
 DwgLocatorSlots read_dwg_locators(std::string_view file);
 
+// The class list whose section starts at byte `start`: number -> DXF name, as far as it reads.
+// Up to R2004 the texts are in the records; from R2007 they are in the section's string stream.
 DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release);
 DwgObjectMap read_object_map(std::string_view bytes, std::uint64_t start);
 // INSUNITS from the header section (0..24; 0 when absent, unreadable or out of range).

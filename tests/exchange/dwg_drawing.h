@@ -26,7 +26,7 @@ inline DrawingParts shared_drawing(int release) {
         classes = {{500, "LWPOLYLINE"}, {501, "HATCH"}};
         lw_type = 500;
         hatch_type = 501;
-    } else if (r <= 2004) {
+    } else {
         classes = {{500, "WIPEOUT"}};
     }
     o.push_back(layer(0x10, u"Walls"));

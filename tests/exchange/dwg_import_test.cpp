@@ -102,6 +102,28 @@ TEST_P(DwgRelease, BlocksBecomeDefinitionsAndInstancesWithADocument) {
     }
 }
 
+// The entities of class-numbered types that a drawing leaves out (tables, an image,
+// multileaders, wipeouts) are named alike in every release it is saved in: each release's
+// class list is read, R2007 and later from the string stream that holds its names.
+TEST_P(DwgRelease, ClassNumberedEntitiesLeftOutAreNamedAsInEveryRelease) {
+    const int r = GetParam();
+    std::vector<ObjectSpec> o{block_header(r, 0x1F, u"*Model_Space"), line(r, 0x30, {0, 0, 0}, {1, 0, 0})};
+    std::uint64_t handle = 0x40;
+    for (const auto& [type, count] : {std::pair{501, 6}, {502, 1}, {503, 10}, {504, 2}, {505, 3}}) {
+        for (int k = 0; k < count; ++k) o.push_back(other_entity(r, handle++, type));
+    }
+    const DrawingParts parts = make_parts(
+        r, o, 0,
+        {{500, "ACDBPLACEHOLDER"}, {501, "ACAD_TABLE"}, {502, "IMAGE"}, {503, "MULTILEADER"},
+         {504, "WIPEOUT"}, {505, "DICTIONARYVAR"}});
+    Mesh mesh;
+    DwgImportReport report;
+    ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report)) << report.error;
+    EXPECT_EQ(report.not_imported, "6 ACAD_TABLE, 1 IMAGE, 10 MULTILEADER, 2 WIPEOUT");
+    EXPECT_EQ(report.not_imported_count, 19u);
+    EXPECT_EQ(report.unreadable, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Releases, DwgRelease, ::testing::ValuesIn(kReleases));
 
 // A one-line drawing in model space plus the given objects.

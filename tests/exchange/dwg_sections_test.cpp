@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "exchange/dwg_bits.h"
 #include "exchange/dwg_sections.h"
 #include "exchange/dwg_writer.h"
 
@@ -62,7 +63,7 @@ TEST(DwgSections, LocatorsReadAtMostEightRecordsAndLaterOnesReplace) {
 }
 
 TEST(DwgSections, ClassListStopsAtTheFirstNumberOutsideItsRange) {
-    for (int release : {2000, 2004}) {
+    for (int release : {2000, 2004, 2007, 2010, 2013, 2018}) {
         const std::string list =
             encode_class_list({{500, "ACDBPLACEHOLDER"}, {600, "WIPEOUT"}, {499, "NOPE"}, {700, "LATER"}}, release);
         const DwgClassMap map = read_class_list("xx" + list, 2, release);
@@ -72,6 +73,32 @@ TEST(DwgSections, ClassListStopsAtTheFirstNumberOutsideItsRange) {
     }
     EXPECT_TRUE(read_class_list(std::string(19, '\0'), 0, 2000).empty());
     EXPECT_TRUE(read_class_list(encode_class_list({{10001, "BIG"}}, 2000), 0, 2000).empty());
+}
+
+// From R2007 the names lie in the section's string stream, found from the data's bit size: a
+// stream whose has-strings flag is clear, or a bit size past the section, gives no classes, and
+// a release read with another's layout finds none of them.
+TEST(DwgSections, ClassNamesOfLaterReleasesComeFromTheStringStream) {
+    for (int release : {2007, 2010, 2013, 2018}) {
+        SCOPED_TRACE(release);
+        const std::string list = encode_class_list({{500, "WIPEOUT"}, {501, "IMAGE"}}, release);
+        const DwgClassMap map = read_class_list(list, 0, release);
+        ASSERT_EQ(map.size(), 2u);
+        EXPECT_EQ(map.at(501), "IMAGE");
+        // The flag is the bit before the stream's end, which the bit size gives.
+        const std::size_t size_at = release >= 2018 ? 24 : 20;
+        std::uint32_t bit_size = 0;
+        ASSERT_TRUE(read_u32_le(list, size_at, bit_size));
+        const std::uint64_t flag = (release >= 2013 ? 192 : 160) + std::uint64_t(bit_size) - 1;
+        ASSERT_NE(list[flag / 8] & (0x80 >> (flag % 8)), 0);
+        std::string no_strings = list;
+        no_strings[flag / 8] = static_cast<char>(no_strings[flag / 8] & ~(0x80 >> (flag % 8)));
+        EXPECT_TRUE(read_class_list(no_strings, 0, release).empty());
+        std::string past = list;
+        past[size_at + 3] = '\x7F';
+        EXPECT_TRUE(read_class_list(past, 0, release).empty());
+        EXPECT_TRUE(read_class_list(list, 0, 2004).empty());
+    }
 }
 
 TEST(DwgSections, ObjectMapSumsDeltasPerSectionAndSkipsNegativeLocations) {

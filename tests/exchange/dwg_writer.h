@@ -398,8 +398,23 @@ struct ClassSpec {
     std::string dxf_name;
 };
 
+// The sentinels around the class section.
+inline const std::string kClassSentinel("\x8D\xA1\xC4\xB8\xC4\xA9\xF8\xC5\xC0\xDC\xF4\x5F\xE7\xCF\xB6\x8A", 16);
+inline const std::string kClassEndSentinel("\x72\x5E\x3B\x47\x3B\x56\x07\x3A\x3F\x23\x0B\xA0\x18\x30\x49\x75", 16);
+
+// The class section. From R2007 the texts go to a string stream at the data's end and an RL
+// gives the data's bit size (after a second size word in R2018); the stream ends 160 bits past
+// the section's start plus that size in R2007 and R2010 files, 192 bits from R2013 on.
 inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int release) {
     BitWriter w;
+    BitWriter strings;
+    const auto text = [&](const std::string& t) {
+        if (release < 2007) {
+            w.tv(t);
+            return;
+        }
+        strings.tu(std::u16string(t.begin(), t.end()));
+    };
     if (release >= 2004) {
         w.bs(static_cast<std::uint16_t>(classes.empty() ? 499 : classes.back().number));
         w.rc(0);
@@ -409,20 +424,39 @@ inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int 
     for (const ClassSpec& c : classes) {
         w.bs(static_cast<std::uint16_t>(c.number));
         w.bs(0);
-        w.tv("ObjectDBX Classes");
-        w.tv("AcDb" + c.dxf_name);
-        w.tv(c.dxf_name);
+        text("ObjectDBX Classes");
+        text("AcDb" + c.dxf_name);
+        text(c.dxf_name);
         w.bit(0);
         w.bs(0x1F2);
-        if (release >= 2004) {
+        if (release >= 2007) {
+            w.bl(1);
+            w.bs(31);
+            w.bs(0);
+            w.bl(0);
+            w.bl(0);
+        } else if (release >= 2004) {
             for (int i = 0; i < 5; ++i) w.bl(i == 0 ? 1 : 0);
         }
     }
-    std::string out = kSentinel;
-    put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
+    std::string out = kClassSentinel;
+    if (release >= 2007) {
+        w.append(strings);
+        w.rs(static_cast<std::uint16_t>(strings.bits));
+        w.bit(1);
+        const bool high_word = release >= 2018;
+        put_u32(out, static_cast<std::uint32_t>(w.bytes.size() + 4));
+        if (high_word) put_u32(out, 0);
+        // From the section's start, the data begins at bit 192 (224 with the second word).
+        const std::uint64_t data_at = high_word ? 224 : 192;
+        const std::uint64_t stream_origin = release >= 2013 ? 192 : 160;
+        put_u32(out, static_cast<std::uint32_t>(data_at + w.bits - stream_origin));
+    } else {
+        put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
+    }
     out.append(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
     put_u16(out, 0);
-    out += kSentinel;
+    out += kClassEndSentinel;
     return out;
 }
 

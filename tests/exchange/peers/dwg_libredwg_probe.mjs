@@ -1,6 +1,7 @@
 // node dwg_libredwg_probe.mjs FILE: reads the DWG file with libredwg-web and prints
 // ZELKOR_DWG <entity types with counts, sorted, TYPE=N joined by commas> <sum of every LINE
-// coordinate> <block names, sorted, joined by commas>
+// coordinate> <block names, sorted, joined by commas> <INSUNITS> <the class list's DXF names in
+// class-number order, joined by commas, or - when it has none>
 // for the entities outside user blocks.
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -27,5 +28,6 @@ for (const e of db.entities) {
 const types = Object.keys(counts).sort().map((t) => `${t}=${counts[t]}`).join(",");
 const blocks = (db.tables?.BLOCK_RECORD?.entries || []).map((b) => b.name).sort().join(",");
 const units = db.header?.INSUNITS ?? -1;
+const classes = (db.classes || []).map((c) => c.dxfName).join(",") || "-";
 libredwg.dwg_free(dwg);
-console.log("ZELKOR_DWG", types, sum, blocks, units);
+console.log("ZELKOR_DWG", types, sum, blocks, units, classes);

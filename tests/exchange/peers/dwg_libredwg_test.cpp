@@ -35,13 +35,13 @@ TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
     double sum = 0;
     std::string blocks;
     int units = -2;
-    s >> types >> sum >> blocks >> units;
-    // Model and paper space: four LINEs, the references outside blocks, 2-D and 3-D polylines.
-    // The reader takes the class-numbered LWPOLYLINE and HATCH of R13 and R14 for unknown classes.
+    std::string classes;
+    s >> types >> sum >> blocks >> units >> classes;
+    // Model and paper space: four LINEs, the references outside blocks, 2-D and 3-D polylines;
+    // in R13 and R14 the LWPOLYLINE and HATCH are class-numbered, named by the class list.
     const std::string expected =
-        release <= 14 ? "ARC=1,CIRCLE=1,ELLIPSE=1,INSERT=1,LINE=4,MTEXT=2,POLYLINE2D=1,POLYLINE3D=1,SPLINE=2"
-                      : "ARC=1,CIRCLE=1,ELLIPSE=1,HATCH=3,INSERT=1,LINE=4,LWPOLYLINE=1,MTEXT=2,POLYLINE2D=1,"
-                        "POLYLINE3D=1,SPLINE=2";
+        "ARC=1,CIRCLE=1,ELLIPSE=1,HATCH=3,INSERT=1,LINE=4,LWPOLYLINE=1,MTEXT=2,POLYLINE2D=1,"
+        "POLYLINE3D=1,SPLINE=2";
     EXPECT_EQ(types, expected);
     // (0,0,0)-(10,0,1), (0,0,0)-(50,50,0), (0,-5,0)-(3,-5,0) and (0,0,0)-(9,9,0).
     EXPECT_DOUBLE_EQ(sum, 11.0 + 100.0 - 7.0 + 18.0);
@@ -52,6 +52,8 @@ TEST_P(DwgLibredwg, ReadsTheFixtureAsTheEncoderMeantIt) {
     if (release == 2000) {
         EXPECT_EQ(units, 4) << r.out;
     }
+    // The class list, in each release's layout (from R2007 its names in a string stream).
+    EXPECT_EQ(classes, release <= 14 ? "LWPOLYLINE,HATCH" : "WIPEOUT") << r.out;
     Mesh mesh;
     DwgImportReport report;
     ASSERT_TRUE(import_dwg(path, mesh, nullptr, &report)) << report.error;
