@@ -4,11 +4,14 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <system_error>
 
 #include "cli/console_text.h"
+#include "cli/model_io.h"
 #include "core/persist/native_file.h"
 #include "platform/paths.h"
 #include "platform/process_info.h"
@@ -49,7 +52,15 @@ int convert_skp_batch(const std::filesystem::path& in, const std::filesystem::pa
         return 1;
     }
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);  // a failure shows up at the save
+    try {
+        zelkor::create_directories(out);
+    } catch (const std::filesystem::filesystem_error&) {
+        // a failure shows up at the save
+    } catch (const std::exception& e) {
+        // A folder the MCP server's rule refuses: nothing is read or made.
+        std::cerr << "Failed to write " << out.string() << reason_tail(e.what()) << "\n";
+        return 1;
+    }
     const std::string stem = in.stem().string();
     Document doc;
     MaterialLibrary library;

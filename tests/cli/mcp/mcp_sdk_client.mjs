@@ -126,6 +126,7 @@ try {
       '"gl/export.gltf.bin" cannot be told by its bytes to be a glTF buffer (the kind carries no mark)' + own],
     [{ args: ['still', '--in', '../../box.zelk'], cwd: 'proj/.git' }, 'lies in the hidden folder ".git"' + hidden],
     [{ args: ['still', '--in', 'box.zelk', '--out', 'newhid/.x'] }, 'lies in the hidden folder ".x"' + hidden],
+    [{ args: ['import-skp', '--in', 'box.zelk', '--out', 'skphid/.y'] }, '"skphid/.y" lies in the hidden folder ".y"' + hidden],
     [{ args: ['export-obj', '--in', 'box.zelk', '--out', 'deep/.cache/out'] },
       '--out "deep/.cache/out" lies in the hidden folder ".cache"' + hidden],
   ];
