@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/document/model_bounds.h"
+#include "core/persist/line_fields.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_sections.h"
 #include "core/persist/read_failure.h"
@@ -81,6 +82,33 @@ struct NodeFields {
         apply_node_extras(node, std::move(extras));
     }
 };
+
+// The first word of a node's placement text (its numbers, then its flag words) that is neither
+// a flag word nor a finite decimal number, or, when BOUNDED, a number past the bound.
+std::optional<BadNumber> first_bad_placement_word(std::string_view placement, bool bounded) {
+    std::size_t i = 0;
+    while (i < placement.size()) {
+        while (i < placement.size() && (placement[i] == ' ' || placement[i] == '\t')) ++i;
+        std::size_t end = i;
+        while (end < placement.size() && placement[end] != ' ' && placement[end] != '\t') ++end;
+        const std::string_view word = placement.substr(i, end - i);
+        i = end;
+        if (word.empty()) continue;
+        const bool flag = node_starts_with(word, "M:") || node_starts_with(word, "A:") ||
+                          word == "SC0" || word == "SR0" || word == "v0" || word == "v1" ||
+                          word == "L0" || word == "L1";
+        if (flag) continue;
+        if (auto bad = first_bad_number(word, bounded)) return bad;
+    }
+    return std::nullopt;
+}
+
+// The placement text of an instance entry: what follows its definition id and its name.
+std::string_view instance_placement(std::string_view entry) {
+    take_field(entry);
+    take_field(entry);
+    return entry;
+}
 
 // An instance entry: definition id TAB name TAB placement. Creates the
 // instance under PARENT unless the id is empty or the placement does not read; the instance
@@ -308,13 +336,33 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
     std::vector<SceneNode*> open_groups;
     // A placement past the model's bounds refuses the file at its own line; what the
     // placements above it add is checked once the whole model is read.
-    const auto placed_within = [&in](const SceneNode* node, std::string_view kind) {
-        if (node == nullptr) return true;
-        const std::string why = node_placement_fault(*node, node->transform);
-        return why.empty() || report_line_out_of_bounds(in, kind, why);
+    const auto placed_within = [&in](const SceneNode* node, std::string_view kind,
+                                     std::string_view placement) {
+        if (node != nullptr) {
+            const std::string why = node_placement_fault(*node, node->transform);
+            if (!why.empty()) return report_line_out_of_bounds(in, kind, why);
+        }
+        if (auto bad = first_bad_placement_word(placement, true)) {
+            return report_line_bad_number(in, kind, *bad);
+        }
+        return true;
     };
+    // A word of the placement that is no number refuses the line before it is read: it would
+    // read as 0 and leave the node at the identity.
+    const auto numbers_read = [&in](std::string_view kind, std::string_view placement) {
+        if (auto bad = first_bad_placement_word(placement, false)) {
+            return report_line_bad_number(in, kind, *bad);
+        }
+        return true;
+    };
+    const auto group_placement = [](std::string_view line) {
+        std::string_view rest = line.substr(std::min<std::size_t>(6, line.size()));
+        take_field(rest);
+        return rest;
+    };
+    if (!numbers_read("GROUP", group_placement(first_line))) return false;
     open_groups.push_back(create_group_from_line(document, parent, first_line, fields));
-    if (!placed_within(open_groups.back(), "GROUP")) return false;
+    if (!placed_within(open_groups.back(), "GROUP", group_placement(first_line))) return false;
     std::string line;
     while (!open_groups.empty()) {
         if (!std::getline(in, line)) return report_truncated_block("GROUP");
@@ -322,13 +370,15 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
             resolve_dimension_edge_anchors(open_groups.back()->mesh);
             open_groups.pop_back();
         } else if (is_group_line(line)) {
+            if (!numbers_read("GROUP", group_placement(line))) return false;
             open_groups.push_back(
                 create_group_from_line(document, open_groups.back(), line, fields));
-            if (!placed_within(open_groups.back(), "GROUP")) return false;
+            if (!placed_within(open_groups.back(), "GROUP", group_placement(line))) return false;
         } else if (is_instance_line(line)) {
-            const SceneNode* node = read_instance_entry(
-                document, open_groups.back(), std::string_view(line).substr(9), fields);
-            if (!placed_within(node, "INSTANCE")) return false;
+            const std::string_view entry = std::string_view(line).substr(9);
+            if (!numbers_read("INSTANCE", instance_placement(entry))) return false;
+            const SceneNode* node = read_instance_entry(document, open_groups.back(), entry, fields);
+            if (!placed_within(node, "INSTANCE", instance_placement(entry))) return false;
         } else if (line == "MESH") {
             if (!std::getline(in, line)) return report_truncated_block("GROUP");
             if (!read_mesh_block(in, line, open_groups.back()->mesh)) return false;
@@ -444,10 +494,17 @@ bool read_instances(std::istream& in, const std::string& header_line, ReadTarget
     LineFields fields;
     return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line,
                                                                    std::uint64_t i) {
+        if (auto bad = first_bad_placement_word(instance_placement(line), false)) {
+            return report_entry_bad_number(in, "INSTANCES", i, *bad);
+        }
         const SceneNode* node = read_instance_entry(t.document, t.document.root(), line, fields);
-        if (node == nullptr) return true;
-        if (std::string why = node_placement_fault(*node, node->transform); !why.empty()) {
-            return report_entry_out_of_bounds(in, "INSTANCES", i, why);
+        if (node != nullptr) {
+            if (std::string why = node_placement_fault(*node, node->transform); !why.empty()) {
+                return report_entry_out_of_bounds(in, "INSTANCES", i, why);
+            }
+        }
+        if (auto bad = first_bad_placement_word(instance_placement(line), true)) {
+            return report_entry_bad_number(in, "INSTANCES", i, *bad);
         }
         return true;
     });
