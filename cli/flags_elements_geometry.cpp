@@ -95,6 +95,18 @@ bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, s
     return true;
 }
 
+// The output path. "-" is no file name a user means: this program writes nothing to standard
+// output in place of a file, and taken as a name it would make a file or folder called "-".
+bool output_path(CliOptions& o, const ScanContext& c, const std::string& v, std::string& message) {
+    if (v == "-") {
+        message =
+            "--out - names no file: nothing is written to standard output; give a file or "
+            "folder name";
+        return false;
+    }
+    return text<ZF(out), ZF(out_given)>(o, c, v, message);
+}
+
 #define XYZ_MISSING(flag) flag " requires X,Y,Z (comma-separated floats)"
 #define XYZ_BAD(flag) flag " must be X,Y,Z (comma-separated floats)"
 #define XYZ_ROW(flag, member)                                                 \
@@ -106,7 +118,7 @@ bool read_tolerance(CliOptions& o, const ScanContext& c, const std::string& v, s
 // clang-format off
 const FlagSpec kElementsGeometryFlags[] = {
     // Files and names.
-    {"--out", kOptional, kAlways, kNoGroup, "", "", text<ZF(out), ZF(out_given)>, PathUse::kWrite},
+    {"--out", kOptional, kAlways, kNoGroup, "", "", output_path, PathUse::kWrite},
     {"--preset", kOptional, kAlways, kNoGroup,
      "--preset must be exterior_sun|overcast|interior_warm|dusk|night", "",
      listed_text<ZF(preset), is_mood_word>},

@@ -30,7 +30,8 @@ MemberRunResult layout_member_run(float run_length, float footprint, std::int32_
         // In doubles: a tiny pitch must not overflow the count before the cap is tested.
         members = std::max(1.0, std::floor(double((run_length - footprint) / pitch + 1e-6f)) + 1.0);
     }
-    if (members > double(kMaxRunMembers)) return refuse("run needs more members than kMaxRunMembers");
+    static_assert(kMaxRunMembers == 4096, "the refusal names the limit");
+    if (members > double(kMaxRunMembers)) return refuse(kRunMembersOverLimit);
     r.ok = true;
     r.count = static_cast<std::int32_t>(members);
     r.pitch = pitch;

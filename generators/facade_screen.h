@@ -10,6 +10,8 @@
 namespace zelkor {
 
 inline constexpr std::int32_t kMaxRunMembers = 4096;
+// The refusal of a run that would need more members than kMaxRunMembers.
+inline constexpr const char* kRunMembersOverLimit = "run needs more than 4096 members";
 
 struct FacadeScreenSpec {
     float width = 2.4f;

@@ -129,6 +129,8 @@ RailingResult build_railing(Mesh& mesh, const std::vector<Vec3>& path_in, const 
         return refuse("spacing is too small for this length (millimetres given as metres?)");
     }
     if (closed && layout.positions.size() >= 2) layout.positions.pop_back();
+    static_assert(kRailingMaxPosts == 100000, "the refusal names the limit");
+    if (layout.positions.size() > kRailingMaxPosts) return refuse(kRailingTooManyPosts);
 
     // Bound the output before the first member: boxes, and rail and handrail path points.
     double estimate = double(layout.positions.size());

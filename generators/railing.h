@@ -63,6 +63,10 @@ struct RailingResult {
 
 // The most boxes plus rail and handrail path points one railing builds.
 inline constexpr double kRailingMaxElements = 1e7;
+// The most posts one railing stands (each post is a box of its own: a hundred thousand of them
+// take about 400 MB), and the refusal of a layout that needs more, made before any is built.
+inline constexpr std::uint64_t kRailingMaxPosts = 100000;
+inline constexpr const char* kRailingTooManyPosts = "the railing would need more than 100000 posts";
 
 RailingResult build_railing(Mesh& mesh, const std::vector<Vec3>& path, const RailingSpec& spec,
                             const Profile* handrail_profile);

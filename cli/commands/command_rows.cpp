@@ -3,12 +3,20 @@
 // are owed (the input text as a path, the faces-aabb filter, the box).
 #include "cli/commands/command_rows.h"
 
+#include <iostream>
+
 #include "cli/commands/command_handlers.h"
 #include "cli/commands/document_rows.h"
 
 namespace zelkor {
 
 int run_new(const CliOptions& o) {
+    // An empty model reads none: an --in here would be ignored in silence.
+    if (!o.in.empty()) {
+        std::cerr << "zelkor_cli: unknown option --in for new: it makes an empty model and reads "
+                     "none (give --in to the command that edits the model)\n";
+        return 1;
+    }
     return cmd_new(o.out, o.out_given);
 }
 int run_load(const CliOptions& o) {

@@ -2,18 +2,35 @@
 // and the creation commands (polygon, rectangle, circle, arc, ribbon, clearing
 // the mesh). Each is one core call on the working mesh between the plain load
 // and the save; a refused call writes nothing. Cost: one load, one save.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
 #include "core/edit/push_pull.h"
+#include "core/solid/imprint_push_pull.h"
+#include "core/solid/imprint_targets.h"
 
 namespace zelkor {
 namespace {
 
 std::string face_text(std::uint32_t face) {
     return std::to_string(face);
+}
+
+// The one cause left when a usable face is refused an inset or offset: its ring moved by the
+// distance (along each corner's bisector) runs backwards along a side or shrinks it away.
+constexpr const char* outline_turns_over =
+    "the moved outline would turn over -- try a distance under half the face's narrowest "
+    "width; nothing was written\n";
+
+// What an imprint push-pull did to the solid, as the end of the success line.
+std::string imprint_outcome(const ImprintPushPullResult& r, float distance) {
+    if (r.mode == ImprintMode::cut_through)
+        return "cut through the " + format_g(r.thickness) + " m thick solid";
+    if (r.mode == ImprintMode::recess) return "recess " + format_g(std::fabs(distance)) + " m deep";
+    return format_g(distance) + " m out of the face it is drawn on";
 }
 
 }  // namespace
@@ -29,6 +46,23 @@ int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::pa
     }
     ModelRun run;
     if (!run.load(in)) return 1;
+    // A shape drawn on a closed solid, or a face of one pushed to its far side, is cut into
+    // the solid as the window's Push/Pull cuts it: an ordinary push there would leave the
+    // pushed face lying on the far face (or the drawn shape on its host). When that cut
+    // fails, the ordinary push is no answer either: refused with the cut's reason. The cap
+    // of a prism keeps its own rule (it slides down the walls, and a push as deep as the
+    // walls, which would leave nothing, is refused).
+    if (!push_slides_prism_cap(run.mesh, face, distance) &&
+        can_imprint_push_pull(run.mesh, {face}, distance)) {
+        const ImprintPushPullResult cut = imprint_push_pull_face(run.mesh, face, distance);
+        if (!cut.ok) {
+            return refuse("face-pushpull: face " + face_text(face) +
+                          " could not be cut into its solid: " + cut.message +
+                          "; nothing was written\n");
+        }
+        return run.save_then_print(out, "Pushed/pulled face " + face_text(face) + ": " +
+                                            imprint_outcome(cut, distance));
+    }
     std::string why;
     const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false, &why);
     if (!cap && !why.empty()) return refuse("face-pushpull: " + why + "; nothing was written\n");
@@ -65,13 +99,21 @@ int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::pat
 
 int cmd_face_inset(const std::filesystem::path& in, const std::filesystem::path& out,
                    std::uint32_t face, float distance) {
+    // An inset of (nearly) nothing would lay a copy of the face on itself.
+    if (!push_pull_distance_usable(distance)) {
+        return refuse(
+            "face-inset: --distance must be more than 1e-6 away from 0 (an inset of nothing "
+            "lays a copy of the face on itself)\n");
+    }
     ModelRun run;
     if (!run.load(in)) return 1;
     const std::optional<std::uint32_t> made = run.mesh.inset_face(face, distance);
     if (!made) {
-        return refuse("face-inset: face " + face_text(face) +
-                      " could not be inset (invalid face, distance 0, or degenerate/collapsed "
-                      "result)\n");
+        const std::string unusable = face_unusable_reason(run.mesh, face);
+        if (!unusable.empty())
+            return refuse("face-inset: " + unusable + "; nothing was written\n");
+        return refuse("face-inset: face " + face_text(face) + " could not be inset by " +
+                      format_g(distance) + ": " + outline_turns_over);
     }
     return run.save_then_print(
         out, "Inset face " + face_text(face) + " -> new face " + run.saved_id(*made));
@@ -79,6 +121,12 @@ int cmd_face_inset(const std::filesystem::path& in, const std::filesystem::path&
 
 int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path& out,
                     std::uint32_t face, float distance) {
+    // An offset of (nearly) nothing would build side faces of no area.
+    if (!push_pull_distance_usable(distance)) {
+        return refuse(
+            "face-offset: --distance must be more than 1e-6 away from 0 (an offset of nothing "
+            "builds side faces of no area)\n");
+    }
     ModelRun run;
     if (!run.load(in)) return 1;
     const std::optional<std::uint32_t> cap = run.mesh.offset_face(face, distance);
@@ -89,10 +137,11 @@ int cmd_face_offset(const std::filesystem::path& in, const std::filesystem::path
                       "-- offset it inward, or draw the larger outline on a face of its own\n");
     }
     if (!cap) {
-        return refuse("face-offset: face " + face_text(face) +
-                      " could not be offset (invalid/dead face, degenerate ring, or the offset "
-                      "crosses itself -- try a distance under half the face's narrowest "
-                      "width)\n");
+        const std::string unusable = face_unusable_reason(run.mesh, face);
+        if (!unusable.empty())
+            return refuse("face-offset: " + unusable + "; nothing was written\n");
+        return refuse("face-offset: face " + face_text(face) + " could not be offset by " +
+                      format_g(distance) + ": " + outline_turns_over);
     }
     return run.save_then_print(
         out, "Offset face " + face_text(face) + " -> new face " + run.saved_id(*cap));

@@ -6,12 +6,14 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/commands/generator_handlers.h"
 #include "cli/commands/stair_document.h"
 #include "cli/console_text.h"
 #include "cli/model_io.h"
 #include "core/foundation/assets.h"
+#include "generators/facade_screen.h"
 #include "generators/generator_commands.h"
 
 namespace zelkor {
@@ -51,6 +53,17 @@ int cmd_facade_screen(const CliOptions& o) {
     FacadeScreenCommand command(mesh, spec, frame);
     command.redo();
     const FacadeScreenResult& r = command.result;
+    if (!r.ok && std::string_view(r.message) == kRunMembersOverLimit) {
+        // The flag that asked for the blades, and the limit it passed.
+        std::cerr << "facade-screen: "
+                  << (spec.by_count != 0
+                          ? "--blade-count " + std::to_string(spec.count) + " is more than the "
+                          : "--blade-pitch " + format_g(spec.pitch) + " would need more than the ")
+                  << kMaxRunMembers << " blades one screen takes; give a "
+                  << (spec.by_count != 0 ? "smaller --blade-count" : "larger --blade-pitch")
+                  << "\n";
+        return 2;
+    }
     if (!r.ok) {
         std::cerr << "facade-screen: " << r.message << "\n";
         return 2;
@@ -122,6 +135,13 @@ int cmd_railing(const CliOptions& o) {
                                 handrail ? &*handrail : nullptr);
     command.redo();
     const RailingResult& r = command.result;
+    if (!r.ok && std::string_view(r.message) == kRailingTooManyPosts) {
+        std::cerr << "railing: --rail-post-spacing " << format_g(o.railing.post_spacing)
+                  << " would need more than the " << kRailingMaxPosts
+                  << " posts one railing takes along this path; give a larger "
+                     "--rail-post-spacing (in metres)\n";
+        return 2;
+    }
     if (!r.ok) {
         std::cerr << "railing: " << r.message << "\n";
         return 2;

@@ -48,12 +48,6 @@ void write_mesh_counts(std::ostream& out, const Mesh& mesh) {
         << mesh.count_alive_vertices() << " vertices, " << mesh.soft_edge_count() << " soft\n";
 }
 
-// A decimal integer read as a whole; anything else reads as 0.
-std::int32_t read_count_or_zero(const std::string& text) {
-    std::int32_t value = 0;
-    return read_int32_item(text, value) ? value : 0;
-}
-
 // Loads IN and finds the node named NAME (the whole text, first in depth-first order); null
 // after the load's refusal or "No node named <name>".
 SceneNode* load_named_node(WorkingModel& m, const std::string& in, const std::string& name) {
@@ -116,9 +110,15 @@ int cmd_divodavu(int argc, char** argv) {
         std::cerr << kRequires << std::flush;
         return 1;
     }
-    const std::int32_t segments = read_count_or_zero(segments_text);
+    std::int32_t segments = 0;
+    if (!read_int32_item(segments_text, segments)) {
+        std::cerr << "divodavu: --segments must be a whole number (the slices of the bend)\n"
+                  << std::flush;
+        return 1;
+    }
     if (segments < 2) {
-        std::cerr << "Value must be no less than 2\n" << std::flush;
+        std::cerr << "divodavu: --segments must be no less than 2 (one slice does not bend)\n"
+                  << std::flush;
         return 1;
     }
 

@@ -40,16 +40,24 @@ bool require(const char* command, std::initializer_list<std::pair<bool, const ch
     return true;
 }
 
-// Why an opening of size S does not fit the upright face FACE (usable as a face): a face
-// that is no wall, an opening wider than the wall or reaching past its foot or its top.
-// Empty when it fits the face, so the cut failed through the wall.
+// A face is a wall, as the Opening tool counts one, when its unit normal has an absolute z of
+// at most this.
+constexpr float kWallMaxAbsZ = 0.5f;
+
+// Why the usable face FACE takes no opening at all: it is no wall. Empty for a wall.
+std::string not_a_wall_reason(const Mesh& mesh, std::uint32_t face) {
+    const Vec3 n = mesh.face_normal(face).normal;
+    if (std::fabs(n.z) <= kWallMaxAbsZ) return {};
+    return "face " + std::to_string(face) + " is not a wall: it faces " +
+           std::string(n.z > 0 ? "up" : "down") + ", and an opening needs an upright face";
+}
+
+// Why an opening of size S does not fit the wall face FACE (usable as a face): an opening
+// wider than the wall or reaching past its foot or its top. Empty when it fits the face, so
+// the cut failed through the wall.
 std::string opening_misfit_reason(const Mesh& mesh, std::uint32_t face, const OpeningSizes& s) {
     const Vec3 n = mesh.face_normal(face).normal;
     const std::string name = "face " + std::to_string(face);
-    if (std::fabs(n.z) > 0.99f) {
-        return name + " is not a wall: it faces " + std::string(n.z > 0 ? "up" : "down") +
-               ", and an opening needs an upright face";
-    }
     Vec3 u{-n.y, n.x, 0.0f};  // along the wall, level
     const float len = std::sqrt(u.x * u.x + u.y * u.y);
     u = {u.x / len, u.y / len, 0.0f};
@@ -88,9 +96,19 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     Mesh mesh;
     if (!load_model_or_default(o.in, doc, materials, mesh)) return 1;
     const OpeningSizes s = cut_opening_sizes(o, d.door);
+    // A floor or a roof is refused before anything is cut: the cut would run a shaft through
+    // the solid to the face across it.
+    std::string unusable = face_unusable_reason(mesh, o.face);
+    if (unusable.empty()) unusable = not_a_wall_reason(mesh, o.face);
+    if (!unusable.empty()) {
+        std::cerr << command << ": " << unusable << "; nothing was written\n";
+        return 1;
+    }
+    const Vec3 wall_normal = mesh.face_normal(o.face).normal;
+    const Vec3 wall_point = mesh.vertices()[mesh.face_vertices(o.face).front()].position();
+    const std::uint64_t faces_before = mesh.faces().size();
     if (!mesh.cut_door_opening_through(o.face, s.width, s.height, s.sill, s.depth)) {
-        std::string why = face_unusable_reason(mesh, o.face);
-        if (why.empty()) why = opening_misfit_reason(mesh, o.face, s);
+        std::string why = opening_misfit_reason(mesh, o.face, s);
         if (why.empty()) {
             why = "face " + std::to_string(o.face) +
                   " takes the opening, but it could not be cut through the wall (no face "
@@ -100,9 +118,23 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
         std::cerr << command << ": " << why << "; nothing was written\n";
         return 1;
     }
+    // The cut rebuilds the wall round the opening, so the face named is the first face of the
+    // rebuilt wall (in its plane, facing its way) under its id in the saved file.
+    std::uint32_t wall = o.face;
+    for (std::uint64_t f = faces_before; f < mesh.faces().size(); ++f) {
+        const std::uint32_t id = static_cast<std::uint32_t>(f);
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(id);
+        if (!mesh.face_alive(id) || ring.empty()) continue;
+        const Vec3 p = mesh.vertices()[ring.front()].position();
+        if (dot(mesh.faces()[id].normal, wall_normal) > 0.999f &&
+            std::fabs(dot(p - wall_point, wall_normal)) <= 1e-4f) {
+            wall = id;
+            break;
+        }
+    }
     if (!save_model(o.out, doc, materials, mesh)) return 1;
-    std::cout << "Cut " << d.word << " opening in face " << o.face << ", saved to "
-              << quoted_path(o.out) << "\n";
+    std::cout << "Cut " << d.word << " opening in face " << saved_face_id(mesh, wall)
+              << ", saved to " << quoted_path(o.out) << "\n";
     return 0;
 }
 

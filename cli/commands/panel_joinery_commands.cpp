@@ -311,7 +311,9 @@ int cmd_panel_tenon(const std::filesystem::path& in, const std::filesystem::path
                       << " projection=" << format_g(r.projection)
                       << " footprint_area=" << format_g(r.footprint_area)
                       << " cheek_area=" << format_g(r.cheek_area)
-                      << " volume_change=" << format_g(r.volume_change) << "\n"
+                      // The wood the joint adds or takes away, as a size: the line's
+                      // first word says which (the result's own field is signed).
+                      << " volume_change=" << format_g(std::fabs(r.volume_change)) << "\n"
                       << "  cheek_area is the glue area -- the number that says whether the "
                          "joint holds\n";
             if (mortise) print_remaining_thickness(r.remaining_thickness, box.extent(spec.axis));

@@ -66,9 +66,15 @@ int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& 
                      "moved. This mesh wants a weld-vertices first, or the drag will open that "
                      "seam\n";
     }
-    if (command.moved.ids.empty()) {
+    if (command.moved.ids.empty() && delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) {
         std::cout << "  nothing moved: a ZERO delta is a legitimate no-op, not a refusal, and it "
                      "takes no undo slot\n";
+    } else if (command.moved.ids.empty()) {
+        // A real delta whose every displacement, the handles' own included, fell within the
+        // move epsilon.
+        std::cout << "  nothing moved: no displacement was longer than --soft-move-eps "
+                  << format_g(options.move_eps)
+                  << " (a shorter one does not count as a move), and it takes no undo slot\n";
     }
     std::cout << "  topology is invariant under a soft move; PLANARITY IS NOT -- a quad whose "
                  "corners moved by different weights is no longer flat, so anything downstream "

@@ -74,6 +74,11 @@ PrismPush push_prism_cap(Mesh& mesh, std::uint32_t face, float depth_moved, std:
 
 }  // namespace
 
+bool push_slides_prism_cap(Mesh& mesh, std::uint32_t face, float distance) {
+    return distance < 0.0f && std::isfinite(distance) && alive_face(mesh, face) &&
+           mesh.face_has_edge_neighbour(face) && mesh.prism_cap_depth(face, kSquareWall).has_value();
+}
+
 std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
                                               bool keep_base, std::string* refusal) {
     const bool erase_base = !keep_base && alive_face(mesh, face) && mesh.face_has_edge_neighbour(face);

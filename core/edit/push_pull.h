@@ -40,6 +40,10 @@ bool push_pull_distance_usable(float distance);
 std::optional<std::uint32_t> push_pull_joined(Mesh& mesh, std::uint32_t face, float distance,
                                               bool keep_base, std::string* refusal = nullptr);
 
+// Whether push_pull_joined takes the push as a slide of the face down the walls of the prism
+// it caps (refused when as deep as the walls) rather than as an extrusion.
+bool push_slides_prism_cap(Mesh& mesh, std::uint32_t face, float distance);
+
 // The extrusion of one face along VECTOR as a model edit, by the same rule: the base is erased
 // when it had an edge neighbour, the new faces face out of the solid they make or away from
 // the solid they extend (a lone face's base is turned away from its box; a push into a solid

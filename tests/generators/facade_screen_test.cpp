@@ -99,10 +99,10 @@ TEST(MemberRun, Refusals) {
                           Case{1, 0.1f, 1, 0, 0, "count must be at least 1"},
                           Case{1, 0.1f, 0, 0, 0, "pitch must be positive"},
                           Case{1000, 0.001f, 0, 1e-5f, 0,
-                               "run needs more members than kMaxRunMembers"},
+                               "run needs more than 4096 members"},
                           Case{1e30f, 0.001f, 0, 1e-5f, 0,
-                               "run needs more members than kMaxRunMembers"},
-                          Case{1, 0.1f, 1, 0, 5000, "run needs more members than kMaxRunMembers"}}) {
+                               "run needs more than 4096 members"},
+                          Case{1, 0.1f, 1, 0, 5000, "run needs more than 4096 members"}}) {
         const MemberRunResult r =
             layout_member_run(c.run, c.footprint, c.by_count, c.pitch, c.count, true);
         EXPECT_FALSE(r.ok);
@@ -138,7 +138,7 @@ TEST(FacadeScreen, RefusalsEmitNothing) {
         {"no aperture", with([](FacadeScreenSpec& s) { s.frame_width = 0.6f; }), facade(),
          "the frame members leave no aperture"},
         {"too many", with([](FacadeScreenSpec& s) { s.pitch = 1e-5f; }), facade(),
-         "run needs more members than kMaxRunMembers"},
+         "run needs more than 4096 members"},
     };
     for (const Case& c : cases) {
         Mesh mesh;

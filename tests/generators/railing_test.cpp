@@ -183,7 +183,9 @@ TEST(Railing, RefusalsBeforeAnythingIsBuilt) {
          "the handrail section is as tall as the whole railing"},
         {"tiny spacing", {{0, 0, 0}, {2000, 0, 0}}, with([](RailingSpec& s) { s.post_spacing = 0.001f; }),
          false, "spacing is too small for this length (millimetres given as metres?)"},
-        {"too many bars", {{0, 0, 0}, {1e6f, 0, 0}},
+        {"too many posts", {{0, 0, 0}, {10000.1f, 0, 0}}, with([](RailingSpec& s) { s.post_spacing = 0.1f; }),
+         false, "the railing would need more than 100000 posts"},
+        {"too many bars", {{0, 0, 0}, {1e5f, 0, 0}},
          with([](RailingSpec& s) {
              s.post_spacing = 10.0f;
              s.bar_width = 1e-5f;

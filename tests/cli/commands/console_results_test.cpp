@@ -11,40 +11,9 @@
 namespace zelkor {
 namespace {
 
-class ConsoleResults : public test::CommandFolder {
+class ConsoleResults : public test::BoxScriptFolder {
   protected:
-    static void SetUpTestSuite() {
-        make_folder("zelkor_console_results");
-        // The 10 x 8 x 3 box a new user builds: bottom 0, sides 1-4, top 5.
-        const std::vector<test::Case> steps = {
-            {{"new", "--out", "box.zelk"}, 0, "Created an empty model, saved to \"box.zelk\"\n", ""},
-            {{"create-rect", "--in", "box.zelk", "--at", "0,0,0", "--width", "10", "--depth", "8",
-              "--out", "box.zelk"},
-             0,
-             "Created rectangle face 0, saved to \"box.zelk\"\n",
-             ""},
-            {{"face-pushpull", "--in", "box.zelk", "--face", "0", "--distance", "3", "--out",
-              "box.zelk"},
-             0,
-             "Pushed/pulled face 0 -> new cap face 5, saved to \"box.zelk\"\n",
-             ""},
-        };
-        check(steps);
-    }
-
-    // The volume mesh-volume prints for FILE.
-    static float volume_of(const std::string& file) {
-        const test::Run r = run({"mesh-volume", file});
-        EXPECT_EQ(r.code, 0) << r.err;
-        return std::strtof(r.out.substr(r.out.find('=') + 1).c_str(), nullptr);
-    }
-
-    // The TOTAL line of mesh-check for FILE.
-    static std::string check_total(const std::string& file) {
-        const test::Run r = run({"mesh-check", file});
-        const std::size_t at = r.out.find("TOTAL: ");
-        return at == std::string::npos ? r.out : r.out.substr(at);
-    }
+    static void SetUpTestSuite() { make_box_folder("zelkor_console_results"); }
 };
 
 // A pull extends the solid and a push shortens it; the face the push came from is gone, so

@@ -64,16 +64,41 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
          "",
          "Error: face 1 was not extruded (invalid/dead face, <3 vertices, or vector is "
          "near-zero)\n"},
+        // A distance of (nearly) nothing, refused before anything is read; each refusal of a
+        // usable face gives the one cause that holds.
         {{"face-inset", "box.zelk", "--face", "1", "--distance", "0", "--out", "r1.zelk"},
          1,
          "",
-         "face-inset: face 1 could not be inset (invalid face, distance 0, or "
-         "degenerate/collapsed result)\n"},
+         "face-inset: --distance must be more than 1e-6 away from 0 (an inset of nothing lays a "
+         "copy of the face on itself)\n"},
+        {{"face-offset", "box.zelk", "--face", "1", "--distance", "-0", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-offset: --distance must be more than 1e-6 away from 0 (an offset of nothing "
+         "builds side faces of no area)\n"},
+        {{"face-offset", "missing.zelk", "--face", "1", "--distance", "1e-7", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-offset: --distance must be more than 1e-6 away from 0 (an offset of nothing "
+         "builds side faces of no area)\n"},
+        {{"face-inset", "box.zelk", "--face", "1", "--distance", "0.6", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-inset: face 1 could not be inset by 0.6: the moved outline would turn over -- try "
+         "a distance under half the face's narrowest width; nothing was written\n"},
         {{"face-offset", "box.zelk", "--face", "1", "--distance", "0.6", "--out", "r1.zelk"},
          1,
          "",
-         "face-offset: face 1 could not be offset (invalid/dead face, degenerate ring, or the "
-         "offset crosses itself -- try a distance under half the face's narrowest width)\n"},
+         "face-offset: face 1 could not be offset by 0.6: the moved outline would turn over -- "
+         "try a distance under half the face's narrowest width; nothing was written\n"},
+        {{"face-inset", "box.zelk", "--face", "6", "--distance", "0.1", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-inset: face 6 is past the model's 6 faces (ids 0 to 5); nothing was written\n"},
+        {{"face-offset", "box.zelk", "--face", "6", "--distance", "0.1", "--out", "r1.zelk"},
+         1,
+         "",
+         "face-offset: face 6 is past the model's 6 faces (ids 0 to 5); nothing was written\n"},
         // Outward off the box's top the ring would be a flap of no thickness over the walls.
         {{"face-offset", "box.zelk", "--face", "1", "--distance", "-0.2", "--out", "r1.zelk"},
          1,

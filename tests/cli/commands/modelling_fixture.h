@@ -66,4 +66,41 @@ class CommandFolder : public ::testing::Test {
     static inline std::filesystem::path dir_;
 };
 
+// A folder holding box.zelk, the 10 x 8 x 3 m box a new user builds with three commands
+// (bottom 0, sides 1-4, top 5), and the two readings of a written model the console tests
+// compare: its volume and its defect total.
+class BoxScriptFolder : public CommandFolder {
+  protected:
+    static void make_box_folder(const char* stem) {
+        make_folder(stem);
+        check({
+            {{"new", "--out", "box.zelk"}, 0, "Created an empty model, saved to \"box.zelk\"\n", ""},
+            {{"create-rect", "--in", "box.zelk", "--at", "0,0,0", "--width", "10", "--depth", "8",
+              "--out", "box.zelk"},
+             0,
+             "Created rectangle face 0, saved to \"box.zelk\"\n",
+             ""},
+            {{"face-pushpull", "--in", "box.zelk", "--face", "0", "--distance", "3", "--out",
+              "box.zelk"},
+             0,
+             "Pushed/pulled face 0 -> new cap face 5, saved to \"box.zelk\"\n",
+             ""},
+        });
+    }
+
+    // The volume mesh-volume prints for FILE.
+    static float volume_of(const std::string& file) {
+        const test::Run r = run({"mesh-volume", file});
+        EXPECT_EQ(r.code, 0) << r.err;
+        return std::strtof(r.out.substr(r.out.find('=') + 1).c_str(), nullptr);
+    }
+
+    // The TOTAL line of mesh-check for FILE.
+    static std::string check_total(const std::string& file) {
+        const test::Run r = run({"mesh-check", file});
+        const std::size_t at = r.out.find("TOTAL: ");
+        return at == std::string::npos ? r.out : r.out.substr(at);
+    }
+};
+
 }  // namespace zelkor::test

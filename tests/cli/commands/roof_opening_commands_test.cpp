@@ -121,18 +121,19 @@ TEST_F(RoofsAndOpenings, CutAndPlaceOpenings) {
     });
     EXPECT_FALSE(exists("x.zelk"));
 
-    // The box's front face (id 2) is 4 x 3 m and its back face lies 0.2 m behind it.
+    // The box's front face (id 2) is 4 x 3 m and its back face lies 0.2 m behind it. The
+    // face named is the rebuilt front under its id in the file written.
     check({{{"cut-door", "--face", "2", "--in", "box.zelk", "--out", "sub/door.zelk"}, 0,
-            "Cut door opening in face 2, saved to \"sub/door.zelk\"\n", ""}});
+            "Cut door opening in face 3, saved to \"sub/door.zelk\"\n", ""}});
     const Loaded door = load_back(dir_ / "sub/door.zelk");
     EXPECT_GT(door.mesh.count_alive_faces(), 6u);
     EXPECT_NEAR(door.mesh.compute_volume(), 4 * 0.2f * 3 - 0.9f * 2.1f * 0.2f, 1e-3f);
     // A window's defaults: 1.2 x 1.4 m on a 0.9 m sill; given sizes replace them.
     check({{{"cut-window", "--face", "2", "--in", "box.zelk", "--out", "window.zelk"}, 0,
-            "Cut window opening in face 2, saved to \"window.zelk\"\n", ""},
+            "Cut window opening in face 4, saved to \"window.zelk\"\n", ""},
            {{"cut-window", "--face", "2", "--width", "2", "--height", "1", "--sill", "1.5", "--in",
              "box.zelk", "--out", "wide.zelk"},
-            0, "Cut window opening in face 2, saved to \"wide.zelk\"\n", ""}});
+            0, "Cut window opening in face 4, saved to \"wide.zelk\"\n", ""}});
     EXPECT_NEAR(load_back(dir_ / "window.zelk").mesh.compute_volume(),
                 4 * 0.2f * 3 - 1.2f * 1.4f * 0.2f, 1e-3f);
     EXPECT_NEAR(load_back(dir_ / "wide.zelk").mesh.compute_volume(), 4 * 0.2f * 3 - 2 * 1 * 0.2f,
