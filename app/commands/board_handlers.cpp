@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/actions/board_reports.h"
 #include "app/app_state.h"
 #include "app/chrome/chrome_mouse.h"
@@ -310,7 +311,7 @@ void apply_rabbet_pair(float lap) {
                     "%.2f mm%s",
                     mm(lap), mm(r.tongue_a), mm(r.tongue_b), mm(r.assembled_thickness), mm(r.proud),
                     run.changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing changed"));
-    clear_face_selection(s);
+    if (run.changed) select_after_edit(s);
     input_detail::refresh_inference();
     if (run.changed) s.scene_dirty = true;
 }

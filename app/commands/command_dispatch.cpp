@@ -44,6 +44,8 @@
 #include "app/toolsets/rodorad3_dialog.h"
 #include "app/document/run_command.h"
 #include "app/commands/selection_commands.h"
+#include "app/selection/edit_selection.h"
+#include "app/selection/node_names.h"
 #include "app/selection/window_selection.h"
 #include "app/input/session_routing.h"
 #include "app/document/settings_store.h"
@@ -68,6 +70,7 @@
 #include "core/commands/undo_state.h"
 #include "core/edit/make_planar.h"
 #include "core/edit/thicken.h"
+#include "core/solid/boolean_operands.h"
 #include "core/foundation/decimal.h"
 #include "core/foundation/units.h"
 #include "core/foundation/utf8.h"
@@ -105,6 +108,44 @@ bool copy_node_faces(const SceneNode* node, const Mat4& transform, Mesh& out) {
     return out.count_alive_faces() > 0;
 }
 
+// The refusal of a boolean whose operands the solid check turns down, in the console's
+// sentences: NAME, then what is open or crosses itself, each named as the user knows it.
+std::string operand_refusal(const std::string& name, const BooleanOperandCheck& check,
+                            const std::string& target, const std::string& tool) {
+    std::string text = name + " refused: ";
+    std::vector<std::string> parts;
+    if (check.open()) {
+        text += kBooleanNeedsClosed;
+        if (check.target_naked != 0) parts.push_back(target + " has " + std::to_string(check.target_naked) + " naked edge(s)");
+        if (check.tool_naked != 0) parts.push_back(tool + " has " + std::to_string(check.tool_naked) + " naked edge(s)");
+    } else {
+        text += kBooleanNeedsUncrossed;
+        if (check.target_crossings != 0)
+            parts.push_back(target + " crosses itself: " + crossing_count_text(check.target_crossings) + " pair(s) of faces");
+        if (check.tool_crossings != 0)
+            parts.push_back(tool + " crosses itself: " + crossing_count_text(check.tool_crossings) + " pair(s) of faces");
+    }
+    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : "; ") + parts[i];
+    return text + ".";
+}
+
+std::string quoted_node_name(const SceneNode* node) {
+    return "\xc2\xab" + node_display_name(app().document, *node) + "\xc2\xbb";
+}
+
+// After the boolean: a result with naked edges from two closed solids is not a solid, so the
+// edit is taken back (nothing left to redo) and the status says so. True when it was.
+bool took_back_open_result(const std::string& name, const Mesh& result, std::uint64_t done_before) {
+    AppState& s = app();
+    const std::uint64_t naked = boolean_naked_edges(result);
+    if (naked == 0 || s.history.index() <= done_before) return false;
+    while (s.history.index() > done_before) s.history.undo();
+    s.history.drop_redo_tail();
+    s.status_text = name + " refused: the result came back open (" + std::to_string(naked) +
+                    " naked edge(s)) from two closed solids, so it was not kept; the model is as it was.";
+    return true;
+}
+
 void solid_tool(std::int32_t which) {
     // 0 Union, 1 Subtract, 2 Trim, 3 Intersect, 4 Outer Shell.
     static const char* const names[] = {"Union", "Subtract", "Trim", "Intersect", "Outer Shell"};
@@ -136,18 +177,32 @@ void solid_tool(std::int32_t which) {
         const Mat4 ow = s.document.node_world_transform_or(tool, Mat4{});
         Mesh copy;
         copy_node_faces(tool, tw.inverse() * ow, copy);
+        const BooleanOperandCheck check = check_boolean_operands(s.document.node_mesh(target), copy);
+        if (!check.ok()) {
+            s.status_text = operand_refusal(name, check, quoted_node_name(target), quoted_node_name(tool));
+            return;
+        }
         bool changed = false;
+        bool taken_back = false;
         const std::uint64_t stamp = s.history.stamp();
+        const std::uint64_t done_before = s.history.index();
         {
             GroupScopeHolder group;
             group.reset(std::make_unique<CommandGroupScope>(s.history, name));
             auto* c = static_cast<SolidBooleanCommand*>(run_command(
                 std::make_unique<SolidBooleanCommand>(&s.document.mutable_node_mesh(target), std::move(copy), op)));
             changed = c && c->executed;
-            if (changed && !trim) run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
+            taken_back = changed && boolean_naked_edges(s.document.node_mesh(target)) != 0;
+            if (changed && !trim && !taken_back) run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
+        }
+        if (taken_back && took_back_open_result(name, s.document.node_mesh(target), done_before)) {
+            note_history_change(stamp);
+            refresh_inference();
+            s.scene_dirty = true;
+            return;
         }
         note_history_change(stamp);
-        app().node_selection = {target};
+        if (changed) select_after_edit(s, EditSelection::of_nodes({target}));
         refresh_inference();
         s.scene_dirty = true;
         if (changed) {
@@ -166,21 +221,33 @@ void solid_tool(std::int32_t which) {
         s.status_text = name + ": that group has no geometry";
         return;
     }
+    const BooleanOperandCheck check = check_boolean_operands(*s.root_mesh, copy);
+    if (!check.ok()) {
+        s.status_text = operand_refusal(name, check, "the model", quoted_node_name(tool));
+        return;
+    }
     bool changed = false;
+    bool taken_back = false;
     const std::uint64_t stamp = s.history.stamp();
+    const std::uint64_t done_before = s.history.index();
     {
         GroupScopeHolder group;
         if (!trim) group.reset(std::make_unique<CommandGroupScope>(s.history, name));
         auto* c = static_cast<SolidBooleanCommand*>(
             run_command(std::make_unique<SolidBooleanCommand>(s.root_mesh, std::move(copy), op)));
         changed = c && c->executed;
-        if (changed && !trim) {
-            run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
-            app().node_selection.clear();
-        }
+        taken_back = changed && boolean_naked_edges(*s.root_mesh) != 0;
+        if (changed && !trim && !taken_back) run_command(std::make_unique<DeleteNodeCommand>(&s.document, tool));
+    }
+    if (taken_back && took_back_open_result(name, *s.root_mesh, done_before)) {
+        note_history_change(stamp);
+        refresh_inference();
+        s.scene_dirty = true;
+        return;
     }
     note_history_change(stamp);
-    s.selected_faces.clear();
+    // The model's faces are new ones: none is selected; the cutter is gone, or (Trim) kept.
+    if (changed) select_after_edit(s, trim ? EditSelection::of_nodes({tool}) : EditSelection{});
     refresh_inference();
     s.scene_dirty = true;
     if (!changed) {
@@ -203,7 +270,8 @@ void add_detail() {
     const std::size_t asked = faces.size();
     auto* c = static_cast<SubdivideFacesCommand*>(
         run_command(std::make_unique<SubdivideFacesCommand>(s.root_mesh, std::move(faces))));
-    s.selected_faces.clear();
+    // The triangles subdivided are gone; their pieces are not selected.
+    if (c) select_after_edit(s);
     refresh_inference();
     s.scene_dirty = true;
     const std::uint64_t made = c ? c->new_faces : 0;
@@ -636,6 +704,7 @@ LRESULT dispatch_menu_command(WindowId window, CommandId id) {
         !confirm_save_changes(window))
         return 0;
     bool handled = false;
+    const CommandSelectionScope settle_selection(app());
     if (e->handler == "inline") {
         handled = run_inline(window, id);
     } else if (const CommandHandler* h = find_handler(e->handler)) {

@@ -13,6 +13,7 @@
 #include "app/services/perf_trace.h"
 #include "app/actions/interactive_ops.h"
 #include "app/commands/node_commands.h"
+#include "app/selection/edit_selection.h"
 #include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/input/window_input.h"
@@ -57,7 +58,7 @@ SceneNode* make_group() {
             s.status_text = "Create group failed";
             return nullptr;
         }
-        s.node_selection = {c->created};
+        select_after_edit(s, EditSelection::of_nodes({c->created}));
         s.scene_dirty = true;
         s.status_text = printed("Group %llu made.", number);
         return c->created;
@@ -71,8 +72,7 @@ SceneNode* make_group() {
         s.status_text = "Group: no valid faces";
         return nullptr;
     }
-    clear_selection();
-    if (c->group) s.node_selection = {c->group};
+    select_after_edit(s, c->group ? EditSelection::of_nodes({c->group}) : EditSelection{});
     s.edit.idle_work_requested = true;
     {
         PhaseTimer infer("infer");
@@ -196,7 +196,7 @@ void do_explode() {
         s.status_text = "Could not explode " + name + ".";
         return;
     }
-    s.node_selection.clear();
+    select_after_edit(s);
     {
         PhaseTimer infer("infer");
         refresh_inference_after_edit(s, active_mesh(s),
@@ -214,12 +214,14 @@ void do_explode_nested() {
         return;
     }
     auto* c = static_cast<ExplodeAllInsideCommand*>(
-        run_command(s, std::make_unique<ExplodeAllInsideCommand>(&s.document, std::move(nodes))));
+        run_command(s, std::make_unique<ExplodeAllInsideCommand>(&s.document, nodes)));
     const std::size_t exploded = c ? c->children.size() : 0;
     if (exploded == 0) {
         s.status_text = "Boom hạt nhân: bên trong không còn group/component nào để phá";
         return;
     }
+    // The groups keep what was inside them, now in their own meshes: they stay selected.
+    select_after_edit(s, EditSelection::of_nodes(std::move(nodes)));
     s.scene_dirty = true;
     s.status_text = printed("Boom hạt nhân: phá %zu đối tượng bên trong • Ctrl+Z để hoàn tác", exploded);
 }
@@ -249,6 +251,8 @@ void do_merge_node() {
     const std::size_t added = command->new_faces.size();
     const std::string name = name_of(s, *node);
     run_command(s, std::move(command));
+    // The copy is new geometry of the model; the group it came from is no longer selected.
+    select_after_edit(s);
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;
     s.status_text = "Merged «" + name + printed("» → +%zu face(s) into base mesh · Ctrl+Z undoes", added);
@@ -258,7 +262,7 @@ void do_duplicate_node() {
     on_first_node<DuplicateNodeCommand, &DuplicateNodeCommand::copy>(
         {nullptr, "Duplicate: select a group/instance", is_part, "Duplicate failed (node not in tree or is root)"},
         [](AppState& s, SceneNode&, DuplicateNodeCommand& c, const std::string&) {
-            s.node_selection = {c.copy};
+            select_after_edit(s, EditSelection::of_nodes({c.copy}));
             return "Duplicated «" + name_of(s, *c.copy) + "»";
         },
         true);
@@ -318,7 +322,7 @@ void do_delete_node() {
     on_first_node<DeleteNodeCommand, &DeleteNodeCommand::executed>(
         {"Delete", "Delete: select a group/instance", is_part, "Delete failed (node not in tree or is root)"},
         [](AppState& s, SceneNode&, DeleteNodeCommand&, const std::string& name) {
-            s.node_selection.clear();
+            select_after_edit(s);
             return "Deleted «" + name + "»";
         });
 }

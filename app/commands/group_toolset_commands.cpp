@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/commands/edit_commands.h"
 #include "app/commands/group_commands.h"
@@ -53,10 +54,8 @@ void do_group_loose_pieces() {
         s.status_text = "Group hàng loạt: không có đối tượng rời nào để group";
         return;
     }
-    clear_face_selection(s);
-    s.selected_edges.clear();
-    s.selected_vertices.clear();
-    s.selected_curve_ids.clear();
+    // The loose pieces are inside the new groups now: the groups are what the user has.
+    select_after_edit(s, EditSelection::of_nodes(c->groups));
     rebuild_inference_with_index(s.inference, mesh);
     s.scene_dirty = true;
     s.status_text = printed("Group hàng loạt: tạo %zu group", c->groups.size()) + kUndoHint;

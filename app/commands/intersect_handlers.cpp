@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/actions/intersect_polygons.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
@@ -102,9 +103,7 @@ void intersect_faces_with(bool with_model) {
         CommandGroupScope group(s.history, "Intersect Faces");
         run_command(std::make_unique<ReplaceMeshCommand>(&edited, std::move(work), nullptr));
     }
-    s.selected_faces.clear();
-    s.primary_face = -1;
-    replace_face_selection(s, {});
+    select_after_edit(s);
     s.status_text = status_format("%s: %zu crossing(s), %zu face(s) split%s", label,
                                   static_cast<std::size_t>(r.crossings),
                                   static_cast<std::size_t>(r.faces_split),
@@ -181,7 +180,7 @@ void solid_split() {
             run_command(
                 std::make_unique<ReplaceMeshCommand>(&g->created->mesh, std::move(i), nullptr));
     }
-    clear_face_selection(s);
+    select_after_edit(s);
     input_detail::refresh_inference();
     s.scene_dirty = true;
     s.status_text = "Solid: Split applied \xe2\x80\x94 three pieces";

@@ -1,5 +1,6 @@
 // The Draw menu's railing and roof commands: each builds one undoable command on the root mesh
-// from the selection and reports the generator's result in the status line.
+// from the selection, reports the generator's result in the status line and, once it built,
+// leaves nothing selected (the edges and faces it was built from stay in the model).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/document/run_command.h"
 #include "app/commands/selection_commands.h"
 #include "app/dialogs/shell_messages.h"
+#include "app/selection/edit_selection.h"
 #include "generators/generator_commands.h"
 
 namespace zelkor {
@@ -118,6 +120,7 @@ void do_railing_along_edge(std::int32_t infill) {
     } else {
         std::snprintf(buf, sizeof buf, "Railing: %s", r->message);
     }
+    if (r->ok) select_after_edit(s);
     set_status_bounded(buf, 256);
     refresh_edited_view(app());
 }
@@ -155,6 +158,7 @@ void do_railing_round_face(std::int32_t infill) {
     } else {
         std::snprintf(buf, sizeof buf, "Railing: %s", r->message);
     }
+    if (r->ok) select_after_edit(s);
     set_status_bounded(buf, 256);
     refresh_edited_view(app());
 }
@@ -186,7 +190,7 @@ void do_flat_roof() {
     } else {
         std::snprintf(buf, sizeof buf, "Flat Roof: %s", r->message);
     }
-    clear_face_selection(s);
+    if (r->ok) select_after_edit(s);
     set_status_bounded(buf, 224);
     refresh_edited_view(app());
 }
@@ -223,7 +227,7 @@ void do_hip_roof() {
     } else {
         std::snprintf(buf, sizeof buf, "Roof created: %.0f\u00b0 pitch.", 30.0);
     }
-    if (r->ok) clear_face_selection(s);
+    if (r->ok) select_after_edit(s);
     set_status_bounded(buf, 256);
     refresh_edited_view(app());
 }
@@ -257,7 +261,7 @@ void do_pitched_roof() {
     } else {
         std::snprintf(buf, sizeof buf, "Roof created (stepped approximation): 30\u00b0 pitch.");
     }
-    clear_face_selection(s);
+    if (r->ok) select_after_edit(s);
     set_status_bounded(buf, 256);
     refresh_edited_view(app());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
 #include "app/commands/mesh_edit_commands.h"
@@ -179,7 +180,7 @@ void loft(bool as_ring) {
         seam = " \xc2\xb7 seam MIRRORED (stations reverse round the ring)";
     else if (as_ring && r.seam_shift > 0)
         seam = status_format(" \xc2\xb7 seam closed %zu corner(s) round", reshape_z(r.seam_shift));
-    clear_face_selection(s);
+    select_after_edit(s);
     finish_mesh_edit(
         s,
         status_format("Loft%s \xc2\xb7 %zu station(s) at %zu point(s) each \xe2\x86\x92 %zu "

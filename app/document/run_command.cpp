@@ -9,6 +9,7 @@
 #include "app/document/autosave.h"
 #include "app/document/document_files.h"
 #include "app/selection/curve_snap_data.h"
+#include "app/selection/edit_selection.h"
 #include "app/services/gui_services.h"
 #include "app/services/perf_trace.h"
 #include "core/commands/history.h"
@@ -75,6 +76,8 @@ void drop_stale_nodes(AppState& s) {
     // An undone group creation can take the open container with it.
     if (s.open_node && !s.document.contains_node(s.open_node)) s.open_node = nullptr;
     prune_missing_nodes(s.document, s.node_selection);
+    // A node whose tag (or a tag above it) was hidden is no longer shown, so no longer selected.
+    std::erase_if(s.node_selection, [&](const SceneNode* n) { return n && !node_tags_shown(s.document, n); });
 }
 
 Command* run_command(AppState& s, std::unique_ptr<Command> command) {

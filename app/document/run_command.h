@@ -59,7 +59,7 @@ void request_repaint(const AppState& state);
 void sync_face_layers_to_tags();
 
 // Clears an edit context that is no longer in the document and removes null and
-// missing nodes from the selected-node list, keeping the order.
+// missing nodes, and nodes on a hidden tag, from the selected-node list, keeping the order.
 void drop_stale_nodes(AppState& state);
 
 // A modal information box over the main window: the text, caption "Zelkor", the

@@ -34,6 +34,7 @@
 #include "app/input/input_internal.h"
 #include "app/actions/interactive_ops.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
+#include "app/selection/edit_selection.h"
 #include "app/selection/marquee_selection.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/open_container.h"
@@ -107,6 +108,7 @@ bool run_cell(WindowId window, const KeyCell& cell) {
     if (cell.empty() || cell.handler == "rule") return false;
     const CommandHandler* h = find_handler(cell.handler);
     if (!h) return false;
+    const CommandSelectionScope settle_selection(app());
     (*h)(window, cell.argument);
     return true;
 }

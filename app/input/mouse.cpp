@@ -45,6 +45,7 @@
 #include "app/selection/node_names.h"
 #include "app/input/typed_value_internal.h"
 #include "app/selection/selection_caches.h"
+#include "app/selection/selection_summary.h"
 #include "app/dialogs/model_info_dialog.h"
 #include "app/document/open_container.h"
 #include "app/services/perf_trace.h"
@@ -718,14 +719,16 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
         PhaseTimer t("edges");
         edges = cached_selection_elements_copy(m, faces, true);
     }
-    // Counted as Entity Info counts them: alive faces, each distinct edge once.
-    const std::size_t nf = static_cast<std::size_t>(count_alive_in(m, faces));
-    const std::size_t ne = static_cast<std::size_t>(unique_edge_count(m, edges));
     {
         PhaseTimer t("bind");
         set_selection(std::move(faces), std::move(edges));
     }
     g_input.marquee_active = false;
+    // Counted as the status line and Entity Info count every selection: faces as the user
+    // sees them (a surface once), each distinct edge once.
+    const SelectionCounts counts = selection_counts(s, target_faces());
+    const std::size_t nf = static_cast<std::size_t>(counts.faces);
+    const std::size_t ne = static_cast<std::size_t>(counts.edges);
     char buf[160];
     std::snprintf(buf, sizeof buf, "Selected everything attached: %zu faces, %zu edges", nf, ne);
     s.status_text = buf;
@@ -838,8 +841,8 @@ void left_double(WindowId window, WPARAM, LPARAM lparam) {
             if (e < records.size() && !records[e].soft && !records[e].seam) edges.push_back(e);
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    const std::size_t ne = edges.size();
     set_selection(std::move(faces), std::move(edges));
+    const std::size_t ne = static_cast<std::size_t>(selection_counts(s, target_faces()).edges);
     g_input.second_click_armed = true;
     g_input.armed_time = shell_tick_ms();
     g_input.armed_point = p;

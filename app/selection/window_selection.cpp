@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "app/selection/edit_selection.h"
 #include "app/selection/node_names.h"
 #include "app/document/run_command.h"
 #include "core/mesh/curve_measure.h"
@@ -143,6 +144,7 @@ SelectTool* active_select_tool(AppState& s) { return dynamic_cast<SelectTool*>(s
 }  // namespace
 
 void clear_element_selection(AppState& s) {
+    count_selection_write();
     s.primary_face = -1;
     s.selected_faces.clear();
     s.selected_edges.clear();
@@ -152,6 +154,7 @@ void clear_element_selection(AppState& s) {
 }
 
 void clear_face_selection(AppState& s) {
+    count_selection_write();
     s.selected_faces.clear();
     s.primary_face = -1;
     s.selected_section = -1;
@@ -160,6 +163,7 @@ void clear_face_selection(AppState& s) {
 }
 
 void set_selection(AppState& s, std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges) {
+    count_selection_write();
     s.selected_faces = std::move(faces);
     s.selected_edges = std::move(edges);
     s.selected_vertices.clear();
@@ -175,6 +179,7 @@ void set_selection(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> 
 }
 
 void clear_selection() {
+    count_selection_write();
     AppState& s = app();
     s.selected_faces.clear();
     s.selected_edges.clear();
@@ -225,7 +230,8 @@ std::vector<SceneNode*> context_parts(const AppState& s) {
     const SceneNode* parent = s.open_node ? s.open_node : s.document.root();
     if (!parent) return out;
     for (const SceneNodePtr& child : parent->children)
-        if (child && child->visible && (child->kind == SceneNode::Group || child->kind == SceneNode::ComponentInstance))
+        if (child && child->visible && (child->kind == SceneNode::Group || child->kind == SceneNode::ComponentInstance) &&
+            node_tags_shown(s.document, child.get()))
             out.push_back(child.get());
     return out;
 }

@@ -89,7 +89,8 @@ SceneNode* primary_selected_node(const AppState& state);
 bool refuse_if_selection_locked(AppState& state, const char* word);
 
 // The groups and component instances directly inside the open container (the document root
-// when none is open) that are shown, in child order.
+// when none is open) that are shown (visible, and neither they nor a node above them on a
+// hidden tag), in child order.
 std::vector<SceneNode*> context_parts(const AppState& state);
 
 }  // namespace zelkor

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/view/view_camera.h"
 #include "app/dialogs/dialogs.h"
@@ -179,7 +180,7 @@ bool do_place_stairs(std::int32_t x, std::int32_t y) {
         s.status_text = "Stairs: could not create the group";
         return true;
     }
-    s.node_selection = {group->created};
+    select_after_edit(s, EditSelection::of_nodes({group->created}));
     rebuild_inference_with_index(s.inference, s.open_node ? s.open_node->mesh : *s.root_mesh);
     s.status_text = "Stairs placed: " + note + " (Ctrl+Z undoes)";
     s.scene_dirty = true;

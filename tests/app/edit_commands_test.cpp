@@ -383,6 +383,10 @@ TEST_F(EditCommands, ExplodeKeepsWorldPositionsAndMergeCopiesIntoTheModel) {
     EXPECT_EQ(state_.status_text.rfind("Merged «Kitchen» → +", 0), 0u) << state_.status_text;
     EXPECT_TRUE(state_.document.contains_node(kitchen));
     EXPECT_GT(alive_faces(*state_.root_mesh), 6u);
+    // The copy is new geometry of the model: the group it came from is no longer selected, so
+    // a Delete next does not erase it.
+    EXPECT_TRUE(state_.node_selection.empty());
+    state_.node_selection = {kitchen};
     group("Shelf", kitchen);
     const std::size_t steps = state_.history.size();
     run({Input::CtrlAlt, 'S'});

@@ -24,7 +24,7 @@ namespace {
 
 using namespace gui;
 
-constexpr CommandId kUndo = 1006;
+constexpr CommandId kUndoId = 1006;
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -182,7 +182,7 @@ TEST_F(SiteBoardCommands, ExtrudeUpRaisesTheSiteFaceToItsContourInOneUndoStep) {
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 Ctrl+Z undoes")) << state_.status_text;
     EXPECT_GT(alive_faces(root()), faces);
     EXPECT_FLOAT_EQ(mesh_bounds(root()).max.z, 2.0f);
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(alive_faces(root()), faces);
     EXPECT_FLOAT_EQ(mesh_bounds(root()).max.z, 0.0f);
 }
@@ -203,7 +203,7 @@ TEST_F(SiteBoardCommands, MoveToZProposesThePlanStoreyAndUndoesInOneStep) {
     EXPECT_TRUE(has(state_.status_text, "0 of 4 vertex/vertices moved | 4 already there"))
         << state_.status_text;
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 nothing moved")) << state_.status_text;
-    command(kUndo);
+    command(kUndoId);
     EXPECT_FLOAT_EQ(mesh_bounds(root()).max.z, 1.0f);
     state_.selected_faces.clear();
     prompt(1905);
@@ -306,7 +306,7 @@ TEST_F(SiteBoardCommands, CropNeedsOneConvexOutlineAndUndoesInOneStep) {
     const Aabb cropped = mesh_bounds(root());
     EXPECT_FLOAT_EQ(cropped.min.x, 1.0f);
     EXPECT_FLOAT_EQ(cropped.max.y, 3.0f);
-    command(kUndo);
+    command(kUndoId);
     EXPECT_FLOAT_EQ(mesh_bounds(root()).max.x, 4.0f);
 }
 
@@ -368,7 +368,7 @@ TEST_F(SiteBoardCommands, GenerateBuildingsExtrudesAClosedCurveToTheTypedHeight)
     EXPECT_TRUE(has(state_.status_text, "linework: 1 ring(s)")) << state_.status_text;
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 Ctrl+Z undoes")) << state_.status_text;
     EXPECT_FLOAT_EQ(mesh_bounds(root()).max.z, 3.0f);
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(alive_faces(root()), 0u);
 }
 
@@ -506,7 +506,7 @@ TEST_F(RoadCenterlines, ARoadIsBuiltAlongTheRunAndADropOfZeroIsRefused) {
                     "point(s)"))
         << state_.status_text;
     EXPECT_GT(alive_faces(root()), faces);
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(alive_faces(root()), faces);
     state_.selected_edges = top_;
     prompt(1910);
@@ -529,7 +529,7 @@ TEST_F(SiteBoardCommands, NewBoardMakesASoundBoardOfTheTypedThickness) {
     EXPECT_NEAR(b.max.x - b.min.x, 0.6f, 1e-6f);
     EXPECT_NEAR(b.max.y - b.min.y, 0.4f, 1e-6f);
     EXPECT_NEAR(b.max.z - b.min.z, 0.018f, 1e-6f);
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(alive_faces(root()), 0u);
     prompt(1920, "0");
     EXPECT_EQ(state_.status_text, "New board: the thickness has to be positive");
@@ -559,7 +559,7 @@ TEST_F(SiteBoardCommands, AGrooveReportsTheDadoAndTheSameRemovedVolumeAsTheEngin
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 Ctrl+Z undoes")) << state_.status_text;
     EXPECT_LE(state_.status_text.size(), 3u * 512u);
     EXPECT_EQ(alive_faces(root()), alive_faces(twin));
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(alive_faces(root()), 6u);
 }
 
@@ -621,7 +621,7 @@ TEST_F(SiteBoardCommands, AMortiseIsSunkIntoThePositiveEndAndATenonStandsOut) {
         starts(state_.status_text, "Mortise mong cho length \xc2\xb7 30.0 \xc3\x97 9.0 mm, "))
         << state_.status_text;
     EXPECT_NEAR(root().compute_volume(), before - 0.030f * 0.009f * 0.012f, 1e-7f);
-    command(kUndo);
+    command(kUndoId);
     prompt(1926, "0.010");  // a tenon across the width
     EXPECT_TRUE(starts(state_.status_text,
                        "Tenon mong cho width \xc2\xb7 9.0 \xc3\x97 12.0 mm, 10.0 mm projection"))
@@ -772,7 +772,7 @@ TEST_F(SiteBoardCommands, AlignMinOnYGivesThePartsOneMinimumAndThenMovesNothing)
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 nothing moved")) << state_.status_text;
     EXPECT_EQ(stamp(), at);
     state_.open_node = nullptr;
-    command(kUndo);
+    command(kUndoId);
     EXPECT_FLOAT_EQ(bounds(b).min.y, 3.0f);
 }
 
@@ -815,7 +815,7 @@ TEST_F(SiteBoardCommands, NumberingPreviewsRenamesAndThenHasNothingToChange) {
     EXPECT_TRUE(has(state_.status_text, "0 of 3 part(s) renamed, 3 already named that"))
         << state_.status_text;
     EXPECT_TRUE(has(state_.status_text, " \xc2\xb7 nothing to change")) << state_.status_text;
-    command(kUndo);
+    command(kUndoId);
     EXPECT_EQ(parts[1]->name, "right");
 }
 
