@@ -2,12 +2,16 @@
 // of a million-quad grid; one dissolve on a million faces, one turn and one collapse on 10,000,
 // 100,000 and 1,000,000 triangles, and twenty collapses in a row on one model; a soft move
 // reaching 100,000 vertices; make planar of 100,000 faces; chamfer and round of 10,000 box
-// edges; a selective weld of 100,000 listed vertices; and the three local edits through their
-// undoable commands on a million elements.
+// edges; a selective weld of 100,000 listed vertices; the three local edits through their
+// undoable commands on a million elements, and welded splits and collapses in a series on one
+// model of a million elements, each after a walk over it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "bench/grid_fixture.h"
@@ -115,6 +119,30 @@ void BM_SurfaceRegion100k(benchmark::State& state) {
     state.counters["region"] = double(found);
 }
 BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
+
+// The region of a middle block of the grid, of side 100, 200, 400 and 800 faces (10,000 to
+// 640,000 faces in the million): the walk should cost the block, near linearly.
+void BM_SurfaceRegionBlock(benchmark::State& state) {
+    const auto side = std::min(static_cast<std::uint32_t>(state.range(0)), kSide);
+    Mesh m = soft_grid();
+    std::vector<std::uint32_t> faces;
+    const std::uint32_t from = (kSide - side) / 2;
+    for (std::uint32_t r = from; r < from + side; ++r) {
+        for (std::uint32_t c = from; c < from + side; ++c) faces.push_back(r * kSide + c);
+    }
+    m.spatial_index();
+    std::size_t found = 0;
+    for (auto _ : state) found = m.surface_region_within(faces[faces.size() / 2], faces).size();
+    state.counters["region"] = double(found);
+    state.SetComplexityN(static_cast<std::int64_t>(faces.size()));
+}
+BENCHMARK(BM_SurfaceRegionBlock)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
 
 // One edit on a fresh copy of the mesh, prepared as an open model (bench/support/open_copy.h).
 template <class Edit>
@@ -325,6 +353,70 @@ BENCHMARK(BM_LocalEditCommandOnAMillion)
     ->Arg(2)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(zelkor::bench::rounds(5));
+
+// A read of every face's ring with its corners' positions, as a redraw or a save reads the
+// model between two edits: it changes nothing, and it leaves the processor's caches holding
+// other parts of the model than the next edit's neighbourhood.
+float walk_over(const Mesh& m) {
+    float sum = 0.0f;
+    std::vector<std::uint32_t> ring;
+    for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
+        m.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        for (std::uint32_t v : ring) sum += m.vertices()[v].x;
+    }
+    return sum;
+}
+
+// Six edits in a row on one open model, each after a walk over it (not timed), as a user
+// edits a large model: 0 welded splits of inner edges of the million-quad grid, each edge
+// twelve cells along from the last; 1 collapses of diagonals of the grid of a million
+// triangles, each cell twelve along (its edge found by a pass that is not timed either). Each
+// edit runs through its undoable command; the slowest and the median edit are reported.
+void BM_EditSeriesAfterWalks(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const std::uint32_t n = which == 0 ? kSide : kMillionSide;
+    const Mesh& source = which == 0 ? linked_quad_grid() : triangle_grid();
+    Mesh m = source;
+    m.reserve_more(64, 256, 128, 64);
+    m.prime_block_hashes();
+    m.spatial_index();
+    std::uint32_t cell = n / 2 * n + n / 4;
+    std::vector<double> times;
+    std::vector<std::unique_ptr<Command>> done;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(walk_over(m));
+        std::unique_ptr<Command> command;
+        if (which == 0) {
+            const std::uint32_t edge = edge_of_face_side(m, cell, 1);
+            command = std::make_unique<SplitEdgeWeldedCommand>(&m, edge, 0.5f);
+        } else {
+            const std::uint32_t a = (cell / n) * (n + 1) + cell % n;
+            command = std::make_unique<CollapseEdgeCommand>(&m, edge_joining(m, a, a + n + 2), 0);
+        }
+        cell += 12;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        command->redo();
+        times.push_back(std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - start)
+                            .count());
+        if (command->is_noop()) state.SkipWithError("refused");
+        state.PauseTiming();
+        done.push_back(std::move(command));
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+}
+BENCHMARK(BM_EditSeriesAfterWalks)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(6);
 
 }  // namespace
 }  // namespace zelkor

@@ -31,12 +31,30 @@ int longest_axis(Vec3 extent) {
     return 2;
 }
 
-// An item beside its box, so that the build reads and moves boxes in order instead of through
-// the item order.
-struct BuildItem {
-    Aabb box;
-    std::uint32_t item;
-};
+using BuildItem = LazyBvh::Work;
+
+// The box of the items of work[begin, end) and the axis a split of them takes: the longest
+// axis of their centres' box.
+int run_box_and_axis(const BuildItem* work, std::uint32_t begin, std::uint32_t end, Aabb& box) {
+    Aabb centres;
+    for (std::uint32_t i = begin; i < end; ++i) {
+        const Aabb& b = work[i].box;
+        box.expand(b);
+        centres.include_point(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
+    }
+    return longest_axis(centres.max - centres.min);
+}
+
+// Puts the median item of work[begin, end) along the axis at begin + (end - begin) / 2, the
+// lower half before it and the upper half after, and returns that place.
+std::uint32_t split_run(BuildItem* work, std::uint32_t begin, std::uint32_t end, int axis) {
+    const std::uint32_t mid = begin + (end - begin) / 2;
+    std::nth_element(work + begin, work + mid, work + end,
+                     [axis](const BuildItem& a, const BuildItem& b) {
+                         return centre_on(a.box, axis) < centre_on(b.box, axis);
+                     });
+    return mid;
+}
 
 // The node over work[begin, end), which stands for the item-order run from base + begin: the
 // selection makes the same comparisons as one through the item order, so the same moves and
@@ -44,12 +62,7 @@ struct BuildItem {
 void build_carried_node(Bvh& bvh, std::uint32_t node, std::vector<BuildItem>& work,
                         std::uint32_t base, std::uint32_t begin, std::uint32_t end) {
     Aabb box;
-    Aabb centres;
-    for (std::uint32_t i = begin; i < end; ++i) {
-        const Aabb& b = work[i].box;
-        box.expand(b);
-        centres.include_point(Vec3{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)});
-    }
+    const int axis = run_box_and_axis(work.data(), begin, end, box);
     bvh.nodes[node].box = box;
     const std::uint32_t count = end - begin;
     if (count <= 4) {
@@ -57,12 +70,7 @@ void build_carried_node(Bvh& bvh, std::uint32_t node, std::vector<BuildItem>& wo
         bvh.nodes[node].count = count;
         return;
     }
-    const int axis = longest_axis(centres.max - centres.min);
-    const std::uint32_t mid = begin + count / 2;
-    std::nth_element(work.begin() + begin, work.begin() + mid, work.begin() + end,
-                     [axis](const BuildItem& a, const BuildItem& b) {
-                         return centre_on(a.box, axis) < centre_on(b.box, axis);
-                     });
+    const std::uint32_t mid = split_run(work.data(), begin, end, axis);
     const auto child = static_cast<std::uint32_t>(bvh.nodes.size());
     bvh.nodes.emplace_back();
     bvh.nodes.emplace_back();
@@ -70,6 +78,22 @@ void build_carried_node(Bvh& bvh, std::uint32_t node, std::vector<BuildItem>& wo
     bvh.nodes[node].count = 0;
     build_carried_node(bvh, child, work, base, begin, mid);
     build_carried_node(bvh, child + 1, work, base, mid, end);
+}
+
+using SubtreeSizes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+// The nodes a run of COUNT items takes in a hierarchy (a Bvh or a RayBvh, which split alike):
+// its own and, above four items, those of its two halves (count / 2 and the rest). The runs
+// at one depth differ by at most one item, so a short table of the counts met serves.
+std::uint32_t subtree_nodes(std::uint32_t count, SubtreeSizes& known) {
+    if (count <= 4) return 1;
+    for (const auto& [c, nodes] : known) {
+        if (c == count) return nodes;
+    }
+    const std::uint32_t half = count / 2;
+    const std::uint32_t nodes = 1 + subtree_nodes(half, known) + subtree_nodes(count - half, known);
+    known.emplace_back(count, nodes);
+    return nodes;
 }
 
 }  // namespace
@@ -101,15 +125,89 @@ LazyBvh::LazyBvh(std::vector<Aabb> boxes) {
     state_ = std::move(state);
 }
 
+const Bvh& LazyBvh::prepared() const {
+    const State& s = *state_;
+    std::call_once(s.once, [&s] {
+        const auto n = static_cast<std::uint32_t>(s.boxes.size());
+        if (n == 0) {
+            s.boxes = {};
+            s.complete.store(1, std::memory_order_release);
+            return;
+        }
+        s.work.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i) s.work[i] = {s.boxes[i], i};
+        s.boxes = {};
+        SubtreeSizes sizes;
+        const std::uint32_t total = subtree_nodes(n, sizes);
+        s.bvh.nodes.resize(total);
+        s.bvh.item_order.resize(n);
+        s.pending.resize(total);
+        s.opened = std::make_unique<std::atomic<std::uint8_t>[]>(total);
+        for (std::uint32_t k = 0; k < total; ++k) s.opened[k].store(0, std::memory_order_relaxed);
+        s.left_to_open = total;
+        Aabb box;
+        const int axis = run_box_and_axis(s.work.data(), 0, n, box);
+        s.bvh.nodes[0].box = box;
+        s.pending[0] = Pending{0, n, 1, static_cast<std::uint8_t>(axis)};
+    });
+    return s.bvh;
+}
+
+void LazyBvh::open(std::uint32_t k) const {
+    const State& s = *state_;
+    const std::lock_guard<std::mutex> hold(s.lock);
+    if (s.opened[k].load(std::memory_order_relaxed) == 0) open_locked(s, k);
+}
+
+// The node's run was settled by its parent's split; a leaf takes it as its items, an inner
+// node splits it and gives each half its box and the places the eager build gives them.
+void LazyBvh::open_locked(const State& s, std::uint32_t k) const {
+    const Pending p = s.pending[k];
+    BvhNode& node = s.bvh.nodes[k];
+    const std::uint32_t count = p.end - p.begin;
+    if (count <= 4) {
+        node.first = p.begin;
+        node.count = count;
+        for (std::uint32_t i = p.begin; i < p.end; ++i) s.bvh.item_order[i] = s.work[i].item;
+    } else {
+        const std::uint32_t mid = split_run(s.work.data(), p.begin, p.end, p.axis);
+        const std::uint32_t child = p.next_free;
+        node.first = child;
+        node.count = 0;
+        SubtreeSizes sizes;
+        const std::uint32_t halves[3] = {p.begin, mid, p.end};
+        std::uint32_t next_free = child + 2;
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            Aabb box;
+            const int axis = run_box_and_axis(s.work.data(), halves[c], halves[c + 1], box);
+            s.bvh.nodes[child + c].box = box;
+            s.pending[child + c] =
+                Pending{halves[c], halves[c + 1], next_free, static_cast<std::uint8_t>(axis)};
+            next_free += subtree_nodes(halves[c + 1] - halves[c], sizes) - 1;
+        }
+    }
+    s.opened[k].store(1, std::memory_order_release);
+    if (--s.left_to_open == 0) {
+        s.work = {};
+        s.pending = {};
+        s.complete.store(1, std::memory_order_release);
+    }
+}
+
 const Bvh& LazyBvh::built() const {
     static const Bvh kNone;
     if (!state_) return kNone;
     const State& s = *state_;
-    std::call_once(s.once, [&s] {
-        bvh_build(s.bvh, s.boxes.data(), static_cast<std::uint32_t>(s.boxes.size()));
-        s.boxes = {};
-    });
-    return s.bvh;
+    const Bvh& bvh = prepared();
+    if (s.complete.load(std::memory_order_acquire) != 0) return bvh;
+    const std::lock_guard<std::mutex> hold(s.lock);
+    // A parent's place comes before its children's, so one pass in place order opens every
+    // node after its parent.
+    const auto total = static_cast<std::uint32_t>(bvh.nodes.size());
+    for (std::uint32_t k = 0; k < total && s.left_to_open > 0; ++k) {
+        if (s.opened[k].load(std::memory_order_relaxed) == 0) open_locked(s, k);
+    }
+    return bvh;
 }
 
 const Aabb& LazyBvh::root_box() const {
@@ -125,23 +223,6 @@ void RayBvh::add_item(std::uint32_t id, const Aabb& box) {
 }
 
 namespace {
-
-using SubtreeSizes = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
-
-// The nodes a run of COUNT items takes in a RayBvh: its own and, above four items, those of its
-// two halves (count / 2 and the rest). The runs at one depth differ by at most one item, so a
-// short table of the counts met serves.
-std::uint32_t ray_subtree_nodes(std::uint32_t count, SubtreeSizes& known) {
-    if (count <= 4) return 1;
-    for (const auto& [c, nodes] : known) {
-        if (c == count) return nodes;
-    }
-    const std::uint32_t half = count / 2;
-    const std::uint32_t nodes =
-        1 + ray_subtree_nodes(half, known) + ray_subtree_nodes(count - half, known);
-    known.emplace_back(count, nodes);
-    return nodes;
-}
 
 // Runs of at most this many items are built whole by one thread.
 constexpr std::uint32_t kRaySubtreeGrain = 16384;
@@ -186,7 +267,7 @@ void fill_ray_node(const std::vector<RayBvh::Item>& items, std::vector<std::uint
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::uint32_t i = 0; i < count; ++i) order[first + i] = keyed[i].second;
     const std::uint32_t left = self + 1;
-    const std::uint32_t right = left + ray_subtree_nodes(half, sizes);
+    const std::uint32_t right = left + subtree_nodes(half, sizes);
     nodes[self].left = static_cast<std::int32_t>(left);
     nodes[self].right = static_cast<std::int32_t>(right);
     children.push_back({first, half, left});
@@ -218,7 +299,7 @@ void RayBvh::build() {
     // several threads, and the runs below the grain are then built whole, one per thread,
     // straight into their places. The nodes are those of one build_node call.
     SubtreeSizes sizes;
-    nodes_.resize(ray_subtree_nodes(n, sizes));
+    nodes_.resize(subtree_nodes(n, sizes));
     std::vector<RaySubtree> depth{{0, n, 0}};
     std::vector<RaySubtree> small;
     while (!depth.empty()) {
@@ -244,7 +325,7 @@ void RayBvh::build() {
 std::int32_t RayBvh::build_node(std::uint32_t first, std::uint32_t count) {
     const auto self = static_cast<std::uint32_t>(nodes_.size());
     SubtreeSizes sizes;
-    nodes_.resize(self + ray_subtree_nodes(count, sizes));
+    nodes_.resize(self + subtree_nodes(count, sizes));
     fill_ray_subtree(items_, item_order_, nodes_, {first, count, self}, sizes);
     return static_cast<std::int32_t>(self);
 }

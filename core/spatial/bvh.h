@@ -4,6 +4,7 @@
 // selection; walks allocate nothing but their results.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -32,25 +33,61 @@ void bvh_build(Bvh& bvh, const Aabb* boxes, std::uint32_t n);
 void bvh_build_node(Bvh& bvh, std::uint32_t node, const Aabb* boxes, std::uint32_t begin,
                     std::uint32_t end);
 
-// A Bvh over boxes it keeps until it is first asked for, then built once (bvh_build, the same
-// nodes and item order), so that a hierarchy nothing walks costs a copy of its boxes and not a
-// build. Copies share the boxes and the one build; asking from several threads at once is safe.
+// A Bvh over boxes it keeps until a walk first needs it, then built node by node as walks
+// reach the nodes: a walk pays for the nodes it opens, not for the whole hierarchy. Every
+// node opened is the one bvh_build makes, at the same place in the node list, over the same
+// run of the item order (the splits depend only on the run's items, and the places only on
+// the counts), so walk gives what bvh_walk over bvh_build gives, and built() (every node
+// opened) is the eager build. Copies share the boxes and the nodes opened; walking and asking
+// from several threads at once is safe.
 class LazyBvh {
   public:
     LazyBvh() = default;
     explicit LazyBvh(std::vector<Aabb> boxes);
-    // The hierarchy, built on the first call.
+    // The whole hierarchy: every node not yet opened is opened first.
     const Bvh& built() const;
     // The root node's box (every item box taken in, in item order); empty without items.
     const Aabb& root_box() const;
 
+    // bvh_walk's traversal over the hierarchy, opening each node the walk reaches whose box
+    // passes node_test.
+    template <class NodeTest, class Item>
+    void walk(NodeTest&& node_test, Item&& item) const;
+
+    // An item beside its box, as the build moves them.
+    struct Work {
+        Aabb box;
+        std::uint32_t item;
+    };
+    // A node's run of the work list, the first free place in the node list when it is opened
+    // (where its children go) and the axis it splits along.
+    struct Pending {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        std::uint32_t next_free = 0;
+        std::uint8_t axis = 0;
+    };
+
   private:
     struct State {
-        mutable std::vector<Aabb> boxes;  // until the build
-        Aabb root;
+        mutable std::mutex lock;
         mutable std::once_flag once;
-        mutable Bvh bvh;
+        mutable std::vector<Aabb> boxes;  // until the first walk
+        Aabb root;
+        mutable Bvh bvh;  // node list sized in full at the first walk; nodes filled as opened
+        mutable std::vector<Work> work;
+        mutable std::vector<Pending> pending;
+        // Per node: 1 once opened (its first and count, a leaf's item run, its children's
+        // boxes written).
+        mutable std::unique_ptr<std::atomic<std::uint8_t>[]> opened;
+        mutable std::uint32_t left_to_open = 0;
+        mutable std::atomic<std::uint8_t> complete{0};
     };
+    // The node list, ready for walks (sized, the root's box in place).
+    const Bvh& prepared() const;
+    // Opens node k (its box passed a walk's test) when no walk did yet.
+    void open(std::uint32_t k) const;
+    void open_locked(const State& s, std::uint32_t k) const;
     std::shared_ptr<const State> state_;
 };
 
@@ -95,16 +132,19 @@ inline constexpr int kBvhStackSize = 96;
 // The traversal rule of every Bvh walk: a stack of at most 96 nodes from the root; a node
 // whose box fails node_test(box) is skipped; a leaf hands its items to item(i) in item-order
 // sequence; an inner node pushes first, then first + 1 (so the second subtree comes first),
-// unless the stack would then hold more than 96 entries.
-template <class NodeTest, class Item>
-void bvh_walk(const Bvh& bvh, NodeTest&& node_test, Item&& item) {
+// unless the stack would then hold more than 96 entries. open(k) is called for each node k
+// whose box passed, before its first and count are read.
+template <class Open, class NodeTest, class Item>
+void bvh_walk_opening(const Bvh& bvh, Open&& open, NodeTest&& node_test, Item&& item) {
     if (bvh.nodes.empty()) return;
     std::uint32_t stack[kBvhStackSize];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
-        const BvhNode& node = bvh.nodes[stack[--top]];
+        const std::uint32_t k = stack[--top];
+        const BvhNode& node = bvh.nodes[k];
         if (!node_test(node.box)) continue;
+        open(k);
         if (node.count > 0) {
             for (std::uint32_t i = node.first; i < node.first + node.count; ++i) {
                 item(bvh.item_order[i]);
@@ -114,6 +154,28 @@ void bvh_walk(const Bvh& bvh, NodeTest&& node_test, Item&& item) {
             stack[top++] = node.first + 1;
         }
     }
+}
+
+template <class NodeTest, class Item>
+void bvh_walk(const Bvh& bvh, NodeTest&& node_test, Item&& item) {
+    bvh_walk_opening(bvh, [](std::uint32_t) {}, node_test, item);
+}
+
+template <class NodeTest, class Item>
+void LazyBvh::walk(NodeTest&& node_test, Item&& item) const {
+    if (!state_) return;
+    const Bvh& bvh = prepared();
+    const State& s = *state_;
+    if (s.complete.load(std::memory_order_acquire) != 0) {
+        bvh_walk(bvh, node_test, item);
+        return;
+    }
+    bvh_walk_opening(
+        bvh,
+        [this, &s](std::uint32_t k) {
+            if (s.opened[k].load(std::memory_order_acquire) == 0) open(k);
+        },
+        node_test, item);
 }
 
 // A hierarchy that keeps its items and answers ray queries (the ray-caster's triangles).

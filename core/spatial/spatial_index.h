@@ -1,5 +1,5 @@
 // MeshSpatialIndex: the chunked box index over the vertices, edges and faces of one Mesh. One
-// chunk per 1,024-element block, each with its own Bvh (built when a walk first enters it); the
+// chunk per 1,024-element block, each with its own Bvh (its nodes built as walks reach them); the
 // chunks of each kind sit in a persistent tree (ChunkTree) whose entries carry the boxes and
 // read blocks of the chunks below. After an edit only chunks whose block (or a block they read)
 // changed are rebuilt and only the tree nodes above them copied; the rest are shared. Queries

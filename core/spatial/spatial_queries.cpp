@@ -53,8 +53,7 @@ void walk_two_levels(const Tree& chunks, BoxOf&& box_of, NodeTest&& test, ChunkI
                      AfterChunk&& after_chunk) {
     chunks.walk([&](const auto& summary) { return test(box_of(summary)); },
                 [&](std::uint32_t, const auto& chunk) {
-                    bvh_walk(chunk.tree.built(), test,
-                             [&](std::uint32_t j) { chunk_item(chunk, j); });
+                    chunk.tree.walk(test, [&](std::uint32_t j) { chunk_item(chunk, j); });
                     after_chunk(chunk);
                 });
 }
@@ -337,8 +336,8 @@ void MeshSpatialIndex::plane_faces_near_box(const Aabb& box, float reach,
             const Aabb near = grown(box, (r + c.plane_deviation) * kRoot3 + e);
             if (!boxes_overlap(near, c.box_a)) return;
             // Leaves are taken whole: the caller measures each face against its plane.
-            bvh_walk(
-                c.tree.built(), [&](const Aabb& node) { return boxes_overlap(near, node); },
+            c.tree.walk(
+                [&](const Aabb& node) { return boxes_overlap(near, node); },
                 [&](std::uint32_t j) {
                     const std::uint32_t f = c.boxed_faces[j];
                     if (c.has_plane[f] != 1) return;

@@ -360,5 +360,85 @@ TEST(LazyBvh, BuildsOnceOnFirstAskAndMatchesTheEagerBuild) {
     }
 }
 
+// Walks that open only the nodes they reach give the items, in the order, that bvh_walk over
+// the eager build gives, whatever was opened before them (point, box and empty queries, boxes
+// with coincident centres, runs of every size); afterwards the whole hierarchy is the eager
+// one, node for node.
+TEST(LazyBvh, WalksOpeningNodesAsTheyGoMatchTheEagerBuild) {
+    for (const std::uint32_t n : {1u, 4u, 5u, 9u, 1000u, 1024u}) {
+        SCOPED_TRACE(n);
+        std::vector<Aabb> boxes(n);
+        std::uint32_t seed = 7;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 20) / 64.0f;
+        };
+        for (std::uint32_t i = 0; i < n; ++i) {
+            // Every fifth box repeats the one before: coincident centres.
+            boxes[i] = i % 5 == 4 ? boxes[i - 1] : box_at(next(), next(), next() * 0.01f, 0.2f);
+        }
+        Bvh eager;
+        bvh_build(eager, boxes.data(), n);
+        const LazyBvh lazy(boxes);
+        const LazyBvh copy = lazy;
+        for (int q = 0; q < 40; ++q) {
+            const float x = next(), y = next(), r = q % 4 == 0 ? 0.0f : next() * 0.05f;
+            const Aabb query{{x - r, y - r, -1.0f}, {x + r, y + r, 1.0f}};
+            const auto test = [&query](const Aabb& b) { return boxes_overlap(query, b); };
+            std::vector<std::uint32_t> want, got;
+            bvh_walk(eager, test, [&](std::uint32_t i) { want.push_back(i); });
+            (q % 2 == 0 ? lazy : copy).walk(test, [&](std::uint32_t i) { got.push_back(i); });
+            ASSERT_EQ(got, want) << "query " << q;
+        }
+        std::vector<std::uint32_t> all;
+        lazy.walk([](const Aabb&) { return true; }, [&](std::uint32_t i) { all.push_back(i); });
+        EXPECT_EQ(all, walk_all(eager));
+        const Bvh& built = copy.built();
+        EXPECT_EQ(built.item_order, eager.item_order);
+        ASSERT_EQ(built.nodes.size(), eager.nodes.size());
+        for (std::size_t k = 0; k < eager.nodes.size(); ++k) {
+            const BvhNode& a = built.nodes[k];
+            const BvhNode& b = eager.nodes[k];
+            ASSERT_TRUE(std::memcmp(&a.box, &b.box, sizeof a.box) == 0 && a.first == b.first &&
+                        a.count == b.count)
+                << "node " << k;
+        }
+    }
+    const LazyBvh none;
+    std::uint32_t items = 0;
+    none.walk([](const Aabb&) { return true; }, [&](std::uint32_t) { ++items; });
+    LazyBvh(std::vector<Aabb>{}).walk([](const Aabb&) { return true; },
+                                      [&](std::uint32_t) { ++items; });
+    EXPECT_EQ(items, 0u);
+}
+
+// Copies walked from several threads at once, each towards other items, all find what the
+// eager build finds.
+TEST(LazyBvh, WalksFromSeveralThreadsAtOnceFindTheEagerItems) {
+    const std::uint32_t n = 4096;
+    std::vector<Aabb> boxes(n);
+    for (std::uint32_t i = 0; i < n; ++i) boxes[i] = box_at(float((i * 613) % n), float(i % 17));
+    Bvh eager;
+    bvh_build(eager, boxes.data(), n);
+    const LazyBvh lazy(boxes);
+    constexpr int kThreads = 8;
+    std::vector<std::vector<std::uint32_t>> want(kThreads), got(kThreads);
+    std::vector<std::thread> walkers;
+    for (int t = 0; t < kThreads; ++t) {
+        const Aabb query{{float(t * 500), 0.0f, -1.0f}, {float(t * 500 + 40), 20.0f, 1.0f}};
+        const auto test = [query](const Aabb& b) { return boxes_overlap(query, b); };
+        bvh_walk(eager, test, [&](std::uint32_t i) { want[t].push_back(i); });
+        walkers.emplace_back([&, t, test] {
+            const LazyBvh mine = lazy;
+            mine.walk(test, [&](std::uint32_t i) { got[t].push_back(i); });
+        });
+    }
+    for (std::thread& w : walkers) w.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_FALSE(want[t].empty());
+        EXPECT_EQ(got[t], want[t]) << "thread " << t;
+    }
+}
+
 }  // namespace
 }  // namespace zelkor
