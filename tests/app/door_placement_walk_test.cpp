@@ -415,8 +415,9 @@ TEST_F(DoorPlacementWalk, TheOpeningPreviewBesideADoorShowsWhereTheWindowFits) {
 // transform), then the window of the Components panel and a click further along the same
 // wall: each is cut through the group's own walls and stands in its opening, the door from
 // the floor to the opening's top and the window on its sill, both facing out of the wall;
-// the walls stay closed.
-TEST_F(DoorPlacementWalk, ADoorAndAWindowPlacedOnAGroupedWallSitInTheirOpenings) {
+// the walls stay closed. Both are the group's: the group moved 2 m with the Move tool takes
+// them along.
+TEST_F(DoorPlacementWalk, ADoorAndAWindowPlacedOnAGroupedWallSitInTheirOpeningsAndMoveWithIt) {
     model_ = "grouped.zelk";
     make_grouped_ring();
     if (HasFatalFailure()) return;
