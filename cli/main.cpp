@@ -37,6 +37,7 @@ int finish(int code) {
 
 int main(int argc, char** argv) {
     zelkor::platform::ignore_file_size_signal();
+    zelkor::platform::remove_temporaries_on_termination_signals();
     zelkor::mcp_confine_child_writes();
     try {
         zelkor::utf8_console_args(argc, argv);

@@ -443,6 +443,53 @@ std::int64_t ReadableFile::read_at(char* buffer, std::size_t size, std::uint64_t
     }
 }
 
+namespace {
+
+// The temporary files of the writes under way, for the termination handler: lock-free
+// pointers to their names, so that the handler can read them whatever the process was doing.
+// A write that finds every slot taken is left to the stale-file removal of the next save.
+constexpr int kTemporarySlots = 64;
+std::atomic<const char*> g_temporaries[kTemporarySlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+int hold_temporary(const char* name) {
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        const char* expected = nullptr;
+        if (g_temporaries[i].compare_exchange_strong(expected, name)) return i;
+    }
+    return -1;
+}
+
+void let_go_of_temporary(int& slot) {
+    if (slot >= 0) g_temporaries[slot].store(nullptr);
+    slot = -1;
+}
+
+// Only async-signal-safe calls: unlink, then the signal's default action.
+extern "C" void remove_temporaries_and_end(int sig) {
+    for (auto& slot : g_temporaries) {
+        if (const char* name = slot.load()) ::unlink(name);
+    }
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);
+}
+
+}  // namespace
+
+void remove_temporaries_on_termination_signals() {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old{};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa{};
+        sa.sa_handler = remove_temporaries_and_end;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(sig, &sa, nullptr);
+    }
+}
+
 std::string temporary_prefix(const fs::path& target) {
     // Built by appending: a sum that opens with a literal inserts at the front of the next
     // string, which GCC 12's -O2 bounds analysis takes for an overflowing copy.
@@ -620,6 +667,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
             mine.st_dev == named.st_dev) {
             fd_ = fd;
             temp_ = fs::path(buf.data());
+            temp_slot_ = hold_temporary(temp_.c_str());
         } else {
             ::close(fd);
         }
@@ -661,6 +709,7 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_ && !error_.empty()) t_write_failure = error_;
     if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    let_go_of_temporary(temp_slot_);
 }
 
 bool AtomicFileWriter::set_permissions(std::uint32_t mode) {
@@ -785,6 +834,7 @@ WriteResult AtomicFileWriter::commit() {
     if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
         fail("cannot replace '" + name_ + "'", errno);
     const bool renamed = good();
+    if (renamed) let_go_of_temporary(temp_slot_);  // the name is the target's now
     if (renamed) {
         let_go_of_replaced(replaced);
     } else if (replaced >= 0) {

@@ -175,6 +175,7 @@ private:
     std::string head_;                // the first bytes written, while a write rule is set
     std::string name_;              // the target as given, for messages
     std::filesystem::path temp_;
+    int temp_slot_ = -1;  // its place among the temporaries a termination signal removes
     int fd_ = -1;
     bool committed_ = false;
     std::string error_;
@@ -224,5 +225,11 @@ bool read_file(const std::filesystem::path& path, std::string& out, std::size_t 
 // Lets a write past the process's file-size limit (ulimit -f) fail with EFBIG
 // instead of ending the program with SIGXFSZ. Both programs call it at start.
 void ignore_file_size_signal();
+
+// Makes SIGTERM, SIGINT and SIGHUP remove the temporary files of the writes under way before
+// they end the process as they would have (a signal the process ignores stays ignored, and a
+// handler installed later replaces this one for its signal): a save stopped by one leaves no
+// temporary file beside its target. Both programs call it at start.
+void remove_temporaries_on_termination_signals();
 
 }  // namespace zelkor::platform

@@ -408,6 +408,43 @@ TEST(AtomicWrite, AForkedChildLetsGoOfReplacedFilesItself) {
     settle_replaced_files();
 }
 
+// A save stopped by a termination signal leaves no temporary file beside its target, and the
+// old file whole; the process still ends by the signal, as it would have without the handler.
+TEST(AtomicWrite, ASaveEndedByATerminationSignalRemovesItsTemporaryFile) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        TempDir d;
+        const fs::path f = d.path / "model.zelk";
+        ASSERT_TRUE(write_file_atomic(f, "old"));
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(30);  // a hang ends the child instead of the test run
+            zelkor::platform::remove_temporaries_on_termination_signals();
+            AtomicFileWriter w(f);
+            w.write(std::string(1u << 20, 'n'));
+            // A second write under way at once: every temporary goes.
+            AtomicFileWriter other(d.path / "other.zelk");
+            other.write("x");
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(entries(d.path), 3u) << "the old file and the two temporaries";
+        ASSERT_EQ(::kill(child, sig), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(entries(d.path), 1u) << "signal " << sig;
+        EXPECT_EQ(file_text(f), "old");
+    }
+}
+
 TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     TempDir d;
     fs::path f = d.path / "a.txt";
