@@ -203,6 +203,7 @@ class Batch {
     std::vector<std::uint32_t> group_of_;     // per position: its group root, or kNone
     std::vector<std::uint8_t> touchy_;        // per position: on a 3-face pair or a soft side
     std::unordered_map<std::uint32_t, Group> groups_;
+    std::vector<RingPlane> plane_;    // per position: the ring's Newell plane
     std::vector<Vec3d> face_normal_;  // per position: the unit Newell normal, when it is fine
     std::vector<std::uint8_t> normal_ok_;
 
@@ -224,10 +225,11 @@ class Batch {
 bool Batch::run(const FaceMergeSweep::InScope& in_scope, const VertexPairSet& rejected,
                 std::uint64_t limit) {
     const std::size_t n = index_.faces.size();
+    plane_.resize(n);
     face_normal_.assign(n, Vec3d{0, 0, 0});
     normal_ok_.assign(n, 0);
     for (std::size_t p = 0; p < n; ++p) {
-        const RingPlane plane = ring_newell_plane(mesh_, index_.rings[p]);
+        const RingPlane& plane = plane_[p] = ring_newell_plane(mesh_, index_.rings[p]);
         if (plane.ok) {
             face_normal_[p] = {plane.normal[0], plane.normal[1], plane.normal[2]};
             normal_ok_[p] = 1;
@@ -253,7 +255,9 @@ bool Batch::run(const FaceMergeSweep::InScope& in_scope, const VertexPairSet& re
             index_.rings[on_pair[0]],
             index_.faces[on_pair[1]],
             index_.rings[on_pair[1]],
-            edges == index_.pair_edges.end() ? nullptr : &edges->second};
+            edges == index_.pair_edges.end() ? nullptr : &edges->second,
+            &plane_[on_pair[0]],
+            &plane_[on_pair[1]]};
         if (exact_(candidate)) {
             exact_result_[c] = 1;
             passing.push_back(c);

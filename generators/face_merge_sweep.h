@@ -16,8 +16,9 @@ namespace zelkor {
 
 class Mesh;
 
-// One candidate: the pair, its two faces (the lower id first) with their rings, and the edge
-// records on the pair (null when none).
+// One candidate: the pair, its two faces (the lower id first) with their rings, the edge
+// records on the pair (null when none) and, where the caller has them, the rings' Newell
+// planes (null when not known; a test then computes them).
 struct MergeCandidate {
     VertexPair pair;
     std::uint32_t face_a = 0;
@@ -25,6 +26,16 @@ struct MergeCandidate {
     std::uint32_t face_b = 0;
     std::span<const std::uint32_t> ring_b;
     const std::vector<std::uint32_t>* edges = nullptr;
+    const RingPlane* plane_a = nullptr;
+    const RingPlane* plane_b = nullptr;
+
+    // ring_newell_plane of each ring, the known one where there is one (the same value).
+    RingPlane newell_a(const Mesh& mesh) const {
+        return plane_a ? *plane_a : ring_newell_plane(mesh, ring_a);
+    }
+    RingPlane newell_b(const Mesh& mesh) const {
+        return plane_b ? *plane_b : ring_newell_plane(mesh, ring_b);
+    }
 };
 
 class FaceMergeSweep {

@@ -25,20 +25,20 @@ bool any_seam(const Mesh& mesh, const std::vector<std::uint32_t>* edges) {
     return false;
 }
 
-// The mergeable test on two valid faces (a the lower id) and the edge records of their pair.
-bool rings_mergeable(const Mesh& mesh, std::uint32_t face_a, std::span<const std::uint32_t> ring_a,
-                     std::uint32_t face_b, std::span<const std::uint32_t> ring_b,
-                     const std::vector<std::uint32_t>* pair_edges) {
-    if (any_seam(mesh, pair_edges)) return false;
-    const Face& a = mesh.faces()[face_a];
-    const Face& b = mesh.faces()[face_b];
+// The mergeable test on a candidate's two valid faces (a the lower id) and the edge records
+// of their pair.
+bool rings_mergeable(const Mesh& mesh, const MergeCandidate& c) {
+    if (any_seam(mesh, c.edges)) return false;
+    const Face& a = mesh.faces()[c.face_a];
+    const Face& b = mesh.faces()[c.face_b];
     if (a.material != b.material || a.extras.back_material != b.extras.back_material) return false;
-    const RingPlane pa = ring_newell_plane(mesh, ring_a);
-    const RingPlane pb = ring_newell_plane(mesh, ring_b);
+    const RingPlane pa = c.newell_a(mesh);
+    const RingPlane pb = c.newell_b(mesh);
     if (!pa.ok || !pb.ok) return false;
     const auto& n = pa.normal;
     if (!(n[0] * pb.normal[0] + n[1] * pb.normal[1] + n[2] * pb.normal[2] >= 0.99999)) return false;
-    return ring_within_plane(mesh, ring_a, pa, 1e-4) && ring_within_plane(mesh, ring_b, pa, 1e-4);
+    return ring_within_plane(mesh, c.ring_a, pa, 1e-4) &&
+           ring_within_plane(mesh, c.ring_b, pa, 1e-4);
 }
 
 }  // namespace
@@ -80,16 +80,18 @@ bool faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, VertexPai
                      std::uint64_t position_a, std::uint64_t position_b) {
     if (position_a >= index.faces.size() || position_b >= index.faces.size()) return false;
     const auto edges = index.pair_edges.find(pair);
-    return rings_mergeable(mesh, index.faces[position_a], index.rings[position_a],
-                           index.faces[position_b], index.rings[position_b],
-                           edges == index.pair_edges.end() ? nullptr : &edges->second);
+    return rings_mergeable(mesh, MergeCandidate{pair, index.faces[position_a],
+                                                index.rings[position_a], index.faces[position_b],
+                                                index.rings[position_b],
+                                                edges == index.pair_edges.end() ? nullptr
+                                                                                : &edges->second});
 }
 
 void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts& counts,
                                bool& changed, VertexPairSet& merged_pairs,
                                VertexPairSet& rejected_pairs, const MeshTopologyIndex* given) {
     const auto attempt = [&](const MergeCandidate& c, FaceMergeSweep& sweep) {
-        if (!rings_mergeable(mesh, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges)) {
+        if (!rings_mergeable(mesh, c)) {
             insert_pair(rejected_pairs, c.pair);
             return false;
         }
@@ -110,9 +112,7 @@ void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts&
         return true;
     };
     const FaceMergeSweep::InScope in_scope = [&](VertexPair p) { return scope.has_pair(p); };
-    const ExactMergeTest exact = [&](const MergeCandidate& c) {
-        return rings_mergeable(mesh, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges);
-    };
+    const ExactMergeTest exact = [&](const MergeCandidate& c) { return rings_mergeable(mesh, c); };
     const BatchMergeOutcome batch =
         batch_merge_faces(mesh, in_scope, rejected_pairs, merged_pairs, kMergeLimit, given,
                           BatchMergeRules{}, exact, [](std::uint32_t) { return false; });

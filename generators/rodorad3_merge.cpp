@@ -19,19 +19,20 @@ namespace {
 
 constexpr std::uint64_t kMergeLimit = 200000;
 
-// The test on two valid faces across their pair, with the edge records of the pair.
-bool rings_mergeable(const Mesh& mesh, VertexPair pair, std::uint32_t face_a,
-                     std::span<const std::uint32_t> ring_a, std::uint32_t face_b,
-                     std::span<const std::uint32_t> ring_b,
-                     const std::vector<std::uint32_t>* pair_edges, const Rodorad3Options& options,
+// The test on a candidate's two valid faces across their pair, with the edge records of the
+// pair.
+bool rings_mergeable(const Mesh& mesh, const MergeCandidate& c, const Rodorad3Options& options,
                      const Rodorad3Context& context) {
-    if (pair_edges) {
-        for (const std::uint32_t e : *pair_edges) {
+    const VertexPair pair = c.pair;
+    const std::uint32_t face_a = c.face_a, face_b = c.face_b;
+    const std::span<const std::uint32_t> ring_a = c.ring_a, ring_b = c.ring_b;
+    if (c.edges) {
+        for (const std::uint32_t e : *c.edges) {
             if (e < mesh.edges().size() && mesh.edges()[e].seam) return false;
         }
     }
-    const RingPlane pa = ring_newell_plane(mesh, ring_a);
-    const RingPlane pb = ring_newell_plane(mesh, ring_b);
+    const RingPlane pa = c.newell_a(mesh);
+    const RingPlane pb = c.newell_b(mesh);
     if (!pa.ok || !pb.ok) return false;
     const auto& n = pa.normal;
     const double d = n[0] * pb.normal[0] + n[1] * pb.normal[1] + n[2] * pb.normal[2];
@@ -118,10 +119,12 @@ bool rodorad3_faces_mergeable(const Mesh& mesh, const MeshTopologyIndex& index, 
                               const Rodorad3Options& options, const Rodorad3Context& context) {
     if (first >= index.faces.size() || second >= index.faces.size()) return false;
     const auto edges = index.pair_edges.find(pair);
-    return rings_mergeable(mesh, pair, index.faces[first], index.rings[first], index.faces[second],
-                           index.rings[second],
-                           edges == index.pair_edges.end() ? nullptr : &edges->second, options,
-                           context);
+    return rings_mergeable(mesh,
+                           MergeCandidate{pair, index.faces[first], index.rings[first],
+                                          index.faces[second], index.rings[second],
+                                          edges == index.pair_edges.end() ? nullptr
+                                                                          : &edges->second},
+                           options, context);
 }
 
 std::pair<std::uint64_t, std::uint64_t> rodorad3_merge_faces(Mesh& mesh,
@@ -132,8 +135,7 @@ std::pair<std::uint64_t, std::uint64_t> rodorad3_merge_faces(Mesh& mesh,
     VertexPairSet merged;
     std::uint64_t empty = 0;
     const auto attempt = [&](const MergeCandidate& c, FaceMergeSweep& sweep) {
-        if (!rings_mergeable(mesh, c.pair, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges, options,
-                             context)) {
+        if (!rings_mergeable(mesh, c, options, context)) {
             insert_pair(rejected, c.pair);
             return false;
         }
@@ -148,8 +150,7 @@ std::pair<std::uint64_t, std::uint64_t> rodorad3_merge_faces(Mesh& mesh,
     };
     const FaceMergeSweep::InScope in_scope = [&](VertexPair p) { return scope.contains_pair(p); };
     const ExactMergeTest exact = [&](const MergeCandidate& c) {
-        return rings_mergeable(mesh, c.pair, c.face_a, c.ring_a, c.face_b, c.ring_b, c.edges, options,
-                               context);
+        return rings_mergeable(mesh, c, options, context);
     };
     // Faces whose test compares texture coordinates: the batch leaves those to the loop.
     const FaceTest compares_uvs = [&](std::uint32_t f) {
