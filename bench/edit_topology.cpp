@@ -120,6 +120,30 @@ void BM_SurfaceRegion100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
 
+// The region of a middle block of the grid, of side 100, 200, 400 and 800 faces (10,000 to
+// 640,000 faces in the million): the walk should cost the block, near linearly.
+void BM_SurfaceRegionBlock(benchmark::State& state) {
+    const auto side = std::min(static_cast<std::uint32_t>(state.range(0)), kSide);
+    Mesh m = soft_grid();
+    std::vector<std::uint32_t> faces;
+    const std::uint32_t from = (kSide - side) / 2;
+    for (std::uint32_t r = from; r < from + side; ++r) {
+        for (std::uint32_t c = from; c < from + side; ++c) faces.push_back(r * kSide + c);
+    }
+    m.spatial_index();
+    std::size_t found = 0;
+    for (auto _ : state) found = m.surface_region_within(faces[faces.size() / 2], faces).size();
+    state.counters["region"] = double(found);
+    state.SetComplexityN(static_cast<std::int64_t>(faces.size()));
+}
+BENCHMARK(BM_SurfaceRegionBlock)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Arg(800)
+    ->Complexity(benchmark::oNLogN)
+    ->Unit(benchmark::kMillisecond);
+
 // One edit on a fresh copy of the mesh, prepared as an open model (bench/support/open_copy.h).
 template <class Edit>
 void one_edit(benchmark::State& state, const Mesh& source, Edit edit) {

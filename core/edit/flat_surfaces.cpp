@@ -1,11 +1,13 @@
 // Flat surfaces: coplanar faces joined across soft or seam edges, which the user picks as one
 // face. Counting is a union-find over the listed faces' joining sides (keys sorted once, so
 // near linear in their ring lengths); the region walk asks the spatial index for the faces at
-// each side's vertex, so it costs the region's size rather than the mesh's.
+// each side's vertex (once a vertex), so it costs the region's size rather than the mesh's.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <span>
+#include <unordered_map>
 
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
@@ -186,19 +188,32 @@ std::vector<std::uint32_t> Mesh::surface_region_within(
     visited[seed] = 1;
     std::vector<std::uint64_t> keys, other_keys;
     std::vector<std::uint8_t> flags, other_flags;
-    std::vector<std::uint32_t> near, kept;
+    std::vector<std::uint32_t> kept;
+    // The faces at each vertex, asked of the index once: a vertex is the low end of several
+    // sides, each met from both of its faces. Runs of one list, by vertex.
+    std::unordered_map<std::uint32_t, std::pair<std::size_t, std::size_t>> at_vertex;
+    std::vector<std::uint32_t> at_vertex_faces;
+    std::span<const std::uint32_t> near;
     for (std::size_t q = 0; q < result.size(); ++q) {
         face_edge_keys(result[q], keys, flags);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (!flags[i]) continue;
             const std::uint64_t k = keys[i];
             const auto low = static_cast<std::uint32_t>(k >> 32);
-            near.clear();
             if (low < vertices_.size()) {
-                if (index == nullptr) index = spatial_index();
-                index->faces_at_vertex(low, vertices_[low].position(), near);
-                std::sort(near.begin(), near.end());
-                near.erase(std::unique(near.begin(), near.end()), near.end());
+                const auto [run, fresh] = at_vertex.try_emplace(low);
+                if (fresh) {
+                    if (index == nullptr) index = spatial_index();
+                    const std::size_t from = at_vertex_faces.size();
+                    index->faces_at_vertex(low, vertices_[low].position(), at_vertex_faces);
+                    const auto first = at_vertex_faces.begin() + static_cast<std::ptrdiff_t>(from);
+                    std::sort(first, at_vertex_faces.end());
+                    at_vertex_faces.erase(std::unique(first, at_vertex_faces.end()),
+                                          at_vertex_faces.end());
+                    run->second = {from, at_vertex_faces.size() - from};
+                }
+                near = std::span<const std::uint32_t>(at_vertex_faces)
+                           .subspan(run->second.first, run->second.second);
             } else {
                 if (!fallback_built) {
                     std::vector<std::uint8_t> seen(nf, 0);

@@ -2,6 +2,8 @@
 // and the ring side keys they share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/edit/edit_fixtures.h"
@@ -126,6 +128,82 @@ TEST(SurfaceRegionWithin, SeedFirstAndNeverThroughANonCandidate) {
     EXPECT_EQ(m.flat_surface_faces(2), (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(m.count_surfaces({0, 2}), 2u);  // the joining face is not selected
     EXPECT_EQ(m.count_surfaces({0, 1, 2}), 1u);
+}
+
+// The region by a plain flood: from the seed across every side whose holders among the
+// candidates (and the seed) all join there, to faces coplanar with the seed.
+std::vector<std::uint32_t> flooded_region(const Mesh& m, std::uint32_t seed,
+                                          const std::vector<std::uint32_t>& candidates) {
+    std::vector<std::uint8_t> in(m.faces().size(), 0);
+    for (std::uint32_t f : candidates) in[f] = 1;
+    in[seed] = 1;
+    std::vector<std::uint32_t> out{seed};
+    std::vector<std::uint8_t> seen(m.faces().size(), 0);
+    seen[seed] = 1;
+    std::vector<std::uint64_t> keys, other;
+    std::vector<std::uint8_t> flags, other_flags;
+    for (std::size_t q = 0; q < out.size(); ++q) {
+        m.face_edge_keys(out[q], keys, flags);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (!flags[i]) continue;
+            std::vector<std::uint32_t> holders;
+            bool blocked = false;
+            for (std::uint32_t g = 0; g < m.faces().size(); ++g) {
+                if (!in[g]) continue;
+                m.face_edge_keys(g, other, other_flags);
+                bool holds = false;
+                for (std::size_t j = 0; j < other.size(); ++j) {
+                    if (other[j] != keys[i]) continue;
+                    holds = true;
+                    blocked = blocked || !other_flags[j];
+                }
+                if (holds) holders.push_back(g);
+            }
+            if (blocked) continue;
+            for (std::uint32_t g : holders) {
+                if (!seen[g] && m.are_faces_coplanar(seed, g)) {
+                    seen[g] = 1;
+                    out.push_back(g);
+                }
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Grids of quads whose inner sides are soft or hard at random, one of them carrying a fin
+// (a third face on a soft side, hard or soft itself), with random candidate lists: the
+// region is the flood's, whatever corners the sides share.
+TEST(SurfaceRegionWithin, IsTheFloodAcrossJoiningSides) {
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const std::uint32_t n = 3 + round % 5;
+        Mesh m;
+        for (std::uint32_t r = 0; r <= n; ++r)
+            for (std::uint32_t c = 0; c <= n; ++c) m.add_vertex({float(c), float(r), 0});
+        for (std::uint32_t r = 0; r < n; ++r)
+            for (std::uint32_t c = 0; c < n; ++c) {
+                const std::uint32_t a = r * (n + 1) + c;
+                m.add_quad(a, a + 1, a + n + 2, a + n + 1);
+            }
+        const std::uint32_t fin_top = m.add_vertex({1, 0, 1});
+        const std::uint32_t fin_top2 = m.add_vertex({1, 1, 1});
+        const std::uint32_t fin = *m.add_quad(1, n + 2, fin_top2, fin_top);
+        m.link_shared_edges();
+        for (std::uint32_t e = 0; e < m.edges().size(); ++e) m.set_edge_soft(e, next() % 4 != 0);
+        if (round % 2) m.set_edge_soft(m.half_edges()[m.faces()[fin].first_half_edge].edge, 0);
+        std::vector<std::uint32_t> candidates;
+        for (std::uint32_t f = 0; f < m.faces().size(); ++f)
+            if (next() % 5 != 0) candidates.push_back(f);
+        const std::uint32_t from = next() % (n * n);
+        EXPECT_EQ(m.surface_region_within(from, candidates), flooded_region(m, from, candidates))
+            << "round " << round;
+    }
 }
 
 }  // namespace
