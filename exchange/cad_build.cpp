@@ -239,11 +239,13 @@ class ReferenceDemand {
                 spent = capped_add(spent, copy_cost(flat));
             }
             instances = capped_add(instances, insert.copy_count());
+            instance_points = capped_add(instance_points, capped_mul(flat, insert.copy_count()));
         }
     }
 
     std::uint64_t spent = 0;      // points charged against the budget, capped at kPlacementCap
     std::uint64_t instances = 0;  // model-space copies of known blocks, capped likewise
+    std::uint64_t instance_points = 0;  // the points those instances show, capped likewise
 
   private:
     // The points of block INDEX flattened at DEPTH in FLAT; false where flatten_cached gives
@@ -310,6 +312,13 @@ bool build_cad_drawing(CadDrawing& drawing, Mesh& mesh, Document* document) {
         drawing.refusal = import_budget_refusal("the drawing", demand.instances,
                                                 drawing.instance_budget, "component instances",
                                                 demand.instances == kPlacementCap);
+        return false;
+    }
+    if (document != nullptr && demand.instance_points > drawing.instance_point_budget) {
+        drawing.refusal = import_budget_refusal("the drawing", demand.instance_points,
+                                                drawing.instance_point_budget,
+                                                "points shown by component instances",
+                                                demand.instance_points == kPlacementCap);
         return false;
     }
     if (demand.spent > drawing.reference_point_budget) {

@@ -78,6 +78,14 @@ inline constexpr std::uint64_t kCadReferencePointBudget = 16u * 1024u * 1024u;
 // more is refused before anything is placed.
 inline constexpr std::uint64_t kCadInstanceBudget = 500000;
 
+// Points that the component instances of one import show in the model between them (each
+// instance its definition's points). They share one mesh, but the model is still drawn and
+// counted whole (the console flattens it for its preview), so an INSERT array of a large block
+// would otherwise ask for billions of points from a file of a few megabytes; a drawing that
+// asks for more is refused before anything is placed. The bound is the one every import's
+// placed faces and a glTF scene's placed vertices keep.
+inline constexpr std::uint64_t kCadInstancePointBudget = std::uint64_t(1) << 25;
+
 // Most warnings one drawing keeps.
 inline constexpr std::size_t kCadMaxWarnings = 32;
 
@@ -112,8 +120,9 @@ struct CadDrawing {
     // The reference budget of this import and what the build has spent of it.
     std::uint64_t reference_point_budget = kCadReferencePointBudget;
     std::uint64_t reference_points_used = 0;
-    // The instances this import may place in a document.
+    // The instances this import may place in a document, and the points they may show.
     std::uint64_t instance_budget = kCadInstanceBudget;
+    std::uint64_t instance_point_budget = kCadInstancePointBudget;
     // Why the build refused the drawing (a sentence), empty otherwise.
     std::string refusal;
     // What the build said of the unit when the drawing names none, empty otherwise.

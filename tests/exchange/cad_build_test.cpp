@@ -490,6 +490,19 @@ TEST(CadBuildTest, InstancesSpendTheirDefinitionsPointsOnce) {
               "16,777,216 an import may place");
     EXPECT_EQ(exploded.reference_points_used, 0u);
     EXPECT_EQ(flat.curves().size(), 0u);
+    // The model still shows every instance's points: a 1000 x 500 array of the block, within
+    // the instance budget, would show 5,000,000,000 and is refused before anything is placed.
+    CadDrawing array = drawing();
+    array.inserts.resize(1);
+    array.inserts[0].columns = 1000;
+    array.inserts[0].rows = 500;
+    Document none;
+    EXPECT_FALSE(build_cad_drawing(array, mesh, &none));
+    EXPECT_EQ(array.refusal,
+              "the drawing asks for 5,000,000,000 points shown by component instances, more than "
+              "the 33,554,432 an import may place");
+    EXPECT_EQ(none.definitions.size(), 0u);
+    EXPECT_EQ(none.count_instances(), 0u);
 }
 
 // Nested copies are charged once, as the points of the copy that places them: a block holding
