@@ -21,16 +21,13 @@ std::uint32_t block_of(std::uint32_t id) {
     return id / kChunkSize;
 }
 
-// Appends the block unless it is one of the last four appended: the lists are sorted and
-// made unique once the chunk is read, and a chunk's rings mostly alternate between a few
-// blocks (the rows of a grid), which would otherwise leave an entry for nearly every corner
-// to sort.
-void note_block(std::vector<std::uint32_t>& list, std::uint32_t id) {
+// Appends the block unless it is one of the last two appended: the lists are sorted and
+// made unique once the chunk is read, and a chunk's rings mostly alternate between two blocks
+// (the rows of a grid), which would otherwise leave an entry for nearly every corner to sort.
+inline void note_block(std::vector<std::uint32_t>& list, std::uint32_t id) {
     const std::uint32_t b = block_of(id);
     const std::size_t n = list.size();
-    for (std::size_t i = n > 4 ? n - 4 : 0; i < n; ++i) {
-        if (list[i] == b) return;
-    }
+    if ((n > 0 && list[n - 1] == b) || (n > 1 && list[n - 2] == b)) return;
     list.push_back(b);
 }
 

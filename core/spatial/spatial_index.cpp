@@ -162,7 +162,9 @@ void build_chunk_jobs(const std::vector<ChunkJob>& jobs, const Mesh& mesh,
         }
         return;
     }
-    parallel_for_each(jobs.begin(), jobs.end(), [&](const ChunkJob& job) {
+    // Face chunks, the costliest to build, come last in the list: taken from the end, they
+    // start first and do not leave one thread finishing them after the others are done.
+    parallel_for_each(jobs.rbegin(), jobs.rend(), [&](const ChunkJob& job) {
         built[static_cast<std::size_t>(&job - jobs.data())] =
             build_one_job(job, mesh, hashes, previous);
     });
