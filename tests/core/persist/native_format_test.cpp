@@ -828,3 +828,32 @@ TEST(NativeFormat, EdgeAnchorsAreResolvedOnTheWholeMesh) {
         EXPECT_EQ(test::model_text(again->document, again->materials, again->mesh), saved) << where;
     }
 }
+
+// A top-level list with more entry lines than its header declares is refused at the first
+// line past it, naming the list, its count and the line: such a line (a number line, or a named
+// record with its tab) is no section of its own, and skipping it dropped an entry. Unknown
+// section words, blank lines and the known one-line sections still pass.
+TEST(NativeFormat, TopLevelListsThatDisagreeWithTheirHeadersAreRefused) {
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"MATERIALS 1\na\tA\t1 1 1 1 1 0\nb\tB\t1 1 1 1 1 0\n",
+         "The file is damaged: its MATERIALS block declares 1 entry, but line 6, "
+         "\"b\tB\t1 1 1 1 1 0\", follows them where the next section should begin."},
+        {"LABELS 1\n0 0 0 0.3 -1\tone\n1 0 0 0.3 -1\ttwo\n",
+         "The file is damaged: its LABELS block declares 1 entry, but line 6, "
+         "\"1 0 0 0.3 -1\ttwo\", follows them where the next section should begin."},
+        {"TAGS 0\nLayer\t1\n",
+         "The file is damaged: its TAGS block declares 0 entries, but line 5, \"Layer\t1\", "
+         "follows them where the next section should begin."},
+    };
+    for (const auto& c : cases) {
+        auto p = parse(file_with(c.lines));
+        EXPECT_FALSE(p->ok) << c.lines;
+        EXPECT_EQ(p->message, c.message) << c.lines;
+    }
+    auto ok = parse(file_with("TAGS 1\nT\t1\nFUTURE_SECTION 2\n\nLENGTH_UNIT cm\n"));
+    ASSERT_TRUE(ok->ok) << ok->message;
+    EXPECT_EQ(ok->document.tags.size(), 1u);
+}
