@@ -294,8 +294,8 @@ std::optional<std::string> route_line(std::string_view line, const std::string& 
                                       McpSession& session, CallRouter& router, McpCalls& calls) {
     JsonValue request;
     const std::string_view text = message_text(line);
-    if (text.find('[') != std::string_view::npos && first_bad_utf8(text) == std::string_view::npos &&
-        json_parse(text, request, nullptr) &&
+    if (text.find('[') != std::string_view::npos && !text.starts_with(kByteOrderMark) &&
+        first_bad_utf8(text) == std::string_view::npos && json_parse(text, request, nullptr) &&
         request.is_array() && batch_runs_tools(request) &&
         session.protocol_version == kMcpBatchProtocolVersion) {
         calls.submit({}, [message = std::string(text), session, &server_folder](ChildGuard& guard) {

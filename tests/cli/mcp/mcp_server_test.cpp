@@ -188,6 +188,24 @@ TEST(McpLines, ByteOrderMarkIsPassedOver) {
                               session)
                   .value_or("<none>"),
               "[" + kPing1 + "]");
+    // The server loop, which hands a batch that runs tools to a worker, reads the same.
+    const std::string call = "{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"tools/call\",\"params\":{"
+                             "\"name\":\"zelkor_run\",\"arguments\":{\"args\":[]}}}";
+    const std::vector<std::string> writes = serve(
+        {"{\"jsonrpc\":\"2.0\",\"id\":0,\"method\":\"initialize\",\"params\":{\"protocolVersion\":"
+         "\"2025-03-26\"}}\n",
+         bom + "[" + call + "]\n", bom + bom + "[" + call + "]\n"});
+    // The batch is answered by a worker, the refused line at once: in either order.
+    ASSERT_EQ(writes.size(), 3u);
+    std::vector<std::string> later(writes.begin() + 1, writes.end());
+    std::sort(later.begin(), later.end());
+    EXPECT_EQ(later,
+              (std::vector<std::string>{
+                  "[" + jsonrpc_result("2", tool_text("\"args\" must be a non-empty array of strings.", true)) +
+                      "]\n",
+                  jsonrpc_error("null", -32700,
+                                "Parse error: at byte 3: a byte-order mark may only open the message") +
+                      "\n"}));
 }
 
 // Valid JSON that is not a message object is an invalid request, with the reason.
