@@ -8,6 +8,7 @@
 #include "cli/commands/counted_edit.h"
 #include "cli/commands/edge_vertex_handlers.h"
 #include "cli/console_text.h"
+#include "cli/model_io.h"
 #include "core/commands/local_topology_commands.h"
 
 namespace zelkor {
@@ -68,8 +69,9 @@ int cmd_edge_dissolve(const std::filesystem::path& in, const std::filesystem::pa
         return 1;
     }
     if (!run.save(out)) return 1;
+    // The two faces as they were given, the merged one under its id in the file written.
     std::cout << "linked=" << run.linked << " dissolved edge " << edge << ": faces " << r.kept_face
-              << " + " << r.removed_face << " -> " << r.kept_face << " (" << r.merged_ring_size
+              << " + " << r.removed_face << " -> " << saved_face_id(run.mesh, r.kept_face) << " (" << r.merged_ring_size
               << "-gon), area " << format_g(r.area_before) << " -> " << format_g(r.area_after)
               << ", saved to " << quoted_path(out) << "\n";
     return 0;

@@ -639,7 +639,8 @@ int cmd_import_image(const std::filesystem::path& image, const std::filesystem::
         std::cerr << "Failed to save: " << quoted_path(out) << reason_tail(why) << "\n";
         return 1;
     }
-    std::cout << "import-image " << picture.width << "x" << picture.height << " px as face " << face
+    std::cout << "import-image " << picture.width << "x" << picture.height << " px as face "
+              << saved_face_id(mesh, face)
               << ", " << format_g(w) << " x " << format_g(h)
               << " m, uvs=" << (mesh.valid_uv_count() > 0 ? 1 : 0) << ", saved to "
               << quoted_path(out) << "\n";

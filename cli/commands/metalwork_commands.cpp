@@ -69,7 +69,7 @@ int cmd_facade_screen(const CliOptions& o) {
         return 2;
     }
     if (o.out_given && !save_model(o.out, doc, materials, mesh)) return 1;
-    std::cout << "facade-screen face=" << face << " "
+    std::cout << "facade-screen face=" << (o.out_given ? saved_face_id(mesh, face) : face) << " "
               << (spec.vertical ? "vertical" : "horizontal") << " panel=" << spec.width << "x"
               << spec.height << " blades=" << r.blades << " pitch=" << r.run.pitch
               << " gap=" << r.run.gap << " footprint=" << r.footprint

@@ -88,6 +88,38 @@ std::string opening_misfit_reason(const Mesh& mesh, std::uint32_t face, const Op
     return {};
 }
 
+// A wall face before a cut rebuilds it: its plane and the first face id the cut will make.
+struct WallBeforeCut {
+    std::uint32_t face;
+    Vec3 normal;
+    Vec3 point;
+    std::uint64_t first_new;
+};
+
+WallBeforeCut wall_before_cut(const Mesh& mesh, std::uint32_t face) {
+    const std::vector<std::uint32_t> ring = mesh.face_vertices(face);
+    const Vec3 point = ring.empty() ? Vec3{} : mesh.vertices()[ring.front()].position();
+    return {face, mesh.face_normal(face).normal, point, mesh.faces().size()};
+}
+
+// The id, in the file a save of MESH writes, of the face that stands for the wall after the
+// cut: the cut rebuilds the wall round the opening, so it is the first face made by the cut
+// that lies in the wall's plane and faces its way (the wall face itself when none does).
+std::uint32_t saved_wall_face(const Mesh& mesh, const WallBeforeCut& wall) {
+    for (std::uint64_t f = wall.first_new; f < mesh.faces().size(); ++f) {
+        const std::uint32_t id = static_cast<std::uint32_t>(f);
+        if (!mesh.face_alive(id)) continue;
+        const std::vector<std::uint32_t> ring = mesh.face_vertices(id);
+        if (ring.empty()) continue;
+        const Vec3 p = mesh.vertices()[ring.front()].position();
+        if (dot(mesh.faces()[id].normal, wall.normal) > 0.999f &&
+            std::fabs(dot(p - wall.point, wall.normal)) <= 1e-4f) {
+            return saved_face_id(mesh, id);
+        }
+    }
+    return saved_face_id(mesh, wall.face);
+}
+
 int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     const std::string command = std::string("cut-") + d.word;
     if (!require(command.c_str(), {{o.face_given, "--face"}, {o.out_given, "--out"}})) return 1;
@@ -104,9 +136,7 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
         std::cerr << command << ": " << unusable << "; nothing was written\n";
         return 1;
     }
-    const Vec3 wall_normal = mesh.face_normal(o.face).normal;
-    const Vec3 wall_point = mesh.vertices()[mesh.face_vertices(o.face).front()].position();
-    const std::uint64_t faces_before = mesh.faces().size();
+    const WallBeforeCut wall = wall_before_cut(mesh, o.face);
     if (!mesh.cut_door_opening_through(o.face, s.width, s.height, s.sill, s.depth)) {
         std::string why = opening_misfit_reason(mesh, o.face, s);
         if (why.empty()) {
@@ -118,22 +148,8 @@ int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
         std::cerr << command << ": " << why << "; nothing was written\n";
         return 1;
     }
-    // The cut rebuilds the wall round the opening, so the face named is the first face of the
-    // rebuilt wall (in its plane, facing its way) under its id in the saved file.
-    std::uint32_t wall = o.face;
-    for (std::uint64_t f = faces_before; f < mesh.faces().size(); ++f) {
-        const std::uint32_t id = static_cast<std::uint32_t>(f);
-        const std::vector<std::uint32_t> ring = mesh.face_vertices(id);
-        if (!mesh.face_alive(id) || ring.empty()) continue;
-        const Vec3 p = mesh.vertices()[ring.front()].position();
-        if (dot(mesh.faces()[id].normal, wall_normal) > 0.999f &&
-            std::fabs(dot(p - wall_point, wall_normal)) <= 1e-4f) {
-            wall = id;
-            break;
-        }
-    }
     if (!save_model(o.out, doc, materials, mesh)) return 1;
-    std::cout << "Cut " << d.word << " opening in face " << saved_face_id(mesh, wall)
+    std::cout << "Cut " << d.word << " opening in face " << saved_wall_face(mesh, wall)
               << ", saved to " << quoted_path(o.out) << "\n";
     return 0;
 }
@@ -211,6 +227,7 @@ int cmd_window_joinery(const CliOptions& o) {
     if (chosen < 0) return 2;
     const std::uint32_t face = std::uint32_t(chosen);
     const std::uint64_t before = mesh.count_alive_faces();
+    const WallBeforeCut wall = wall_before_cut(mesh, face);
 
     // The click's context: this model, a fresh inference engine and history, no hovered face.
     InferenceEngine inference;
@@ -243,7 +260,9 @@ int cmd_window_joinery(const CliOptions& o) {
     }
     if (o.out_given && !save_model(o.out, doc, materials, mesh)) return 1;
     const bool g = tool.joinery.glazed;
-    std::cout << "window-joinery face=" << face << " kind=" << (o.door ? "door" : "window")
+    // Saved, the wall is named by its id in the file written; else by the one it was given.
+    std::cout << "window-joinery face=" << (o.out_given ? saved_wall_face(mesh, wall) : face)
+              << " kind=" << (o.door ? "door" : "window")
               << " opening=" << tool.width << "x" << tool.height << " sill=" << tool.sill
               << " def=" << tool.definition_id << " lights=" << fit.lights
               << " faces=" << fit.total_faces << " (frame " << fit.frame_faces << ", dividers "

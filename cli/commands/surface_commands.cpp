@@ -80,7 +80,8 @@ int cmd_tile_face(const std::filesystem::path& in, const std::filesystem::path& 
     }
     if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
     const float coverage = layout.face_area > 0.0f ? layout.covered / layout.face_area : 0.0f;
-    std::cout << "tile-face pattern=" << tile_pattern_name(spec.pattern) << " face=" << face
+    std::cout << "tile-face pattern=" << tile_pattern_name(spec.pattern)
+              << " face=" << (out.empty() ? face : saved_face_id(mesh, face))
               << " tiles=" << tiles.size() << " whole=" << layout.whole
               << " trimmed=" << layout.trimmed << " face_area=" << format_g(layout.face_area)
               << " covered=" << format_g(layout.covered) << " coverage=" << format_g(coverage)

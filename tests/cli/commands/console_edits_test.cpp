@@ -141,12 +141,22 @@ TEST_F(ConsoleEdits, OpeningsOnlyInWallsAndTheirSavedFace) {
     EXPECT_FALSE(exists("floor.zelk"));
 
     const test::Loaded box = test::load_back(dir_ / "box.zelk");
-    for (const char* command : {"cut-door", "cut-window"}) {
-        const test::Run r =
-            run({command, "--face", "1", "--in", "box.zelk", "--out", "cut.zelk"});
+    struct Cut {
+        std::vector<std::string> args;
+        const char* head;  // the output up to the face id
+        float opening;
+    };
+    const Cut cuts[] = {
+        {{"cut-door"}, "Cut door opening in face ", 0.9f * 2.1f},
+        {{"cut-window"}, "Cut window opening in face ", 1.2f * 1.4f},
+        {{"window-joinery", "--door"}, "window-joinery face=", 0.9f * 2.1f},
+    };
+    for (const Cut& c : cuts) {
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--face", "1", "--in", "box.zelk", "--out", "cut.zelk"}) args.push_back(a);
+        const test::Run r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
-        const std::string head = std::string("Cut ") + (command[4] == 'd' ? "door" : "window") +
-                                 " opening in face ";
+        const std::string head = c.head;
         ASSERT_EQ(r.out.rfind(head, 0), 0u) << r.out;
         const std::uint32_t named = std::stoul(r.out.substr(head.size()));
         const test::Loaded cut = test::load_back(dir_ / "cut.zelk");
@@ -163,8 +173,7 @@ TEST_F(ConsoleEdits, OpeningsOnlyInWallsAndTheirSavedFace) {
             if (dot(cut.mesh.faces()[f].normal, n) > 0.999f && std::fabs(dot(c - p, n)) < 1e-4f)
                 area += cut.mesh.face_area(f);
         }
-        const float opening = command[4] == 'd' ? 0.9f * 2.1f : 1.2f * 1.4f;
-        EXPECT_NEAR(area, box.mesh.face_area(1) - opening, 1e-3f) << command;
+        EXPECT_NEAR(area, box.mesh.face_area(1) - c.opening, 1e-3f) << r.out;
     }
 }
 

@@ -178,9 +178,10 @@ TEST_F(RoofsAndOpenings, WindowJoineryDrivesTheOpeningTool) {
     EXPECT_NE(window.out.find(" glazed_area="), std::string::npos);
     EXPECT_NE(window.out.find(" undo_steps=1\n"), std::string::npos) << window.out;
 
+    // Saved, the wall is named by the id of its rebuilt face in the file written.
     const test::Run door = run({"window-joinery", "--door", "--in", "box.zelk", "--out", "jd.zelk"});
     ASSERT_EQ(door.code, 0) << door.err;
-    EXPECT_EQ(door.out.rfind("window-joinery face=2 kind=door opening=0.9x2.1 sill=0 def=", 0),
+    EXPECT_EQ(door.out.rfind("window-joinery face=3 kind=door opening=0.9x2.1 sill=0 def=", 0),
               0u)
         << door.out;
     EXPECT_NE(door.out.find("leaves "), std::string::npos);
