@@ -1,6 +1,6 @@
 // Straight skeleton of random orthogonal polygons of 1,000 to 64,000 points (a growth family, up
 // to plans 32 km long whose plain run gets its faces wrong and is run again finer) and of
-// regular polygons of 250 to 4,000 corners; the hip roof on the long plans and on round towers;
+// regular polygons of 250 to 8,000 corners; the hip roof on the long plans and on round towers;
 // the recomputing twin (small sizes only) and CGAL's interior skeleton on the same outlines.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_2.h>
@@ -68,7 +68,10 @@ BENCHMARK(BM_SkeletonRoof)
     ->Arg(-2000)
     ->Unit(benchmark::kMillisecond);
 
-// Regular polygons of radius 10 m: every corner reaches the centre at nearly one moment.
+// Regular polygons of radius 10 m: every corner reaches the centre at nearly one moment. The
+// plain run refuses them, and how many runs again with joined corners it takes before one fits
+// depends on the corner count (one at 250 to 3,000, 6,000 and 8,000, four at 4,000), so the
+// sizes run on past 4,000 to show the growth apart from that.
 void BM_SkeletonRegular(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::vector<Vec2> plan = testing::regular_polygon(n, 10.0);
@@ -84,7 +87,10 @@ BENCHMARK(BM_SkeletonRegular)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(3000)
     ->Arg(4000)
+    ->Arg(6000)
+    ->Arg(8000)
     ->Complexity(benchmark::oNLogN)
     ->Unit(benchmark::kMillisecond);
 

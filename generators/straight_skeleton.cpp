@@ -2081,14 +2081,37 @@ void take_in_corners_on_sides(SkeletonResult& r, double slack) {
         return std::binary_search(cut.begin(), cut.end(), k) &&
                !std::binary_search(kept.begin(), kept.end(), k);
     });
+    // The arcs with the kept sides among them by key, an arc before a kept side of its key
+    // (a stable sort of the arcs followed by the kept sides, keeping the first of each key).
+    // A run's arcs come sorted by key without repeats, so one merge does it.
+    const auto arc_key = [&](const auto& x) { return undirected(x.first, x.second); };
+    const bool sorted_once = std::adjacent_find(r.arcs.begin(), r.arcs.end(),
+                                                [&](const auto& x, const auto& y) {
+                                                    return !(arc_key(x) < arc_key(y));
+                                                }) == r.arcs.end();
+    if (sorted_once) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> merged;
+        merged.reserve(r.arcs.size() + kept.size());
+        std::size_t i = 0;
+        for (const std::uint64_t k : kept) {
+            while (i < r.arcs.size() && arc_key(r.arcs[i]) < k) merged.push_back(r.arcs[i++]);
+            if (i < r.arcs.size() && arc_key(r.arcs[i]) == k) {
+                merged.push_back(r.arcs[i++]);
+            } else {
+                merged.push_back({std::uint32_t(k >> 32), std::uint32_t(k)});
+            }
+        }
+        merged.insert(merged.end(), r.arcs.begin() + static_cast<std::ptrdiff_t>(i), r.arcs.end());
+        r.arcs = std::move(merged);
+        return;
+    }
     for (const std::uint64_t k : kept) r.arcs.push_back({std::uint32_t(k >> 32), std::uint32_t(k)});
     std::stable_sort(r.arcs.begin(), r.arcs.end(), [&](const auto& x, const auto& y) {
-        return undirected(x.first, x.second) < undirected(y.first, y.second);
+        return arc_key(x) < arc_key(y);
     });
     r.arcs.erase(std::unique(r.arcs.begin(), r.arcs.end(),
                              [&](const auto& x, const auto& y) {
-                                 return undirected(x.first, x.second) ==
-                                        undirected(y.first, y.second);
+                                 return arc_key(x) == arc_key(y);
                              }),
                  r.arcs.end());
 }
