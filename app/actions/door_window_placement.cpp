@@ -425,33 +425,35 @@ bool door_window_ghost(Vec3 point, std::int32_t face, const PlaceClickRay& throu
 
 namespace {
 
-// The tool context turned to a grouped wall for one tool call, and back again however the
-// call ends.
-class GroupedWallScope {
+// The tool context's mesh, inference, frame node and hover, given back however the tool call
+// ends; turn_to points them at a grouped wall for the call.
+class ToolContextScope {
   public:
-    GroupedWallScope(ToolContext& context, const GroupedWall& wall)
+    explicit ToolContextScope(ToolContext& context)
         : context_(context),
           mesh_(context.mesh),
           inference_(context.inference),
           frame_node_(context.frame_node),
           has_hover_(context.has_hover),
-          hover_face_(context.hover_face) {
-        context.mesh = wall.mesh;
-        // The inference belongs to the edited mesh: the caller rebuilds it after the call.
-        context.inference = nullptr;
-        context.frame_node = wall.group;
-        context.has_hover = true;
-        context.hover_face = wall.face;
-    }
-    ~GroupedWallScope() {
+          hover_face_(context.hover_face) {}
+    ~ToolContextScope() {
         context_.mesh = mesh_;
         context_.inference = inference_;
         context_.frame_node = frame_node_;
         context_.has_hover = has_hover_;
         context_.hover_face = hover_face_;
     }
-    GroupedWallScope(const GroupedWallScope&) = delete;
-    GroupedWallScope& operator=(const GroupedWallScope&) = delete;
+    ToolContextScope(const ToolContextScope&) = delete;
+    ToolContextScope& operator=(const ToolContextScope&) = delete;
+
+    void turn_to(const GroupedWall& wall) {
+        context_.mesh = wall.mesh;
+        // The inference belongs to the edited mesh: the caller rebuilds it after the call.
+        context_.inference = nullptr;
+        context_.frame_node = wall.group;
+        context_.has_hover = true;
+        context_.hover_face = wall.face;
+    }
 
   private:
     ToolContext& context_;
@@ -469,20 +471,25 @@ bool grouped_wall_of(const ScreenPick& pick, GroupedWall& wall) {
 
 }  // namespace
 
-bool opening_click_on_grouped_wall(Tool& tool, ToolContext& context, const ScreenPick& pick,
-                                   Vec3 point) {
+void opening_tool_click(Tool& tool, ToolContext& context, const ScreenPick& pick, Vec3 point) {
+    ToolContextScope scope(context);
     GroupedWall wall;
-    if (!grouped_wall_of(pick, wall)) return false;
-    const GroupedWallScope scope(context, wall);
-    tool.on_click(context, wall.from_frame.transform_point(point));
-    return true;
+    if (grouped_wall_of(pick, wall)) {
+        scope.turn_to(wall);
+        tool.on_click(context, wall.from_frame.transform_point(point));
+        return;
+    }
+    // The joinery stands in the edited frame's coordinates, so it belongs to the edited group.
+    context.frame_node = app().open_node;
+    tool.on_click(context, point);
 }
 
 bool opening_preview_on_grouped_wall(const Tool& tool, ToolContext& context,
                                      const ScreenPick& pick, Vec3 point, ToolPreview& out) {
     GroupedWall wall;
     if (!grouped_wall_of(pick, wall)) return false;
-    const GroupedWallScope scope(context, wall);
+    ToolContextScope scope(context);
+    scope.turn_to(wall);
     out = tool.preview(context, wall.from_frame.transform_point(point));
     for (auto& segment : out.segments)
         for (Vec3& p : segment) p = wall.to_frame.transform_point(p);

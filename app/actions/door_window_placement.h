@@ -75,14 +75,16 @@ bool grouped_wall(const SceneNode* hit_node, Mesh* hit_mesh, std::int32_t hit_fa
 bool door_window_ghost(Vec3 point, std::int32_t face, const PlaceClickRay& through,
                        ToolPreview& out);
 
-// The Opening tool on a wall of a group inside the edited frame, when PICK hit no face of
-// the edited mesh but a face of such a group: the tool clicks (or previews) in the group's
-// own mesh at POINT taken into the group's coordinates, hovering the hit face, with its
-// joinery placed into the group; the preview comes back in the edited frame. The context's
-// mesh, hover, frame node and inference are restored afterwards (the caller rebuilds the
-// inference). False, nothing done, when the pick is on no such group.
-bool opening_click_on_grouped_wall(Tool& tool, ToolContext& context, const ScreenPick& pick,
-                                   Vec3 point);
+// The Opening tool's click at POINT (the edited frame) with PICK under it. On a wall of a
+// group inside the edited frame (PICK hit no face of the edited mesh but a face of such a
+// group) the tool clicks in the group's own mesh at POINT taken into the group's
+// coordinates, hovering the hit face, and its joinery goes into the group; otherwise it
+// clicks the edited mesh, its joinery going into the edited group (else the root). The
+// context's mesh, hover, frame node and inference are restored afterwards (the caller
+// rebuilds the inference).
+void opening_tool_click(Tool& tool, ToolContext& context, const ScreenPick& pick, Vec3 point);
+// The Opening tool's preview on such a grouped wall, in the edited frame; false, nothing
+// done, when PICK is on no such group.
 bool opening_preview_on_grouped_wall(const Tool& tool, ToolContext& context,
                                      const ScreenPick& pick, Vec3 point, ToolPreview& out);
 

@@ -340,8 +340,9 @@ void tool_click(WindowId window, WPARAM wparam) {
     }
     const std::uint64_t stamp = s.history.stamp();
     // The Opening tool cuts a wall of a closed group in the group's own mesh.
-    if (s.active_tool_kind != kToolOpening ||
-        !opening_click_on_grouped_wall(*s.active_tool, s.tool_context, pick, point))
+    if (s.active_tool_kind == kToolOpening)
+        opening_tool_click(*s.active_tool, s.tool_context, pick, point);
+    else
         s.active_tool->on_click(s.tool_context, point);
     // Values typed after an opening is cut are for the next one, from its width again.
     if (s.active_tool_kind == kToolOpening) s.typing.opening_field = 0;

@@ -514,7 +514,8 @@ TEST_F(DoorWindowPlacement, TheGhostIsTheBoxOfTheInstanceTheClickPlaces) {
 // shows the opening on that wall in the world, and the click cuts it through the group's own
 // walls and fits the joinery into the group, one undo step; the root mesh is not touched and
 // the tool's context is the edited mesh's again. A face of the edited mesh, a locked group
-// or a component's shared mesh are left to the tool's own road.
+// or a component's shared mesh are left to the tool's own road. With the group open the
+// joinery goes into it too (it went under the root, in the group's coordinates).
 TEST_F(DoorWindowPlacement, TheOpeningToolCutsAWallOfAClosedGroupInTheGroup) {
     SceneNode* group = state_.document.create_group(state_.document.root(), "Walls");
     ASSERT_NE(group, nullptr);
@@ -551,7 +552,7 @@ TEST_F(DoorWindowPlacement, TheOpeningToolCutsAWallOfAClosedGroupInTheGroup) {
     EXPECT_EQ(c.mesh, state_.root_mesh);
 
     const std::uint64_t steps = state_.history.index();
-    ASSERT_TRUE(opening_click_on_grouped_wall(tool, c, pick, pick.point));
+    opening_tool_click(tool, c, pick, pick.point);
     EXPECT_EQ(tool.status, 1);
     EXPECT_EQ(state_.history.index(), steps + 1);
     EXPECT_EQ(last_label(), "Door + joinery");
@@ -604,12 +605,36 @@ TEST_F(DoorWindowPlacement, TheOpeningToolCutsAWallOfAClosedGroupInTheGroup) {
         other.face = r.face;
         other.hit_node = r.node;
         other.hit_mesh = r.mesh;
-        const std::uint64_t before = state_.history.index();
-        EXPECT_FALSE(opening_click_on_grouped_wall(tool, c, other, pick.point));
         EXPECT_FALSE(opening_preview_on_grouped_wall(tool, c, other, pick.point, preview));
-        EXPECT_EQ(state_.history.index(), before);
     }
     group->locked = false;
+
+    // Opened (double-clicked into), the group's walls are the edited mesh: the click cuts
+    // them where the tool is told, in the group's coordinates, and the joinery still goes
+    // into the group.
+    state_.open_node = group;
+    c.mesh = &group->mesh;
+    ScreenPick inside;
+    inside.hit = true;
+    inside.face = face;
+    inside.point = {2, 0, 1};
+    inside.hit_node = group;
+    inside.hit_mesh = &group->mesh;
+    inside.hit_face = face;
+    c.has_hover = true;  // as the window's click hands the face under the press
+    c.hover_face = face;
+    opening_tool_click(tool, c, inside, inside.point);
+    c.has_hover = false;
+    c.hover_face = -1;
+    state_.open_node = nullptr;
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_EQ(c.frame_node, nullptr);
+    EXPECT_TRUE(has_local({1.55f, 0, 0}));
+    ASSERT_EQ(group->children.size(), 1u);
+    ASSERT_TRUE(state_.document.node_world_bounds(group->children[0].get(), frame));
+    EXPECT_NEAR(0.5f * (frame.min.y + frame.max.y), 7.0f, 1e-3f);
+    state_.history.undo();
+    EXPECT_TRUE(group->children.empty());
 }
 
 // Any definition that is neither door nor window goes in as a plain instance whose lowest
