@@ -3,6 +3,7 @@
 // the mesh). Each is one core call on the working mesh between the plain load
 // and the save; a refused call writes nothing. Cost: one load, one save.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ std::string imprint_outcome(const ImprintPushPullResult& r, float distance) {
     return format_g(distance) + " m out of the face it is drawn on";
 }
 
+// A shape drawn on a closed solid, or a face of one pushed to its far side, is cut into the
+// solid as the window's Push/Pull cuts it: an ordinary push there would leave the pushed face
+// lying on the far face (or the drawn shape on its host). When that cut fails, the ordinary
+// push is no answer either: refused with the cut's reason. The cap of a prism keeps its own
+// rule (it slides down the walls, and a push as deep as the walls, which would leave nothing,
+// is refused). The exit code once the cut was saved or refused; nothing for a push that is an
+// ordinary one.
+std::optional<int> cut_into_solid(ModelRun& run, const std::filesystem::path& out,
+                                  const std::string& command, const std::string& verb,
+                                  std::uint32_t face, float distance) {
+    if (push_slides_prism_cap(run.mesh, face, distance) ||
+        !can_imprint_push_pull(run.mesh, {face}, distance)) {
+        return std::nullopt;
+    }
+    const ImprintPushPullResult cut = imprint_push_pull_face(run.mesh, face, distance);
+    if (!cut.ok) {
+        return refuse(command + ": face " + face_text(face) + " could not be cut into its solid: " +
+                      cut.message + "; nothing was written\n");
+    }
+    return run.save_then_print(out,
+                               verb + " face " + face_text(face) + ": " + imprint_outcome(cut, distance));
+}
+
 }  // namespace
 
 int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -46,22 +70,9 @@ int cmd_face_pushpull(const std::filesystem::path& in, const std::filesystem::pa
     }
     ModelRun run;
     if (!run.load(in)) return 1;
-    // A shape drawn on a closed solid, or a face of one pushed to its far side, is cut into
-    // the solid as the window's Push/Pull cuts it: an ordinary push there would leave the
-    // pushed face lying on the far face (or the drawn shape on its host). When that cut
-    // fails, the ordinary push is no answer either: refused with the cut's reason. The cap
-    // of a prism keeps its own rule (it slides down the walls, and a push as deep as the
-    // walls, which would leave nothing, is refused).
-    if (!push_slides_prism_cap(run.mesh, face, distance) &&
-        can_imprint_push_pull(run.mesh, {face}, distance)) {
-        const ImprintPushPullResult cut = imprint_push_pull_face(run.mesh, face, distance);
-        if (!cut.ok) {
-            return refuse("face-pushpull: face " + face_text(face) +
-                          " could not be cut into its solid: " + cut.message +
-                          "; nothing was written\n");
-        }
-        return run.save_then_print(out, "Pushed/pulled face " + face_text(face) + ": " +
-                                            imprint_outcome(cut, distance));
+    if (const std::optional<int> code =
+            cut_into_solid(run, out, "face-pushpull", "Pushed/pulled", face, distance)) {
+        return *code;
     }
     std::string why;
     const std::optional<std::uint32_t> cap = push_pull_joined(run.mesh, face, distance, false, &why);
@@ -82,6 +93,17 @@ int cmd_face_extrude(const std::filesystem::path& in, const std::filesystem::pat
                      std::uint32_t face, Vec3 vector) {
     ModelRun run;
     if (!run.load(in)) return 1;
+    // Straight along the face's normal the extrusion is a push, and takes the push's cut.
+    if (face < run.mesh.faces().size() && run.mesh.face_alive(face)) {
+        const Vec3 n = run.mesh.face_normal(face).normal;
+        const float along = dot(n, vector);
+        if (push_pull_distance_usable(along) && length(vector - n * along) <= 1e-3f * std::fabs(along)) {
+            if (const std::optional<int> code =
+                    cut_into_solid(run, out, "face-extrude", "Extruded", face, along)) {
+                return *code;
+            }
+        }
+    }
     std::string why;
     const std::optional<std::uint32_t> cap = extrude_face_joined(run.mesh, face, vector, &why);
     if (!cap && !why.empty()) return refuse("face-extrude: " + why + "; nothing was written\n");

@@ -69,6 +69,12 @@ TEST_F(ConsoleEdits, APushToTheFarSideCutsThrough) {
         EXPECT_NEAR(area_at("t.zelk", 0.0f, -1.0f), c.bottom_down, 1e-3f) << c.distance;
         EXPECT_NEAR(area_at("t.zelk", 0.0f, 1.0f), c.floor_up, 1e-3f) << c.distance;
     }
+    // An extrusion straight along the face's normal is the same push.
+    check({{{"face-extrude", "--in", "ring.zelk", "--face", "9", "--vector", "0,0,-3", "--out",
+             "t.zelk"},
+            0, "Extruded face 9: cut through the 3 m thick solid, saved to \"t.zelk\"\n", ""}});
+    EXPECT_NEAR(volume_of("t.zelk"), 21.12f, 2e-3f);
+    EXPECT_NEAR(area_at("t.zelk", 0.0f, 1.0f), 0.0f, 1e-3f);
     // The walls the cut left take a door at their foot and stay one clean solid.
     check({{{"face-pushpull", "--in", "ring.zelk", "--face", "9", "--distance", "-3", "--out",
              "hole.zelk"},
