@@ -36,11 +36,11 @@ namespace {
 
 // The common body of Copy and Cut: the target faces of the edited mesh into a new
 // clipboard record. Returns the faces copied (empty when refused).
-std::vector<std::uint32_t> copy_faces_to_clipboard(const char* verb) {
+std::vector<std::uint32_t> copy_faces_to_clipboard(const char* verb, const char* command) {
     AppState& s = app();
     std::vector<std::uint32_t> faces = target_faces();
     if (faces.empty()) {
-        s.status_text = "Nothing selected — pick faces with the Select tool first";
+        s.status_text = clipboard_refusal(s, command);
         return {};
     }
     FaceClipboard copied = build_face_clipboard(active_mesh(s), faces);
@@ -62,11 +62,26 @@ CommandHandler plain() {
 
 }  // namespace
 
-void do_copy() { copy_faces_to_clipboard("Copied"); }
+std::string clipboard_refusal(const AppState& s, const char* command) {
+    bool nodes = false;
+    for (const SceneNode* n : s.node_selection) nodes = nodes || (n != nullptr && n != s.open_node);
+    const bool linework = !s.selected_edges.empty() || !s.selected_vertices.empty() ||
+                          !s.selected_curve_ids.empty() || s.selected_guide >= 0;
+    const std::string what = command;
+    // Copy and Cut take faces: a selection of something else is told so, not that it is empty.
+    if (nodes) {
+        return what + " takes faces, not groups or components — pick faces with the Select tool" +
+               (what == "Copy" ? " (Move with Ctrl copies a group)" : "");
+    }
+    if (linework) return what + " takes faces, not edges or lines — pick faces with the Select tool";
+    return "Nothing selected — pick faces with the Select tool first";
+}
+
+void do_copy() { copy_faces_to_clipboard("Copied", "Copy"); }
 
 void do_cut() {
     AppState& s = app();
-    const std::vector<std::uint32_t> faces = copy_faces_to_clipboard("Cut");
+    const std::vector<std::uint32_t> faces = copy_faces_to_clipboard("Cut", "Cut");
     if (faces.empty()) return;
     erase_selected_faces(faces, "Cut");
     clear_face_selection(s);

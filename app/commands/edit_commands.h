@@ -29,6 +29,9 @@ class Mesh;
 struct SceneNode;
 
 // The face clipboard.
+// What Copy or Cut (COMMAND) says when it finds no face to take: that it takes faces when
+// groups, components, edges or lines are selected, else that nothing is selected.
+std::string clipboard_refusal(const AppState& s, const char* command);
 void do_copy();
 void do_cut();
 void do_paste(bool in_place);

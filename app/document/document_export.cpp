@@ -2,8 +2,10 @@
 #include "app/document/document_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -126,6 +128,24 @@ int export_format_of_path(const std::string& path) {
     return 0;
 }
 
+ExportChoice export_3d_choice(const std::string& path, int opened_filter, int chosen_filter) {
+    const auto valid = [](int f) { return f >= 1 && f <= 6; };
+    if (!valid(opened_filter)) opened_filter = 1;
+    if (!valid(chosen_filter)) chosen_filter = opened_filter;
+    ExportChoice out;
+    const int named = export_format_of_path(path);
+    // A filter the user moved to is the format asked for, whatever name the field still
+    // holds; left as it opened, the name's extension says it.
+    out.format = chosen_filter != opened_filter || named == 0 ? chosen_filter : named;
+    out.path = path;
+    if (named == out.format) return out;
+    // The name's extension becomes the format's: a known one is replaced, any other kept
+    // in front of it.
+    if (named != 0) out.path.resize(path.size() - std::strlen(kFormats[named - 1].extension) - 1);
+    out.path += std::string(".") + kFormats[out.format - 1].extension;
+    return out;
+}
+
 void do_export_3d_model(gui::WindowId window) {
     AppState& s = app();
     FilterList filters;
@@ -140,8 +160,16 @@ void do_export_3d_model(gui::WindowId window) {
         s.status_text = "Export failed: empty path";
         return;
     }
-    int format = export_format_of_path(path);
-    if (format == 0) format = filter >= 1 && filter <= 6 ? filter : 1;
+    const ExportChoice choice = export_3d_choice(path, export_3d_format, filter);
+    const int format = choice.format;
+    // The dialog asked about replacing the name it was given, not the one the format gave it.
+    std::error_code exists_error;
+    if (choice.path != path && std::filesystem::exists(choice.path, exists_error) &&
+        backend().message_box(window, choice.path + " already exists.\nDo you want to replace it?",
+                              "Export 3D Model", gui::MB_YESNO | gui::MB_ICONWARNING) != gui::IDYES) {
+        return;
+    }
+    path = choice.path;
     export_3d_format = format;
     const ExportFormat& f = kFormats[format - 1];
     if (export_refused_past_bounds(std::string("Export failed: ") + f.label)) return;
@@ -246,24 +274,80 @@ void do_export_selection() {
     s.status_text = "Exported " + std::to_string(count) + " face(s) to " + path;
 }
 
-void parse_image_size(const std::string& text, int view_width, int view_height, int& width, int& height) {
-    int w = 0, h = 0;
-    char sep[8] = {};
-    int consumed = 0;
-    bool found = false;
-    if (std::sscanf(text.c_str(), "%d %7[xX*,;] %d", &w, sep, &h) == 3 ||
-        std::sscanf(text.c_str(), "%dx%d", &w, &h) == 2) {
-        found = true;
-    } else if (std::sscanf(text.c_str(), "%d%n", &w, &consumed) == 1 && w > 0) {
-        h = static_cast<int>(std::lround(static_cast<double>(view_height) * w / std::max(view_width, 1)));
-        found = true;
+namespace {
+
+// The digits at text[at] as a count of pixels (a run too long for 64 bits counts as huge: it
+// is clamped like any size past the limit); false when no digit is there.
+bool read_pixels(const std::string& text, std::size_t& at, std::uint64_t& value) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == start) return false;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + at, value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) value = UINT64_MAX;
+    return true;
+}
+
+void skip_spaces(const std::string& text, std::size_t& at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+}
+
+int clamp_side(std::uint64_t v) { return static_cast<int>(std::clamp<std::uint64_t>(v, 16, 8000)); }
+
+// The typed text as the refusal quotes it: its first 40 bytes (whole characters), then "…".
+std::string quoted_read(const std::string& text) {
+    std::size_t cut = text.size();
+    if (cut > 40) {
+        cut = 40;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     }
-    if (!found) {
-        w = view_width;
-        h = view_height;
+    return "\"" + text.substr(0, cut) + (cut < text.size() ? "\xe2\x80\xa6" : "") + "\"";
+}
+
+}  // namespace
+
+ImageSizeRead read_image_size(const std::string& typed, int view_width, int view_height) {
+    ImageSizeRead out;
+    std::size_t first = 0, last = typed.size();
+    while (first < last && (typed[first] == ' ' || typed[first] == '\t')) ++first;
+    while (last > first && (typed[last - 1] == ' ' || typed[last - 1] == '\t')) --last;
+    const std::string text = typed.substr(first, last - first);
+    const std::string hint = " (such as 1920 x 1080)";
+    std::size_t at = 0;
+    std::uint64_t w = 0, h = 0;
+    bool two = false;
+    bool form = read_pixels(text, at, w);
+    if (form && at < text.size()) {
+        skip_spaces(text, at);
+        const char sep = at < text.size() ? text[at] : '\0';
+        form = sep == 'x' || sep == 'X' || sep == '*' || sep == ',' || sep == ';';
+        if (form) {
+            ++at;
+            skip_spaces(text, at);
+            form = read_pixels(text, at, h) && at == text.size();
+            two = true;
+        }
     }
-    width = std::clamp(w, 16, 8000);
-    height = std::clamp(h, 16, 8000);
+    if (!form) {
+        out.message = "read " + quoted_read(text) + ", not a size \xe2\x80\x94 type two positive whole numbers, width x height" + hint;
+        return out;
+    }
+    if (w == 0 || (two && h == 0)) {
+        const std::string read = two ? std::to_string(w) + " x " + std::to_string(h) : std::to_string(w);
+        out.message = "read " + read + " \xe2\x80\x94 the width and height must be positive whole numbers" + hint;
+        return out;
+    }
+    // One width keeps the view's proportions (a width far past the limit is taken as 1e12,
+    // which gives the same clamped sides and stays in range).
+    if (!two) {
+        const double side = static_cast<double>(std::min<std::uint64_t>(w, 1000000000000ull));
+        h = static_cast<std::uint64_t>(std::lround(static_cast<double>(std::max(view_height, 0)) * side /
+                                                   std::max(view_width, 1)));
+    }
+    out.ok = true;
+    out.width = clamp_side(w);
+    out.height = clamp_side(h);
+    return out;
 }
 
 namespace {
@@ -371,8 +455,13 @@ void do_export_2d_graphic(gui::WindowId window, const TextPrompt& ask) {
     export_2d_format = jpeg ? 2 : 1;
     std::string size = std::to_string(s.view_width) + " x " + std::to_string(s.view_height);
     if (!ask("Export 2D Graphic", "Image size in pixels (width x height):", size, "Export")) return;
-    int width = 0, height = 0;
-    parse_image_size(size, s.view_width, s.view_height, width, height);
+    const ImageSizeRead read = read_image_size(size, s.view_width, s.view_height);
+    if (!read.ok) {
+        s.status_text = "Export 2D Graphic: " + read.message;
+        backend().invalidate(window);
+        return;
+    }
+    const int width = read.width, height = read.height;
     std::vector<std::uint8_t> rgba;
     if (!render_view_to_pixels(width, height, rgba)) {
         s.status_text = "Export 2D Graphic failed: the view could not be rendered";

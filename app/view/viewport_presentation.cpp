@@ -238,32 +238,58 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
     show_loading_progress(s, chunks && chunks->has_pending_work(), chunks ? chunks->built_fraction() : 1.0f);
 }
 
+namespace {
+
+const std::string kLoadingProgress = "Loading model\u2026 ";
+
+// The progress stands in for the status it covers: a status written between two of its
+// frames (the view's own notice, a tool's hint) is newer than the one saved before the
+// first, so it is the one that comes back at the end.
+bool status_written_meanwhile(const AppState& s) {
+    return s.loading_progress_shown && s.status_text.rfind(kLoadingProgress, 0) != 0;
+}
+
+void cover_status_with_progress(AppState& s, int percent) {
+    if (!s.loading_progress_shown || status_written_meanwhile(s)) s.status_before_loading = s.status_text;
+    s.loading_progress_shown = true;
+    s.status_text = kLoadingProgress + std::to_string(percent) + "%";
+}
+
+}  // namespace
+
 void schedule_loading_paint(AppState& s) {
     if (!shell().backend || !s.main_window) return;
     const bool complete = !s.chunks_pending;
     const bool due = s.loading_pieces_undrawn && complete;
     if (due) {
         s.loading_draw_due = true;
+        // The model is whole but not yet on screen: the line says so until the paint that
+        // draws it, which puts back what the progress covers.
+        cover_status_with_progress(s, 100);
         backend().invalidate(s.main_window);
     } else if (!complete) {
         invalidate_viewport_status_row(s.main_window);
     }
 }
 
+void note_loading_view_drawn(AppState& s) {
+    s.loading_draw_due = false;
+    s.loading_pieces_undrawn = false;
+    // The rest of the scene comes with the next frames.
+    if (s.chunks_pending)
+        schedule_loading_paint(s);
+    else
+        show_loading_progress(s, false, 1.0f);
+}
+
 void show_loading_progress(AppState& s, bool pending, float ready_fraction) {
-    static const std::string kProgress = "Loading model\u2026 ";
     s.chunks_pending = pending;
-    // The progress stands in for the status it covers: a status written between two of its
-    // frames (the view's own notice, a tool's hint) is newer than the one saved before the
-    // first, so it is the one that comes back at the end.
-    const bool written_meanwhile = s.loading_progress_shown && s.status_text.rfind(kProgress, 0) != 0;
     if (pending) {
-        if (!s.loading_progress_shown || written_meanwhile) s.status_before_loading = s.status_text;
-        s.loading_progress_shown = true;
         const double percent = std::floor(static_cast<double>(ready_fraction) * 100.0 + 0.5);
         const int shown = std::isfinite(percent) ? static_cast<int>(std::clamp(percent, 0.0, 100.0)) : 0;
-        s.status_text = kProgress + std::to_string(shown) + "%";
+        cover_status_with_progress(s, shown);
     } else if (s.loading_progress_shown) {
+        const bool written_meanwhile = status_written_meanwhile(s);
         s.loading_progress_shown = false;
         if (!written_meanwhile) s.status_text = std::move(s.status_before_loading);
         s.status_before_loading.clear();
@@ -515,10 +541,7 @@ void draw_viewport_gl(std::int32_t width, std::int32_t height) {
     }
     stats.draw_ms = now_ms() - start;
     s.last_frame_stats = stats;
-    s.loading_draw_due = false;
-    s.loading_pieces_undrawn = false;
-    // The rest of the scene comes with the next frames.
-    if (s.chunks_pending) schedule_loading_paint(s);
+    note_loading_view_drawn(s);
 }
 
 std::string viewport_failure_text(const std::string& fallback) {

@@ -60,9 +60,13 @@ void prepare_viewport_frame(const std::vector<std::uint32_t>* edge_selection, st
 // sets the state's chunks-pending flag.
 void show_loading_progress(AppState& state, bool pending, float ready_fraction);
 // The next paint while a model fills in: the whole window once the model is complete and
-// pieces arrived since the view was last drawn (the next paint then draws the view), else the
-// status row alone, whose paint carries the preparation on by one sync.
+// pieces arrived since the view was last drawn (the next paint then draws the view, and until
+// it does the status line keeps "Loading model… 100%"), else the status row alone, whose paint
+// carries the preparation on by one sync.
 void schedule_loading_paint(AppState& state);
+// The view was drawn: while pieces are still to come the next paint is scheduled; once the
+// model is complete and on screen, the status the progress covered comes back.
+void note_loading_view_drawn(AppState& state);
 
 // The transform ghost pending for this paint: filled by the chrome painter, drawn by the
 // present over the held frame.

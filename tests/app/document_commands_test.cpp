@@ -939,7 +939,8 @@ TEST_F(DocumentCommands, Export3DModelWritesFilesThatReadBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = file(c.name);
-        backend_.script_file_dialog(path);
+        // The filter shown matches the name, as where the user chose it.
+        backend_.script_file_dialog(path, export_format_of_path(path));
         do_export_3d_model(window_);
         EXPECT_EQ(app().last_export_path, path);
         EXPECT_EQ(app().status_text.rfind("Exported ", 0), 0u);
@@ -949,7 +950,7 @@ TEST_F(DocumentCommands, Export3DModelWritesFilesThatReadBack) {
         EXPECT_GE(back.count_alive_faces(), 1u);
     }
     // A DXF drawing comes back as the four lines of the square.
-    backend_.script_file_dialog(file("out.dxf"));
+    backend_.script_file_dialog(file("out.dxf"), 6);
     do_export_3d_model(window_);
     Mesh drawing;
     ASSERT_TRUE(import_dxf(file("out.dxf"), drawing, nullptr, nullptr));
@@ -965,12 +966,66 @@ TEST_F(DocumentCommands, Export3DModelTakesTheExtensionOverTheFilterAndRefusesAn
     backend_.script_file_dialog(file("model.GLTF"), 1);
     do_export_3d_model(window_);
     EXPECT_EQ(app().status_text.rfind("Exported glTF (Y-up)", 0), 0u) << app().status_text;
-    // A path with none of the six extensions goes by the filter chosen.
+    // A path with none of the six extensions goes by the filter chosen, and is written with
+    // the format's extension.
     backend_.script_file_dialog(file("noext"), 4);
     do_export_3d_model(window_);
     EXPECT_EQ(app().status_text.rfind("Exported STL (Z-up)", 0), 0u) << app().status_text;
     Mesh back;
-    EXPECT_TRUE(import_stl(file("noext"), back));
+    EXPECT_TRUE(import_stl(file("noext.stl"), back));
+    EXPECT_FALSE(fs::exists(file("noext")));
+}
+
+// A filter moved away from the one the dialog opened with is the format written, whatever
+// extension the name still carries: the name's extension becomes the format's. An existing
+// file of that name is replaced only when the user says so.
+TEST_F(DocumentCommands, Export3DModelWritesTheFilterChosenUnderTheMatchingName) {
+    struct Case {
+        const char* path;
+        int opened, chosen, format;
+        const char* written;
+    };
+    for (const Case c : {Case{"/d/n.glb", 1, 3, 3, "/d/n.obj"}, Case{"/d/n.GLB", 1, 4, 4, "/d/n.stl"},
+                         Case{"/d/n.glb", 1, 1, 1, "/d/n.glb"}, Case{"/d/model.GLTF", 1, 1, 2, "/d/model.GLTF"},
+                         Case{"/d/a.b.obj", 3, 2, 2, "/d/a.b.gltf"}, Case{"/d/house.v2", 1, 1, 1, "/d/house.v2.glb"},
+                         Case{"/d/house.v2", 1, 5, 5, "/d/house.v2.ply"}, Case{"/d/n.glb", 1, 9, 1, "/d/n.glb"},
+                         Case{"/d/n.dxf", 0, 6, 6, "/d/n.dxf"}}) {
+        SCOPED_TRACE(c.path);
+        const ExportChoice choice = export_3d_choice(c.path, c.opened, c.chosen);
+        EXPECT_EQ(choice.format, c.format);
+        EXPECT_EQ(choice.path, c.written);
+    }
+
+    add_square();
+    // The dialog opens on GLB (format 1 at start, or what the last export used).
+    backend_.script_file_dialog(file("first.glb"), 1);
+    do_export_3d_model(window_);
+    ASSERT_EQ(app().status_text.rfind("Exported GLB (Y-up)", 0), 0u) << app().status_text;
+    backend_.script_file_dialog(file("n.glb"), 3);
+    do_export_3d_model(window_);
+    EXPECT_EQ(app().status_text.rfind("Exported OBJ + MTL (Y-up)", 0), 0u) << app().status_text;
+    EXPECT_EQ(app().last_export_path, file("n.obj"));
+    EXPECT_FALSE(fs::exists(file("n.glb")));
+    Mesh back;
+    EXPECT_TRUE(import_obj(file("n.obj"), back));
+    // Opened on OBJ now; STL chosen over an existing n.stl: No keeps it and writes nothing.
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    write_text(file("n.stl"), "keep");
+    backend_.script_file_dialog(file("n.obj"), 4);
+    backend_.script_message_box(gui::IDNO);
+    const std::string before = app().status_text;
+    do_export_3d_model(window_);
+    EXPECT_EQ(contents(file("n.stl")), "keep");
+    EXPECT_EQ(app().status_text, before);
+    EXPECT_TRUE(box_shown("Export 3D Model", file("n.stl") + " already exists."));
+    backend_.script_file_dialog(file("n.obj"), 4);
+    backend_.script_message_box(gui::IDYES);
+    do_export_3d_model(window_);
+    EXPECT_EQ(app().status_text.rfind("Exported STL (Z-up)", 0), 0u) << app().status_text;
+    EXPECT_TRUE(import_stl(file("n.stl"), back));
 }
 
 TEST_F(DocumentCommands, OneKeyExportsAndTheirFailures) {
@@ -1015,7 +1070,8 @@ TEST_F(DocumentCommands, ExportsRefuseAModelPastItsBounds) {
         {"k.dxf", do_export_dxf, "Export DXF failed"},
     };
     for (const auto& c : cases) {
-        backend_.script_file_dialog(file(c.name));
+        // The filter shown matches the name (a one-key export has one filter a format).
+        backend_.script_file_dialog(file(c.name), std::max(1, export_format_of_path(file(c.name))));
         c.run(window_);
         EXPECT_EQ(app().status_text, c.failure + fault) << c.name;
         EXPECT_FALSE(fs::exists(file(c.name))) << c.name;
@@ -1054,19 +1110,57 @@ TEST_F(DocumentCommands, ExportSelectionWritesTheTargetFacesOrRefuses) {
     EXPECT_TRUE(app().last_export_path.empty());
 }
 
-TEST_F(DocumentCommands, ImageSizesAreParsedAndClamped) {
+TEST_F(DocumentCommands, ImageSizesAreReadAndClampedOrRefusedSayingWhatWasRead) {
     struct Case {
         const char* text;
-        int width, height;
+        int width, height;  // 0 x 0: refused
+        const char* message;
     };
-    for (const Case c : {Case{"1920x1080", 1920, 1080}, Case{"1920 x 1080", 1920, 1080}, Case{"1920*1080", 1920, 1080},
-                         Case{"1920,1080", 1920, 1080}, Case{"800", 800, 450}, Case{"0", 1600, 900},
-                         Case{"20000 x 5", 8000, 16}, Case{"wide", 1600, 900}}) {
+    const char* const kNotASize =
+        ", not a size \xe2\x80\x94 type two positive whole numbers, width x height (such as 1920 x 1080)";
+    const char* const kNotPositive =
+        " \xe2\x80\x94 the width and height must be positive whole numbers (such as 1920 x 1080)";
+    const std::string long_text(60, '7');
+    for (const Case c : {Case{"1920x1080", 1920, 1080, ""}, Case{"1920 x 1080", 1920, 1080, ""},
+                         Case{"1920*1080", 1920, 1080, ""}, Case{"1920,1080", 1920, 1080, ""},
+                         Case{" 1920 ; 1080 ", 1920, 1080, ""}, Case{"800", 800, 450, ""},
+                         Case{"20000 x 5", 8000, 16, ""}, Case{"99999999999999999999999 x 1", 8000, 16, ""},
+                         Case{"abc", 0, 0, "read \"abc\""}, Case{"", 0, 0, "read \"\""},
+                         Case{"1920 1080", 0, 0, "read \"1920 1080\""}, Case{"12.5 x 3", 0, 0, "read \"12.5 x 3\""},
+                         Case{"-5 x 3", 0, 0, "read \"-5 x 3\""}, Case{"1920x1080px", 0, 0, "read \"1920x1080px\""},
+                         Case{"0 x 0", 0, 0, "read 0 x 0"}, Case{"640 x 0", 0, 0, "read 640 x 0"},
+                         Case{"0", 0, 0, "read 0"}}) {
         SCOPED_TRACE(c.text);
-        int w = 0, h = 0;
-        parse_image_size(c.text, 1600, 900, w, h);
-        EXPECT_EQ(w, c.width);
-        EXPECT_EQ(h, c.height);
+        const ImageSizeRead r = read_image_size(c.text, 1600, 900);
+        EXPECT_EQ(r.ok, c.width != 0);
+        if (r.ok) {
+            EXPECT_EQ(r.width, c.width);
+            EXPECT_EQ(r.height, c.height);
+            continue;
+        }
+        const bool numbers = std::string(c.message).find('"') == std::string::npos;
+        EXPECT_EQ(r.message, std::string(c.message) + (numbers ? kNotPositive : kNotASize));
+    }
+    // A long text is quoted by its first forty bytes.
+    EXPECT_EQ(read_image_size(long_text + "x", 1600, 900).message,
+              "read \"" + long_text.substr(0, 40) + "\xe2\x80\xa6\"" + kNotASize);
+}
+
+// The size prompt's refusal ends the export: nothing is written and the status says what was read.
+TEST_F(DocumentCommands, Export2DGraphicRefusesASizeThatIsNotTwoPositiveWholeNumbers) {
+    add_square();
+    app().view_width = 64;
+    app().view_height = 48;
+    for (const char* typed : {"abc", "0 x 0"}) {
+        SCOPED_TRACE(typed);
+        backend_.script_file_dialog(file("shot.png"));
+        do_export_2d_graphic(window_, [&](const std::string&, const std::string&, std::string& value,
+                                         const std::string&) {
+            value = typed;
+            return true;
+        });
+        EXPECT_EQ(app().status_text, "Export 2D Graphic: " + read_image_size(typed, 64, 48).message);
+        EXPECT_FALSE(fs::exists(file("shot.png")));
     }
 }
 

@@ -254,6 +254,44 @@ TEST_F(EditCommands, CopyPasteAddsAnOffsetCopyAndCutErases) {
     EXPECT_EQ(state_.edit.face_clipboard->points.size(), 6u);
 }
 
+// Copy and Cut with a selection that holds no face say what they take; the clipboard and
+// the model stay as they were.
+TEST_F(EditCommands, CopyAndCutOfASelectionWithoutFacesSayTheyTakeFaces) {
+    SceneNode* kitchen = group("Kitchen");
+    const std::string groups = " takes faces, not groups or components — pick faces with the Select tool";
+    const std::string lines = " takes faces, not edges or lines — pick faces with the Select tool";
+    struct Case {
+        Input input;
+        bool node, edge;
+        std::string status;
+    };
+    const Case cases[] = {
+        {{Input::Id, 1136}, true, false, "Copy" + groups + " (Move with Ctrl copies a group)"},
+        {{Input::Ctrl, 'C'}, true, true, "Copy" + groups + " (Move with Ctrl copies a group)"},
+        {{Input::Ctrl, 'X'}, true, false, "Cut" + groups},
+        {{Input::Ctrl, 'C'}, false, true, "Copy" + lines},
+        {{Input::Ctrl, 'X'}, false, true, "Cut" + lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        state_.node_selection.clear();
+        if (c.node) state_.node_selection = {kitchen};
+        state_.selected_edges.clear();
+        if (c.edge) state_.selected_edges = {0};
+        run(c.input);
+        EXPECT_EQ(state_.status_text, c.status);
+        EXPECT_TRUE(!state_.edit.face_clipboard || state_.edit.face_clipboard->faces.empty());
+        EXPECT_EQ(alive_faces(*state_.root_mesh), 6u);
+        EXPECT_EQ(state_.history.size(), 0u);
+    }
+    // The open group itself is no selection of a group.
+    state_.selected_edges.clear();
+    state_.node_selection = {kitchen};
+    state_.open_node = kitchen;
+    EXPECT_EQ(clipboard_refusal(state_, "Copy"), "Nothing selected — pick faces with the Select tool first");
+    state_.open_node = nullptr;
+}
+
 TEST_F(EditCommands, DeleteOfAMixedSelectionIsOneStep) {
     SceneNode* kitchen = group("Kitchen");
     SceneNode* shed = group("Shed");

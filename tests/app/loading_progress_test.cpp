@@ -111,5 +111,38 @@ TEST_F(LoadingProgress, TheViewIsRedrawnOnlyWhenTheModelIsComplete) {
     }
 }
 
+// The status from before the load ("Loaded <name>") comes back only with the paint that draws
+// the complete model: the sync that completes it leaves the held frame on screen, and until
+// the next paint draws the view the line keeps the progress at 100%. A status written in
+// between still wins.
+TEST_F(LoadingProgress, TheLoadedStatusComesBackOnceTheCompleteModelIsDrawn) {
+    state_.main_window = create_main_window();
+    for (const bool notice : {false, true}) {
+        SCOPED_TRACE(notice ? "a notice written before the draw" : "nothing written");
+        state_.status_text = "Loaded house.zelk";
+        show_loading_progress(state_, true, 0.4f);
+        state_.loading_pieces_undrawn = true;
+        schedule_loading_paint(state_);
+        EXPECT_EQ(state_.status_text, "Loading model\u2026 40%");
+        // The sync that completes the model, then the paint's decision to draw it next time.
+        show_loading_progress(state_, false, 1.0f);
+        schedule_loading_paint(state_);
+        EXPECT_TRUE(state_.loading_draw_due);
+        EXPECT_EQ(state_.status_text, "Loading model\u2026 100%");
+        if (notice) state_.status_text = "GPU viewport produced no frame";
+        note_loading_view_drawn(state_);
+        EXPECT_FALSE(state_.loading_draw_due);
+        EXPECT_FALSE(state_.loading_pieces_undrawn);
+        EXPECT_FALSE(state_.loading_progress_shown);
+        EXPECT_EQ(state_.status_text, notice ? "GPU viewport produced no frame" : "Loaded house.zelk");
+    }
+    // A draw while pieces are still to come keeps the progress and asks for the next paint.
+    state_.status_text = "Loaded house.zelk";
+    show_loading_progress(state_, true, 0.5f);
+    note_loading_view_drawn(state_);
+    EXPECT_EQ(state_.status_text, "Loading model\u2026 50%");
+    EXPECT_TRUE(state_.chunks_pending);
+}
+
 }  // namespace
 }  // namespace zelkor

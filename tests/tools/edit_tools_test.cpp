@@ -12,6 +12,7 @@
 #include "core/document/document.h"
 #include "core/mesh/mesh.h"
 #include "core/commands/topology_fixtures.h"
+#include "support/box_mesh.h"
 #include "support/tool_clicks.h"
 #include "support/tool_replay.h"
 #include "tools/edit_tools.h"
@@ -168,13 +169,7 @@ TEST(PaintTool, APlainClickPaintsTheWholeSurfaceOfTheFace) {
     ToolReplay replay(std::make_unique<PaintTool>());
     Mesh& mesh = replay.mesh();
     PaintTool& tool = static_cast<PaintTool&>(*replay.tool);
-    std::vector<std::uint32_t> v;
-    for (int i = 0; i < 8; ++i) {
-        v.push_back(mesh.add_vertex({(i & 1) ? 4.0f : 0.0f, (i & 2) ? 0.3f : 0.0f, (i & 4) ? 2.7f : 0.0f}));
-    }
-    const std::uint32_t quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    for (const auto& q : quads) mesh.add_quad(v[q[0]], v[q[1]], v[q[2]], v[q[3]]);
+    test::add_box(mesh, {0, 0, 0}, {4, 0.3f, 2.7f});  // the front (face 2) faces -y
     mesh.link_shared_edges();
     ASSERT_TRUE(mesh.cut_window_opening_through(2, 1.2f, 1.4f, 0.9f, 0.0f));
     mesh.link_shared_edges();
