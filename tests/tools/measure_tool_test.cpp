@@ -192,5 +192,41 @@ TEST(MeasureTool, AnglesFromCornerAndSidesOrFromMeetingEdges) {
     }
 }
 
+// What the view shows between the clicks: nothing before the first; from a free first point a
+// line to the cursor, marked at both ends; from an edge the dimension line at the cursor's
+// offset with its two extension lines.
+TEST(MeasureTool, ThePreviewRunsFromTheFirstPointToTheCursor) {
+    ToolReplay replay(std::make_unique<MeasureTool>());
+    add_corner(replay.mesh());
+    MeasureTool& tool = measure_tool_of(replay);
+    const Vec3 cursor{3, 2, 0};
+    EXPECT_TRUE(tool.preview(replay.context, cursor).segments.empty());
+    replay.handle(exact_press({0.5f, 0.5f, 0}));
+    ASSERT_TRUE(tool.has_first);
+    ASSERT_FALSE(tool.has_second);
+    ToolPreview p = tool.preview(replay.context, cursor);
+    EXPECT_TRUE(p.ok);
+    ASSERT_EQ(p.segments.size(), 1u);
+    expect_near(p.segments[0][0], {0.5f, 0.5f, 0});
+    expect_near(p.segments[0][1], cursor);
+    ASSERT_EQ(p.markers.size(), 2u);
+    expect_near(p.markers[0].point, {0.5f, 0.5f, 0});
+    EXPECT_EQ(p.markers[0].kind, 1);
+    expect_near(p.markers[1].point, cursor);
+    EXPECT_EQ(p.markers[1].kind, 0);
+    tool.reset();
+
+    replay.handle(exact_press({1, 0, 0}));
+    ASSERT_TRUE(tool.has_second);
+    p = tool.preview(replay.context, cursor);
+    ASSERT_EQ(p.segments.size(), 3u);
+    expect_near(p.segments[0][0], {0, 0, 0});
+    expect_near(p.segments[0][1], {0, 2, 0});
+    expect_near(p.segments[1][0], {4, 0, 0});
+    expect_near(p.segments[1][1], {4, 2, 0});
+    expect_near(p.segments[2][0], {0, 2, 0});
+    expect_near(p.segments[2][1], {4, 2, 0});
+}
+
 }  // namespace
 }  // namespace zelkor
