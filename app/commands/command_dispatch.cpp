@@ -108,27 +108,6 @@ bool copy_node_faces(const SceneNode* node, const Mat4& transform, Mesh& out) {
     return out.count_alive_faces() > 0;
 }
 
-// The refusal of a boolean whose operands the solid check turns down, in the console's
-// sentences: NAME, then what is open or crosses itself, each named as the user knows it.
-std::string operand_refusal(const std::string& name, const BooleanOperandCheck& check,
-                            const std::string& target, const std::string& tool) {
-    std::string text = name + " refused: ";
-    std::vector<std::string> parts;
-    if (check.open()) {
-        text += kBooleanNeedsClosed;
-        if (check.target_naked != 0) parts.push_back(target + " has " + std::to_string(check.target_naked) + " naked edge(s)");
-        if (check.tool_naked != 0) parts.push_back(tool + " has " + std::to_string(check.tool_naked) + " naked edge(s)");
-    } else {
-        text += kBooleanNeedsUncrossed;
-        if (check.target_crossings != 0)
-            parts.push_back(target + " crosses itself: " + crossing_count_text(check.target_crossings) + " pair(s) of faces");
-        if (check.tool_crossings != 0)
-            parts.push_back(tool + " crosses itself: " + crossing_count_text(check.tool_crossings) + " pair(s) of faces");
-    }
-    for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? " " : "; ") + parts[i];
-    return text + ".";
-}
-
 std::string quoted_node_name(const SceneNode* node) {
     return "\xc2\xab" + node_display_name(app().document, *node) + "\xc2\xbb";
 }
@@ -179,7 +158,7 @@ void solid_tool(std::int32_t which) {
         copy_node_faces(tool, tw.inverse() * ow, copy);
         const BooleanOperandCheck check = check_boolean_operands(s.document.node_mesh(target), copy);
         if (!check.ok()) {
-            s.status_text = operand_refusal(name, check, quoted_node_name(target), quoted_node_name(tool));
+            s.status_text = boolean_refusal_line(name, check, quoted_node_name(target), quoted_node_name(tool));
             return;
         }
         bool changed = false;
@@ -223,7 +202,7 @@ void solid_tool(std::int32_t which) {
     }
     const BooleanOperandCheck check = check_boolean_operands(*s.root_mesh, copy);
     if (!check.ok()) {
-        s.status_text = operand_refusal(name, check, "the model", quoted_node_name(tool));
+        s.status_text = boolean_refusal_line(name, check, "the model", quoted_node_name(tool));
         return;
     }
     bool changed = false;

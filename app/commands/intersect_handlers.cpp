@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/selection/edit_selection.h"
+#include "app/selection/node_names.h"
 #include "app/actions/intersect_polygons.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
@@ -20,6 +21,7 @@
 #include "app/document/run_command.h"
 #include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
+#include "core/solid/boolean_operands.h"
 #include "core/commands/face_transform_commands.h"
 #include "core/commands/history.h"
 #include "core/commands/repair_commands.h"
@@ -161,6 +163,13 @@ void solid_split() {
         return;
     }
     const Mesh r = *s.root_mesh;
+    // The booleans' own checks: an open solid has no inside, a self-crossing one no single one.
+    const BooleanOperandCheck check = check_boolean_operands(r, n);
+    if (!check.ok()) {
+        s.status_text = boolean_refusal_line("Split", check, "the model",
+                                             "\xc2\xab" + node_display_name(s.document, *node) + "\xc2\xbb");
+        return;
+    }
     Mesh i = csg_intersect(r, n);
     if (!has_faces(i)) {
         s.status_text = "Solid Tools: Split \xe2\x80\x94 the two solids do not overlap";
@@ -168,6 +177,14 @@ void solid_split() {
     }
     Mesh a = csg_subtract(r, n);
     const Mesh b = csg_subtract(n, r);
+    // Pieces that came back open from two closed solids are not solids: none is kept.
+    const std::uint64_t open_pieces = (boolean_naked_edges(i) != 0) + (boolean_naked_edges(a) != 0) +
+                                      (boolean_naked_edges(b) != 0);
+    if (open_pieces != 0) {
+        s.status_text = "Split refused: " + std::to_string(open_pieces) +
+                        " of the three pieces came back open from two closed solids, so none was kept; the model is as it was.";
+        return;
+    }
     Mesh q;
     q.merge_mesh(created, b, w.inverse(), false);
     {

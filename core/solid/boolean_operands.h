@@ -44,4 +44,10 @@ BooleanOperandCheck check_boolean_operands(const Mesh& target, const Mesh& tool)
 // A crossing count as the refusals write it: "at least 1000" once the search stopped there.
 std::string crossing_count_text(std::uint64_t crossings);
 
+// The refusal on one line: WHO + " refused: ", the sentence, then each operand at fault by
+// the name given (TARGET, TOOL) with its naked edges or crossing pairs, "; " between, and a
+// full stop. For a CHECK that is not ok.
+std::string boolean_refusal_line(const std::string& who, const BooleanOperandCheck& check,
+                                 const std::string& target, const std::string& tool);
+
 }  // namespace zelkor

@@ -72,6 +72,15 @@ TEST_F(SolidTools, SubtractOfTheStairsThroughTheWallIsRefusedEitherWayRoundAndCh
         EXPECT_NE(state_.status_text.find(std::string(" refused: ") + kBooleanNeedsUncrossed), std::string::npos)
             << id << ": " << state_.status_text;
     }
+    // With one of them picked the cut is against the model, whose two loose faces are open;
+    // Split makes the same check.
+    for (const CommandId id : {CommandId{1144}, CommandId{1724}}) {
+        app().node_selection = {stairs};
+        command(id);
+        EXPECT_NE(state_.status_text.find(std::string(" refused: ") + kBooleanNeedsClosed + " the model has "),
+                  std::string::npos)
+            << id << ": " << state_.status_text;
+    }
     EXPECT_EQ(state_.history.size(), 0u);
     EXPECT_EQ(model_text(), before);
 }
