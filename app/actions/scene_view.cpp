@@ -67,6 +67,8 @@ void SceneProps::apply(std::uint8_t mode) const {
     for (Tag& t : s.document.tags)
         t.visible = std::find(hidden_tags.begin(), hidden_tags.end(), t.name) == hidden_tags.end();
     sync_face_layers_to_tags();
+    // A selected node whose tag the scene hides is no longer shown, so no longer selected.
+    drop_stale_nodes(s);
     s.scene_dirty = true;
 }
 

@@ -223,6 +223,12 @@ TEST_F(EditSelectionTest, ANodeOnAHiddenTagLeavesTheSelectionAndSelectAllPassesI
     run_command(std::make_unique<SetTagVisibleCommand>(&state_.document, furniture, true));
     command(1702);
     EXPECT_EQ(state_.node_selection, (std::vector<SceneNode*>{table, wall}));
+    // A scene that hides the tag drops it as well.
+    SceneProps scene;
+    scene.saved = true;
+    scene.hidden_tags = {"Furniture"};
+    scene.apply(0);
+    EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{wall});
 }
 
 }  // namespace
