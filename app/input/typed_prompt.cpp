@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/toolsets/joined_push_pull_prompt.h"
 #include "app/input/typed_prompt_appliers.h"
+#include "app/selection/edit_selection.h"
 #include "app/input/typed_value.h"
 #include "app/input/typed_value_internal.h"
 #include "app/actions/interactive_ops.h"
@@ -379,8 +380,11 @@ bool apply_typed_prompt() {
         default:
             // The commands' own kinds: Thicken 1, Deform 2, Divide 8, Soft Move 16, Chamfer 22
             // and Round 23; the site and board commands 4 to 7, 9 to 14, 20 and 24.
-            if (const TypedPromptApplier apply = typed_prompt_applier(kind))
+            if (const TypedPromptApplier apply = typed_prompt_applier(kind)) {
+                // The command that asked for the values finishes here, and settles its selection.
+                const CommandSelectionScope settle_selection(s);
                 apply(TypedPromptEntry{kind, p.joinery, v, label, deform_ready, deform});
+            }
             break;
     }
     s.scene_dirty = true;
