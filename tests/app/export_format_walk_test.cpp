@@ -39,8 +39,10 @@ TEST_F(ExportFormatWalk, TheFormatChosenInTheDialogIsWrittenUnderItsOwnExtension
     // right, opened by a click, down from GLB to the third entry, and Save.
     xdo("key --clearmodifiers --delay 60 ctrl+a");
     xdo("type --delay 40 n.glb");
+    const int shown = visible_windows();
     xdo("mousemove --sync " + std::to_string(x + width - 118) + " " + std::to_string(y + height - 70) + " click 1");
-    ::usleep(700 * 1000);
+    EXPECT_TRUE(windows_shown(shown + 1)) << "the filter list did not open";
+    ::usleep(200 * 1000);
     xdo("key --delay 120 Down Down Return");
     ::usleep(400 * 1000);
     xdo("key --clearmodifiers alt+s");
