@@ -202,12 +202,14 @@ void PaintTool::on_click(ToolContext& context, const Vec3& point) {
         if (g == std::uint32_t(f) || mesh.is_face_visible(g)) faces.push_back(g);
     }
     if (faces.size() <= 1) {
-        context.history->execute(std::make_unique<PaintFaceCommand>(&mesh, std::uint32_t(f), context.material));
+        context.history->execute(
+            std::make_unique<PaintFaceCommand>(&mesh, std::uint32_t(f), context.material));
         painted_count = 1;
         return;
     }
     painted_count = faces.size();
-    context.history->execute(std::make_unique<PaintFacesCommand>(&mesh, std::move(faces), context.material));
+    context.history->execute(
+        std::make_unique<PaintFacesCommand>(&mesh, std::move(faces), context.material));
 }
 
 // ------------------------------------------------------------------ Tag

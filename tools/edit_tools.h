@@ -1,7 +1,7 @@
 // The one-click edit tools: Erase (erases, dissolves, heals, softens or hides linework and
 // faces), Paint (paints the surface a face belongs to, every matching face or the connected
-// matching faces), Tag (gives a face the current tag) and Interact (works component instances that carry an
-// interact rotation, through toggle_interact). None of them is ever busy. Costs: one pick
+// matching faces), Tag (gives a face the current tag) and Interact (works component instances that
+// carry an interact rotation, through toggle_interact). None of them is ever busy. Costs: one pick
 // per click, plus one pass over the faces for Paint's fills.
 #pragma once
 #include <cstdint>

@@ -73,11 +73,14 @@ std::string clipboard_refusal(const AppState& s, const char* command) {
         return what + " takes faces, not groups or components — pick faces with the Select tool" +
                (what == "Copy" ? " (Move with Ctrl copies a group)" : "");
     }
-    if (linework) return what + " takes faces, not edges or lines — pick faces with the Select tool";
+    if (linework)
+        return what + " takes faces, not edges or lines — pick faces with the Select tool";
     return "Nothing selected — pick faces with the Select tool first";
 }
 
-void do_copy() { copy_faces_to_clipboard("Copied", "Copy"); }
+void do_copy() {
+    copy_faces_to_clipboard("Copied", "Copy");
+}
 
 void do_cut() {
     AppState& s = app();

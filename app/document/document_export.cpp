@@ -166,7 +166,8 @@ void do_export_3d_model(gui::WindowId window) {
     std::error_code exists_error;
     if (choice.path != path && std::filesystem::exists(choice.path, exists_error) &&
         backend().message_box(window, choice.path + " already exists.\nDo you want to replace it?",
-                              "Export 3D Model", gui::MB_YESNO | gui::MB_ICONWARNING) != gui::IDYES) {
+                              "Export 3D Model",
+                              gui::MB_YESNO | gui::MB_ICONWARNING) != gui::IDYES) {
         return;
     }
     path = choice.path;
@@ -292,7 +293,9 @@ void skip_spaces(const std::string& text, std::size_t& at) {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
 }
 
-int clamp_side(std::uint64_t v) { return static_cast<int>(std::clamp<std::uint64_t>(v, 16, 8000)); }
+int clamp_side(std::uint64_t v) {
+    return static_cast<int>(std::clamp<std::uint64_t>(v, 16, 8000));
+}
 
 // The typed text as the refusal quotes it: its first 40 bytes (whole characters), then "…".
 std::string quoted_read(const std::string& text) {
@@ -329,20 +332,24 @@ ImageSizeRead read_image_size(const std::string& typed, int view_width, int view
         }
     }
     if (!form) {
-        out.message = "read " + quoted_read(text) + ", not a size \xe2\x80\x94 type two positive whole numbers, width x height" + hint;
+        out.message = "read " + quoted_read(text) +
+                      ", not a size \xe2\x80\x94 type two positive whole numbers, width x height" +
+                      hint;
         return out;
     }
     if (w == 0 || (two && h == 0)) {
-        const std::string read = two ? std::to_string(w) + " x " + std::to_string(h) : std::to_string(w);
-        out.message = "read " + read + " \xe2\x80\x94 the width and height must be positive whole numbers" + hint;
+        const std::string read =
+            two ? std::to_string(w) + " x " + std::to_string(h) : std::to_string(w);
+        out.message = "read " + read +
+                      " \xe2\x80\x94 the width and height must be positive whole numbers" + hint;
         return out;
     }
     // One width keeps the view's proportions (a width far past the limit is taken as 1e12,
     // which gives the same clamped sides and stays in range).
     if (!two) {
         const double side = static_cast<double>(std::min<std::uint64_t>(w, 1000000000000ull));
-        h = static_cast<std::uint64_t>(std::lround(static_cast<double>(std::max(view_height, 0)) * side /
-                                                   std::max(view_width, 1)));
+        h = static_cast<std::uint64_t>(std::lround(static_cast<double>(std::max(view_height, 0)) *
+                                                   side / std::max(view_width, 1)));
     }
     out.ok = true;
     out.width = clamp_side(w);

@@ -250,7 +250,8 @@ bool status_written_meanwhile(const AppState& s) {
 }
 
 void cover_status_with_progress(AppState& s, int percent) {
-    if (!s.loading_progress_shown || status_written_meanwhile(s)) s.status_before_loading = s.status_text;
+    if (!s.loading_progress_shown || status_written_meanwhile(s))
+        s.status_before_loading = s.status_text;
     s.loading_progress_shown = true;
     s.status_text = kLoadingProgress + std::to_string(percent) + "%";
 }

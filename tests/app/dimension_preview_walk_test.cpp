@@ -45,17 +45,20 @@ TEST_F(DimensionPreviewWalk, ALineRunsFromTheFirstPointToTheCursor) {
     ASSERT_GT(square.width(), 200);
     // From a point inside the face, and from a corner of the square (an Endpoint), to a point
     // inside the face away from its sides, its middle and its diagonals' ends.
-    const int x1 = square.left + square.width() * 7 / 10, y1 = square.top + square.height() * 4 / 10;
+    const int x1 = square.left + square.width() * 7 / 10,
+              y1 = square.top + square.height() * 4 / 10;
     struct Start {
         const char* what;
         int x, y;
     };
     const Start starts_at[] = {
-        {"inside the face", square.left + square.width() * 3 / 10, square.top + square.height() * 7 / 10},
+        {"inside the face", square.left + square.width() * 3 / 10,
+         square.top + square.height() * 7 / 10},
         {"at a corner", square.left, square.bottom},
     };
     Image shot = shoot(root_ / "before.png");
-    for (const Start& from : starts_at) ASSERT_EQ(dark_along(shot, from.x, from.y, x1, y1), 0) << from.what;
+    for (const Start& from : starts_at)
+        ASSERT_EQ(dark_along(shot, from.x, from.y, x1, y1), 0) << from.what;
 
     choose_menu_item(1208);
     if (HasFatalFailure()) return;
@@ -64,12 +67,15 @@ TEST_F(DimensionPreviewWalk, ALineRunsFromTheFirstPointToTheCursor) {
     for (const Start& from : starts_at) {
         SCOPED_TRACE(from.what);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            xdo("mousemove --sync " + std::to_string(from.x + 3) + " " + std::to_string(from.y - 3));
+            xdo("mousemove --sync " + std::to_string(from.x + 3) + " " +
+                std::to_string(from.y - 3));
             ::usleep(100 * 1000);
             xdo("mousemove --sync " + std::to_string(from.x) + " " + std::to_string(from.y));
             ::usleep(200 * 1000);
             xdo("click 1");
-            if (status_once(starts("Click the point to measure to")).rfind("Click the point", 0) == 0) break;
+            if (status_once(starts("Click the point to measure to")).rfind("Click the point", 0) ==
+                0)
+                break;
         }
         // The cursor moved on: the line from the first point follows it.
         xdo("mousemove --sync " + std::to_string(x1 - 3) + " " + std::to_string(y1 + 3));

@@ -985,11 +985,13 @@ TEST_F(DocumentCommands, Export3DModelWritesTheFilterChosenUnderTheMatchingName)
         int opened, chosen, format;
         const char* written;
     };
-    for (const Case c : {Case{"/d/n.glb", 1, 3, 3, "/d/n.obj"}, Case{"/d/n.GLB", 1, 4, 4, "/d/n.stl"},
-                         Case{"/d/n.glb", 1, 1, 1, "/d/n.glb"}, Case{"/d/model.GLTF", 1, 1, 2, "/d/model.GLTF"},
-                         Case{"/d/a.b.obj", 3, 2, 2, "/d/a.b.gltf"}, Case{"/d/house.v2", 1, 1, 1, "/d/house.v2.glb"},
-                         Case{"/d/house.v2", 1, 5, 5, "/d/house.v2.ply"}, Case{"/d/n.glb", 1, 9, 1, "/d/n.glb"},
-                         Case{"/d/n.dxf", 0, 6, 6, "/d/n.dxf"}}) {
+    for (const Case c :
+         {Case{"/d/n.glb", 1, 3, 3, "/d/n.obj"}, Case{"/d/n.GLB", 1, 4, 4, "/d/n.stl"},
+          Case{"/d/n.glb", 1, 1, 1, "/d/n.glb"}, Case{"/d/model.GLTF", 1, 1, 2, "/d/model.GLTF"},
+          Case{"/d/a.b.obj", 3, 2, 2, "/d/a.b.gltf"},
+          Case{"/d/house.v2", 1, 1, 1, "/d/house.v2.glb"},
+          Case{"/d/house.v2", 1, 5, 5, "/d/house.v2.ply"}, Case{"/d/n.glb", 1, 9, 1, "/d/n.glb"},
+          Case{"/d/n.dxf", 0, 6, 6, "/d/n.dxf"}}) {
         SCOPED_TRACE(c.path);
         const ExportChoice choice = export_3d_choice(c.path, c.opened, c.chosen);
         EXPECT_EQ(choice.format, c.format);
@@ -1117,19 +1119,21 @@ TEST_F(DocumentCommands, ImageSizesAreReadAndClampedOrRefusedSayingWhatWasRead) 
         const char* message;
     };
     const char* const kNotASize =
-        ", not a size \xe2\x80\x94 type two positive whole numbers, width x height (such as 1920 x 1080)";
+        ", not a size \xe2\x80\x94 type two positive whole numbers, width x height (such as 1920 x "
+        "1080)";
     const char* const kNotPositive =
         " \xe2\x80\x94 the width and height must be positive whole numbers (such as 1920 x 1080)";
     const std::string long_text(60, '7');
-    for (const Case c : {Case{"1920x1080", 1920, 1080, ""}, Case{"1920 x 1080", 1920, 1080, ""},
-                         Case{"1920*1080", 1920, 1080, ""}, Case{"1920,1080", 1920, 1080, ""},
-                         Case{" 1920 ; 1080 ", 1920, 1080, ""}, Case{"800", 800, 450, ""},
-                         Case{"20000 x 5", 8000, 16, ""}, Case{"99999999999999999999999 x 1", 8000, 16, ""},
-                         Case{"abc", 0, 0, "read \"abc\""}, Case{"", 0, 0, "read \"\""},
-                         Case{"1920 1080", 0, 0, "read \"1920 1080\""}, Case{"12.5 x 3", 0, 0, "read \"12.5 x 3\""},
-                         Case{"-5 x 3", 0, 0, "read \"-5 x 3\""}, Case{"1920x1080px", 0, 0, "read \"1920x1080px\""},
-                         Case{"0 x 0", 0, 0, "read 0 x 0"}, Case{"640 x 0", 0, 0, "read 640 x 0"},
-                         Case{"0", 0, 0, "read 0"}}) {
+    for (const Case c :
+         {Case{"1920x1080", 1920, 1080, ""}, Case{"1920 x 1080", 1920, 1080, ""},
+          Case{"1920*1080", 1920, 1080, ""}, Case{"1920,1080", 1920, 1080, ""},
+          Case{" 1920 ; 1080 ", 1920, 1080, ""}, Case{"800", 800, 450, ""},
+          Case{"20000 x 5", 8000, 16, ""}, Case{"99999999999999999999999 x 1", 8000, 16, ""},
+          Case{"abc", 0, 0, "read \"abc\""}, Case{"", 0, 0, "read \"\""},
+          Case{"1920 1080", 0, 0, "read \"1920 1080\""},
+          Case{"12.5 x 3", 0, 0, "read \"12.5 x 3\""}, Case{"-5 x 3", 0, 0, "read \"-5 x 3\""},
+          Case{"1920x1080px", 0, 0, "read \"1920x1080px\""}, Case{"0 x 0", 0, 0, "read 0 x 0"},
+          Case{"640 x 0", 0, 0, "read 640 x 0"}, Case{"0", 0, 0, "read 0"}}) {
         SCOPED_TRACE(c.text);
         const ImageSizeRead r = read_image_size(c.text, 1600, 900);
         EXPECT_EQ(r.ok, c.width != 0);
@@ -1154,12 +1158,13 @@ TEST_F(DocumentCommands, Export2DGraphicRefusesASizeThatIsNotTwoPositiveWholeNum
     for (const char* typed : {"abc", "0 x 0"}) {
         SCOPED_TRACE(typed);
         backend_.script_file_dialog(file("shot.png"));
-        do_export_2d_graphic(window_, [&](const std::string&, const std::string&, std::string& value,
-                                         const std::string&) {
+        do_export_2d_graphic(window_, [&](const std::string&, const std::string&,
+                                          std::string& value, const std::string&) {
             value = typed;
             return true;
         });
-        EXPECT_EQ(app().status_text, "Export 2D Graphic: " + read_image_size(typed, 64, 48).message);
+        EXPECT_EQ(app().status_text,
+                  "Export 2D Graphic: " + read_image_size(typed, 64, 48).message);
         EXPECT_FALSE(fs::exists(file("shot.png")));
     }
 }

@@ -25,9 +25,11 @@ TEST_F(ExportFormatWalk, TheFormatChosenInTheDialogIsWrittenUnderItsOwnExtension
     if (HasFatalFailure()) return;
     ASSERT_TRUE(window_titled_shown("Export 3D Model"));
     const std::string dialog =
-        testing::run_output("DISPLAY=" + display_ + " xdotool search --onlyvisible --name '^Export 3D Model$' | head -1");
+        testing::run_output("DISPLAY=" + display_ +
+                            " xdotool search --onlyvisible --name '^Export 3D Model$' | head -1");
     const std::string geometry =
-        testing::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " + dialog.substr(0, dialog.find('\n')));
+        testing::run_output("DISPLAY=" + display_ + " xdotool getwindowgeometry --shell " +
+                            dialog.substr(0, dialog.find('\n')));
     const auto field = [&](const std::string& key) {
         const auto at = geometry.find(key + "=");
         return at == std::string::npos ? -1 : std::stoi(geometry.substr(at + key.size() + 1));
@@ -40,7 +42,8 @@ TEST_F(ExportFormatWalk, TheFormatChosenInTheDialogIsWrittenUnderItsOwnExtension
     xdo("key --clearmodifiers --delay 60 ctrl+a");
     xdo("type --delay 40 n.glb");
     const int shown = visible_windows();
-    xdo("mousemove --sync " + std::to_string(x + width - 118) + " " + std::to_string(y + height - 70) + " click 1");
+    xdo("mousemove --sync " + std::to_string(x + width - 118) + " " +
+        std::to_string(y + height - 70) + " click 1");
     EXPECT_TRUE(windows_shown(shown + 1)) << "the filter list did not open";
     ::usleep(200 * 1000);
     xdo("key --delay 120 Down Down Return");
@@ -52,7 +55,8 @@ TEST_F(ExportFormatWalk, TheFormatChosenInTheDialogIsWrittenUnderItsOwnExtension
     const std::string tail = ". Press F9 to open it.";
     ASSERT_GT(status.size(), tail.size());
     const std::string at = "(1 faces) to ";
-    const std::string path = status.substr(status.find(at) + at.size(), status.size() - tail.size() - status.find(at) - at.size());
+    const std::string path = status.substr(
+        status.find(at) + at.size(), status.size() - tail.size() - status.find(at) - at.size());
     EXPECT_EQ(std::filesystem::path(path).filename(), "n.obj") << status;
     Mesh back;
     EXPECT_TRUE(import_obj(path, back)) << path;

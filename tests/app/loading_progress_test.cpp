@@ -134,7 +134,8 @@ TEST_F(LoadingProgress, TheLoadedStatusComesBackOnceTheCompleteModelIsDrawn) {
         EXPECT_FALSE(state_.loading_draw_due);
         EXPECT_FALSE(state_.loading_pieces_undrawn);
         EXPECT_FALSE(state_.loading_progress_shown);
-        EXPECT_EQ(state_.status_text, notice ? "GPU viewport produced no frame" : "Loaded house.zelk");
+        EXPECT_EQ(state_.status_text,
+                  notice ? "GPU viewport produced no frame" : "Loaded house.zelk");
     }
     // A draw while pieces are still to come keeps the progress and asks for the next paint.
     state_.status_text = "Loaded house.zelk";

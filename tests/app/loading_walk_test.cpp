@@ -71,9 +71,9 @@ TEST_F(LoadingWalk, TheProgressRisesAndThenThePreviousStatusComesBack) {
     EXPECT_EQ(after.rfind("Loaded big.zelk", 0), 0u) << after;
 }
 
-// 200,704 separate magenta squares seen from above, close together: the capture whose status line first says
-// "Loaded" again after the progress is one whose picture holds the model, never the frame held
-// from before it while the last pieces wait to be drawn.
+// 200,704 separate magenta squares seen from above, close together: the capture whose status line
+// first says "Loaded" again after the progress is one whose picture holds the model, never the
+// frame held from before it while the last pieces wait to be drawn.
 class LoadingDrawnWalk : public testing::DisplayProgram {};
 
 TEST_F(LoadingDrawnWalk, LoadedIsSaidWithThePaintThatDrawsTheModel) {
@@ -86,7 +86,8 @@ TEST_F(LoadingDrawnWalk, LoadedIsSaidWithThePaintThatDrawsTheModel) {
         for (int j = 0; j < 448; ++j)
             for (int i = 0; i < 448; ++i) {
                 const float x = 0.02f * static_cast<float>(i), y = 0.02f * static_cast<float>(j);
-                for (const auto& [dx, dy] : {std::pair{0.0f, 0.0f}, {0.018f, 0.0f}, {0.018f, 0.018f}, {0.0f, 0.018f}})
+                for (const auto& [dx, dy] :
+                     {std::pair{0.0f, 0.0f}, {0.018f, 0.0f}, {0.018f, 0.018f}, {0.0f, 0.018f}})
                     ids.push_back(mesh.add_vertex({x + dx, y + dy, 0}));
                 offsets.push_back(static_cast<std::uint32_t>(ids.size()));
             }

@@ -34,10 +34,18 @@ class LooseEdgesWalk : public testing::DrivenDisplayProgram {
             const int x = box.left + (box.right - box.left) * q / 4;
             const int y = box.top + (box.bottom - box.top) * q / 4;
             switch (side) {
-                case 0: found += dark_near(shot, x, box.bottom, false); break;
-                case 1: found += dark_near(shot, box.right, y, true); break;
-                case 2: found += dark_near(shot, x, box.top, false); break;
-                default: found += dark_near(shot, box.left, y, true); break;
+                case 0:
+                    found += dark_near(shot, x, box.bottom, false);
+                    break;
+                case 1:
+                    found += dark_near(shot, box.right, y, true);
+                    break;
+                case 2:
+                    found += dark_near(shot, x, box.top, false);
+                    break;
+                default:
+                    found += dark_near(shot, box.left, y, true);
+                    break;
             }
         }
         return found == 3;
@@ -56,7 +64,8 @@ class LooseEdgesWalk : public testing::DrivenDisplayProgram {
     std::pair<std::uint64_t, std::uint64_t> saved_counts(std::uint64_t want) {
         Mesh mesh;
         testing::saved_mesh_once([&] { xdo("key --clearmodifiers ctrl+s"); }, file(),
-                                 [&](const Mesh& m) { return m.count_alive_edges() == want; }, mesh);
+                                 [&](const Mesh& m) { return m.count_alive_edges() == want; },
+                                 mesh);
         return {mesh.count_alive_edges(), mesh.count_alive_faces()};
     }
 };
@@ -69,7 +78,8 @@ TEST_F(LooseEdgesWalk, TheEdgesLeftByErasingOneSideOfASquareAreDrawnAndCanBeEras
     const testing::PixelBox square = settled_magenta("square.png");
     ASSERT_GT(square.width(), 100);
     const int mid_x = (square.left + square.right) / 2, mid_y = (square.top + square.bottom) / 2;
-    const std::string away = std::to_string(square.right + 150) + " " + std::to_string(square.top - 120);
+    const std::string away =
+        std::to_string(square.right + 150) + " " + std::to_string(square.top - 120);
 
     // The Eraser on the bottom side: the face goes with it, the other three sides stay drawn.
     const std::string erase_prompt = "Click an edge or face to erase it";
@@ -78,12 +88,14 @@ TEST_F(LooseEdgesWalk, TheEdgesLeftByErasingOneSideOfASquareAreDrawnAndCanBeEras
         xdo("mousemove --sync " + std::to_string(mid_x) + " " + std::to_string(square.bottom));
         ::usleep(200 * 1000);
         xdo("click 1");
-        if (status_once(starts("Click the next edge or face to erase")).rfind("Click the next", 0) == 0) break;
+        if (status_once(starts("Click the next edge or face to erase"))
+                .rfind("Click the next", 0) == 0)
+            break;
     }
     xdo("mousemove --sync " + away);
     Image shot = shot_once([&](const Image& s) {
-        return testing::magenta_box(s).width() == 0 && side_drawn(s, square, 1) && side_drawn(s, square, 2) &&
-               side_drawn(s, square, 3);
+        return testing::magenta_box(s).width() == 0 && side_drawn(s, square, 1) &&
+               side_drawn(s, square, 2) && side_drawn(s, square, 3);
     });
     EXPECT_EQ(testing::magenta_box(shot).width(), 0);
     EXPECT_FALSE(side_drawn(shot, square, 0));

@@ -54,8 +54,9 @@ TEST_F(PaintSurfaceWalk, APlainClickPaintsBothPiecesOfAWallWithAWindow) {
         mesh.link_shared_edges();
         ASSERT_TRUE(mesh.cut_window_opening_through(2, 1.2f, 1.4f, 0.9f, 0.0f));
         mesh.link_shared_edges();
-        const auto swatch = mesh.add_quad(mesh.add_vertex({5, -0.5f, 0}), mesh.add_vertex({6, -0.5f, 0}),
-                                          mesh.add_vertex({6, -0.5f, 1}), mesh.add_vertex({5, -0.5f, 1}));
+        const auto swatch =
+            mesh.add_quad(mesh.add_vertex({5, -0.5f, 0}), mesh.add_vertex({6, -0.5f, 0}),
+                          mesh.add_vertex({6, -0.5f, 1}), mesh.add_vertex({5, -0.5f, 1}));
         ASSERT_TRUE(swatch);
         mesh.set_face_material(*swatch, 1);
         doc.view_saved = true;

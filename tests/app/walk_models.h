@@ -15,8 +15,8 @@ namespace zelkor::testing {
 
 // A model at PATH holding a magenta square from (X0, Y0) to (X1, Y1), seen from straight
 // above, HEIGHT metres tall around (CX, CY).
-inline bool save_magenta_square_model(const std::string& path, float x0, float y0, float x1, float y1,
-                                      float height, float cx, float cy) {
+inline bool save_magenta_square_model(const std::string& path, float x0, float y0, float x1,
+                                      float y1, float height, float cx, float cy) {
     Document doc;
     const MaterialLibrary materials = magenta_materials();
     Mesh mesh;

@@ -69,7 +69,6 @@ TEST(EdgeChunk, SoftSeamHiddenAndInvisibleEdges) {
     b = edges_of(m, options);
     EXPECT_EQ(segments(b), 6u);
     EXPECT_EQ(b.ghost_lines.size(), 2u);
-
 }
 
 // Edges left with no face on either side (what erasing faces leaves) are loose linework and
@@ -93,7 +92,8 @@ TEST(EdgeChunk, FacelessEdgesAreDrawnAndEdgesOfUnshownFacesAreNot) {
     m.erase_face(0);
     ChunkBlock b = edges_of(m, MeshBuildOptions{});
     EXPECT_EQ(segments(b), 3u);
-    for (std::size_t i = 0; i < b.edge_positions.size(); ++i) EXPECT_LE(b.edge_positions[i].x, 1.0f);
+    for (std::size_t i = 0; i < b.edge_positions.size(); ++i)
+        EXPECT_LE(b.edge_positions[i].x, 1.0f);
 
     // Both faces gone: all seven are loose and drawn, with adjacency records that carry no
     // side (drawn as profiles); a loose edge made invisible is only a hidden edge.
