@@ -121,7 +121,9 @@ void BM_SurfaceRegion100k(benchmark::State& state) {
 BENCHMARK(BM_SurfaceRegion100k)->Unit(benchmark::kMillisecond);
 
 // The region of a middle block of the grid, of side 100, 200, 400 and 800 faces (10,000 to
-// 640,000 faces in the million): the walk should cost the block, near linearly.
+// 640,000 faces in the million): the walk should cost the block, near linearly. One walk
+// before the timing builds the index's hierarchies that the walks read, so every timed walk
+// (one at the largest size, dozens at the smallest) does the same work.
 void BM_SurfaceRegionBlock(benchmark::State& state) {
     const auto side = std::min(static_cast<std::uint32_t>(state.range(0)), kSide);
     Mesh m = soft_grid();
@@ -131,7 +133,7 @@ void BM_SurfaceRegionBlock(benchmark::State& state) {
         for (std::uint32_t c = from; c < from + side; ++c) faces.push_back(r * kSide + c);
     }
     m.spatial_index();
-    std::size_t found = 0;
+    std::size_t found = m.surface_region_within(faces[faces.size() / 2], faces).size();
     for (auto _ : state) found = m.surface_region_within(faces[faces.size() / 2], faces).size();
     state.counters["region"] = double(found);
     state.SetComplexityN(static_cast<std::int64_t>(faces.size()));

@@ -463,6 +463,25 @@ TEST(StraightSkeleton, LargePlansKeepTheirResultsBitForBit) {
     }
 }
 
+TEST(StraightSkeleton, RoundPlansKeepTheirResultsBitForBit) {
+    // Round plans that the plain run refuses: the 200- and 2,000-gons take the first run with
+    // joined corners, the 4,000-gon the fourth, after runs whose faces the mend splits at corners
+    // left on their sides; any change to the reruns or the mend must leave these hashes alone.
+    struct Case {
+        std::size_t corners;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {{200, 0x1706aba47b033048ull},
+                          {2000, 0x89ad67bf945e3e49ull},
+                          {4000, 0xded466b21d935c07ull}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corners);
+        const SkeletonResult r = straight_skeleton(testing::regular_polygon(c.corners, 10.0), {});
+        EXPECT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(skeleton_result_hash(r), c.hash) << std::hex << skeleton_result_hash(r);
+    }
+}
+
 TEST(StraightSkeleton, LongPlansKeepTheirResultsWhereVerticesRunFast) {
     // Plans long enough that a vertex's split search reads only the edges it can reach; with
     // the coarser tolerances, steps flatter than them leave vertices between nearly opposite
