@@ -125,7 +125,7 @@ LazyBvh::LazyBvh(std::vector<Aabb> boxes) {
     state_ = std::move(state);
 }
 
-const Bvh& LazyBvh::prepared() const {
+const Bvh& LazyBvh::prepare() const {
     const State& s = *state_;
     std::call_once(s.once, [&s] {
         const auto n = static_cast<std::uint32_t>(s.boxes.size());
@@ -150,6 +150,7 @@ const Bvh& LazyBvh::prepared() const {
         s.bvh.nodes[0].box = box;
         s.pending[0] = Pending{0, n, 1, static_cast<std::uint8_t>(axis)};
     });
+    s.ready.store(1, std::memory_order_release);
     return s.bvh;
 }
 

@@ -81,10 +81,14 @@ class LazyBvh {
         // boxes written).
         mutable std::unique_ptr<std::atomic<std::uint8_t>[]> opened;
         mutable std::uint32_t left_to_open = 0;
+        mutable std::atomic<std::uint8_t> ready{0};  // the node list is prepared
         mutable std::atomic<std::uint8_t> complete{0};
     };
     // The node list, ready for walks (sized, the root's box in place).
-    const Bvh& prepared() const;
+    const Bvh& prepared() const {
+        return state_->ready.load(std::memory_order_acquire) != 0 ? state_->bvh : prepare();
+    }
+    const Bvh& prepare() const;
     // Opens node k (its box passed a walk's test) when no walk did yet.
     void open(std::uint32_t k) const;
     void open_locked(const State& s, std::uint32_t k) const;
