@@ -48,7 +48,7 @@ void set_status(AppState& s, const std::string& text) {
 // After a recorded cut the old face ids are gone: the element selection is emptied first.
 void refresh_after_cut(AppState& s, bool changed) {
     if (!changed) return;
-    clear_element_selection(s);
+    select_after_edit(s);
     refresh_edited_view(s);
 }
 
@@ -341,8 +341,7 @@ void apply_push_face_boards(float thickness) {
     for (SceneNode* n : c->groups)
         if (n && std::find(made.begin(), made.end(), n) == made.end()) made.push_back(n);
     s.typing.prompt.push_face_thickness = thickness;
-    clear_selection();
-    s.node_selection = std::move(made);
+    select_after_edit(s, EditSelection::of_nodes(std::move(made)));
     rebuild_inference_with_index(s.inference, target);
     s.scene_dirty = true;
     const std::string text = format_millimetres(thickness);

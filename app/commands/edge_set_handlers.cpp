@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
 #include "app/commands/mesh_edit_commands.h"
@@ -72,7 +73,7 @@ void do_bevel_selected_edges(bool round, float value) {
                           static_cast<double>(r.limit));
         return;
     }
-    clear_element_selection(s);
+    select_after_edit(s);
     const long long euler = static_cast<long long>(r.vertices_after) -
                             static_cast<long long>(r.edges_after) +
                             static_cast<long long>(r.faces_after);
@@ -139,7 +140,7 @@ void do_divide_edges(float step) {
         static_cast<double>(r.piece_max), z(r.naked_before), z(r.naked_after),
         run.changed ? " \xc2\xb7 Ctrl+Z undoes" : " \xc2\xb7 nothing to divide");
     if (run.changed) {
-        clear_element_selection(s);
+        select_after_edit(s);
         finish_mesh_edit(s, s.status_text);
     }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
 #include "app/input/input_internal.h"
@@ -127,7 +128,7 @@ void mirror_faces_by_view() {
         s.status_text = "Mirror: nothing mirrored (degenerate view direction or invalid selection)";
         return;
     }
-    replace_face_selection(s, c->new_faces);
+    select_after_edit(s, EditSelection::of_faces(c->new_faces));
     finish_mesh_edit(s, status_format("Mirrored %zu face(s)", c->new_faces.size()));
 }
 
@@ -209,7 +210,7 @@ void split_face() {
         s.status_text = "Split face: plane does not cross the selected face";
         return;
     }
-    replace_face_selection(s, {});
+    select_after_edit(s);
     finish_mesh_edit(s, "Split face into 2 faces");
 }
 
@@ -226,7 +227,7 @@ void triangulate_face() {
         s.status_text = "Triangulate face: already a triangle (or invalid/dead face)";
         return;
     }
-    replace_face_selection(s, {});
+    select_after_edit(s);
     finish_mesh_edit(s, status_format("Triangulated face into %zu triangles", c->new_faces.size()));
 }
 

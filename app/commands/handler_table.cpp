@@ -1,5 +1,6 @@
 // The named command handlers the menu dispatch and the key tables call, with the mesh
 // repair and face commands written here.
+#include "app/selection/edit_selection.h"
 #include "app/selection/inference_refresh.h"
 #include "app/input/window_input.h"
 
@@ -218,7 +219,7 @@ void triangulate_all_command() {
     AppState& s = app();
     auto* c = static_cast<TriangulateAllCommand*>(run_command(std::make_unique<TriangulateAllCommand>(s.root_mesh)));
     const std::uint64_t n = c ? c->count : 0;
-    s.selected_faces.clear();
+    if (n != 0) select_after_edit(s);
     s.status_text = n == 0 ? "Triangulated 0 faces (already all triangles)"
                     : n == 1 ? "Triangulated 1 face"
                              : format("Triangulated %llu faces", n);

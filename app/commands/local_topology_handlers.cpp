@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/app_state.h"
 #include "app/commands/commands_internal.h"
 #include "app/commands/handler_groups.h"
@@ -23,7 +24,6 @@
 #include "core/commands/local_topology_commands.h"
 #include "core/commands/repair_commands.h"
 #include "core/foundation/units.h"
-#include "tools/select_tool.h"
 
 namespace zelkor {
 
@@ -121,7 +121,7 @@ void collapse_edge() {
     }
     const std::size_t f0 = faces_of(mesh), v0 = vertices_of(mesh);
     run_command(std::make_unique<CollapseEdgeCommand>(&mesh, *edge, 0));
-    clear_element_selection(s);
+    select_after_edit(s);
     finish_mesh_edit(s, s.developer_info
                             ? status_format("Collapse edge %u \xc2\xb7 faces %zu \xe2\x86\x92 %zu "
                                             "| vertices %zu \xe2\x86\x92 %zu",
@@ -141,11 +141,7 @@ void dissolve_edge() {
     }
     const std::size_t f0 = faces_of(mesh);
     run_command(std::make_unique<DissolveEdgeCommand>(&mesh, *edge, 1e-4f));
-    s.selected_edges.clear();
-    if (auto* select = dynamic_cast<SelectTool*>(s.active_tool.get())) {
-        select->set_selection({}, {});
-        select->primary_face = -1;
-    }
+    select_after_edit(s);
     finish_mesh_edit(s, s.developer_info
                             ? status_format("Dissolve edge %u \xc2\xb7 faces %zu \xe2\x86\x92 %zu",
                                             *edge, f0, faces_of(mesh))
@@ -163,7 +159,7 @@ void add_point_at_edge_middle() {
         s.status_text = "No point added: pick an edge that has a face beside it.";
         return;
     }
-    clear_element_selection(s);
+    select_after_edit(s);
     finish_mesh_edit(s, "Point added at the middle of the edge.");
 }
 
@@ -187,7 +183,7 @@ void separate_faces_at_point() {
         s.status_text = "Nothing to separate: fewer than two faces meet at this point.";
         return;
     }
-    clear_element_selection(s);
+    select_after_edit(s);
     finish_mesh_edit(
         s, status_format(
                "Faces separated at the point (%zu new corners). Use Move to pull them apart.",
@@ -211,7 +207,7 @@ void merge_points() {
         s.status_text = "Merge points: none of the selected points sit on top of each other.";
         return;
     }
-    clear_element_selection(s);
+    select_after_edit(s);
     finish_mesh_edit(s, status_format("Merged %zu of the %zu selected points.", v0 - v1, selected));
 }
 

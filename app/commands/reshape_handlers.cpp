@@ -293,10 +293,7 @@ void do_thicken(float distance) {
             "Thicken refused \xe2\x80\x94 zero distance, or the selection folds back on itself";
         return;
     }
-    s.selected_faces.clear();
-    s.selected_edges.clear();
-    s.selected_vertices.clear();
-    s.primary_face = -1;
+    select_after_edit(s);
     finish_mesh_edit(
         s,
         status_format("Thicken %g m: %zu face(s) \xe2\x86\x92 %zu, open edges %zu \xe2\x86\x92 %zu",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/actions/board_reports.h"
 #include "app/actions/plan_view.h"
 #include "app/actions/selection_linework.h"
@@ -355,7 +356,7 @@ void do_crop_to_boundary() {
                 r.emptied ? " | THE CROP REMOVED EVERY FACE" : "",
                 run.changed ? kUndoes : " \xc2\xb7 the model was already inside"));
         if (run.changed) {
-            clear_element_selection(s);
+            select_after_edit(s);
             refresh_edited_view(s);
         }
     } else {
@@ -485,7 +486,7 @@ void do_merge_buildings() {
                 : "",
             run.changed ? kUndoes : " \xc2\xb7 nothing to merge"));
     if (run.changed) {
-        clear_element_selection(s);
+        select_after_edit(s);
         refresh_edited_view(s);
     }
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/selection/edit_selection.h"
 #include "app/actions/board_reports.h"
 #include "app/actions/tool_values.h"
 #include "app/app_state.h"
@@ -216,8 +217,7 @@ void do_fixit101() {
     const FixItCounts counts = repair ? repair->counts : FixItCounts{};
     const bool repaired = repair && !repair->records.empty();
     if (repaired && elements) {
-        clear_element_selection(s);
-        s.selected_curve_ids.clear();
+        select_after_edit(s);
     }
     ensure_current_tag();
     // The snaps follow the repaired geometry, not the faces and edges the repair removed.
