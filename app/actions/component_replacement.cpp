@@ -1,3 +1,4 @@
+#include "app/selection/edit_selection.h"
 #include "app/actions/component_replacement.h"
 
 #include <memory>
@@ -51,8 +52,7 @@ bool replace_component_with(SceneNode* hit) {
         return true;
     }
     SceneNode* made = c->new_instance;
-    clear_selection();
-    s.node_selection = {made};
+    select_after_edit(s, EditSelection::of_nodes({made}));
     rebuild_inference_with_index(s.inference, active_mesh(s));
     s.scene_dirty = true;
     s.status_text = "Đã thay Component • Ctrl+Z để hoàn tác";

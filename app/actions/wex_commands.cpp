@@ -1,3 +1,4 @@
+#include "app/selection/edit_selection.h"
 #include "app/actions/wex_commands.h"
 
 #include <algorithm>
@@ -190,8 +191,7 @@ void do_wex_custom_lines() {
         const std::int32_t index = tag ? tag->index : -1;
         for (SceneNode* g : groups) run_command(std::make_unique<SetNodeTagCommand>(&s.document, g, index));
     }
-    clear_selection();
-    s.node_selection = groups;
+    select_after_edit(s, EditSelection::of_nodes(groups));
     s.status_text = "Đã tạo đường tùy biến trên Tag \"" + name + "\"";
     after_wex_edit(s);
 }
@@ -267,12 +267,8 @@ bool do_quick_rotate(int axis, float angle, bool copy) {
         s.status_text = "Xoay: không xoay được đối tượng nào";
         return false;
     }
-    if (copy) {
-        s.node_selection.clear();
-        for (SceneNode* n : c->rotated)
-            if (std::find(s.node_selection.begin(), s.node_selection.end(), n) == s.node_selection.end())
-                s.node_selection.push_back(n);
-    }
+    // The copies are what the user made: they become the selection.
+    if (copy) select_after_edit(s, EditSelection::of_nodes(c->rotated));
     const char* axis_word = axis == 0 ? "X" : axis == 1 ? "Y" : "Z";
     s.status_text = printf_text("%s %g° quanh trục %s: %zu đối tượng", copy ? "Xoay bản sao" : "Xoay",
                                 static_cast<double>(angle), axis_word, c->rotated.size()) +
