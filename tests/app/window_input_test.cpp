@@ -11,6 +11,7 @@
 #include "app/chrome/entity_info_panel.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/input/command_table.h"
 #include "app/dialogs/shortcuts_window.h"
@@ -420,6 +421,50 @@ TEST_F(WindowInput, ATripleClickCountsEachEdgeOnceAsEntityInfoDoes) {
     EXPECT_EQ(state_.selected_edges.size(), 24u);
     EXPECT_EQ(state_.status_text, "Selected everything attached: 6 faces, 12 edges");
     EXPECT_EQ(unique_edge_count(*state_.root_mesh, state_.selected_edges), 12u);
+}
+
+// A side of the box made of two coplanar faces across a soft edge is one face to the user:
+// the double and the triple click say so in the status line, and Entity Info counts the same.
+TEST_F(WindowInput, DoubleAndTripleClickCountTheirSelectionAsEntityInfoDoes) {
+    Mesh& m = *state_.root_mesh;
+    test::add_box(m, {-1, -1, 0}, {1, 1, 2});
+    m.link_shared_edges();
+    // Split the side facing +x (the one under the cursor) along z = 1 into two quads.
+    std::uint32_t side = 0;
+    for (std::uint32_t f = 0; f < m.faces().size(); ++f)
+        if (m.face_alive(f) && m.faces()[f].normal.x > 0.9f) side = f;
+    m.erase_face(side);
+    const auto v = [&](float y, float z) { return m.add_vertex({1, y, z}); };
+    const std::uint32_t a = v(-1, 0), b = v(1, 0), c = v(1, 1), d = v(-1, 1), e = v(1, 2), f = v(-1, 2);
+    ASSERT_TRUE(m.add_quad(a, b, c, d));
+    ASSERT_TRUE(m.add_quad(d, c, e, f));
+    m.link_shared_edges();
+    for (std::uint32_t edge = 0; edge < m.edges().size(); ++edge) {
+        std::uint32_t p0 = 0, p1 = 0;
+        if (m.edge_endpoints(edge, p0, p1) && ((p0 == c && p1 == d) || (p0 == d && p1 == c))) m.set_edge_soft(edge, 1);
+    }
+    const auto heading = [] {
+        const std::vector<std::string> texts = entity_info_texts(300);
+        return texts.empty() ? std::string() : texts.front();
+    };
+    const auto p = pixel_of({1.0f, 0.0f, 1.5f});
+    send(WM_LBUTTONDBLCLK, MK_LBUTTON, make_lparam(p[0], p[1]));
+    release(p[0], p[1]);
+    ASSERT_EQ(state_.selected_faces.size(), 2u);
+    // The two quads' six hard edges; the soft one between them is not selected.
+    EXPECT_EQ(state_.status_text, "Face and 6 edges selected. Click again to select everything attached.");
+    EXPECT_EQ(heading(), "7 Entities");
+    ShellTest::tick_ += 100;
+    press(p[0], p[1]);
+    release(p[0], p[1]);
+    ASSERT_EQ(state_.selected_faces.size(), 7u);
+    unsigned long faces = 0, edges = 0;
+    ASSERT_EQ(std::sscanf(state_.status_text.c_str(), "Selected everything attached: %lu faces, %lu edges", &faces,
+                          &edges),
+              2)
+        << state_.status_text;
+    EXPECT_EQ(faces, 6u);
+    EXPECT_EQ(heading(), std::to_string(faces + edges) + " Entities");
 }
 
 TEST_F(WindowInput, AThirdClickTooLateOrTooFarIsAPlainClick) {
