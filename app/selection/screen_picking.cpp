@@ -1,6 +1,8 @@
 #include "app/selection/screen_picking.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -20,6 +22,75 @@ const Camera& current_camera() { return active_camera ? *active_camera : app().v
 Ray ray_of(const Camera& camera, float x, float y) {
     const AppState& s = app();
     return ray_through_pixel(camera, s.view_width, s.view_height, x, y);
+}
+
+// The edges of a mesh with no alive face on either side (loose linework), remembered while
+// its element arrays are unchanged: a pick that meets no face looks at these alone. A scan of
+// the edges after each edit, then one projection per loose edge and pick.
+const std::vector<std::uint32_t>& loose_edges_of(const Mesh& mesh) {
+    struct Cache {
+        const Mesh* mesh = nullptr;
+        std::uint64_t revision = 0, edges = 0;
+        std::uint32_t edge_stamp = 0, half_edge_stamp = 0, face_stamp = 0;
+        std::vector<std::uint32_t> ids;
+    };
+    static Cache cache;
+    const bool current = cache.mesh == &mesh && cache.revision == mesh.revision() &&
+                         cache.edges == mesh.edges().size() &&
+                         cache.edge_stamp == mesh.edges().array_stamp() &&
+                         cache.half_edge_stamp == mesh.half_edges().array_stamp() &&
+                         cache.face_stamp == mesh.faces().array_stamp();
+    if (current) return cache.ids;
+    cache.mesh = &mesh;
+    cache.revision = mesh.revision();
+    cache.edges = mesh.edges().size();
+    cache.edge_stamp = mesh.edges().array_stamp();
+    cache.half_edge_stamp = mesh.half_edges().array_stamp();
+    cache.face_stamp = mesh.faces().array_stamp();
+    cache.ids.clear();
+    for (std::uint64_t e = 0; e < cache.edges; ++e) {
+        const auto id = static_cast<std::uint32_t>(e);
+        if (mesh.is_edge_shown(id) && mesh.alive_edge_without_face(id)) cache.ids.push_back(id);
+    }
+    return cache.ids;
+}
+
+// The point of the edited mesh's loose edge passing nearest the pixel on screen, within the
+// pick radius of 10 device-independent pixels, in the active camera's coordinates: such an
+// edge has no face under it for the pick to land on (an edge left in the air by an erase).
+std::optional<Vec3> loose_edge_point_at(std::int32_t x, std::int32_t y) {
+    const AppState& s = app();
+    const Mesh& mesh = s.open_node ? s.document.node_mesh(s.open_node) : *s.root_mesh;
+    const std::vector<std::uint32_t>& loose = loose_edges_of(mesh);
+    if (loose.empty()) return std::nullopt;
+    // Without an override camera the open group's points are carried into the world.
+    const bool to_world = s.open_node && !active_camera;
+    const Mat4 frame = to_world ? s.document.node_world_transform_or(s.open_node, Mat4{}) : Mat4{};
+    const float px = static_cast<float>(x), py = static_cast<float>(y);
+    float best = 10.0f * g_ui_scale;
+    std::optional<Vec3> out;
+    for (const std::uint32_t e : loose) {
+        std::uint32_t va = 0, vb = 0;
+        if (!mesh.edge_endpoints(e, va, vb) || va >= mesh.vertices().size() ||
+            vb >= mesh.vertices().size())
+            continue;
+        Vec3 a = mesh.vertices()[va].position(), b = mesh.vertices()[vb].position();
+        if (to_world) {
+            a = frame.transform_point(a);
+            b = frame.transform_point(b);
+        }
+        float ax = 0, ay = 0, bx = 0, by = 0;
+        if (!world_to_screen(a, ax, ay) || !world_to_screen(b, bx, by)) continue;
+        const float dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const float t =
+            len2 > 1e-12f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+        const float d = std::hypot(ax + dx * t - px, ay + dy * t - py);
+        if (d < best) {
+            best = d;
+            out = a + (b - a) * t;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -45,6 +116,11 @@ ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
         out.hit_face = hit.face;
         const SceneNode* from = s.open_node ? s.open_node : s.document.root();
         if (hit.node) out.node = s.document.child_toward(from, hit.node);
+        return out;
+    }
+    // A loose edge of the edited mesh passing by the pixel is picked where it passes.
+    if (const std::optional<Vec3> on_edge = loose_edge_point_at(x, y)) {
+        out.point = *on_edge;
         return out;
     }
     // The fall-backs come from the active camera's ray, already in its coordinates.

@@ -29,9 +29,10 @@ struct ScreenPick {
     Mesh* hit_mesh = nullptr;
     std::int32_t hit_face = -1;
 };
-// The point under a pixel: the nearest shown face; without a hit the ground
-// plane (perspective, or a steep orthographic ray), the axis plane through the
-// origin that faces an orthographic view most, the ground again, else the
+// The point under a pixel: the nearest shown face; without a hit the point of a loose edge
+// of the edited mesh (one with no face on either side) passing within 10 device-independent
+// pixels, then the ground plane (perspective, or a steep orthographic ray), the axis plane
+// through the origin that faces an orthographic view most, the ground again, else the
 // orbit target.
 ScreenPick pick_at_screen(std::int32_t x, std::int32_t y);
 Vec3 pick_point_at_screen(std::int32_t x, std::int32_t y);

@@ -385,5 +385,42 @@ TEST_F(ScreenSnapping, TheHoverPickNamesTheEraseToolsEdgeAndTheSelectToolsGuide)
     EXPECT_EQ(h.x, static_cast<int>(std::lround(x)));
 }
 
+// An edge left with no face on either side, up in the air with nothing behind it: a pixel
+// within the pick radius of its projection picks the point of the edge it passes, so the
+// Eraser (and the Select tool) finds that edge there; a pixel farther off falls to the ground
+// as before, and an edge with a face beside it is not taken this way.
+TEST_F(ScreenSnapping, APixelNearALooseEdgeInTheAirPicksThatEdge) {
+    Mesh& mesh = root();
+    const std::uint32_t a = mesh.add_vertex({-1, 0, 2}), b = mesh.add_vertex({1, 0, 2});
+    const std::uint32_t c = mesh.add_vertex({0, 0, 3});
+    ASSERT_TRUE(mesh.add_triangle(a, b, c));
+    mesh.link_shared_edges();
+    const std::uint32_t edge = mesh.find_edge_at({0.0f, 0.0f, 2.0f}, 1e-3f);
+    ASSERT_NE(edge, kNoId);
+    float x = 0, y = 0;
+    ASSERT_TRUE(world_to_screen({0.5f, 0, 2}, x, y));
+    const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+    // Beside its face (under the face, just outside it) the edge is no loose edge yet.
+    ScreenPick pick = pick_at_screen(px, py + 4);
+    EXPECT_FALSE(pick.hit);
+    EXPECT_GT(std::fabs(pick.point.z - 2.0f), 0.5f);
+
+    mesh.erase_face(0);
+    state_.active_tool_kind = kToolErase;
+    for (const int off : {0, 4, -6}) {
+        SCOPED_TRACE(off);
+        pick = pick_at_screen(px, py + off);
+        EXPECT_FALSE(pick.hit);
+        EXPECT_NEAR(pick.point.z, 2.0f, 1e-4f);
+        EXPECT_NEAR(pick.point.y, 0.0f, 1e-4f);
+        EXPECT_EQ(mesh.find_edge_at(pick.point, pick_radius_at(pick.point)), edge);
+        refresh_hover_pick(px, py + off);
+        EXPECT_EQ(state_.hover_pick.erase_edge, static_cast<std::int32_t>(edge));
+    }
+    // Twelve pixels off: the ground plane, as with no edge there.
+    pick = pick_at_screen(px, py + 12);
+    EXPECT_GT(std::fabs(pick.point.z - 2.0f), 0.5f);
+}
+
 }  // namespace
 }  // namespace zelkor
