@@ -1,3 +1,4 @@
+#include "app/selection/edit_selection.h"
 #include "app/actions/section_commands.h"
 
 #include <cstdio>
@@ -71,6 +72,7 @@ void cut_at_active_section(bool cap) {
     Mesh& mesh = *s.root_mesh;
     const std::uint64_t faces_before = mesh.count_alive_faces();
     const std::uint64_t naked_before = mesh.naked_edge_count();
+    const std::uint64_t stamp = s.history.stamp();
     char buf[300];
     if (cap) {
         auto* cmd = static_cast<SliceCapCommand*>(
@@ -101,7 +103,11 @@ void cut_at_active_section(bool cap) {
             s.status_text = "Split at section: the plane misses the model \xe2\x80\x94 nothing cut";
         }
     }
-    s.selected_faces.clear();
+    // The faces cut or capped are new ones: nothing of the old selection is left selected.
+    if (s.history.stamp() != stamp)
+        select_after_edit(s);
+    else
+        s.selected_faces.clear();
     refresh_active_inference(s);
     s.scene_dirty = true;
 }

@@ -181,7 +181,7 @@ void solid_tool(std::int32_t which) {
             return;
         }
         note_history_change(stamp);
-        if (changed) select_after_edit(s, EditSelection::of_nodes({target}));
+        select_after_edit(s, EditSelection::of_nodes({target}));
         refresh_inference();
         s.scene_dirty = true;
         if (changed) {
@@ -226,7 +226,10 @@ void solid_tool(std::int32_t which) {
     }
     note_history_change(stamp);
     // The model's faces are new ones: none is selected; the cutter is gone, or (Trim) kept.
-    if (changed) select_after_edit(s, trim ? EditSelection::of_nodes({tool}) : EditSelection{});
+    if (changed)
+        select_after_edit(s, trim ? EditSelection::of_nodes({tool}) : EditSelection{});
+    else
+        s.selected_faces.clear();
     refresh_inference();
     s.scene_dirty = true;
     if (!changed) {
