@@ -47,9 +47,7 @@ class EdgesAtVertex {
             return;
         }
         ids_.clear();
-        index_->edges_in_box(padded_segment_box(p, p), ids_);
-        std::sort(ids_.begin(), ids_.end());
-        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
+        index_->edges_in_box_ascending(padded_segment_box(p, p), ids_);
         for (const std::uint32_t e : ids_) {
             std::uint32_t a = 0;
             std::uint32_t b = 0;

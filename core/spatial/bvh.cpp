@@ -211,6 +211,11 @@ const Bvh& LazyBvh::built() const {
     return bvh;
 }
 
+bool LazyBvh::scan_instead(std::uint32_t scans) const {
+    if (!state_ || state_->ready.load(std::memory_order_acquire) != 0) return false;
+    return state_->scans.fetch_add(1, std::memory_order_relaxed) < scans;
+}
+
 const Aabb& LazyBvh::root_box() const {
     static const Aabb kEmpty;
     return state_ ? state_->root : kEmpty;

@@ -54,6 +54,11 @@ class LazyBvh {
     template <class NodeTest, class Item>
     void walk(NodeTest&& node_test, Item&& item) const;
 
+    // True while no walk has prepared the hierarchy and fewer than `scans` earlier calls said
+    // so: a caller that wants a set of items, not their walk order, may then test every item
+    // instead, which for a few questions costs less than opening the nodes.
+    bool scan_instead(std::uint32_t scans) const;
+
     // An item beside its box, as the build moves them.
     struct Work {
         Aabb box;
@@ -82,6 +87,7 @@ class LazyBvh {
         mutable std::unique_ptr<std::atomic<std::uint8_t>[]> opened;
         mutable std::uint32_t left_to_open = 0;
         mutable std::atomic<std::uint8_t> ready{0};  // the node list is prepared
+        mutable std::atomic<std::uint32_t> scans{0};  // items tested in place of a walk
         mutable std::atomic<std::uint8_t> complete{0};
     };
     // The node list, ready for walks (sized, the root's box in place).

@@ -189,6 +189,10 @@ class MeshSpatialIndex {
 
     // ---- queries (spatial_queries.cpp); each appends and never clears ----
     void edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
+    // The edges edges_in_box gives, ascending without repeats (appended): a chunk whose
+    // hierarchy no walk has prepared is answered by testing its edges in turn, its first few
+    // times, instead of opening its nodes.
+    void edges_in_box_ascending(const Aabb& box, std::vector<std::uint32_t>& out) const;
     void faces_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const;
     void faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
                       std::vector<FaceRayCandidate>& out) const;

@@ -14,6 +14,7 @@ using FaceChunk = MeshSpatialIndex::FaceChunk;
 using EdgeChunk = MeshSpatialIndex::EdgeChunk;
 using VertexChunk = MeshSpatialIndex::VertexChunk;
 using FaceSummary = MeshSpatialIndex::FaceSummary;
+using EdgeSummary = MeshSpatialIndex::EdgeSummary;
 
 constexpr float kQueryPad = 0.001f;
 
@@ -104,6 +105,34 @@ void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>&
             }
         },
         [](const EdgeChunk&) {});
+}
+
+// The walk gives an edge when its box overlaps the query box and every node above it does;
+// a node's box takes in every box below it (the coordinates that are not numbers are left
+// out), so an overlapping edge box has overlapping nodes above it, and testing every edge box
+// of the chunk finds the same edges.
+void MeshSpatialIndex::edges_in_box_ascending(const Aabb& box,
+                                              std::vector<std::uint32_t>& out) const {
+    constexpr std::uint32_t kScansBeforeWalks = 4;
+    const std::size_t from = out.size();
+    auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
+    edge_chunks.walk([&](const EdgeSummary& s) { return test(s.box); },
+                     [&](std::uint32_t, const EdgeChunk& c) {
+                         auto take = [&](std::uint32_t j) {
+                             if (boxes_overlap(box, padded_segment_box(c.first_endpoints[j],
+                                                                       c.second_endpoints[j]))) {
+                                 out.push_back(c.edge_ids[j]);
+                             }
+                         };
+                         if (c.tree.scan_instead(kScansBeforeWalks)) {
+                             const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
+                             for (std::uint32_t j = 0; j < n; ++j) take(j);
+                         } else {
+                             c.tree.walk(test, take);
+                         }
+                     });
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
 }
 
 void MeshSpatialIndex::faces_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {

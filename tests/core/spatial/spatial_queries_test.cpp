@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "core/spatial/spatial_index.h"
@@ -186,6 +187,49 @@ TEST(SpatialQueries, ResultsComeInTraversalOrder) {
         for (std::uint32_t k = 0; k < 4; ++k) {
             EXPECT_EQ(corners[i + k].face, corners[i].face);
             EXPECT_EQ(corners[i + k].key & 0xFFFFFF, k);
+        }
+    }
+}
+
+// The ascending edge query gives the sorted edges of edges_in_box, whether it tests a
+// chunk's edges in turn (a fresh index, its first few questions) or walks the chunk's
+// hierarchy (later, or once another walk prepared it): points, boxes, boxes touching edges
+// exactly, boxes that miss, a vertex with coordinates that are not numbers, and appending.
+TEST(SpatialQueries, AscendingEdgesAreTheSortedEdgesInTheBox) {
+    Mesh m;
+    add_square_row(m, 1500);  // 6000 edges, six chunks
+    const std::uint32_t odd = m.add_vertex({NAN, 0.5f, 0.0f});
+    const std::uint32_t far = m.add_vertex({7.0f, 0.5f, 0.0f});
+    m.add_triangle(odd, far, 0);
+    std::vector<Aabb> queries;
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        const float x = float(i * 97 % 1500) * 3.0f + 0.5f;
+        const float r = i % 3 == 0 ? 0.0f : float(i % 7) * 0.4f;
+        queries.push_back(Aabb{{x - r, -r, -r}, {x + r, 1.0f + r, r}});
+    }
+    queries.push_back(Aabb{{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}});  // a corner of a square
+    queries.push_back(Aabb{{-50, -50, -50}, {-40, -40, -40}});       // nothing there
+    queries.push_back(Aabb{{-1, -1, -1}, {1e5f, 2, 1}});              // everything
+    for (int round = 0; round < 2; ++round) {
+        // Round 0 asks a fresh index (each chunk tested in turn at first, walked later); round
+        // 1 asks one whose hierarchies a walk prepared first.
+        Mesh copy = m;
+        const auto ix = copy.spatial_index();
+        if (round == 1) {
+            std::vector<std::uint32_t> all;
+            ix->edges_in_box(Aabb{{-1, -1, -1}, {1e5f, 2, 1}}, all);
+        }
+        std::vector<std::vector<std::uint32_t>> got(queries.size(), {7u});
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            ix->edges_in_box_ascending(queries[q], got[q]);
+        }
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            std::vector<std::uint32_t> want;
+            ix->edges_in_box(queries[q], want);
+            std::sort(want.begin(), want.end());
+            want.erase(std::unique(want.begin(), want.end()), want.end());
+            want.insert(want.begin(), 7u);
+            ASSERT_EQ(got[q], want) << "round " << round << " query " << q;
         }
     }
 }
