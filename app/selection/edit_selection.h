@@ -24,7 +24,8 @@ struct EditSelection {
     std::vector<SceneNode*> nodes;
 
     static EditSelection of_nodes(std::vector<SceneNode*> nodes);
-    static EditSelection of_faces(std::vector<std::uint32_t> faces, std::vector<std::uint32_t> edges = {});
+    static EditSelection of_faces(std::vector<std::uint32_t> faces,
+                                  std::vector<std::uint32_t> edges = {});
 };
 
 // MADE becomes the selection: its alive faces (the first the primary face) and edges, its

@@ -5,7 +5,9 @@
 
 namespace zelkor {
 
-std::uint64_t boolean_naked_edges(const Mesh& mesh) { return solid_naked_edges(mesh).size(); }
+std::uint64_t boolean_naked_edges(const Mesh& mesh) {
+    return solid_naked_edges(mesh).size();
+}
 
 BooleanOperandCheck check_boolean_operands(const Mesh& target, const Mesh& tool) {
     BooleanOperandCheck check;
@@ -23,12 +25,15 @@ std::string crossing_count_text(std::uint64_t crossings) {
 
 std::string boolean_refusal_line(const std::string& who, const BooleanOperandCheck& check,
                                  const std::string& target, const std::string& tool) {
-    std::string text = who + " refused: " + (check.open() ? kBooleanNeedsClosed : kBooleanNeedsUncrossed);
+    std::string text =
+        who + " refused: " + (check.open() ? kBooleanNeedsClosed : kBooleanNeedsUncrossed);
     const auto fault = [&](const std::string& name, std::uint64_t naked, std::uint64_t crossings) {
         if (check.open())
-            return naked == 0 ? std::string() : name + " has " + std::to_string(naked) + " naked edge(s)";
+            return naked == 0 ? std::string()
+                              : name + " has " + std::to_string(naked) + " naked edge(s)";
         return crossings == 0 ? std::string()
-                              : name + " crosses itself: " + crossing_count_text(crossings) + " pair(s) of faces";
+                              : name + " crosses itself: " + crossing_count_text(crossings) +
+                                    " pair(s) of faces";
     };
     const char* between = " ";
     for (const std::string& part : {fault(target, check.target_naked, check.target_crossings),

@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
+#include "app/document/run_command.h"
 #include "app/selection/window_selection.h"
 #include "core/commands/face_attribute_commands.h"
-#include "app/document/run_command.h"
 #include "core/commands/shape_commands.h"
-#include "core/commands/tree_edits.h"
 #include "core/commands/tag_commands.h"
+#include "core/commands/tree_edits.h"
 #include "support/box_mesh.h"
 #include "tools/select_tool.h"
 #include "window_input_fixture.h"
@@ -70,7 +70,8 @@ TEST_F(EditSelectionTest, WhatWasMadeBecomesTheWholeSelectionKeptToWhatExists) {
     what.nodes = {made, nullptr, on_hidden, inside_hidden, &stray, made};
     select_after_edit(state_, what);
     EXPECT_EQ(state_.selected_faces, (std::vector<std::uint32_t>{box[2], box[0]}));
-    EXPECT_EQ(state_.selected_edges, (std::vector<std::uint32_t>{mesh().face_edges(box[2]).front()}));
+    EXPECT_EQ(state_.selected_edges,
+              (std::vector<std::uint32_t>{mesh().face_edges(box[2]).front()}));
     EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{made});
     EXPECT_EQ(state_.primary_face, static_cast<std::int32_t>(box[2]));
     EXPECT_EQ(state_.hovered_face, state_.primary_face);
@@ -143,12 +144,23 @@ TEST_F(EditSelectionTest, AScopeSettlesTheSelectionOfACommandThatDidNotChooseOne
     };
     const Case cases[] = {
         {"faces added beside the selection",
-         [&] { run_command(std::make_unique<CreateRectangleCommand>(&mesh(), Vec3{3, 0, 0}, 1.0f, 1.0f, 0.0f)); }, false},
-        {"a group made", [&] { run_command(std::make_unique<CreateGroupCommand>(&state_.document, state_.document.root(), "G", -1)); }, false},
-        {"the selected faces painted", [&] { run_command(std::make_unique<PaintFacesCommand>(&mesh(), box, 3)); }, true},
+         [&] {
+             run_command(std::make_unique<CreateRectangleCommand>(&mesh(), Vec3{3, 0, 0}, 1.0f,
+                                                                  1.0f, 0.0f));
+         },
+         false},
+        {"a group made",
+         [&] {
+             run_command(std::make_unique<CreateGroupCommand>(&state_.document,
+                                                              state_.document.root(), "G", -1));
+         },
+         false},
+        {"the selected faces painted",
+         [&] { run_command(std::make_unique<PaintFacesCommand>(&mesh(), box, 3)); }, true},
         {"a selection chosen by the command",
          [&] {
-             run_command(std::make_unique<CreateRectangleCommand>(&mesh(), Vec3{6, 0, 0}, 1.0f, 1.0f, 0.0f));
+             run_command(std::make_unique<CreateRectangleCommand>(&mesh(), Vec3{6, 0, 0}, 1.0f,
+                                                                  1.0f, 0.0f));
              select_after_edit(state_, EditSelection::of_faces({box[4]}));
          },
          true},
@@ -169,12 +181,9 @@ TEST_F(EditSelectionTest, AScopeSettlesTheSelectionOfACommandThatDidNotChooseOne
     }
     // A scope whose command left the history where it was changes nothing, stale ids included.
     state_.selected_faces = {12345};
-    {
-        const CommandSelectionScope scope(state_);
-    }
+    { const CommandSelectionScope scope(state_); }
     EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>{12345});
 }
-
 
 // A triple-click on a wall selects every wall face and edge; Draw > Roof > Pitched 30° then
 // leaves nothing selected, so Delete erases nothing: every wall is still there. The railing

@@ -52,9 +52,11 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
         for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
             std::uint32_t a = 0, b = 0;
             if (!mesh.edge_endpoints(e, a, b)) continue;
-            if ((a == v[0][1] && b == v[1][1]) || (a == v[1][1] && b == v[0][1])) mesh.set_edge_soft(e, 1);
+            if ((a == v[0][1] && b == v[1][1]) || (a == v[1][1] && b == v[0][1]))
+                mesh.set_edge_soft(e, 1);
         }
-        ASSERT_TRUE(testing::add_magenta_square(mesh, kSquareLeft, kSquareBottom, kSquareRight, kSquareTop));
+        ASSERT_TRUE(testing::add_magenta_square(mesh, kSquareLeft, kSquareBottom, kSquareRight,
+                                                kSquareTop));
         Document doc;
         testing::look_from_above(doc, 14, 1, 0);
         MaterialLibrary materials;
@@ -78,7 +80,8 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
     // The screen pixel of the ground point (X, Y) (in a parallel view from above, of every
     // point above it too).
     std::string at(double x, double y) const {
-        const double per_metre = (square_.right - square_.left) / double(kSquareRight - kSquareLeft);
+        const double per_metre =
+            (square_.right - square_.left) / double(kSquareRight - kSquareLeft);
         const double sx = square_.left + (x - kSquareLeft) * per_metre;
         const double sy = square_.top + (kSquareTop - y) * per_metre;
         return std::to_string(std::lround(sx)) + " " + std::to_string(std::lround(sy));
@@ -86,7 +89,8 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
     // One capture's texts: the status line's and the tray's.
     std::string capture() {
         const std::string base = (root_ / "walk").string();
-        const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, testing::scaled_wait(20000));
+        const auto reply =
+            gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, testing::scaled_wait(20000));
         if (!reply || *reply != 1) return {};
         return testing::read_file_text(base + ".txt") + testing::read_file_text(base + ".tray.txt");
     }
@@ -100,7 +104,8 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
     }
     // The console's `stats` field NAME of the saved model after Ctrl+S once DONE holds for it
     // (up to about ten seconds: the save runs in the background); the last value read.
-    std::string save_and_read(const std::string& name, const std::function<bool(const std::string&)>& done) {
+    std::string save_and_read(const std::string& name,
+                              const std::function<bool(const std::string&)>& done) {
         xdo("key --clearmodifiers ctrl+s");
         std::string value;
         for (int i = 0; i < 100; ++i) {
@@ -127,7 +132,9 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     xdo("mousemove --sync " + at(3, -1.75) + " click --repeat 3 --delay 80 1");
     const std::string selected = status_once(starts("Selected everything attached: "));
     unsigned long faces = 0, edges = 0;
-    ASSERT_EQ(std::sscanf(selected.c_str(), "Selected everything attached: %lu faces, %lu edges", &faces, &edges), 2)
+    ASSERT_EQ(std::sscanf(selected.c_str(), "Selected everything attached: %lu faces, %lu edges",
+                          &faces, &edges),
+              2)
         << selected;
     // Every face of the four walls, the two across the soft edge once.
     EXPECT_EQ(faces, walls_ - 1);
@@ -153,8 +160,8 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     }
     EXPECT_EQ(after_roof, "Nothing selected");
     const std::string before_roof = std::to_string(walls_ + 1);
-    const std::string with_roof =
-        save_and_read("faces", [&](const std::string& v) { return !v.empty() && v != before_roof; });
+    const std::string with_roof = save_and_read(
+        "faces", [&](const std::string& v) { return !v.empty() && v != before_roof; });
     ASSERT_FALSE(with_roof.empty());
     ASSERT_GT(std::stoul(with_roof), walls_ + 1);
 
@@ -162,7 +169,8 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     const std::string erased = status_once(is("Nothing selected to erase."));
     EXPECT_EQ(erased, "Nothing selected to erase.");
     // The save of a Delete that erased something would change the count within the wait.
-    EXPECT_EQ(save_and_read("faces", [&](const std::string& v) { return v != with_roof; }), with_roof);
+    EXPECT_EQ(save_and_read("faces", [&](const std::string& v) { return v != with_roof; }),
+              with_roof);
 }
 
 }  // namespace
