@@ -10,6 +10,7 @@
 #include "app/services/ui_scale.h"
 #include "app/view/view_frame.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/parallel_ranges.h"
 #include "core/view/camera.h"
 
 namespace zelkor {
@@ -48,10 +49,19 @@ const std::vector<std::uint32_t>& loose_edges_of(const Mesh& mesh) {
     cache.half_edge_stamp = mesh.half_edges().array_stamp();
     cache.face_stamp = mesh.faces().array_stamp();
     cache.ids.clear();
-    for (std::uint64_t e = 0; e < cache.edges; ++e) {
-        const auto id = static_cast<std::uint32_t>(e);
-        if (mesh.is_edge_shown(id) && mesh.alive_edge_without_face(id)) cache.ids.push_back(id);
-    }
+    // Chunks of edges on the pool, each listing its own in id order, joined in chunk order.
+    constexpr std::uint64_t kChunk = 65536;
+    std::vector<std::vector<std::uint32_t>> lists((cache.edges + kChunk - 1) / kChunk);
+    parallel_chunks_yielding(cache.edges, kChunk,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
+                                 for (std::uint64_t e = first; e < last; ++e) {
+                                     const auto id = static_cast<std::uint32_t>(e);
+                                     if (mesh.is_edge_shown(id) && mesh.alive_edge_without_face(id))
+                                         lists[k].push_back(id);
+                                 }
+                             });
+    for (const std::vector<std::uint32_t>& list : lists)
+        cache.ids.insert(cache.ids.end(), list.begin(), list.end());
     return cache.ids;
 }
 
