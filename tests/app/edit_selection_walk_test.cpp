@@ -59,12 +59,7 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
                                                 kSquareTop));
         Document doc;
         testing::look_from_above(doc, 14, 1, 0);
-        MaterialLibrary materials;
-        materials.add(Material{});
-        Material magenta;
-        magenta.name = "Magenta";
-        magenta.albedo = {1.0f, 0.0f, 1.0f};
-        materials.add(magenta);
+        const MaterialLibrary materials = testing::magenta_materials();
         ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
     }
     void open_room() {
