@@ -65,11 +65,10 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
     void open_room() {
         open_model();
         if (HasFatalFailure()) return;
-        for (int attempt = 0; attempt < 40 && square_.height() < 40; ++attempt) {
-            paint(1);
-            square_ = testing::magenta_box(shoot(root_ / "square.png"));
-            if (square_.height() < 40) ::usleep(250 * 1000);
-        }
+        square_ = magenta_once("square.png", [](const testing::PixelBox& box,
+                                                 const testing::PixelBox&) {
+            return box.height() >= 40;
+        });
         ASSERT_GE(square_.height(), 40);
     }
     // The screen pixel of the ground point (X, Y) (in a parallel view from above, of every
