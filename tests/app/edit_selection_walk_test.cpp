@@ -122,9 +122,17 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     if (HasFatalFailure()) return;
     open_room();
     if (HasFatalFailure()) return;
-    // Three clicks on the top of the front wall: everything attached, the four walls.
-    xdo("mousemove --sync " + at(3, -1.75) + " click --repeat 3 --delay 80 1");
-    const std::string selected = status_once(starts("Selected everything attached: "));
+    // Three clicks on the top of the front wall: everything attached, the four walls. The third
+    // click counts only within the double-click time of the second one's handling, which a
+    // loaded machine's paint in between can outlast: the three clicks are sent again (the first
+    // of them selects afresh) until they count.
+    std::string selected;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0) ::usleep(600 * 1000);  // past the double-click time: a fresh first click
+        xdo("mousemove --sync " + at(3, -1.75) + " click --repeat 3 --delay 80 1");
+        selected = status_once(starts("Selected everything attached: "));
+        if (selected.rfind("Selected everything attached: ", 0) == 0) break;
+    }
     unsigned long faces = 0, edges = 0;
     ASSERT_EQ(std::sscanf(selected.c_str(), "Selected everything attached: %lu faces, %lu edges",
                           &faces, &edges),
