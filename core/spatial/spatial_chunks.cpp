@@ -46,13 +46,6 @@ bool same_items(const std::vector<T>& a, const std::vector<T>& b) {
 
 }  // namespace
 
-Aabb padded_segment_box(Vec3 a, Vec3 b) {
-    Aabb box;
-    box.min = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-    box.max = {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-    return padded(box);
-}
-
 void sort_unique_ids(std::vector<std::uint32_t>& ids) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -258,8 +258,27 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
 std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
     const Mesh& mesh, std::uint32_t block, std::uint64_t hash,
     const MeshSpatialIndex::FaceChunk* replaced = nullptr);
-// Per axis the smaller and larger coordinate, lowered and raised by 0.001.
-Aabb padded_segment_box(Vec3 a, Vec3 b);
+inline constexpr float kSegmentPad = 0.001f;
+// Per axis the smaller and larger coordinate, lowered and raised by 0.001. Inline: the edge
+// queries that test a chunk's edges in turn make one per edge.
+inline Aabb padded_segment_box(Vec3 a, Vec3 b) {
+    Aabb box;
+    box.min = {std::min(a.x, b.x) - kSegmentPad, std::min(a.y, b.y) - kSegmentPad,
+               std::min(a.z, b.z) - kSegmentPad};
+    box.max = {std::max(a.x, b.x) + kSegmentPad, std::max(a.y, b.y) + kSegmentPad,
+               std::max(a.z, b.z) + kSegmentPad};
+    return box;
+}
+// boxes_overlap(query, padded_segment_box(a, b)), one axis at a time: most of a chunk's edges
+// lie off the query along the first axis tested, and their other sides are not worked out.
+inline bool overlaps_padded_segment(const Aabb& query, Vec3 a, Vec3 b) {
+    return query.max.x >= std::min(a.x, b.x) - kSegmentPad &&
+           std::max(a.x, b.x) + kSegmentPad >= query.min.x &&
+           query.max.y >= std::min(a.y, b.y) - kSegmentPad &&
+           std::max(a.y, b.y) + kSegmentPad >= query.min.y &&
+           query.max.z >= std::min(a.z, b.z) - kSegmentPad &&
+           std::max(a.z, b.z) + kSegmentPad >= query.min.z;
+}
 // Sorts ascending, drops repeats and shrinks the capacity.
 void sort_unique_ids(std::vector<std::uint32_t>& ids);
 // A closed ring of more than four points that is a near-regular polygon; writes its centre.

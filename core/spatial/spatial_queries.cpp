@@ -113,14 +113,20 @@ void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>&
 // of the chunk finds the same edges.
 void MeshSpatialIndex::edges_in_box_ascending(const Aabb& box,
                                               std::vector<std::uint32_t>& out) const {
-    constexpr std::uint32_t kScansBeforeWalks = 4;
+    // A scan tests each edge box once; preparing the hierarchy copies and boxes every item and
+    // opening the nodes down to a point partitions and reboxes the run at each level, together
+    // some sixteen scans' work (instruction counts on a grid's chunks). So a chunk is scanned
+    // until its scans have cost about what its hierarchy would, and walked after that: a chunk
+    // that a few questions reach pays no hierarchy, and one that many reach pays at most about
+    // twice the cheaper way.
+    constexpr std::uint32_t kScansBeforeWalks = 16;
     const std::size_t from = out.size();
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     edge_chunks.walk([&](const EdgeSummary& s) { return test(s.box); },
                      [&](std::uint32_t, const EdgeChunk& c) {
                          auto take = [&](std::uint32_t j) {
-                             if (boxes_overlap(box, padded_segment_box(c.first_endpoints[j],
-                                                                       c.second_endpoints[j]))) {
+                             if (overlaps_padded_segment(box, c.first_endpoints[j],
+                                                         c.second_endpoints[j])) {
                                  out.push_back(c.edge_ids[j]);
                              }
                          };

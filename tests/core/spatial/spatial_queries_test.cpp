@@ -202,7 +202,8 @@ TEST(SpatialQueries, AscendingEdgesAreTheSortedEdgesInTheBox) {
     const std::uint32_t far = m.add_vertex({7.0f, 0.5f, 0.0f});
     m.add_triangle(odd, far, 0);
     std::vector<Aabb> queries;
-    for (std::uint32_t i = 0; i < 40; ++i) {
+    // Enough questions that every chunk passes its tests in turn and is walked afterwards.
+    for (std::uint32_t i = 0; i < 160; ++i) {
         const float x = float(i * 97 % 1500) * 3.0f + 0.5f;
         const float r = i % 3 == 0 ? 0.0f : float(i % 7) * 0.4f;
         queries.push_back(Aabb{{x - r, -r, -r}, {x + r, 1.0f + r, r}});
