@@ -218,13 +218,14 @@ class DisplayProgram : public ::testing::Test {
         load_texture_image(file.string(), image);
         return image;
     }
-    // A field of the capture request's text file ("scene": the current scene index,
-    // "palette"); "" when the capture failed or has no such field.
+    // A field of the capture request's text files, the window's and then the tray's ("scene":
+    // the current scene index, "palette", "entity_info": the first line of Entity Info); "" when
+    // the capture failed or has no such field.
     std::string capture_field(const std::string& key) {
         const std::string base = (root_ / "walk").string();
         const auto reply = gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, scaled_wait(20000));
         if (!reply || *reply != 1) return {};
-        const std::string text = read_file_text(base + ".txt");
+        const std::string text = read_file_text(base + ".txt") + read_file_text(base + ".tray.txt");
         const auto at = text.find(key + "\t");
         if (at == std::string::npos) return {};
         const auto start = at + key.size() + 1;

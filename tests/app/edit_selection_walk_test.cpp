@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "core/persist/native_file.h"
@@ -80,22 +79,6 @@ class EditSelectionWalk : public testing::DrivenDisplayProgram {
         const double sy = square_.top + (kSquareTop - y) * per_metre;
         return std::to_string(std::lround(sx)) + " " + std::to_string(std::lround(sy));
     }
-    // One capture's texts: the status line's and the tray's.
-    std::string capture() {
-        const std::string base = (root_ / "walk").string();
-        const auto reply =
-            gui::channel_send(socket_, {kMsgCapture, 0, 0, base}, testing::scaled_wait(20000));
-        if (!reply || *reply != 1) return {};
-        return testing::read_file_text(base + ".txt") + testing::read_file_text(base + ".tray.txt");
-    }
-    // The first line of TEXT that starts with KEY and a tab, without them; "" when none.
-    static std::string line_of(const std::string& text, const std::string& key) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(key + "\t", 0) == 0) return line.substr(key.size() + 1);
-        return {};
-    }
     // The console's `stats` field NAME of the saved model after Ctrl+S once DONE holds for it
     // (up to about ten seconds: the save runs in the background); the last value read.
     std::string save_and_read(const std::string& name,
@@ -145,7 +128,7 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     const std::string entities = std::to_string(faces + edges) + " Entities";
     std::string info;
     for (int attempt = 0; attempt < 40 && info != entities; ++attempt) {
-        info = line_of(capture(), "entity_info");
+        info = capture_field("entity_info");
         if (info != entities) ::usleep(250 * 1000);
     }
     EXPECT_EQ(info, entities) << selected;
@@ -157,7 +140,7 @@ TEST_F(EditSelectionWalk, TripleClickCountsAgreeAndARoofThenDeleteLeavesEveryWal
     // Nothing is selected after the roof: not the walls' faces, not their edges.
     std::string after_roof;
     for (int attempt = 0; attempt < 40 && after_roof != "Nothing selected"; ++attempt) {
-        after_roof = line_of(capture(), "entity_info");
+        after_roof = capture_field("entity_info");
         if (after_roof != "Nothing selected") ::usleep(250 * 1000);
     }
     EXPECT_EQ(after_roof, "Nothing selected");
