@@ -1594,10 +1594,20 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             if (vertices_[id].alive && vertices_[id].has_bisector)
                 order.push_back(static_cast<std::int32_t>(id));
         std::vector<std::int32_t>& path = loop_path_;
+        // A ring the batch neither cut nor joined holds every live vertex the loop index gives
+        // its loop; with more than the walk's reach of them, the walk from a new vertex in it
+        // would come out long and is not taken.
+        const bool counted = incremental_ && cut_made_.empty();
         for (std::size_t at = 0; at < order.size() && !scan_all; ++at) {
             const auto id = static_cast<std::size_t>(order[at]);
             const std::size_t reach = at < whole ? count + 1 : 64;
             if (seen[id] == walked || seen[id] == partial) continue;
+            if (counted && at >= whole) {
+                const std::int32_t loop = loop_label(static_cast<std::int32_t>(id));
+                if (loop >= 0 && static_cast<std::size_t>(loop) < loop_count_.size() &&
+                    static_cast<std::size_t>(loop_count_[static_cast<std::size_t>(loop)]) > reach)
+                    continue;
+            }
             auto w = static_cast<std::int32_t>(id);
             std::int32_t lowest = w;
             std::size_t length = 0;
@@ -1610,14 +1620,6 @@ void SkeletonSolver::close_degenerate_loops(double now) {
                 lowest = std::min(lowest, w);
                 ++length;
                 if (!vertices_[static_cast<std::size_t>(w)].has_bisector) closes = true;
-                if (join_coincident_) {
-                    const WavefrontVertex& a = vertices_[static_cast<std::size_t>(w)];
-                    const WavefrontVertex& b = vertices_[static_cast<std::size_t>(a.next)];
-                    const double ta = std::max(now, a.t0), tb = std::max(now, b.t0);
-                    const double ax = px(a, ta), ay = py(a, ta), bx = px(b, tb), by = py(b, tb);
-                    area += 0.5 * (ax * by - bx * ay);
-                    perimeter += std::hypot(bx - ax, by - ay);
-                }
                 w = vertices_[static_cast<std::size_t>(w)].next;
                 if (w == static_cast<std::int32_t>(id)) break;
                 if (w >= 0 && seen[static_cast<std::size_t>(w)] == partial) {
@@ -1637,6 +1639,17 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             if (long_loop) {
                 for (const std::int32_t v : path) seen[static_cast<std::size_t>(v)] = partial;
                 continue;
+            }
+            // The walk's area and perimeter, summed along it once it is known not to be long.
+            if (join_coincident_) {
+                for (const std::int32_t v : path) {
+                    const WavefrontVertex& a = vertices_[static_cast<std::size_t>(v)];
+                    const WavefrontVertex& b = vertices_[static_cast<std::size_t>(a.next)];
+                    const double ta = std::max(now, a.t0), tb = std::max(now, b.t0);
+                    const double ax = px(a, ta), ay = py(a, ta), bx = px(b, tb), by = py(b, tb);
+                    area += 0.5 * (ax * by - bx * ay);
+                    perimeter += std::hypot(bx - ax, by - ay);
+                }
             }
             // A loop that has pinched to a sliver narrower than the batch's reach (two facing
             // fronts meeting along a line), or turned inside out, has vanished: it is closed
@@ -1956,13 +1969,38 @@ namespace {
 // part of the plan bare; it is not the answer.
 std::uint64_t side_key(std::uint32_t a, std::uint32_t b) { return (std::uint64_t(a) << 32) | b; }
 
-// Every face's sides but its own outline edge, as side_key(from, to), in ascending order.
-std::vector<std::uint64_t> inner_sides(const SkeletonResult& r) {
-    std::vector<std::uint64_t> sides;
+// Every face's sides but its own outline edge, grouped by the node they leave: the sides from
+// node a end at to[start[a]] .. to[start[a + 1] - 1]. Built in one counting pass, so asking
+// whether a side is there costs the few sides that leave one node.
+struct InnerSides {
+    std::vector<std::uint32_t> start, to;
+    bool has(std::uint32_t a, std::uint32_t b) const {
+        if (std::size_t(a) + 1 >= start.size()) return false;
+        for (std::uint32_t q = start[a]; q < start[a + 1]; ++q)
+            if (to[q] == b) return true;
+        return false;
+    }
+    template <class Visit> void each(Visit&& visit) const {  // every side, by the node it leaves
+        for (std::size_t a = 0; a + 1 < start.size(); ++a)
+            for (std::uint32_t q = start[a]; q < start[a + 1]; ++q)
+                visit(std::uint32_t(a), to[q]);
+    }
+};
+
+InnerSides inner_sides(const SkeletonResult& r) {
+    InnerSides sides;
+    std::uint32_t top = 0;
+    for (const SkeletonFace& f : r.faces)
+        for (const std::uint32_t id : f.nodes) top = std::max(top, id);
+    sides.start.assign(std::size_t(top) + 2, 0);
+    for (const SkeletonFace& f : r.faces)
+        for (std::size_t j = 1; j < f.nodes.size(); ++j) ++sides.start[std::size_t(f.nodes[j]) + 1];
+    for (std::size_t a = 1; a < sides.start.size(); ++a) sides.start[a] += sides.start[a - 1];
+    sides.to.resize(sides.start.back());
+    std::vector<std::uint32_t> fill(sides.start.begin(), sides.start.end() - 1);
     for (const SkeletonFace& f : r.faces)
         for (std::size_t j = 1; j < f.nodes.size(); ++j)
-            sides.push_back(side_key(f.nodes[j], f.nodes[(j + 1) % f.nodes.size()]));
-    std::sort(sides.begin(), sides.end());
+            sides.to[fill[f.nodes[j]]++] = f.nodes[(j + 1) % f.nodes.size()];
     return sides;
 }
 
@@ -1973,7 +2011,9 @@ double fit_slack(const SkeletonResult& r, const SkeletonOptions& options) {
     return (10.0 * options.dist_eps + 5e-7) * (m + 1.0);
 }
 
-bool skeleton_fits_outline(const SkeletonResult& r, const SkeletonOptions& options) {
+// `known` is the index of r's sides when the caller has it.
+bool skeleton_fits_outline(const SkeletonResult& r, const SkeletonOptions& options,
+                           const InnerSides* known = nullptr) {
     const std::vector<Vec2>& outline = r.outline;
     const std::size_t n = outline.size();
     if (!r.ok || r.faces.size() != n || n < 3) return false;
@@ -2003,12 +2043,12 @@ bool skeleton_fits_outline(const SkeletonResult& r, const SkeletonOptions& optio
     if (!(std::fabs(covered - area) <= 1e-4 * std::fabs(area) + slack * slack)) return false;
     // Faces meet edge to edge: every side of a face off the outline is a side of another face,
     // run the other way (a roof built from them is closed, with no corner standing on a side).
-    const std::vector<std::uint64_t> sides = inner_sides(r);
-    for (const std::uint64_t side : sides)
-        if (!std::binary_search(sides.begin(), sides.end(),
-                                side_key(std::uint32_t(side), std::uint32_t(side >> 32))))
-            return false;
-    return true;
+    InnerSides own;
+    if (!known) own = inner_sides(r);
+    const InnerSides& sides = known ? *known : own;
+    bool matched = true;
+    sides.each([&](std::uint32_t a, std::uint32_t b) { matched = matched && sides.has(b, a); });
+    return matched;
 }
 
 // A face side that runs past corners of its neighbours (nodes that rounding or a batch's
@@ -2017,20 +2057,17 @@ bool skeleton_fits_outline(const SkeletonResult& r, const SkeletonOptions& optio
 // and only the ends of such sides are taken as corners; faces that already meet edge to edge
 // are left as they are, and a result with more unmatched sides than a few thousand is left
 // for the checks to refuse.
-void take_in_corners_on_sides(SkeletonResult& r, double slack) {
+// Whether it changed r; `sides` is the index of r's sides as given.
+bool take_in_corners_on_sides(SkeletonResult& r, double slack, const InnerSides& sides) {
     const auto key = side_key;
-    const std::vector<std::uint64_t> sides = inner_sides(r);
-    auto has = [&](std::uint32_t a, std::uint32_t b) {
-        return std::binary_search(sides.begin(), sides.end(), key(a, b));
-    };
+    auto has = [&](std::uint32_t a, std::uint32_t b) { return sides.has(a, b); };
     std::vector<std::uint32_t> ends;
-    for (const std::uint64_t side : sides) {
-        const auto a = std::uint32_t(side >> 32), b = std::uint32_t(side);
-        if (has(b, a)) continue;
+    sides.each([&](std::uint32_t a, std::uint32_t b) {
+        if (has(b, a)) return;
         ends.push_back(a);
         ends.push_back(b);
-    }
-    if (ends.empty() || ends.size() > 8192) return;
+    });
+    if (ends.empty() || ends.size() > 8192) return false;
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> split;
@@ -2063,7 +2100,7 @@ void take_in_corners_on_sides(SkeletonResult& r, double slack) {
         }
         if (changed) f.nodes = ring;
     }
-    if (split.empty()) return;
+    if (split.empty()) return false;
     // The arcs of the sides split, where no face keeps them, give way to the pieces.
     auto undirected = [&](std::uint32_t a, std::uint32_t b) {
         return key(std::min(a, b), std::max(a, b));
@@ -2103,7 +2140,7 @@ void take_in_corners_on_sides(SkeletonResult& r, double slack) {
         }
         merged.insert(merged.end(), r.arcs.begin() + static_cast<std::ptrdiff_t>(i), r.arcs.end());
         r.arcs = std::move(merged);
-        return;
+        return true;
     }
     for (const std::uint64_t k : kept) r.arcs.push_back({std::uint32_t(k >> 32), std::uint32_t(k)});
     std::stable_sort(r.arcs.begin(), r.arcs.end(), [&](const auto& x, const auto& y) {
@@ -2114,6 +2151,15 @@ void take_in_corners_on_sides(SkeletonResult& r, double slack) {
                                  return arc_key(x) == arc_key(y);
                              }),
                  r.arcs.end());
+    return true;
+}
+
+// The mend, then the check; the sides' index serves both where the mend leaves r alone.
+bool mended_fits(SkeletonResult& r, const SkeletonOptions& options) {
+    if (!r.ok) return false;
+    InnerSides sides = inner_sides(r);
+    if (take_in_corners_on_sides(r, fit_slack(r, options), sides)) sides = inner_sides(r);
+    return skeleton_fits_outline(r, options, &sides);
 }
 
 // True when two sides of the footprint that are not neighbours cross each other.
@@ -2147,8 +2193,7 @@ SkeletonResult run_skeleton(const std::vector<Vec2>& footprint, const SkeletonOp
         if (!solver.simulated() || skeleton_fits_outline(plain, options)) return plain;
         if (plain.ok) {
             SkeletonResult mended = plain;
-            take_in_corners_on_sides(mended, fit_slack(mended, options));
-            if (skeleton_fits_outline(mended, options)) return mended;
+            if (mended_fits(mended, options)) return mended;
         }
     }
     for (const double scale : {0.001, 0.01, 1.0, 0.1, 4.0, 16.0}) {
@@ -2158,8 +2203,7 @@ SkeletonResult run_skeleton(const std::vector<Vec2>& footprint, const SkeletonOp
         SkeletonSolver solver(scaled, incremental, true);
         solver.prepare(footprint);
         SkeletonResult joined = solver.solve();
-        if (joined.ok) take_in_corners_on_sides(joined, fit_slack(joined, scaled));
-        if (skeleton_fits_outline(joined, scaled)) return joined;
+        if (mended_fits(joined, scaled)) return joined;
     }
     SkeletonResult refused;
     refused.message = footprint_crosses_itself(footprint)

@@ -482,6 +482,105 @@ TEST(StraightSkeleton, RoundPlansKeepTheirResultsBitForBit) {
     }
 }
 
+// Plans whose skeletons are pinned by digest: round plans of 3 to 8,000 corners at several radii
+// and centres (the reruns and the mend), turned copies of them, random stars, and random bar
+// plans at their own and finer tolerances (the plain run and its incremental bookkeeping).
+struct DigestCase {
+    std::vector<Vec2> plan;
+    SkeletonOptions options;
+};
+
+std::vector<Vec2> round_plan(std::size_t n, double radius, double cx, double cy, double turn) {
+    std::vector<Vec2> plan;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = turn + 2.0 * 3.14159265358979323846 * double(i) / double(n);
+        plan.push_back({static_cast<float>(cx + radius * std::cos(a)),
+                        static_cast<float>(cy + radius * std::sin(a))});
+    }
+    return plan;
+}
+
+std::vector<Vec2> random_star(std::size_t n, std::uint64_t seed) {
+    std::uint64_t state = seed * 2862933555777941757ull + 3037000493ull;
+    auto next = [&]() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    };
+    std::vector<Vec2> plan;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * (double(i) + 0.8 * next()) / double(n);
+        const double r = 2.0 + 8.0 * next();
+        plan.push_back({static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a))});
+    }
+    return plan;
+}
+
+std::vector<DigestCase> digest_cases(int family) {
+    std::vector<DigestCase> cases;
+    const SkeletonOptions plain{};
+    SkeletonOptions fine;
+    fine.dist_eps = 1e-7;
+    fine.time_eps = 1e-8;
+    switch (family) {
+        case 0:  // regular polygons about the origin, radius 10
+            for (const std::size_t n : {3u, 4u, 5u, 6u, 7u, 8u, 12u, 16u, 24u, 50u, 64u, 100u, 128u,
+                                        250u, 333u, 500u, 640u, 1000u, 1500u, 2000u, 2500u, 3000u,
+                                        3500u, 4000u, 5000u, 6000u, 8000u})
+                cases.push_back({round_plan(n, 10.0, 0.0, 0.0, 0.0), plain});
+            break;
+        case 1:  // other radii and centres, turned
+            for (const std::size_t n : {7u, 60u, 300u, 720u, 1200u, 2400u, 4000u}) {
+                cases.push_back({round_plan(n, 1.0, 0.0, 0.0, 0.0), plain});
+                cases.push_back({round_plan(n, 300.0, 1234.5, 864.15, 0.0), plain});
+                cases.push_back({round_plan(n, 10.0, 3.3, 2.31, 0.3), plain});
+            }
+            break;
+        case 2:  // random stars
+            for (std::uint64_t seed = 1; seed <= 24; ++seed)
+                cases.push_back({random_star(8 + 13 * seed, seed), plain});
+            cases.push_back({{{0, 0}, {10, 0}, {10, 10}, {3, -4}, {0, 10}}, plain});  // crosses
+            break;
+        case 3:  // random bar plans at two tolerances
+            for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+                cases.push_back({testing::random_orthogonal_polygon(5 + 7 * seed, seed), plain});
+                cases.push_back({testing::random_orthogonal_polygon(5 + 7 * seed, seed), fine});
+            }
+            break;
+    }
+    return cases;
+}
+
+TEST(StraightSkeleton, SweepsOfRoundStarAndBarPlansKeepTheirResultsBitForBit) {
+    // One digest per family over every case's result hash, in order: round plans take the
+    // reruns at several tolerances and the mend, stars and bars mostly the plain run. Any change
+    // to how a run is found, shared or cut short must leave these alone.
+    struct Family {
+        const char* what;
+        std::size_t cases, ok;
+        std::uint64_t digest;
+    };
+    const Family families[] = {
+        {"regular polygons of 3 to 8,000 corners", 27, 27, 0x7680ae6669671ae6ull},
+        {"round plans at other radii and centres, turned", 21, 21, 0x619496571add510aull},
+        {"random stars and a crossing star", 25, 24, 0x337f2c6d1f7cd529ull},
+        {"random bar plans at two tolerances", 32, 32, 0x91baf48a88a73621ull},
+    };
+    for (int f = 0; f < 4; ++f) {
+        SCOPED_TRACE(families[f].what);
+        std::uint64_t digest = 1469598103934665603ull;
+        std::size_t count = 0, ok = 0;
+        for (const DigestCase& c : digest_cases(f)) {
+            const SkeletonResult r = straight_skeleton(c.plan, c.options);
+            digest = (digest ^ skeleton_result_hash(r)) * 1099511628211ull;
+            ++count;
+            ok += r.ok ? 1 : 0;
+        }
+        EXPECT_EQ(count, families[f].cases);
+        EXPECT_EQ(ok, families[f].ok);
+        EXPECT_EQ(digest, families[f].digest) << std::hex << digest;
+    }
+}
+
 TEST(StraightSkeleton, LongPlansKeepTheirResultsWhereVerticesRunFast) {
     // Plans long enough that a vertex's split search reads only the edges it can reach; with
     // the coarser tolerances, steps flatter than them leave vertices between nearly opposite
