@@ -418,105 +418,13 @@ bool Batch::check_group(std::uint32_t root, const std::vector<std::uint32_t>& me
 // own ends), and two sides of group faces come that close only at a shared end: the
 // dissolves then weld no two points and split no side.
 bool Batch::check_separation() {
-    struct Side {
-        std::uint32_t a, b;
-        Vec3d lo, hi;  // the box, grown by the separation
-    };
-    std::vector<Side> sides;
-    double total = 0.0;
-    // Every side of a group face once.
+    std::vector<VertexPair> sides;
     for (const auto& [pair, positions] : index_.pair_faces) {
         const bool of_group = std::any_of(positions.begin(), positions.end(),
                                           [&](std::uint64_t p) { return group_of_[p] != kNone; });
-        if (!of_group) continue;
-        const Vec3d pa = to_d(position(pair.first)), pb = to_d(position(pair.second));
-        Side side{pair.first, pair.second, {}, {}};
-        for (int k = 0; k < 3; ++k) {
-            side.lo[k] = std::min(pa[k], pb[k]) - kSeparation;
-            side.hi[k] = std::max(pa[k], pb[k]) + kSeparation;
-        }
-        const Vec3d d{pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
-        total += std::sqrt(dot3(d, d));
-        sides.push_back(side);
+        if (of_group) sides.push_back(pair);
     }
-    if (sides.empty()) return true;
-    // Cells somewhat longer than the sides, off the round coordinates models are drawn on, so
-    // that most sides fall in one or two cells.
-    const double cell = std::max(4.0 * kSeparation, 1.5 * total / double(sides.size()));
-    const double offset = 0.318309886 * cell;
-    const auto cell_of = [&](double x) {
-        return static_cast<std::int64_t>(std::floor((x + offset) / cell));
-    };
-    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
-        return (std::uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full) ^
-               (std::uint64_t(z) * 0x165667B19E3779F9ull);
-    };
-    // (cell, side) for every cell a side's grown box reaches, sorted by cell.
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> in_cell;
-    in_cell.reserve(sides.size() * 3);
-    for (std::uint32_t s = 0; s < sides.size(); ++s) {
-        std::int64_t lo[3], hi[3];
-        std::uint64_t cells = 1;
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = cell_of(sides[s].lo[k]);
-            hi[k] = cell_of(sides[s].hi[k]);
-            cells *= std::uint64_t(hi[k] - lo[k] + 1);
-        }
-        if (cells > 512) return false;
-        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
-            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
-                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) in_cell.emplace_back(key(x, y, z), s);
-    }
-    std::sort(in_cell.begin(), in_cell.end());
-    const auto overlap = [](const Side& s, const Vec3d& lo, const Vec3d& hi) {
-        for (int k = 0; k < 3; ++k) {
-            if (s.hi[k] < lo[k] || hi[k] < s.lo[k]) return false;
-        }
-        return true;
-    };
-    // Vertices of alive faces against the sides in their cell.
-    const auto& vertices = mesh_.vertices();
-    std::vector<std::uint8_t> used(vertices.size(), 0);
-    std::vector<std::uint32_t> ring;
-    for (std::uint64_t f = 0; f < mesh_.faces().size(); ++f) {
-        if (!mesh_.faces()[f].alive) continue;
-        mesh_.face_vertices_into(static_cast<std::uint32_t>(f), ring);
-        for (const std::uint32_t v : ring) {
-            if (v < used.size()) used[v] = 1;
-        }
-    }
-    for (std::uint32_t v = 0; v < vertices.size(); ++v) {
-        if (!used[v]) continue;
-        const Vec3d p = to_d(position(v));
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-        const std::uint64_t k = key(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]));
-        auto it = std::lower_bound(in_cell.begin(), in_cell.end(), std::make_pair(k, 0u));
-        for (; it != in_cell.end() && it->first == k; ++it) {
-            const Side& side = sides[it->second];
-            if (side.a == v || side.b == v || !overlap(side, p, p)) continue;
-            if (point_segment_distance(p, to_d(position(side.a)), to_d(position(side.b))) <=
-                kSeparation)
-                return false;
-        }
-    }
-    // Sides against sides sharing a cell.
-    for (std::size_t first = 0; first < in_cell.size();) {
-        std::size_t last = first;
-        while (last < in_cell.size() && in_cell[last].first == in_cell[first].first) ++last;
-        for (std::size_t i = first; i < last; ++i) {
-            const Side& s = sides[in_cell[i].second];
-            for (std::size_t j = i + 1; j < last; ++j) {
-                const Side& t = sides[in_cell[j].second];
-                if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) continue;
-                if (!overlap(s, t.lo, t.hi)) continue;
-                if (segment_segment_distance(to_d(position(s.a)), to_d(position(s.b)),
-                                             to_d(position(t.a)), to_d(position(t.b))) <= kSeparation)
-                    return false;
-            }
-        }
-        first = last;
-    }
-    return true;
+    return sides_keep_apart(mesh_, sides);
 }
 
 void Batch::build_corners(const std::vector<std::uint32_t>& group_faces) {
@@ -650,129 +558,38 @@ bool Batch::test(const Side& x, const Side& y, bool& unsure) {
 bool Batch::merge(std::uint32_t ra, std::uint32_t rb, VertexPair pair) {
     // A's ring from its first corner.
     std::vector<std::uint32_t> ring;
+    std::vector<std::uint32_t> ring_vertices;
     ring.reserve(current_[ra].size);
+    ring_vertices.reserve(current_[ra].size);
     {
         std::uint32_t c = current_[ra].start;
-        for (std::uint32_t i = 0; i < current_[ra].size; ++i, c = corners_[c].next) ring.push_back(c);
+        for (std::uint32_t i = 0; i < current_[ra].size; ++i, c = corners_[c].next) {
+            ring.push_back(c);
+            ring_vertices.push_back(corners_[c].vertex);
+        }
         if (c != current_[ra].start) return false;
     }
     const std::size_t m = ring.size();
     const auto vertex = [&](std::size_t i) { return corners_[ring[i % m]].vertex; };
-    // Which of A's sides B runs back along.
-    std::vector<std::uint8_t> shared(m, 0);
-    std::size_t dropped = m;
-    std::size_t shared_count = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::uint32_t cb = corner_of(rb, vertex(i + 1));
-        if (cb != kNone && corners_[corners_[cb].next].vertex == vertex(i)) {
-            shared[i] = 1;
-            ++shared_count;
-            if (VertexPair::of(vertex(i), vertex(i + 1)) == pair) dropped = i;
-        }
-    }
-    if (dropped == m || shared_count == m) return false;
-    // One run of shared sides: sides first .. first + count - 1 (cyclic).
-    std::size_t first = m;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (shared[i] && !shared[(i + m - 1) % m]) {
-            if (first != m) return false;
-            first = i;
-        }
-    }
-    if (first == m) return false;
-    const std::size_t run = shared_count;
+    const NextOnRing b_next = [&](std::uint32_t v) {
+        const std::uint32_t c = corner_of(rb, v);
+        return c == kNone ? kNone : corners_[corners_[c].next].vertex;
+    };
+    RingMerge plan;
+    if (!plan_ring_merge(mesh_, ring_vertices, pair, b_next, plan)) return false;
+    const std::size_t first = plan.first;
+    const std::size_t run = plan.run;
     const std::size_t j1 = first;              // the run's first vertex in A
     const std::size_t j2 = (first + run) % m;  // its last
     const std::uint32_t a_j1 = ring[j1], a_j2 = ring[j2];
     const std::uint32_t b_j1 = corner_of(rb, vertex(j1));
     const std::uint32_t b_j2 = corner_of(rb, vertex(j2));
-    if (b_j1 == kNone || b_j2 == kNone) return false;
-    // Inner vertices of the run leave the ring; no other vertex of A may be on B.
-    std::vector<std::uint8_t> inner(m, 0);
-    for (std::size_t k = 1; k < run; ++k) inner[(first + k) % m] = 1;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (i == j1 || i == j2 || inner[i]) continue;
-        if (corner_of(rb, vertex(i)) != kNone) return false;
-    }
+    const std::vector<std::uint8_t>& inner = plan.inner;
     const std::uint32_t b_after = corners_[b_j1].next;   // B's first corner past the run
     const std::uint32_t b_before = corners_[b_j2].prev;  // B's last corner before it
-    const bool b_single = b_after == b_j2;               // B keeps one side, j1 to j2
-    // Numbering of the ends: A's kept sides in ring order; the dropped first side puts
-    // vertex 0 last.
-    std::vector<std::uint32_t> order(m);
-    for (std::size_t i = 0; i < m; ++i) order[i] = static_cast<std::uint32_t>(i);
-    if (dropped == 0) {
-        for (std::size_t i = 0; i < m; ++i) order[i] = static_cast<std::uint32_t>((i + m - 1) % m);
-    }
-    // The lowest end on the new ring and its lower neighbour there.
-    std::size_t star = m;
-    for (std::size_t k = 0; k < m; ++k) {
-        const std::size_t i = dropped == 0 ? (k + 1) % m : k;
-        if (!inner[i]) {
-            star = i;
-            break;
-        }
-    }
-    if (star == m) return false;
-    std::uint32_t start;
-    {
-        const std::size_t next = (star + 1) % m, prev = (star + m - 1) % m;
-        // A's neighbours of star on the new ring: the next one unless star ends the kept part
-        // (j1), the previous one unless star starts it (j2).
-        const bool next_on = star != j1;
-        const bool prev_on = star != j2;
-        // The neighbour through B is an end of A only when B keeps one side.
-        if (next_on && prev_on) {
-            start = order[next] < order[prev] ? ring[star] : ring[prev];
-        } else if (next_on) {
-            // star is j2: its other neighbour is B's (j1 when B keeps one side).
-            if (b_single && order[j1] < order[next]) {
-                start = a_j1;  // the side j1 -> j2 leads
-            } else {
-                start = ring[star];
-            }
-        } else if (prev_on) {
-            // star is j1: its other neighbour is B's past the run (j2 when B keeps one side).
-            if (b_single && order[j2] < order[prev]) {
-                start = ring[star];
-            } else {
-                start = ring[prev];
-            }
-        } else {
-            return false;
-        }
-    }
-    // The dissolve works in the plane frame of A. It keeps the merged face only when the
-    // point it tests (inside the largest triangle of the merged outline) lies in A's or B's
-    // outline; a point on a shared side lies in exactly one of them when that side runs along
-    // a frame axis, else maybe in neither (two triangles of a square split along the other
-    // diagonal vanish): such merges are left to the loop.
-    std::vector<Vec3> points;
-    points.reserve(m);
-    for (std::size_t i = 0; i < m; ++i) points.push_back(position(vertex(i)));
-    const PlaneFrame frame = PlaneFrame::from_ring(points);
-    for (std::size_t k = 0; k < run; ++k) {
-        const std::size_t i = (first + k) % m;
-        const Vec2 p = frame.to_local(points[i]);
-        const Vec2 q = frame.to_local(points[(i + 1) % m]);
-        if (p.x != q.x && p.y != q.y) return false;
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> leftovers;  // sides i -> i + 1
-    for (std::size_t k = 0; k < run; ++k) {
-        const std::size_t i = (first + k) % m;
-        if (i != dropped) leftovers.emplace_back(i, (i + 1) % m);
-    }
-    // The leftover sides become curves in the order of their ends' numbers, drawn the way A
-    // runs; an end that leaves the ring goes through the frame and back.
-    std::sort(leftovers.begin(), leftovers.end(), [&](const auto& s, const auto& t) {
-        const auto ks = std::minmax(order[s.first], order[s.second]);
-        const auto kt = std::minmax(order[t.first], order[t.second]);
-        return ks < kt;
-    });
-    const auto end = [&](std::size_t i) {
-        return inner[i] ? frame.to_world(frame.to_local(points[i])) : points[i];
-    };
-    for (const auto& [i, k] : leftovers) curves_.push_back({end(i), end(k)});
+    const bool b_single = plan.b_single;
+    const std::uint32_t start = ring[plan.start];
+    for (const auto& [from, to] : plan.curves) curves_.push_back({from, to});
     // Splice: A from j2 round to j1, then B past the run back to j2.
     Current merged_face;
     merged_face.size = static_cast<std::uint32_t>(current_[ra].size + current_[rb].size - 2 * run);
@@ -877,7 +694,253 @@ void Batch::apply(VertexPairSet& rejected, VertexPairSet& merged) {
     mesh_.touch(kDirtyAll);
 }
 
+bool keep_apart(const Mesh& mesh, const std::vector<VertexPair>& listed, double magnitude) {
+    const bool bounded = std::isfinite(magnitude);
+    struct Side {
+        std::uint32_t a, b;
+        Vec3d lo, hi;  // the box, grown by the separation
+    };
+    std::vector<Side> sides;
+    sides.reserve(listed.size());
+    double total = 0.0;
+    const auto position = [&](std::uint32_t v) { return mesh.vertices()[v].position(); };
+    const auto& vertices = mesh.vertices();
+    for (const VertexPair& pair : listed) {
+        if (pair.first >= vertices.size() || pair.second >= vertices.size()) return false;
+        const Vec3d pa = to_d(position(pair.first)), pb = to_d(position(pair.second));
+        if (bounded) {
+            for (int k = 0; k < 3; ++k) {
+                if (!(std::fabs(pa[k]) <= magnitude && std::fabs(pb[k]) <= magnitude)) return false;
+            }
+        }
+        Side side{pair.first, pair.second, {}, {}};
+        for (int k = 0; k < 3; ++k) {
+            side.lo[k] = std::min(pa[k], pb[k]) - kSeparation;
+            side.hi[k] = std::max(pa[k], pb[k]) + kSeparation;
+        }
+        const Vec3d d{pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+        total += std::sqrt(dot3(d, d));
+        sides.push_back(side);
+    }
+    if (sides.empty()) return true;
+    // Cells somewhat longer than the sides, off the round coordinates models are drawn on, so
+    // that most sides fall in one or two cells.
+    const double cell = std::max(4.0 * kSeparation, 1.5 * total / double(sides.size()));
+    const double offset = 0.318309886 * cell;
+    const auto cell_of = [&](double x) {
+        return static_cast<std::int64_t>(std::floor((x + offset) / cell));
+    };
+    const auto key = [](std::int64_t x, std::int64_t y, std::int64_t z) {
+        return (std::uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full) ^
+               (std::uint64_t(z) * 0x165667B19E3779F9ull);
+    };
+    // (cell, side) for every cell a side's grown box reaches, sorted by cell.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> in_cell;
+    in_cell.reserve(sides.size() * 3);
+    for (std::uint32_t s = 0; s < sides.size(); ++s) {
+        std::int64_t lo[3], hi[3];
+        std::uint64_t cells = 1;
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = cell_of(sides[s].lo[k]);
+            hi[k] = cell_of(sides[s].hi[k]);
+            cells *= std::uint64_t(hi[k] - lo[k] + 1);
+        }
+        if (cells > 512) return false;
+        for (std::int64_t x = lo[0]; x <= hi[0]; ++x)
+            for (std::int64_t y = lo[1]; y <= hi[1]; ++y)
+                for (std::int64_t z = lo[2]; z <= hi[2]; ++z) in_cell.emplace_back(key(x, y, z), s);
+    }
+    std::sort(in_cell.begin(), in_cell.end());
+    const auto overlap = [](const Side& s, const Vec3d& lo, const Vec3d& hi) {
+        for (int k = 0; k < 3; ++k) {
+            if (s.hi[k] < lo[k] || hi[k] < s.lo[k]) return false;
+        }
+        return true;
+    };
+    // Vertices of alive faces against the sides in their cell.
+    std::vector<std::uint8_t> used(vertices.size(), 0);
+    std::vector<std::uint32_t> ring;
+    for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
+        if (!mesh.faces()[f].alive) continue;
+        mesh.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+        for (const std::uint32_t v : ring) {
+            if (v < used.size()) used[v] = 1;
+        }
+    }
+    for (std::uint32_t v = 0; v < vertices.size(); ++v) {
+        if (!used[v]) continue;
+        const Vec3d p = to_d(position(v));
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+            if (bounded) return false;
+            continue;
+        }
+        if (bounded && !(std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}) <= magnitude))
+            return false;
+        const std::uint64_t k = key(cell_of(p[0]), cell_of(p[1]), cell_of(p[2]));
+        auto it = std::lower_bound(in_cell.begin(), in_cell.end(), std::make_pair(k, 0u));
+        for (; it != in_cell.end() && it->first == k; ++it) {
+            const Side& side = sides[it->second];
+            if (side.a == v || side.b == v || !overlap(side, p, p)) continue;
+            if (point_segment_distance(p, to_d(position(side.a)), to_d(position(side.b))) <=
+                kSeparation)
+                return false;
+        }
+    }
+    // Sides against sides sharing a cell.
+    for (std::size_t first = 0; first < in_cell.size();) {
+        std::size_t last = first;
+        while (last < in_cell.size() && in_cell[last].first == in_cell[first].first) ++last;
+        for (std::size_t i = first; i < last; ++i) {
+            const Side& s = sides[in_cell[i].second];
+            for (std::size_t j = i + 1; j < last; ++j) {
+                const Side& t = sides[in_cell[j].second];
+                if (s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b) continue;
+                if (!overlap(s, t.lo, t.hi)) continue;
+                if (segment_segment_distance(to_d(position(s.a)), to_d(position(s.b)),
+                                             to_d(position(t.a)), to_d(position(t.b))) <= kSeparation)
+                    return false;
+            }
+        }
+        first = last;
+    }
+    return true;
+}
+
+
+bool plan_merge(const Mesh& mesh, std::span<const std::uint32_t> ring_a, VertexPair pair,
+                const NextOnRing& b_next, RingMerge& out) {
+    const std::size_t m = ring_a.size();
+    if (m < 3) return false;
+    const auto vertex = [&](std::size_t i) { return ring_a[i % m]; };
+    const auto on_b = [&](std::size_t i) { return b_next(vertex(i)) != kNone; };
+    // Which of A's sides B runs back along.
+    std::vector<std::uint8_t> shared(m, 0);
+    std::size_t dropped = m;
+    std::size_t shared_count = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (b_next(vertex(i + 1)) == vertex(i)) {
+            shared[i] = 1;
+            ++shared_count;
+            if (VertexPair::of(vertex(i), vertex(i + 1)) == pair) dropped = i;
+        }
+    }
+    if (dropped == m || shared_count == m) return false;
+    // One run of shared sides: sides first .. first + count - 1 (cyclic).
+    std::size_t first = m;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (shared[i] && !shared[(i + m - 1) % m]) {
+            if (first != m) return false;
+            first = i;
+        }
+    }
+    if (first == m) return false;
+    const std::size_t run = shared_count;
+    const std::size_t j1 = first;              // the run's first vertex in A
+    const std::size_t j2 = (first + run) % m;  // its last
+    if (!on_b(j1) || !on_b(j2)) return false;
+    // Inner vertices of the run leave the ring; no other vertex of A may be on B.
+    std::vector<std::uint8_t> inner(m, 0);
+    for (std::size_t k = 1; k < run; ++k) inner[(first + k) % m] = 1;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (i == j1 || i == j2 || inner[i]) continue;
+        if (on_b(i)) return false;
+    }
+    const bool b_single = b_next(vertex(j1)) == vertex(j2);  // B keeps one side, j1 to j2
+    // Numbering of the ends: A's kept sides in ring order; the dropped first side puts
+    // vertex 0 last.
+    std::vector<std::uint32_t> order(m);
+    for (std::size_t i = 0; i < m; ++i) order[i] = static_cast<std::uint32_t>(i);
+    if (dropped == 0) {
+        for (std::size_t i = 0; i < m; ++i) order[i] = static_cast<std::uint32_t>((i + m - 1) % m);
+    }
+    // The lowest end on the new ring and its lower neighbour there.
+    std::size_t star = m;
+    for (std::size_t k = 0; k < m; ++k) {
+        const std::size_t i = dropped == 0 ? (k + 1) % m : k;
+        if (!inner[i]) {
+            star = i;
+            break;
+        }
+    }
+    if (star == m) return false;
+    std::size_t start;
+    {
+        const std::size_t next = (star + 1) % m, prev = (star + m - 1) % m;
+        // A's neighbours of star on the new ring: the next one unless star ends the kept part
+        // (j1), the previous one unless star starts it (j2).
+        const bool next_on = star != j1;
+        const bool prev_on = star != j2;
+        // The neighbour through B is an end of A only when B keeps one side.
+        if (next_on && prev_on) {
+            start = order[next] < order[prev] ? star : prev;
+        } else if (next_on) {
+            // star is j2: its other neighbour is B's (j1 when B keeps one side).
+            if (b_single && order[j1] < order[next]) {
+                start = j1;  // the side j1 -> j2 leads
+            } else {
+                start = star;
+            }
+        } else if (prev_on) {
+            // star is j1: its other neighbour is B's past the run (j2 when B keeps one side).
+            if (b_single && order[j2] < order[prev]) {
+                start = star;
+            } else {
+                start = prev;
+            }
+        } else {
+            return false;
+        }
+    }
+    // The dissolve works in the plane frame of A. It keeps the merged face only when the
+    // point it tests (inside the largest triangle of the merged outline) lies in A's or B's
+    // outline; a point on a shared side lies in exactly one of them when that side runs along
+    // a frame axis, else maybe in neither (two triangles of a square split along the other
+    // diagonal vanish): such merges are left to the loop.
+    std::vector<Vec3> points;
+    points.reserve(m);
+    for (std::size_t i = 0; i < m; ++i) points.push_back(mesh.vertices()[vertex(i)].position());
+    const PlaneFrame frame = PlaneFrame::from_ring(points);
+    for (std::size_t k = 0; k < run; ++k) {
+        const std::size_t i = (first + k) % m;
+        const Vec2 p = frame.to_local(points[i]);
+        const Vec2 q = frame.to_local(points[(i + 1) % m]);
+        if (p.x != q.x && p.y != q.y) return false;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> leftovers;  // sides i -> i + 1
+    for (std::size_t k = 0; k < run; ++k) {
+        const std::size_t i = (first + k) % m;
+        if (i != dropped) leftovers.emplace_back(i, (i + 1) % m);
+    }
+    // The leftover sides become curves in the order of their ends' numbers, drawn the way A
+    // runs; an end that leaves the ring goes through the frame and back.
+    std::sort(leftovers.begin(), leftovers.end(), [&](const auto& s, const auto& t) {
+        const auto ks = std::minmax(order[s.first], order[s.second]);
+        const auto kt = std::minmax(order[t.first], order[t.second]);
+        return ks < kt;
+    });
+    const auto end = [&](std::size_t i) {
+        return inner[i] ? frame.to_world(frame.to_local(points[i])) : points[i];
+    };
+    out.curves.clear();
+    for (const auto& [i, k] : leftovers) out.curves.push_back({end(i), end(k)});
+    out.first = first;
+    out.run = run;
+    out.start = start;
+    out.b_single = b_single;
+    out.inner = std::move(inner);
+    return true;
+}
+
 }  // namespace face_merge_batch_detail
+
+bool sides_keep_apart(const Mesh& mesh, const std::vector<VertexPair>& sides, double magnitude) {
+    return face_merge_batch_detail::keep_apart(mesh, sides, magnitude);
+}
+
+bool plan_ring_merge(const Mesh& mesh, std::span<const std::uint32_t> ring_a, VertexPair pair,
+                     const NextOnRing& b_next, RingMerge& out) {
+    return face_merge_batch_detail::plan_merge(mesh, ring_a, pair, b_next, out);
+}
 
 StepwiseFaceMerges::StepwiseFaceMerges() : previous_(t_batch_enabled) { t_batch_enabled = false; }
 StepwiseFaceMerges::~StepwiseFaceMerges() { t_batch_enabled = previous_; }

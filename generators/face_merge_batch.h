@@ -11,8 +11,12 @@
 // merge costs the lower-id face's ring (and, for the true-corner test, the merged ring up to
 // its first corner).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <span>
+#include <vector>
 
 #include "generators/face_merge_sweep.h"
 
@@ -49,6 +53,33 @@ BatchMergeOutcome batch_merge_faces(Mesh& mesh, const FaceMergeSweep::InScope& i
                                     std::uint64_t limit, const MeshTopologyIndex* given,
                                     const BatchMergeRules& rules, const ExactMergeTest& exact,
                                     const FaceTest& compares_uvs);
+
+// The face a dissolve of the lower-id face A and the face B across PAIR leaves, where both lie
+// flat in one plane facing the same way, their sides and vertices keep apart from every other
+// side and vertex (sides_keep_apart), and B runs back along one run of A's sides that holds
+// the pair: A's kept part from the run's last vertex round to its first, then B's past the
+// run; the shared sides other than the pair are left over as two-point curves, in the order
+// the dissolve lists them, drawn the way A runs. False where that is not the case (or the
+// dissolve's tests could go either way), and the dissolve must be asked.
+struct RingMerge {
+    std::size_t first = 0;   // A's first side that B runs back along
+    std::size_t run = 0;     // how many sides in a row
+    std::size_t start = 0;   // the position in A's ring the merged ring starts at
+    bool b_single = false;   // B keeps one side: from the run's first vertex to its last
+    std::vector<std::uint8_t> inner;              // A's positions inside the run
+    std::vector<std::array<Vec3, 2>> curves;      // the leftover sides, in order
+};
+// B_NEXT(v): the vertex after v on B's ring, or 0xFFFFFFFF when v is not on it.
+using NextOnRing = std::function<std::uint32_t(std::uint32_t)>;
+bool plan_ring_merge(const Mesh& mesh, std::span<const std::uint32_t> ring_a, VertexPair pair,
+                     const NextOnRing& b_next, RingMerge& out);
+
+// Whether every vertex of an alive face keeps 1 mm from every listed side (but its own ends),
+// two listed sides come that close only where they share an end, and every such vertex is
+// finite and within MAGNITUDE of the origin: a dissolve over faces with those sides then
+// welds no two points and splits no side. Linear in the sides and the faces' corners.
+bool sides_keep_apart(const Mesh& mesh, const std::vector<VertexPair>& sides,
+                      double magnitude = std::numeric_limits<double>::infinity());
 
 // While one lives, batch_merge_faces on this thread declines every mesh, so the merges run
 // the dissolve loop (tests and benchmarks compare the two).

@@ -12,13 +12,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "core/edit/corner_lookup.h"
+#include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
+#include "generators/face_merge_batch.h"
 
 namespace zelkor {
 
@@ -50,6 +53,8 @@ class MergeIndex {
             distinct_of(ring_of_[f], distinct_of_[f]);
             corners_.add(static_cast<std::uint32_t>(f), distinct_of_[f]);
         }
+        forward_.resize(mesh.faces().size());
+        std::iota(forward_.begin(), forward_.end(), 0u);
         pair_faces_.max_load_factor(1.0f);
         pair_faces_.reserve(index.pair_faces.size());
         for (auto& [pair, positions] : index.pair_faces) {
@@ -88,8 +93,21 @@ class MergeIndex {
         }
     }
 
-    const std::vector<std::uint32_t>& faces_on(VertexPair pair) const {
-        return pair_faces_.at(pair);
+    // The faces on the pair now, ascending.
+    std::vector<std::uint32_t> faces_on(VertexPair pair) {
+        std::vector<std::uint32_t> out = pair_faces_.at(pair);
+        for (std::uint32_t& f : out) f = resolve(f);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The face a listed id stands for now: itself, or the face a merge built from it.
+    std::uint32_t resolve(std::uint32_t f) {
+        if (f >= forward_.size()) return f;
+        while (forward_[f] != f) {
+            forward_[f] = forward_[forward_[f]];
+            f = forward_[f];
+        }
+        return f;
     }
     const std::vector<std::uint32_t>& ring(std::uint32_t face) const { return ring_of_[face]; }
     const std::vector<std::uint32_t>* edges_on(VertexPair pair) const {
@@ -105,13 +123,7 @@ class MergeIndex {
             vertices.push_back(static_cast<std::uint32_t>(v));
         });
         corners_.vertices_changed(mesh_, vertices);
-        if (ring_of_.size() < mesh_.faces().size()) {
-            ring_of_.resize(mesh_.faces().size());
-            distinct_of_.resize(mesh_.faces().size());
-            valid_.resize(mesh_.faces().size(), 0);
-        }
-        if (edge_pair_.size() < mesh_.edges().size())
-            edge_pair_.resize(mesh_.edges().size(), kNoPair);
+        grow();
         // Ids past the arrays name no record the index holds.
         faces_.start(ring_of_.size());
         edges_.start(edge_pair_.size());
@@ -129,7 +141,47 @@ class MergeIndex {
         for (const std::uint32_t e : edges_.sorted()) refresh_edge(e);
     }
 
-    const CornerLookup& corners() const { return corners_; }
+    // Brings the index up to date after the merge of faces A and B into MADE, as
+    // FaceMergeSweep::quick_dissolve makes it: the pairs of the sides
+    // the merged face keeps name it through A's and B's ids, the shared pairs RUN lose both
+    // faces, and of the edge records erased only those with a seam leave the lists (the rest,
+    // and the merged face's own, have no seam, which is all the lists are asked about).
+    void merged(std::uint32_t a, std::uint32_t b, std::uint32_t made,
+                const std::vector<std::uint32_t>& ring, const std::vector<VertexPair>& run,
+                const std::vector<std::uint32_t>& erased_seams) {
+        grow();
+        const std::uint32_t to = made;
+        forward_[a] = to;
+        forward_[b] = to;
+        for (const std::uint32_t f : {a, b}) {
+            ring_of_[f].clear();
+            valid_[f] = 0;
+        }
+        ring_of_[made] = ring;
+        valid_[made] = 1;
+        // A's and B's corners stay listed, standing for the merged face.
+        for (const VertexPair p : run) {
+            auto it = pair_faces_.find(p);
+            if (it == pair_faces_.end()) continue;
+            std::vector<std::uint32_t>& on_pair = it->second;
+            on_pair.erase(std::remove_if(on_pair.begin(), on_pair.end(),
+                                         [&](std::uint32_t f) { return resolve(f) == to; }),
+                          on_pair.end());
+            if (on_pair.empty()) {
+                pair_faces_.erase(it);
+            } else {
+                put_back(p, on_pair);
+            }
+        }
+        for (const std::uint32_t e : erased_seams) refresh_edge(e);
+    }
+
+    // The faces using a vertex inside the box, with repeats, as they are now.
+    void faces_near(const Aabb& box, std::vector<std::uint32_t>& out) {
+        const std::size_t from = out.size();
+        corners_.query(box, out);
+        for (std::size_t i = from; i < out.size(); ++i) out[i] = resolve(out[i]);
+    }
 
   private:
     static constexpr VertexPair kNoPair{0xFFFFFFFFu, 0xFFFFFFFFu};
@@ -138,6 +190,23 @@ class MergeIndex {
                             std::vector<std::uint32_t>& out) {
         out = ring;
         sort_unique(out);
+    }
+
+    void grow() {
+        const std::size_t faces = mesh_.faces().size();
+        if (ring_of_.size() < faces) {
+            ring_of_.resize(faces);
+            distinct_of_.resize(faces);
+            valid_.resize(faces, 0);
+        }
+        const std::size_t old = forward_.size();
+        if (old < faces) {
+            forward_.resize(faces);
+            std::iota(forward_.begin() + static_cast<std::ptrdiff_t>(old), forward_.end(),
+                      static_cast<std::uint32_t>(old));
+        }
+        if (edge_pair_.size() < mesh_.edges().size())
+            edge_pair_.resize(mesh_.edges().size(), kNoPair);
     }
 
     bool is_candidate(VertexPair pair) const {
@@ -176,22 +245,22 @@ class MergeIndex {
         std::vector<std::uint32_t>& ring = ring_buffer_;
         ring.clear();
         if (mesh_.faces()[f].alive) mesh_.face_vertices_into(f, ring);
-        const bool same_ring = ring == ring_of_[f];
+        // The same ring is the same validity.
+        if (ring == ring_of_[f]) return;
         std::vector<std::uint32_t> sorted;
-        if (!same_ring) distinct_of(ring, sorted);
-        const std::size_t distinct = same_ring ? distinct_of_[f].size() : sorted.size();
-        const bool valid = ring.size() >= 3 && distinct == ring.size();
-        if (bool(valid_[f]) == valid && same_ring) return;
-        if (!same_ring) {
-            corners_.remove(f, distinct_of_[f]);
-            corners_.add(f, sorted);
-            distinct_of_[f] = std::move(sorted);
-        }
+        distinct_of(ring, sorted);
+        const bool valid = ring.size() >= 3 && sorted.size() == ring.size();
+        corners_.remove(f, distinct_of_[f]);
+        corners_.add(f, sorted);
+        distinct_of_[f] = std::move(sorted);
         if (valid_[f]) {
             for_each_step(ring_of_[f], [&](VertexPair p) {
                 auto it = pair_faces_.find(p);
                 if (it == pair_faces_.end()) return;
-                erase_sorted(it->second, f);
+                // The list may name the face through the ids of the faces merged into it.
+                it->second.erase(std::remove_if(it->second.begin(), it->second.end(),
+                                                [&](std::uint32_t g) { return resolve(g) == f; }),
+                                 it->second.end());
                 if (it->second.empty()) {
                     pair_faces_.erase(it);
                 } else {
@@ -203,7 +272,7 @@ class MergeIndex {
         if (valid) {
             for_each_step(ring, [&](VertexPair p) {
                 std::vector<std::uint32_t>& on_pair = pair_faces_[p];
-                insert_sorted(on_pair, f);
+                on_pair.push_back(f);
                 put_back(p, on_pair);
             });
             valid_[f] = 1;
@@ -272,6 +341,9 @@ class MergeIndex {
     std::vector<std::vector<std::uint32_t>> distinct_of_;
     std::vector<std::uint32_t> ring_buffer_;
     std::vector<std::uint8_t> valid_;
+    // Per face id: the face it stands for now (itself unless a merge built a face from it).
+    std::vector<std::uint32_t> forward_;
+    // The valid faces on each pair, each named by its id or by that of a face merged into it.
     std::unordered_map<VertexPair, std::vector<std::uint32_t>, VertexPairHash> pair_faces_;
     MeshTopologyIndex::PairEdges pair_edges_;
     std::vector<VertexPair> edge_pair_;
@@ -280,7 +352,18 @@ class MergeIndex {
     std::set<VertexPair> extra_;
 };
 
+thread_local bool t_quick_dissolves = true;
+
+// Coordinates up to this size keep the dissolve's float plane coordinates well inside the
+// margin between the sides' separation and its welding tolerance.
+constexpr double kQuickMagnitude = 512.0;
+
 }  // namespace
+
+PlainFaceDissolves::PlainFaceDissolves() : previous_(t_quick_dissolves) {
+    t_quick_dissolves = false;
+}
+PlainFaceDissolves::~PlainFaceDissolves() { t_quick_dissolves = previous_; }
 
 class FaceMergeSweep::Live : public MergeIndex {
   public:
@@ -302,21 +385,204 @@ std::vector<std::uint32_t> FaceMergeSweep::region(std::uint32_t face_a, std::uin
 }
 
 PlanarRegionResult FaceMergeSweep::dissolve(const std::vector<std::uint32_t>& faces,
-                                            VertexPair pair) {
+                                            VertexPair pair, bool same_facing) {
     const std::uint64_t vertex_count = mesh_.vertices().size();
     const std::uint64_t face_count = mesh_.faces().size();
     const std::uint64_t half_edge_count = mesh_.half_edges().size();
     const std::uint64_t edge_count = mesh_.edges().size();
     const std::uint32_t epoch = open_block_epoch();
-    const FacesNearBox near_box = [&](const Aabb& box, std::vector<std::uint32_t>& out) {
-        live_->corners().query(box, out);
-    };
-    std::optional<FacesNearBoxScope> near_scope;
-    if (live_) near_scope.emplace(mesh_, near_box);
-    PlanarRegionResult result = mesh_.dissolve_edges(faces, pair.first, pair.second);
-    near_scope.reset();
+    PlanarRegionResult result;
+    const bool quick = same_facing && t_quick_dissolves && quick_dissolve(faces, pair, result);
+    if (quick && live_ && result.new_faces.size() == 1) {
+        live_->merged(faces[0], faces[1], result.new_faces[0], ids_, quick_run_,
+                      quick_erased_seams_);
+        return result;
+    }
+    if (!quick) {
+        const FacesNearBox near_box = [&](const Aabb& box, std::vector<std::uint32_t>& out) {
+            live_->faces_near(box, out);
+        };
+        std::optional<FacesNearBoxScope> near_scope;
+        if (live_) near_scope.emplace(mesh_, near_box);
+        result = mesh_.dissolve_edges(faces, pair.first, pair.second);
+        // The arrangement may weld, split and add points: the sides are asked again.
+        if (result.ok) apart_ = -1;
+    }
     if (live_) live_->refresh(epoch, vertex_count, face_count, half_edge_count, edge_count);
     return result;
+}
+
+bool FaceMergeSweep::sides_apart() {
+    if (apart_ < 0) {
+        std::vector<VertexPair> sides;
+        std::vector<std::uint32_t> ring, sorted;
+        for (std::uint64_t f = 0; f < mesh_.faces().size(); ++f) {
+            if (!mesh_.faces()[f].alive) continue;
+            mesh_.face_vertices_into(static_cast<std::uint32_t>(f), ring);
+            sorted = ring;
+            std::sort(sorted.begin(), sorted.end());
+            if (ring.size() < 3 || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+                continue;
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                sides.push_back(VertexPair::of(ring[i], ring[(i + 1) % ring.size()]));
+        }
+        std::sort(sides.begin(), sides.end());
+        sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+        apart_ = sides_keep_apart(mesh_, sides, kQuickMagnitude) ? 1 : 0;
+    }
+    return apart_ == 1;
+}
+
+// What Mesh::dissolve_edges does with the two faces when plan_ring_merge vouches for them:
+// the rings are read, the faces erased, the merged face added with the first face's
+// attributes and the flags of the sides it keeps (no seams), the edge records no face uses
+// any more erased and the leftover sides added as curves, in that order.
+bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair,
+                                    PlanarRegionResult& result) {
+    if (faces.size() != 2) return false;
+    const std::uint32_t fa = faces[0], fb = faces[1];
+    const auto& all = mesh_.faces();
+    if (fa >= all.size() || fb >= all.size() || fa == fb || !all[fa].alive || !all[fb].alive)
+        return false;
+    const Face face_a = all[fa], face_b = all[fb];
+    // The merged face takes the attributes of the face holding the dissolve's test point.
+    if (face_a.material != face_b.material || face_a.layer != face_b.layer ||
+        face_a.visible != face_b.visible || !(face_a.extras == face_b.extras))
+        return false;
+    mesh_.face_vertices_into(fa, ring_a_);
+    mesh_.face_half_edges_into(fa, half_a_);
+    mesh_.face_vertices_into(fb, ring_b_);
+    mesh_.face_half_edges_into(fb, half_b_);
+    const std::size_t m = ring_a_.size(), nb = ring_b_.size();
+    if (m < 3 || nb < 3 || half_a_.size() != m || half_b_.size() != nb) return false;
+    if (!sides_apart()) return false;
+    // The dissolve's frame is A's; a face whose kept normal faces against it is rebuilt
+    // wound the other way.
+    {
+        std::vector<Vec3> points;
+        points.reserve(m);
+        for (const std::uint32_t v : ring_a_) points.push_back(mesh_.vertices()[v].position());
+        const PlaneFrame frame = PlaneFrame::from_ring(points);
+        if (!frame.has_normal() || !(dot(face_a.normal, frame.normal) > 0.5f) ||
+            !(dot(face_b.normal, frame.normal) > 0.5f))
+            return false;
+    }
+    const auto& half_edges = mesh_.half_edges();
+    const auto& edges = mesh_.edges();
+    struct Flags {
+        bool soft = false;
+        bool visible = true;
+        bool seam = false;
+    };
+    const auto flags_of = [&](std::uint32_t h) {
+        Flags f;
+        const std::uint32_t e = half_edges[h].edge;
+        if (e < edges.size()) {
+            f.soft = edges[e].soft != 0;
+            f.visible = edges[e].visible != 0;
+            f.seam = edges[e].seam != 0;
+        }
+        return f;
+    };
+    if (slot_.size() < mesh_.vertices().size()) slot_.resize(mesh_.vertices().size(), kNoId);
+    std::size_t filled = 0;
+    bool ok = true;
+    for (; filled < nb && ok; ++filled) {
+        const std::uint32_t v = ring_b_[filled];
+        if (v >= slot_.size() || slot_[v] != kNoId) {
+            ok = false;  // a repeated vertex: B is no valid face
+            break;
+        }
+        slot_[v] = static_cast<std::uint32_t>(filled);
+    }
+    const NextOnRing b_next = [&](std::uint32_t v) {
+        const std::uint32_t p = v < slot_.size() ? slot_[v] : kNoId;
+        return p == kNoId ? kNoId : ring_b_[(p + 1) % nb];
+    };
+    RingMerge plan;
+    std::vector<Flags> side_flags;
+    if (ok) ok = plan_ring_merge(mesh_, ring_a_, pair, b_next, plan);
+    if (ok) {
+        // The shared sides are hard and no seam on both faces, so the dissolve keeps them as
+        // leftover lines rather than passing over them as inner soft sides.
+        for (std::size_t k = 0; k < plan.run && ok; ++k) {
+            const std::size_t i = (plan.first + k) % m;
+            const Flags fa_side = flags_of(half_a_[i]);
+            const Flags fb_side = flags_of(half_b_[slot_[ring_a_[(i + 1) % m]]]);
+            ok = !fa_side.soft && !fa_side.seam && !fb_side.soft && !fb_side.seam;
+        }
+    }
+    if (ok) {
+        const std::size_t j1 = plan.first, j2 = (plan.first + plan.run) % m;
+        ids_.clear();
+        side_flags.clear();
+        std::size_t i = plan.start;
+        do {
+            ids_.push_back(ring_a_[i]);
+            if (i == j1) {
+                // B past the run, up to the run's last vertex.
+                std::size_t p = slot_[ring_a_[j1]];
+                side_flags.push_back(flags_of(half_b_[p]));
+                for (p = (p + 1) % nb; ring_b_[p] != ring_a_[j2]; p = (p + 1) % nb) {
+                    ids_.push_back(ring_b_[p]);
+                    side_flags.push_back(flags_of(half_b_[p]));
+                }
+                i = j2;
+            } else {
+                side_flags.push_back(flags_of(half_a_[i]));
+                i = (i + 1) % m;
+            }
+        } while (i != plan.start && ids_.size() <= m + nb);
+        ok = ids_.size() == m + nb - 2 * plan.run && i == plan.start;
+    }
+    for (std::size_t p = 0; p < filled; ++p) slot_[ring_b_[p]] = kNoId;
+    if (!ok) return false;
+
+    // From here on the mesh changes, as the dissolve changes it.
+    std::vector<std::uint32_t> old_edges;
+    old_edges.reserve(m + nb);
+    for (const std::uint32_t h : half_a_) old_edges.push_back(half_edges[h].edge);
+    for (const std::uint32_t h : half_b_) old_edges.push_back(half_edges[h].edge);
+    mesh_.erase_face(fa);
+    mesh_.erase_face(fb);
+    result.faces_removed = 2;
+    if (const std::optional<std::uint32_t> made = mesh_.add_ngon(ids_)) {
+        mesh_.set_face_material(*made, face_a.material);
+        mesh_.set_face_layer(*made, face_a.layer);
+        mesh_.set_face_visible(*made, face_a.visible);
+        mesh_.set_face_extras(*made, face_a.extras);
+        result.new_faces.push_back(*made);
+        mesh_.face_half_edges_into(*made, half_a_);
+        for (std::size_t k = 0; k < half_a_.size() && k < side_flags.size(); ++k) {
+            const std::uint32_t h = half_a_[k];
+            const std::uint32_t e = mesh_.half_edges()[h].edge;
+            if (mesh_.half_edges()[h].next >= mesh_.half_edges().size() ||
+                e >= mesh_.edges().size())
+                continue;
+            Edge& edge = mesh_.edges().write(e);
+            edge.seam = 0;
+            edge.soft = side_flags[k].soft ? 1 : 0;
+            edge.visible = side_flags[k].visible ? 1 : 0;
+            mesh_.touch(kDirtyEdges);
+        }
+    }
+    quick_erased_seams_.clear();
+    for (const std::uint32_t e : old_edges) {
+        if (!mesh_.alive_edge_without_face(e)) continue;
+        if (mesh_.edges()[e].seam) quick_erased_seams_.push_back(e);
+        mesh_.erase_edge(e);
+    }
+    quick_run_.clear();
+    for (std::size_t k = 0; k < plan.run; ++k) {
+        const std::size_t i = (plan.first + k) % m;
+        quick_run_.push_back(VertexPair::of(ring_a_[i], ring_a_[(i + 1) % m]));
+    }
+    for (const auto& [from, to] : plan.curves) {
+        mesh_.add_curve({from, to}, false);
+        ++result.curves_added;
+    }
+    result.ok = true;
+    return true;
 }
 
 std::uint64_t FaceMergeSweep::run(Mesh& mesh, const InScope& in_scope, VertexPairSet& rejected,

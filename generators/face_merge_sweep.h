@@ -55,14 +55,45 @@ class FaceMergeSweep {
     // the flat cosine), then B's faces not in it unless B is in it (B_IN_FIRST tells which).
     std::vector<std::uint32_t> region(std::uint32_t face_a, std::uint32_t face_b,
                                       bool* b_in_first = nullptr);
-    // Mesh::dissolve_edges across the pair, keeping the loop's index current.
-    PlanarRegionResult dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair);
+    // Mesh::dissolve_edges across the pair, keeping the loop's index current. SAME_FACING
+    // tells that the caller's test found the two faces' Newell normals within its angle, facing
+    // the same way. Where the faces are two that lie flat and apart from every other side and
+    // share one run of sides (plan_ring_merge), the merged face is built straight from the two
+    // rings, with the records, ids and curves the dissolve would give, at the cost of the two
+    // rings instead of the dissolve's planar arrangement of them.
+    PlanarRegionResult dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair,
+                                bool same_facing = false);
 
   private:
     class Live;
     explicit FaceMergeSweep(Mesh& mesh) : mesh_(mesh) {}
+    bool quick_dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair,
+                        PlanarRegionResult& result);
+    bool sides_apart();
     Mesh& mesh_;
     Live* live_ = nullptr;
+    // Whether every side of a valid face keeps apart from the other sides and vertices: -1
+    // until asked. Merges built from two rings only take sides away, so it stays true until
+    // a dissolve of the mesh's own.
+    int apart_ = -1;
+    std::vector<std::uint32_t> ring_a_, ring_b_, half_a_, half_b_, ids_;
+    std::vector<std::uint32_t> slot_;  // per vertex: its position in B's ring, or none
+    // What the last merge from two rings shared and erased, for the loop's index.
+    std::vector<VertexPair> quick_run_;
+    std::vector<std::uint32_t> quick_erased_seams_;
+};
+
+// While one lives, the merge loops on this thread dissolve every merge through
+// Mesh::dissolve_edges (tests compare the two ways of merging).
+class PlainFaceDissolves {
+  public:
+    PlainFaceDissolves();
+    ~PlainFaceDissolves();
+    PlainFaceDissolves(const PlainFaceDissolves&) = delete;
+    PlainFaceDissolves& operator=(const PlainFaceDissolves&) = delete;
+
+  private:
+    bool previous_;
 };
 
 }  // namespace zelkor

@@ -101,7 +101,8 @@ void merge_coplanar_face_pairs(Mesh& mesh, const FixItScope& scope, FixItCounts&
             insert_pair(rejected_pairs, c.pair);
             return false;
         }
-        if (!sweep.dissolve(region, c.pair).ok) {
+        // The test passed: the Newell normals face the same way.
+        if (!sweep.dissolve(region, c.pair, true).ok) {
             insert_pair(rejected_pairs, c.pair);
             return false;
         }

@@ -139,7 +139,9 @@ std::pair<std::uint64_t, std::uint64_t> rodorad3_merge_faces(Mesh& mesh,
             insert_pair(rejected, c.pair);
             return false;
         }
-        const PlanarRegionResult result = sweep.dissolve(sweep.region(c.face_a, c.face_b), c.pair);
+        // Unless normals are ignored, the test found them facing the same way.
+        const PlanarRegionResult result = sweep.dissolve(sweep.region(c.face_a, c.face_b), c.pair,
+                                                         !options.merge_ignore_normals);
         if (!result.ok) {
             insert_pair(rejected, c.pair);
             return false;

@@ -21,6 +21,7 @@
 #include "core/edit/planar_region.h"
 #include "core/mesh/mesh.h"
 #include "generators/face_merge_batch.h"
+#include "generators/face_merge_sweep.h"
 #include "generators/fixit_repair.h"
 #include "generators/rodorad3_options.h"
 #include "generators/rodorad3_passes.h"
@@ -454,9 +455,12 @@ struct GridSpec {
     bool bent_neighbour = false; // a quad past the right side, bent up (dot 0.9999)
     bool beside = false;         // another face's corner half-way along the right side
     bool hidden = false;         // every third edge hidden, inside and on the outline
+    float shift = 0.0f;          // the grid moved along x by this
+    bool near_side = false;      // another face's corner 0.5 mm past the right side
 };
 
 Vec3 place(const GridSpec& g, float x, float y, float z) {
+    x += g.shift;
     if (!g.tilt) return {x, y, z};
     const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
     return {x + 3.25f, y * c - z * s - 1.5f, y * s + z * c + 0.75f};
@@ -540,6 +544,11 @@ Mesh make_grid(const GridSpec& g) {
         const float x = float(g.cols);
         m.add_ngon({m.add_vertex(place(g, x, 0.5f, 0)), m.add_vertex(place(g, x + 1, 0.5f, 0)),
                     m.add_vertex(place(g, x + 1, 1.5f, 0)), m.add_vertex(place(g, x, 1.5f, 0))});
+    }
+    if (g.near_side) {
+        const float x = float(g.cols) + 0.0005f;
+        m.add_ngon({m.add_vertex(place(g, x, 0.5f, 0)), m.add_vertex(place(g, x + 1, 0.25f, 0)),
+                    m.add_vertex(place(g, x + 1, 0.75f, 0))});
     }
     m.link_shared_edges();
     bool seamed = false;
@@ -649,20 +658,23 @@ Outcome run_pass(const Mesh& source, Pass pass, Mesh* left = nullptr) {
     return out;
 }
 
-TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
-    struct Row {
-        const char* name;
-        GridSpec grid;
-        // The one pass makes merges here (all of them, or those up to one it cannot follow,
-        // such as the merge that closes a ring round a hole); else the loop does them all.
-        bool batched;
-    };
+// The table of grids both merges are compared on: name, grid, and whether the one pass
+// makes merges there (all of them, or those up to one it cannot follow, such as the merge that
+// closes a ring round a hole); else the loop does them all.
+struct GridRow {
+    const char* name;
+    GridSpec grid;
+    bool batched;
+};
+
+std::vector<GridRow> grid_rows() {
     const auto spec = [](auto change) {
         GridSpec g;
         change(g);
         return g;
     };
-    const std::vector<Row> rows = {
+    using Row = GridRow;
+    return {
         {"two quads", spec([](GridSpec& g) { g.cols = 2, g.rows = 1; }), false},
         {"3 x 3 grid", spec([](GridSpec& g) { g.cols = 3, g.rows = 3; }), true},
         {"8 x 6 grid", spec([](GridSpec& g) { g.cols = 8, g.rows = 6; }), true},
@@ -701,17 +713,46 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
         {"another face's corner on a side",
          spec([](GridSpec& g) { g.cols = 4, g.rows = 4, g.beside = true; }), false},
     };
-    for (const Row& row : rows) {
+}
+
+// A random grid (size, missing cells, materials, triangles, tilt, shuffled ids and faces,
+// walls, hidden edges, a bent neighbour) from a fixed seed.
+GridSpec random_grid(unsigned seed) {
+    std::mt19937 rng(seed);
+    GridSpec g;
+    g.cols = 2 + int(rng() % 9);
+    g.rows = 2 + int(rng() % 9);
+    const unsigned holes = rng() % 4;
+    for (unsigned k = 0; k < holes; ++k) g.missing.emplace_back(rng() % g.cols, rng() % g.rows);
+    g.materials = 1 + int(rng() % 3);
+    g.triangles = rng() % 3 == 0;
+    g.tilt = rng() % 3 == 0;
+    g.scramble_vertices = rng() % 2 ? unsigned(rng()) : 0;
+    g.scramble_faces = rng() % 2 ? unsigned(rng()) : 0;
+    g.walls = rng() % 4 == 0;
+    g.hidden = rng() % 3 == 0;
+    g.bent_neighbour = rng() % 5 == 0;
+    return g;
+}
+
+constexpr Pass kAllPasses[] = {Pass::FixItMerge, Pass::FixItRun,          Pass::FixItScoped,
+                               Pass::Rodorad3,   Pass::Rodorad3IgnoreAll, Pass::Rodorad3Scoped};
+
+// The dissolve loop with every merge through Mesh::dissolve_edges: the reference.
+Outcome plain_loop(const Mesh& grid, Pass pass) {
+    StepwiseFaceMerges stepwise;
+    PlainFaceDissolves plain;
+    return run_pass(grid, pass);
+}
+
+TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
+    const std::vector<GridRow> rows = grid_rows();
+    for (const GridRow& row : rows) {
         SCOPED_TRACE(row.name);
         const Mesh grid = make_grid(row.grid);
-        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::FixItScoped, Pass::Rodorad3,
-                                Pass::Rodorad3IgnoreAll, Pass::Rodorad3Scoped}) {
+        for (const Pass pass : kAllPasses) {
             SCOPED_TRACE(int(pass));
-            Outcome loop;
-            {
-                StepwiseFaceMerges stepwise;
-                loop = run_pass(grid, pass);
-            }
+            const Outcome loop = plain_loop(grid, pass);
             const Outcome batch = run_pass(grid, pass);
             EXPECT_EQ(batch.counts, loop.counts);
             EXPECT_EQ(batch.merged, loop.merged);
@@ -752,30 +793,11 @@ namespace batch_merge {
 TEST(BatchFaceMerge, RandomGridsLeaveWhatTheLoopLeaves) {
     int batched = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
-        std::mt19937 rng(seed);
-        GridSpec g;
-        g.cols = 2 + int(rng() % 9);
-        g.rows = 2 + int(rng() % 9);
-        const unsigned holes = rng() % 4;
-        for (unsigned k = 0; k < holes; ++k) g.missing.emplace_back(rng() % g.cols, rng() % g.rows);
-        g.materials = 1 + int(rng() % 3);
-        g.triangles = rng() % 3 == 0;
-        g.tilt = rng() % 3 == 0;
-        g.scramble_vertices = rng() % 2 ? unsigned(rng()) : 0;
-        g.scramble_faces = rng() % 2 ? unsigned(rng()) : 0;
-        g.walls = rng() % 4 == 0;
-        g.hidden = rng() % 3 == 0;
-        g.bent_neighbour = rng() % 5 == 0;
         SCOPED_TRACE(seed);
-        const Mesh grid = make_grid(g);
-        for (const Pass pass : {Pass::FixItMerge, Pass::FixItRun, Pass::FixItScoped, Pass::Rodorad3,
-                                Pass::Rodorad3IgnoreAll, Pass::Rodorad3Scoped}) {
+        const Mesh grid = make_grid(random_grid(seed));
+        for (const Pass pass : kAllPasses) {
             SCOPED_TRACE(int(pass));
-            Outcome loop;
-            {
-                StepwiseFaceMerges stepwise;
-                loop = run_pass(grid, pass);
-            }
+            const Outcome loop = plain_loop(grid, pass);
             const Outcome batch = run_pass(grid, pass);
             if (batch.half_edges < loop.half_edges) ++batched;
             EXPECT_EQ(batch.counts, loop.counts);
@@ -786,6 +808,111 @@ TEST(BatchFaceMerge, RandomGridsLeaveWhatTheLoopLeaves) {
     }
     // Most of them go through the one pass, wholly or in part.
     EXPECT_GT(batched, 150);
+}
+
+// The loop's merges built straight from the two rings leave what the dissolves leave: the same
+// faces, records (half-edges and edges alike), vertices, curves, counts and pair sets, on the
+// table's grids, sixty random ones, grids far from the origin and one with another face's
+// corner just off a side (both left to the dissolve).
+TEST(StepwiseFaceMerge, RingMergesLeaveWhatTheDissolvesLeave) {
+    std::vector<std::pair<std::string, GridSpec>> grids;
+    for (const GridRow& row : grid_rows()) grids.emplace_back(row.name, row.grid);
+    for (unsigned seed = 1; seed <= 60; ++seed)
+        grids.emplace_back("seed " + std::to_string(seed), random_grid(seed));
+    for (const float shift : {600.0f, 100000.0f}) {
+        GridSpec g;
+        g.cols = 5, g.rows = 4, g.shift = shift;
+        grids.emplace_back("moved along x", g);
+    }
+    {
+        GridSpec g;
+        g.cols = 4, g.rows = 3, g.near_side = true;
+        grids.emplace_back("a corner just off a side", g);
+    }
+    for (const auto& [name, spec] : grids) {
+        SCOPED_TRACE(name);
+        const Mesh grid = make_grid(spec);
+        for (const Pass pass : kAllPasses) {
+            SCOPED_TRACE(int(pass));
+            const Outcome plain = plain_loop(grid, pass);
+            Outcome quick;
+            {
+                StepwiseFaceMerges stepwise;
+                quick = run_pass(grid, pass);
+            }
+            EXPECT_EQ(quick.counts, plain.counts);
+            EXPECT_EQ(quick.merged, plain.merged);
+            EXPECT_EQ(quick.rejected, plain.rejected);
+            EXPECT_EQ(quick.mesh, plain.mesh);
+            EXPECT_EQ(quick.half_edges, plain.half_edges);
+        }
+    }
+}
+
+// What the merge of two rings plans: the run of shared sides, the corner the merged ring
+// starts at and the leftover sides as curves, drawn the way the first ring runs.
+TEST(StepwiseFaceMerge, PlansTheMergedRing) {
+    Mesh m;
+    // 0 1 2 along the bottom, 3 4 5 along the top: A = 0 1 4 3, B = 1 2 5 4.
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) m.add_vertex({float(i), float(j), 0});
+    const auto next_on = [](std::vector<std::uint32_t> ring) {
+        return NextOnRing([ring](std::uint32_t v) {
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                if (ring[i] == v) return ring[(i + 1) % ring.size()];
+            return 0xFFFFFFFFu;
+        });
+    };
+    RingMerge plan;
+    const std::vector<std::uint32_t> a{0, 1, 4, 3};
+    ASSERT_TRUE(plan_ring_merge(m, a, VertexPair::of(1, 4), next_on({1, 2, 5, 4}), plan));
+    EXPECT_EQ(plan.first, 1u);
+    EXPECT_EQ(plan.run, 1u);
+    EXPECT_EQ(plan.start, 0u);
+    EXPECT_FALSE(plan.b_single);
+    EXPECT_TRUE(plan.curves.empty());
+    // B running back along three sides of an L-shaped A (filling its notch) leaves the two
+    // shared sides besides the pair as curves.
+    Mesh l;
+    for (const Vec3 p : std::vector<Vec3>{{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0},
+                                          {0, 2, 0}, {3, 0, 0}, {3, 2, 0}, {2, 2, 0}})
+        l.add_vertex(p);
+    const std::vector<std::uint32_t> la{0, 1, 2, 3, 4, 5};
+    ASSERT_TRUE(plan_ring_merge(l, la, VertexPair::of(1, 2), next_on({1, 6, 7, 8, 4, 3, 2}), plan))
+        << "a run of three sides";
+    EXPECT_EQ(plan.first, 1u);
+    EXPECT_EQ(plan.run, 3u);
+    ASSERT_EQ(plan.curves.size(), 2u);
+    // A pair that is not shared, or shared sides in two runs, is not planned.
+    EXPECT_FALSE(plan_ring_merge(m, a, VertexPair::of(0, 1), next_on({1, 2, 5, 4}), plan));
+    EXPECT_FALSE(plan_ring_merge(m, a, VertexPair::of(1, 4), next_on({4, 1, 2, 0, 3, 5}), plan));
+}
+
+// Sides keep apart from the other sides and the faces' corners: a grid does, a corner of
+// another face half a millimetre off a side does not, nor does a grid beyond the bound.
+TEST(StepwiseFaceMerge, SidesKeepApart) {
+    const auto sides_of = [](const Mesh& m) {
+        std::vector<VertexPair> sides;
+        for (const std::uint32_t f : m.alive_faces()) {
+            const std::vector<std::uint32_t> ring = m.face_vertices(f);
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                sides.push_back(VertexPair::of(ring[i], ring[(i + 1) % ring.size()]));
+        }
+        return sides;
+    };
+    GridSpec g;
+    g.cols = 3, g.rows = 3;
+    const Mesh grid = make_grid(g);
+    EXPECT_TRUE(sides_keep_apart(grid, sides_of(grid)));
+    EXPECT_TRUE(sides_keep_apart(grid, sides_of(grid), 512.0));
+    g.near_side = true;
+    const Mesh near = make_grid(g);
+    EXPECT_FALSE(sides_keep_apart(near, sides_of(near)));
+    g.near_side = false;
+    g.shift = 600.0f;
+    const Mesh far = make_grid(g);
+    EXPECT_TRUE(sides_keep_apart(far, sides_of(far)));
+    EXPECT_FALSE(sides_keep_apart(far, sides_of(far), 512.0));
 }
 
 // Unit squares in a row along x, each split into two hard-edged triangles along one of its
