@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <set>
+#include <span>
 
 namespace zelkor {
 namespace {
@@ -565,6 +567,7 @@ bool SkeletonSolver::extend_candidates(std::int32_t i) {
         }
         queue.clear();
     } else {
+        plant_edge_trees();
         if (!tree.nodes.empty()) offer(0);
         if (bound && horizon > floor) {
             // The edges whose reach meets the box of i's path from floor to its horizon.
@@ -1015,7 +1018,7 @@ void SkeletonSolver::collect_events_incremental(double now) {
     // pass; an entry is current while its vertex is alive with the same next (still alive)
     // and its version is the vertex's last. An event that the wavefront has passed
     // (t < now - tol) stays passed, since the time only grows, and is dropped.
-    auto later = [](const EdgeEntry& a, const EdgeEntry& b) { return a.event.time > b.event.time; };
+    auto later = [](const EdgeKey& a, const EdgeKey& b) { return a.time > b.time; };
     for (const std::int32_t i : relinked_) {
         const WavefrontVertex& v = vertices_[static_cast<std::size_t>(i)];
         const std::uint32_t version = ++edge_version_[static_cast<std::size_t>(i)];
@@ -1023,22 +1026,34 @@ void SkeletonSolver::collect_events_incremental(double now) {
         if (!v.alive || !v.has_bisector ||
             !edge_event_of(i, -std::numeric_limits<double>::infinity(), ev))
             continue;
-        edge_heap_.push_back({ev, version});
+        edge_heap_.push_back({ev.time, static_cast<std::uint32_t>(edge_store_.size())});
+        edge_store_.push_back({ev, version});
         std::push_heap(edge_heap_.begin(), edge_heap_.end(), later);
     }
     relinked_.clear();
-    auto current = [&](const EdgeEntry& entry) {
+    auto current = [&](const EdgeKey& key) {
+        const EdgeEntry& entry = edge_store_[key.slot];
         const WavefrontVertex& v = vertices_[static_cast<std::size_t>(entry.event.vertex)];
         return v.alive && v.next == entry.event.next &&
                vertices_[static_cast<std::size_t>(entry.event.next)].alive &&
                entry.version == edge_version_[static_cast<std::size_t>(entry.event.vertex)];
     };
+    // The entries the last pass took go back, those the batch did not end: an entry that is
+    // no longer current never is again (its vertex stays dead, and a new next or a new version
+    // comes with a new entry), so dropping it here leaves the same current entries as
+    // dropping it when it comes to the front.
+    for (const EdgeKey& entry : edge_taken_) {
+        if (!current(entry)) continue;
+        edge_heap_.push_back(entry);
+        std::push_heap(edge_heap_.begin(), edge_heap_.end(), later);
+    }
+    edge_taken_.clear();
     while (!edge_heap_.empty() &&
-           (!current(edge_heap_.front()) || !(edge_heap_.front().event.time >= now - tol))) {
+           (!current(edge_heap_.front()) || !(edge_heap_.front().time >= now - tol))) {
         std::pop_heap(edge_heap_.begin(), edge_heap_.end(), later);
         edge_heap_.pop_back();
     }
-    if (!edge_heap_.empty()) first = edge_heap_.front().event.time;
+    if (!edge_heap_.empty()) first = edge_heap_.front().time;
     if (bounded_) free_strays(std::max(now, first) + tol);
     // Each live reflex vertex's earliest valid split; candidates behind the wavefront are
     // passed for good, since the time only grows. A scan stops past the batch's reach, so a
@@ -1091,21 +1106,16 @@ void SkeletonSolver::collect_events_incremental(double now) {
     }
     if (!std::isfinite(first)) return;
     const double limit = std::max(now, first) + tol;
-    // The current edge events up to the limit, put back afterwards: one not applied is found
-    // again next pass. Their order here does not matter, the sort below orders them in full.
-    std::vector<EdgeEntry>& taken = edge_taken_;
-    taken.clear();
-    while (!edge_heap_.empty() && edge_heap_.front().event.time <= limit) {
+    // The current edge events up to the limit, put back at the next pass: one not applied is
+    // found again then. Their order here does not matter, the sort below orders them in full.
+    std::vector<EdgeKey>& taken = edge_taken_;
+    while (!edge_heap_.empty() && edge_heap_.front().time <= limit) {
         std::pop_heap(edge_heap_.begin(), edge_heap_.end(), later);
         if (current(edge_heap_.back())) {
             taken.push_back(edge_heap_.back());
-            events_.push_back(edge_heap_.back().event);
+            events_.push_back(edge_store_[edge_heap_.back().slot].event);
         }
         edge_heap_.pop_back();
-    }
-    for (const EdgeEntry& entry : taken) {
-        edge_heap_.push_back(entry);
-        std::push_heap(edge_heap_.begin(), edge_heap_.end(), later);
     }
     // Split events in vertex order, each vertex's in its list's order (the sort is stable).
     std::sort(split_from.begin(), split_from.end());
@@ -1146,9 +1156,8 @@ std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
         std::uint32_t best = none, recent = none;
         for (std::int64_t ax = x0; ax <= x1; ++ax) {
             for (std::int64_t ay = y0; ay <= y1; ++ay) {
-                const auto found = node_cells_.find(cell_key(ax, ay));
-                if (found == node_cells_.end()) continue;
-                for (std::uint32_t id : found->second) {
+                for (std::uint32_t id = cell_head(cell_key(ax, ay)); id != none;
+                     id = cell_next_[id]) {
                     if (!matches(id)) continue;
                     best = std::min(best, id);
                     if (id >= batch_nodes_) recent = std::min(recent, id);
@@ -1168,19 +1177,60 @@ std::uint32_t SkeletonSolver::node_at(double x, double y, double t) {
     }
     const auto id = static_cast<std::uint32_t>(nodes_.size());
     nodes_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(t)});
-    if (node_cell_ > 0.0) {
-        const Vec3& n = nodes_.back();
-        node_cells_[cell_key(cell_index(n.x, node_cell_), cell_index(n.y, node_cell_))].push_back(
-            id);
-    }
+    if (node_cell_ > 0.0) file_node(id);
     return id;
+}
+
+namespace {
+constexpr std::uint32_t no_node = std::numeric_limits<std::uint32_t>::max();
+std::size_t cell_slot(std::uint64_t key, std::size_t mask) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
+std::uint32_t SkeletonSolver::cell_head(std::uint64_t key) const {
+    if (cell_table_.empty()) return no_node;
+    const std::size_t mask = cell_table_.size() - 1;
+    for (std::size_t at = cell_slot(key, mask);; at = (at + 1) & mask) {
+        const CellSlot& slot = cell_table_[at];
+        if (slot.head == no_node) return no_node;
+        if (slot.key == key) return slot.head;
+    }
+}
+
+// Files node id in its cell (by its stored coordinates), growing the table to stay at most
+// half full.
+void SkeletonSolver::file_node(std::uint32_t id) {
+    if (2 * (cell_used_ + 1) > cell_table_.size()) {
+        std::vector<CellSlot> old = std::move(cell_table_);
+        cell_table_.assign(std::max<std::size_t>(64, 2 * old.size()), CellSlot{0, no_node});
+        const std::size_t mask = cell_table_.size() - 1;
+        for (const CellSlot& slot : old) {
+            if (slot.head == no_node) continue;
+            std::size_t at = cell_slot(slot.key, mask);
+            while (cell_table_[at].head != no_node) at = (at + 1) & mask;
+            cell_table_[at] = slot;
+        }
+    }
+    if (cell_next_.size() <= id) cell_next_.resize(std::size_t(id) + 1, no_node);
+    const Vec3& n = nodes_[id];
+    const std::uint64_t key = cell_key(cell_index(n.x, node_cell_), cell_index(n.y, node_cell_));
+    const std::size_t mask = cell_table_.size() - 1;
+    std::size_t at = cell_slot(key, mask);
+    while (cell_table_[at].head != no_node && cell_table_[at].key != key) at = (at + 1) & mask;
+    if (cell_table_[at].head == no_node) {
+        cell_table_[at].key = key;
+        ++cell_used_;
+    }
+    cell_next_[id] = cell_table_[at].head;
+    cell_table_[at].head = id;
 }
 
 void SkeletonSolver::add_arc(std::uint32_t a, std::uint32_t b, std::int32_t f1, std::int32_t f2) {
     if (a == b) return;
     arcs_.push_back({a, b});
-    pieces_[static_cast<std::size_t>(f1)].push_back({a, b});
-    pieces_[static_cast<std::size_t>(f2)].push_back({b, a});
+    pieces_.push_back({static_cast<std::uint32_t>(f1), a, b});
+    pieces_.push_back({static_cast<std::uint32_t>(f2), b, a});
 }
 
 void SkeletonSolver::collapse_chain(const std::vector<std::int32_t>& chain, double mx, double my,
@@ -1362,7 +1412,7 @@ void SkeletonSolver::apply_events(const std::vector<SkeletonEvent>& batch, doubl
         later.push_back(mt[b] < mt[a] || (mt[b] == mt[a] && v < p) ? p : v);
     }
     for (const std::int32_t v : later) marked[static_cast<std::size_t>(v)] = 0;
-    std::vector<std::int32_t> chain;
+    std::vector<std::int32_t>& chain = chain_;
     for (const std::int32_t i : order) {
         const auto s = static_cast<std::size_t>(i);
         if (!marked[s] || !vertices_[s].alive || visited[s]) continue;
@@ -1747,7 +1797,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             }
             if (between.empty()) {
                 arcs_.push_back({un, vn});
-                pieces_[static_cast<std::size_t>(u.out_edge)].push_back({vn, un});
+                pieces_.push_back({static_cast<std::uint32_t>(u.out_edge), vn, un});
                 continue;
             }
             std::sort(between.begin(), between.end());
@@ -1755,7 +1805,7 @@ void SkeletonSolver::close_degenerate_loops(double now) {
             between.push_back({len, vn});
             for (const auto& [along, to] : between) {
                 if (direct.insert(std::minmax(from, to)).second) arcs_.push_back({from, to});
-                pieces_[static_cast<std::size_t>(u.out_edge)].push_back({to, from});
+                pieces_.push_back({static_cast<std::uint32_t>(u.out_edge), to, from});
                 from = to;
             }
         }
@@ -1767,33 +1817,47 @@ void SkeletonSolver::close_degenerate_loops(double now) {
 
 void SkeletonSolver::assemble_faces() {
     const std::size_t n = outline_.size();
-    std::vector<std::uint32_t> starts;
+    // Each edge's pieces in the order they were added, then the outline edge itself.
+    std::vector<std::uint32_t> first(n + 1, 0);
+    for (const Piece& p : pieces_)
+        if (p.edge < n) ++first[p.edge + 1];
+    for (std::size_t c = 0; c < n; ++c) first[c + 1] += first[c] + 1;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lists(first[n]);
+    {
+        std::vector<std::uint32_t> fill(first.begin(), first.end() - 1);
+        for (const Piece& p : pieces_)
+            if (p.edge < n) lists[fill[p.edge]++] = {p.from, p.to};
+        for (std::size_t c = 0; c < n; ++c)
+            lists[fill[c]] = {static_cast<std::uint32_t>(c), static_cast<std::uint32_t>((c + 1) % n)};
+    }
+    // The pieces by start node, so the walk finds each step's piece directly; the starts are
+    // distinct once the check passes, so each start has one piece.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> from;
+    auto same_start = [](const auto& a, const auto& b) { return a.first == b.first; };
     for (std::size_t c = 0; c < n; ++c) {
-        auto& pieces = pieces_[c];
-        pieces.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>((c + 1) % n)});
+        const std::span<const std::pair<std::uint32_t, std::uint32_t>> pieces(
+            lists.data() + first[c], lists.data() + first[c + 1]);
         if (pieces.size() < 3) {
             fail("a skeleton face came out with fewer than three sides");
             return;
         }
-        starts.clear();
-        for (const auto& p : pieces) starts.push_back(p.first);
-        std::sort(starts.begin(), starts.end());
-        if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) {
+        from.assign(pieces.begin(), pieces.end());
+        std::sort(from.begin(), from.end());
+        if (std::adjacent_find(from.begin(), from.end(), same_start) != from.end()) {
             fail("a skeleton face touches itself (unresolved degeneracy)");
             return;
         }
-        // Pieces by start node, so the walk finds each step's piece directly.
-        std::unordered_map<std::uint32_t, std::uint32_t> from;
-        from.reserve(pieces.size());
-        for (const auto& p : pieces) from.emplace(p.first, p.second);
         SkeletonFace face;
         face.edge = static_cast<std::uint32_t>(c);
+        face.nodes.reserve(pieces.size());
         std::uint32_t current = static_cast<std::uint32_t>(c);
         bool closed = false;
         for (std::size_t steps = 0; steps <= pieces.size(); ++steps) {
             face.nodes.push_back(current);
-            const auto found = from.find(current);
-            if (found == from.end()) {
+            const auto found = std::lower_bound(
+                from.begin(), from.end(), current,
+                [](const auto& piece, std::uint32_t node) { return piece.first < node; });
+            if (found == from.end() || found->first != current) {
                 fail("a skeleton face boundary is open");
                 return;
             }
@@ -1811,6 +1875,71 @@ void SkeletonSolver::assemble_faces() {
     }
 }
 
+namespace {
+
+// Sorts arcs by (smaller id, larger id), keeping the order of arcs with the same pair, as a
+// stable sort does: by counting passes over the pair's bits, sixteen at a time, for a long list.
+void sort_arcs_by_pair(std::vector<std::pair<std::uint32_t, std::uint32_t>>& arcs) {
+    auto key = [](const std::pair<std::uint32_t, std::uint32_t>& a) {
+        return (std::uint64_t(std::min(a.first, a.second)) << 32) | std::max(a.first, a.second);
+    };
+    if (arcs.size() < 2048) {
+        std::stable_sort(arcs.begin(), arcs.end(),
+                         [&](const auto& a, const auto& b) { return key(a) < key(b); });
+        return;
+    }
+    std::uint32_t top = 0;
+    for (const auto& a : arcs) top = std::max({top, a.first, a.second});
+    const int bits = std::bit_width(top);
+    std::vector<std::pair<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>>> from(arcs.size()),
+        to(arcs.size());
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        const std::uint64_t k = key(arcs[i]);
+        from[i] = {((k >> 32) << bits) | (k & 0xffffffffull), arcs[i]};
+    }
+    std::vector<std::size_t> count(65537);
+    for (int shift = 0; shift < 2 * bits; shift += 16) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const auto& e : from) ++count[((e.first >> shift) & 0xffff) + 1];
+        for (std::size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+        for (const auto& e : from) to[count[(e.first >> shift) & 0xffff]++] = e;
+        from.swap(to);
+    }
+    for (std::size_t i = 0; i < arcs.size(); ++i) arcs[i] = from[i].second;
+}
+
+}  // namespace
+
+// The boxes over the outline edges that split searches read, built the first time a search
+// needs them (a plan without a search that reads them, such as a convex one, never does).
+void SkeletonSolver::plant_edge_trees() {
+    if (trees_planted_) return;
+    trees_planted_ = true;
+    const std::size_t n = edges_.size();
+    // Parallel edges side by side, by offset: their split times against one vertex run in
+    // order of the offset, so the boxes stay narrow where the times do.
+    std::vector<std::pair<std::pair<double, double>, std::int32_t>> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const EdgeLine& e = edges_[i];
+        keys[i] = {{std::atan2(e.ny, e.nx), e.nx * e.ox + e.ny * e.oy},
+                   static_cast<std::int32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end());
+    auto plant = [&](EdgeTree& tree, bool wide_only) {
+        tree = EdgeTree{};
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t k = keys[i].second;
+            if (wide_only && edge_near_[static_cast<std::size_t>(k)]) continue;
+            const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
+            tree.leaves.push_back(LeafEdge{e.nx, e.ny, e.ox, e.oy, k});
+        }
+        if (!tree.leaves.empty())
+            build_edge_tree(tree, 0, static_cast<std::int32_t>(tree.leaves.size()));
+    };
+    plant(all_edges_, false);
+    if (bounded_) plant(wide_edges_, true);
+}
+
 SkeletonResult SkeletonSolver::solve() {
     SkeletonResult result;
     if (failed_) {
@@ -1819,7 +1948,7 @@ SkeletonResult SkeletonSolver::solve() {
     }
     const std::size_t n = outline_.size();
     edges_.resize(n);
-    pieces_.assign(n, {});
+    pieces_.clear();
     for (std::size_t i = 0; i < n; ++i) {
         const Vec2 a = outline_[i], b = outline_[(i + 1) % n];
         EdgeLine& e = edges_[i];
@@ -1833,36 +1962,28 @@ SkeletonResult SkeletonSolver::solve() {
         e.ny = e.dx;
     }
     if (incremental_) {
-        // Parallel edges side by side, by offset: their split times against one vertex run in
-        // order of the offset, so the boxes stay narrow where the times do.
-        std::vector<std::pair<std::pair<double, double>, std::int32_t>> keys(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const EdgeLine& e = edges_[i];
-            keys[i] = {{std::atan2(e.ny, e.nx), e.nx * e.ox + e.ny * e.oy},
-                       static_cast<std::int32_t>(i)};
-        }
-        std::sort(keys.begin(), keys.end());
-        auto plant = [&](EdgeTree& tree, bool wide_only) {
-            tree = EdgeTree{};
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::int32_t k = keys[i].second;
-                if (wide_only && edge_near_[static_cast<std::size_t>(k)]) continue;
-                const EdgeLine& e = edges_[static_cast<std::size_t>(k)];
-                tree.leaves.push_back(LeafEdge{e.nx, e.ny, e.ox, e.oy, k});
-            }
-            if (!tree.leaves.empty())
-                build_edge_tree(tree, 0, static_cast<std::int32_t>(tree.leaves.size()));
-        };
-        plant(all_edges_, false);
         prepare_bounds();
-        if (bounded_) plant(wide_edges_, true);
+    }
+    // Room for what a run without splits makes (every collapse adds a corner and a node), so
+    // the arrays are not copied as they grow; a run with more grows on from there.
+    const std::size_t expected = 2 * n + 64;
+    nodes_.reserve(expected);
+    if (node_cell_ > 0.0) {
+        cell_table_.assign(std::bit_ceil(2 * expected), CellSlot{0, std::numeric_limits<std::uint32_t>::max()});
+        cell_next_.reserve(expected);
+    }
+    vertices_.reserve(expected);
+    alive_.reserve(expected);
+    arcs_.reserve(2 * expected);
+    if (incremental_) {
+        edge_version_.reserve(expected);
+        candidates_.reserve(expected);
+        edge_store_.reserve(2 * expected);
+        edge_heap_.reserve(2 * expected);
     }
     for (std::size_t i = 0; i < n; ++i) {
         nodes_.push_back({outline_[i].x, outline_[i].y, 0.0f});
-        if (node_cell_ > 0.0)
-            node_cells_[cell_key(cell_index(outline_[i].x, node_cell_),
-                                 cell_index(outline_[i].y, node_cell_))]
-                .push_back(static_cast<std::uint32_t>(i));
+        if (node_cell_ > 0.0) file_node(static_cast<std::uint32_t>(i));
     }
     for (std::size_t k = 0; k < n; ++k) {
         WavefrontVertex v;
@@ -1931,10 +2052,7 @@ SkeletonResult SkeletonSolver::solve() {
         result.message = message_;
         return result;
     }
-    std::stable_sort(arcs_.begin(), arcs_.end(), [](const auto& a, const auto& b) {
-        const auto ka = std::minmax(a.first, a.second), kb = std::minmax(b.first, b.second);
-        return ka < kb;
-    });
+    sort_arcs_by_pair(arcs_);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> unique;
     for (const auto& arc : arcs_) {
         if (!unique.empty() &&

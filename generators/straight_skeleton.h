@@ -133,7 +133,10 @@ class SkeletonSolver {
     std::vector<Vec3> nodes_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> arcs_;
     std::vector<SkeletonFace> faces_;
-    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> pieces_;
+    struct Piece {  // a directed side of the face of an outline edge
+        std::uint32_t edge, from, to;
+    };
+    std::vector<Piece> pieces_;  // of every face, in the order they were added
     double dist_tol_ = 0.0;
     double time_tol_ = 0.0;
     const char* message_ = "";
@@ -149,7 +152,7 @@ class SkeletonSolver {
     // apply_events' and close_degenerate_loops' working state, kept between batches.
     std::vector<std::uint8_t> marked_, visited_;
     std::vector<double> mark_x_, mark_y_, mark_t_;
-    std::vector<std::int32_t> mark_order_, visit_order_, mark_later_;
+    std::vector<std::int32_t> mark_order_, visit_order_, mark_later_, chain_;
     std::vector<std::uint32_t> loop_seen_;
     std::uint32_t loop_stamp_ = 0;
     std::uint32_t next_loop_stamp(std::size_t count);
@@ -163,7 +166,14 @@ class SkeletonSolver {
         SkeletonEvent event;
         std::uint32_t version;
     };
-    std::vector<EdgeEntry> edge_heap_, edge_taken_;
+    // Edge events wait in a heap of their times and places in the store, so the heap moves
+    // small keys; an entry taken and put back keeps its place.
+    struct EdgeKey {
+        double time;
+        std::uint32_t slot;
+    };
+    std::vector<EdgeEntry> edge_store_;
+    std::vector<EdgeKey> edge_heap_, edge_taken_;
     std::vector<std::uint32_t> edge_version_;
     std::vector<std::int32_t> relinked_;  // vertices made or given a new next since the last pass
 
@@ -172,7 +182,18 @@ class SkeletonSolver {
     bool join_coincident_ = false;
     bool simulated_ = false;
     double node_cell_ = 0.0;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> node_cells_;
+    // Nodes by grid cell: an open-addressed table of the cells in use, each the head of a list
+    // of its nodes linked through cell_next_ (lookups take the lowest matching id, so the order
+    // within a cell is of no matter).
+    struct CellSlot {
+        std::uint64_t key;
+        std::uint32_t head;  // none for a free slot
+    };
+    std::vector<CellSlot> cell_table_;
+    std::size_t cell_used_ = 0;
+    std::vector<std::uint32_t> cell_next_;
+    void file_node(std::uint32_t id);
+    std::uint32_t cell_head(std::uint64_t key) const;
     // The front of a reflex vertex's candidates in ascending (time, edge), grown on demand so
     // only what the scans reach is held; cursor passes those behind the wavefront for good.
     struct CandidateList {
@@ -206,6 +227,8 @@ class SkeletonSolver {
     std::vector<SplitCandidate> scratch_;  // extend_candidates' working list
     EdgeTree all_edges_;                   // every edge
     EdgeTree wide_edges_;  // the edges not found through the grid, while the bounds are used
+    bool trees_planted_ = false;
+    void plant_edge_trees();
     // Bounds on the wavefront checked as it runs, and the grid of the edges they make near.
     void prepare_bounds();
     void note_horizon(std::int32_t id);
