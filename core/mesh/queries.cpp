@@ -469,7 +469,9 @@ std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uin
     const MeshSpatialIndex* index = current_spatial_index(*this);
     if (index != nullptr && wanted.size() * 32 <= faces_.size()) {
         std::vector<std::uint32_t> candidates;
-        for (std::uint32_t v : wanted) index->faces_at_vertex(v, vertices_[v].position(), candidates);
+        for (std::uint32_t v : wanted) {
+            index->faces_at_vertex_ascending(v, vertices_[v].position(), candidates);
+        }
         index->unboxed_face_ids(candidates);
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

@@ -21,15 +21,28 @@ std::uint32_t block_of(std::uint32_t id) {
     return id / kChunkSize;
 }
 
-// Appends the block unless it is one of the last two appended: the lists are sorted and
-// made unique once the chunk is read, and a chunk's rings mostly alternate between two blocks
-// (the rows of a grid), which would otherwise leave an entry for nearly every corner to sort.
-inline void note_block(std::vector<std::uint32_t>& list, std::uint32_t id) {
-    const std::uint32_t b = block_of(id);
-    const std::size_t n = list.size();
-    if ((n > 0 && list[n - 1] == b) || (n > 1 && list[n - 2] == b)) return;
-    list.push_back(b);
-}
+// The blocks a chunk reads, noted as it reads them: a block is appended unless it is one of
+// the last two appended, and the list is sorted and made unique once the chunk is read. A
+// chunk's rings mostly alternate between two blocks (the rows of a grid), so the two are kept
+// at hand and most notes are two compares; a list of every corner's block would leave an
+// entry for nearly every corner to sort.
+class BlockNotes {
+  public:
+    explicit BlockNotes(std::vector<std::uint32_t>& list) : list_(list) {}
+    void note(std::uint32_t id) {
+        const std::uint32_t b = block_of(id);
+        if (b == last_ || b == before_) return;
+        list_.push_back(b);
+        before_ = last_;
+        last_ = b;
+    }
+
+  private:
+    std::vector<std::uint32_t>& list_;
+    // No block number reaches these (ids are 32-bit, blocks a thousandth of that).
+    std::uint32_t last_ = ~std::uint32_t{0};
+    std::uint32_t before_ = ~std::uint32_t{0};
+};
 
 Aabb padded(Aabb b) {
     b.min -= Vec3{kPad, kPad, kPad};
@@ -127,34 +140,52 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
     const std::uint64_t nv = vs.size();
     const std::uint64_t first = std::uint64_t(block) * kChunkSize;
     const std::uint64_t end = std::min<std::uint64_t>(first + kChunkSize, es.size());
-    chunk->edge_ids.reserve(kChunkSize);
-    chunk->first_endpoints.reserve(kChunkSize);
-    chunk->second_endpoints.reserve(kChunkSize);
-    chunk->pickable.reserve(kChunkSize);
-    std::vector<Aabb> boxes;
-    boxes.reserve(kChunkSize);
+    // Sized for the whole block, filled through plain stores and cut to what was filled.
+    chunk->edge_ids.resize(kChunkSize);
+    chunk->first_endpoints.resize(kChunkSize);
+    chunk->second_endpoints.resize(kChunkSize);
+    chunk->pickable.resize(kChunkSize);
+    std::vector<Aabb> boxes(kChunkSize);
+    std::uint32_t indexed = 0;
+    BlockNotes half_edge_notes(chunk->half_edge_blocks);
+    BlockNotes vertex_notes(chunk->vertex_blocks);
     for (std::uint64_t e = first; e < end; ++e) {
         const Edge& edge = es[e];
         if (!edge.alive) continue;
         const std::uint32_t h = edge.half_edge;
-        if (h != kNoId) note_block(chunk->half_edge_blocks, h);
+        if (h != kNoId) half_edge_notes.note(h);
         if (h >= nh) continue;
-        const std::uint32_t t = hs[h].twin;
-        if (t != kNoId) note_block(chunk->half_edge_blocks, t);
+        const HalfEdge& he = hs[h];
+        const std::uint32_t t = he.twin;
+        if (t != kNoId) half_edge_notes.note(t);
         if (t >= nh) continue;
-        const std::uint32_t va = hs[h].vertex;
+        const std::uint32_t va = he.vertex;
         const std::uint32_t vb = hs[t].vertex;
-        if (va != kNoId) note_block(chunk->vertex_blocks, va);
-        if (vb != kNoId) note_block(chunk->vertex_blocks, vb);
-        if (va >= nv || vb >= nv) continue;
-        const Vec3 a = vs[va].position();
-        const Vec3 b = vs[vb].position();
-        chunk->edge_ids.push_back(static_cast<std::uint32_t>(e));
-        chunk->first_endpoints.push_back(a);
-        chunk->second_endpoints.push_back(b);
-        chunk->pickable.push_back(edge.seam == 0 ? 1 : 0);
-        boxes.push_back(padded_segment_box(a, b));
+        if (va != kNoId) vertex_notes.note(va);
+        if (vb != kNoId) vertex_notes.note(vb);
+        if (va >= nv || vb >= nv) {
+            if ((va != kNoId && va >= nv) || (vb != kNoId && vb >= nv)) {
+                chunk->read_alive_vertices = 0;
+            }
+            continue;
+        }
+        const Vertex& first_vertex = vs[va];
+        const Vertex& second_vertex = vs[vb];
+        if (!first_vertex.alive || !second_vertex.alive) chunk->read_alive_vertices = 0;
+        const Vec3 a = first_vertex.position();
+        const Vec3 b = second_vertex.position();
+        chunk->edge_ids[indexed] = static_cast<std::uint32_t>(e);
+        chunk->first_endpoints[indexed] = a;
+        chunk->second_endpoints[indexed] = b;
+        chunk->pickable[indexed] = edge.seam == 0 ? 1 : 0;
+        boxes[indexed] = padded_segment_box(a, b);
+        ++indexed;
     }
+    chunk->edge_ids.resize(indexed);
+    chunk->first_endpoints.resize(indexed);
+    chunk->second_endpoints.resize(indexed);
+    chunk->pickable.resize(indexed);
+    boxes.resize(indexed);
     sort_unique_ids(chunk->half_edge_blocks);
     sort_unique_ids(chunk->vertex_blocks);
     // The item boxes are those of the end points alone.
@@ -181,100 +212,130 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
     const std::uint64_t nv = vs.size();
     const std::uint64_t first = std::uint64_t(block) * kChunkSize;
     const std::uint64_t end = std::min<std::uint64_t>(first + kChunkSize, fs.size());
-    c.face_ids.reserve(kChunkSize);
-    c.ring_offsets.reserve(kChunkSize + 1);
-    c.ring_vertex_ids.reserve(3 * kChunkSize + 64);
-    c.ring_positions.reserve(3 * kChunkSize + 64);
-    c.centroids.reserve(kChunkSize);
-    c.normals.reserve(kChunkSize);
-    c.has_plane.reserve(kChunkSize);
-    c.regular.reserve(kChunkSize);
-    c.ring_offsets.push_back(0);
-    std::vector<Aabb> boxes;
-    boxes.reserve(kChunkSize);
-    std::vector<std::uint32_t> ring;
+    // The per-face lists are sized for the whole block and filled through plain stores, the
+    // ring lists for three corners a face and grown when a ring needs more; all are cut to
+    // what was filled at the end (keeping the capacity a reserve would have given).
+    auto size_face_lists = [&c](std::size_t faces) {
+        c.face_ids.resize(faces);
+        c.ring_offsets.resize(faces + 1);
+        c.centroids.resize(faces);
+        c.normals.resize(faces);
+        c.has_plane.resize(faces);
+        c.regular.resize(faces);
+    };
+    size_face_lists(kChunkSize);
+    c.boxed_faces.resize(kChunkSize);
+    std::vector<Aabb> boxes(kChunkSize);
+    std::vector<std::uint32_t>& ring_ids = c.ring_vertex_ids;
+    std::vector<Vec3>& ring_positions = c.ring_positions;
+    ring_ids.resize(3 * kChunkSize + 64);
+    ring_positions.resize(3 * kChunkSize + 64);
+    std::uint32_t faces = 0;
+    std::uint32_t boxed = 0;
+    std::size_t corners_filled = 0;
+    c.ring_offsets[0] = 0;
+    float plane_deviation = 0.0f;
+    bool all_rings_alive = true;
+    BlockNotes half_edge_notes(c.half_edge_blocks);
+    BlockNotes vertex_notes(c.vertex_blocks);
     for (std::uint64_t f = first; f < end; ++f) {
         const Face& face = fs[f];
         if (!face.alive) continue;
-        // 1. Ring walk, bounded by the half-edge count plus one steps.
-        ring.clear();
+        // 1. Ring walk, bounded by the half-edge count plus one steps; the ring's vertex ids
+        // go straight into the chunk's list.
+        const std::size_t ring_start = corners_filled;
+        std::size_t ring_end = ring_start;
         const std::uint32_t s = face.first_half_edge;
-        if (s != kNoId) note_block(c.half_edge_blocks, s);
+        if (s != kNoId) half_edge_notes.note(s);
         if (s < nh && hs[s].alive) {
             std::uint32_t g = s;
             std::uint64_t steps = 0;
             for (;;) {
-                note_block(c.half_edge_blocks, g);
-                ring.push_back(hs[g].vertex);
-                g = hs[g].next;
+                half_edge_notes.note(g);
+                const HalfEdge& he = hs[g];
+                if (ring_end == ring_ids.size()) ring_ids.resize(2 * ring_ids.size());
+                ring_ids[ring_end++] = he.vertex;
+                g = he.next;
                 ++steps;
                 if (steps > nh + 1) {
-                    ring.clear();
+                    ring_end = ring_start;
                     break;
                 }
                 if (g == s || g == kNoId) break;
                 if (g >= nh) {
-                    note_block(c.half_edge_blocks, g);
+                    half_edge_notes.note(g);
                     break;
                 }
             }
-            if (g != kNoId) note_block(c.half_edge_blocks, g);
+            if (g != kNoId) half_edge_notes.note(g);
         }
+        if (ring_positions.size() < ring_ids.size()) ring_positions.resize(ring_ids.size());
+        corners_filled = ring_end;
         // 2. Ring copy.
-        const auto local = static_cast<std::uint32_t>(c.face_ids.size());
-        c.face_ids.push_back(static_cast<std::uint32_t>(f));
-        const std::size_t ring_start = c.ring_positions.size();
+        const std::uint32_t local = faces++;
+        c.face_ids[local] = static_cast<std::uint32_t>(f);
         Vec3 sum;
         std::uint32_t valid = 0;
         bool all_valid = true;
         bool all_alive = true;
         Aabb box;
-        for (std::uint32_t v : ring) {
-            if (v != kNoId) note_block(c.vertex_blocks, v);
-            if (v >= nv) c.rings_valid = 0;
-            c.ring_vertex_ids.push_back(v);
+        for (std::size_t j = ring_start; j < ring_end; ++j) {
+            const std::uint32_t v = ring_ids[j];
+            if (v != kNoId) vertex_notes.note(v);
             if (v < nv) {
-                const Vec3 p = vs[v].position();
-                c.ring_positions.push_back(p);
+                const Vertex& vertex = vs[v];
+                const Vec3 p = vertex.position();
+                ring_positions[j] = p;
                 sum += p;
                 ++valid;
                 box.include_point(p);
-                if (!vs[v].alive) all_alive = false;
+                if (!vertex.alive) {
+                    all_alive = false;
+                    all_rings_alive = false;
+                }
             } else {
-                c.ring_positions.push_back(Vec3{});
+                c.rings_valid = 0;
+                ring_positions[j] = Vec3{};
                 all_valid = false;
             }
         }
-        c.ring_offsets.push_back(static_cast<std::uint32_t>(c.ring_vertex_ids.size()));
+        c.ring_offsets[local + 1] = static_cast<std::uint32_t>(ring_end);
         // 3. Centroid and stored normal.
-        const Vec3 centroid = valid > 0 ? sum * (1.0f / static_cast<float>(valid)) : Vec3{};
-        c.centroids.push_back(centroid);
-        c.normals.push_back(face.normal);
-        const Vec3* pts = c.ring_positions.data() + ring_start;
-        const auto corners = static_cast<std::uint32_t>(ring.size());
+        c.centroids[local] = valid > 0 ? sum * (1.0f / static_cast<float>(valid)) : Vec3{};
+        c.normals[local] = face.normal;
+        const Vec3* pts = ring_positions.data() + ring_start;
+        const auto corners = static_cast<std::uint32_t>(ring_end - ring_start);
         // 4. Regular polygon.
         Vec3 centre;
         const bool sound = all_valid && all_alive;
-        c.regular.push_back(corners >= 5 && sound && is_regular_polygon(pts, corners, centre));
+        c.regular[local] = corners >= 5 && sound && is_regular_polygon(pts, corners, centre);
         // 5. Usable plane and the chunk's deviation.
         const float n2 = length_squared(face.normal);
         const bool plane = n2 >= 1e-12f && corners >= 3 && sound;
-        c.has_plane.push_back(plane ? 1 : 0);
+        c.has_plane[local] = plane ? 1 : 0;
         if (plane) {
             const Vec3 n = face.normal * (1.0f / std::sqrt(n2));
             const float d0 = dot(n, pts[0]);
             for (std::uint32_t k = 0; k < corners; ++k) {
-                c.plane_deviation = std::max(c.plane_deviation, std::fabs(dot(n, pts[k]) - d0));
+                plane_deviation = std::max(plane_deviation, std::fabs(dot(n, pts[k]) - d0));
             }
         }
         // 6. Box.
         if (corners >= 3 && valid > 0) {
-            c.boxed_faces.push_back(local);
-            boxes.push_back(padded(box));
+            c.boxed_faces[boxed] = local;
+            boxes[boxed] = padded(box);
+            ++boxed;
         } else {
             c.unboxed_faces.push_back(local);
         }
     }
+    size_face_lists(faces);
+    c.boxed_faces.resize(boxed);
+    boxes.resize(boxed);
+    ring_ids.resize(corners_filled);
+    ring_positions.resize(corners_filled);
+    c.plane_deviation = plane_deviation;
+    c.read_alive_vertices = c.rings_valid && all_rings_alive ? 1 : 0;
     sort_unique_ids(c.half_edge_blocks);
     sort_unique_ids(c.vertex_blocks);
     // The item boxes follow from the boxed faces' rings: the same faces with the same ring

@@ -2,11 +2,14 @@
 // unchanged are shared with the previous index, the others are built (inline below four jobs,
 // else in parallel or, on a registered worker, serially with safe points) and put into copies
 // of the paths of the chunk trees above them. The chunks that read a changed block are found
-// through the trees' read-block ranges. The changed blocks come from the persistent hash lists,
-// which share what did not change. Cost: the changed blocks times the trees' depth.
+// through the trees' read-block ranges; one that read a changed vertex block is shared when it
+// read only alive vertices and none of those that moved or died (told by the previous index's
+// vertex chunks). The changed blocks come from the persistent hash lists, which share what did
+// not change. Cost: the changed blocks times the trees' depth.
 #include "core/spatial/spatial_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/foundation/background.h"
@@ -57,22 +60,98 @@ std::vector<std::uint32_t> blocks_with_new_hashes(const BlockHashList& hashes,
     return out;
 }
 
+// The vertices of the changed vertex blocks as the previous index held them that are no longer
+// so: those of its vertex chunks (the alive vertices) that are dead, gone or elsewhere now,
+// each with the position it had. A chunk that read only alive vertices read them as they stood
+// in the previous index (it was built from them, or shared because none of them had changed),
+// so it is out of date through its vertex blocks only when it read one of these. A vertex
+// block the previous index has no chunk for, or more moved vertices than are worth looking
+// for, leave every chunk that read a changed block to be rebuilt.
+struct MovedVertices {
+    bool known = false;
+    std::vector<std::uint32_t> ids;  // ascending
+    std::vector<Vec3> positions;     // as the previous index held them
+};
+
+constexpr std::size_t kMovedVerticesLooked = 64;
+
+// The elements of a block, as the chunks and the block hashes count them.
+constexpr std::uint32_t kBlockSize = 1024;
+
+bool same_position(Vec3 a, Vec3 b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
+}
+
+MovedVertices moved_vertices(const Mesh& mesh, const MeshSpatialIndex& previous,
+                             const std::vector<std::uint32_t>& v_changed) {
+    MovedVertices out;
+    const auto& vs = mesh.vertices();
+    for (const std::uint32_t b : v_changed) {
+        const MeshSpatialIndex::VertexChunk* chunk =
+            b < previous.vertex_chunks.size() ? previous.vertex_chunks[b].get() : nullptr;
+        if (chunk == nullptr) return out;
+        for (std::size_t i = 0; i < chunk->vertex_ids.size(); ++i) {
+            const std::uint32_t v = chunk->vertex_ids[i];
+            if (v < vs.size() && vs[v].alive && same_position(vs[v].position(), chunk->positions[i])) {
+                continue;
+            }
+            if (out.ids.size() == kMovedVerticesLooked) return out;
+            out.ids.push_back(v);
+            out.positions.push_back(chunk->positions[i]);
+        }
+    }
+    out.known = true;
+    return out;
+}
+
+// Whether the chunk read a moved vertex: a face chunk lists the ids it read; an edge chunk
+// keeps the end positions, and one that read a moved vertex holds that vertex's old position
+// (a vertex elsewhere at the same spot only makes the chunk look stale).
+bool reads_moved(const MeshSpatialIndex::FaceChunk& c, const MovedVertices& moved) {
+    for (const std::uint32_t v : c.ring_vertex_ids) {
+        if (std::binary_search(moved.ids.begin(), moved.ids.end(), v)) return true;
+    }
+    return false;
+}
+
+bool reads_moved(const MeshSpatialIndex::EdgeChunk& c, const MovedVertices& moved) {
+    for (std::size_t i = 0; i < moved.ids.size(); ++i) {
+        if (!std::binary_search(c.vertex_blocks.begin(), c.vertex_blocks.end(),
+                                moved.ids[i] / kBlockSize)) {
+            continue;
+        }
+        const Vec3 p = moved.positions[i];
+        for (std::size_t j = 0; j < c.edge_ids.size(); ++j) {
+            if (same_position(c.first_endpoints[j], p) || same_position(c.second_endpoints[j], p)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The blocks to rebuild of a kind whose chunks read half-edge and vertex blocks: those whose
-// own hash changed, and those of the previous index that read a changed block. The tree's
-// summaries keep the walk to the entries whose read ranges meet a changed block.
+// own hash changed, those of the previous index that read a changed half-edge block, and
+// those that read a changed vertex block and in it a moved vertex (or a dead or missing one).
+// The tree's summaries keep the walk to the entries whose read ranges meet a changed block.
 template <class Tree>
 std::vector<std::uint32_t> reader_blocks_to_rebuild(const Tree* old, std::vector<std::uint32_t> own,
                                              std::uint64_t count,
                                              const std::vector<std::uint32_t>& he_changed,
-                                             const std::vector<std::uint32_t>& v_changed) {
+                                             const std::vector<std::uint32_t>& v_changed,
+                                             const MovedVertices& moved) {
     if (old != nullptr && (!he_changed.empty() || !v_changed.empty())) {
         old->walk(
             [&](const auto& s) {
                 return s.half_edge_blocks.meets(he_changed) || s.vertex_blocks.meets(v_changed);
             },
             [&](std::uint32_t b, const auto& chunk) {
-                if (b < count && (any_changed(chunk.half_edge_blocks, he_changed) ||
-                                  any_changed(chunk.vertex_blocks, v_changed))) {
+                if (b >= count) return;
+                if (any_changed(chunk.half_edge_blocks, he_changed) ||
+                    (any_changed(chunk.vertex_blocks, v_changed) &&
+                     (!moved.known || !chunk.read_alive_vertices || reads_moved(chunk, moved)))) {
                     own.push_back(b);
                 }
             });
@@ -188,9 +267,11 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     // them must be rebuilt); only needed to find the dependents of a previous index.
     std::vector<std::uint32_t> he_changed;
     std::vector<std::uint32_t> v_changed;
+    MovedVertices moved;
     if (p != nullptr) {
         he_changed = hashes.half_edges.blocks_differing_from(&p->half_edge_hashes);
         v_changed = hashes.vertices.blocks_differing_from(&p->vertex_hashes);
+        moved = moved_vertices(mesh, *p, v_changed);
     }
 
     // Jobs by kind, each kind's blocks ascending: the built chunks go into the trees in order.
@@ -201,13 +282,13 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     const std::size_t edges_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->edge_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.edges, p ? &p->edge_hashes : nullptr),
-                                             hashes.edges.size(), he_changed, v_changed)) {
+                                             hashes.edges.size(), he_changed, v_changed, moved)) {
         jobs.push_back(ChunkJob{1, b});
     }
     const std::size_t faces_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->face_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.faces, p ? &p->face_hashes : nullptr),
-                                             hashes.faces.size(), he_changed, v_changed)) {
+                                             hashes.faces.size(), he_changed, v_changed, moved)) {
         jobs.push_back(ChunkJob{2, b});
     }
 

@@ -97,6 +97,9 @@ class MeshSpatialIndex {
         std::vector<std::uint8_t> pickable;  // 0 for a seam edge
         LazyBvh tree;                        // over the padded segment boxes
         Aabb box;
+        // 1 when every end vertex read was a valid id of an alive vertex: such a chunk only
+        // changes with its vertex blocks when one of the vertices it read moved or died.
+        std::uint8_t read_alive_vertices = 1;
     };
 
     struct FaceChunk {
@@ -116,6 +119,7 @@ class MeshSpatialIndex {
         std::vector<std::uint32_t> unboxed_faces;
         float plane_deviation = 0.0f;
         std::uint8_t rings_valid = 1;  // every ring vertex id below the vertex count
+        std::uint8_t read_alive_vertices = 1;  // and every ring vertex alive (as for an edge chunk)
         Aabb box_a;
         Aabb box_b;
     };
@@ -198,6 +202,12 @@ class MeshSpatialIndex {
                       std::vector<FaceRayCandidate>& out) const;
     void faces_at_vertex(std::uint32_t vertex, Vec3 position,
                          std::vector<std::uint32_t>& out) const;
+    // The faces faces_at_vertex gives for the vertex at the position the index holds for it,
+    // ascending without repeats (appended); at another position at least those. A chunk whose
+    // hierarchy no walk has prepared is answered by reading its rings, its first few times,
+    // instead of opening its nodes.
+    void faces_at_vertex_ascending(std::uint32_t vertex, Vec3 position,
+                                   std::vector<std::uint32_t>& out) const;
     void face_corners_in_box(const Aabb& box, std::vector<FaceCorner>& out) const;
     void face_corners_in_planes(const QueryPlane* planes, std::uint32_t count,
                                 std::vector<FaceCorner>& out) const;

@@ -192,6 +192,84 @@ void MeshSpatialIndex::faces_at_vertex(std::uint32_t vertex, Vec3 position,
         });
 }
 
+namespace {
+
+// The local faces whose ring holds the vertex, ascending: the chunk's ring list is searched
+// sixteen entries at a time (a compare the processor does for all of them at once) and a hit
+// is turned into its face through the ring offsets.
+template <class Visit>
+void faces_holding(const FaceChunk& c, std::uint32_t vertex, Visit&& visit) {
+    constexpr std::size_t kStep = 16;
+    const std::uint32_t* ids = c.ring_vertex_ids.data();
+    const std::size_t n = c.ring_vertex_ids.size();
+    std::size_t j = 0;
+    while (j < n) {
+        if (j + kStep <= n) {
+            bool any = false;
+            for (std::size_t k = 0; k < kStep; ++k) any |= ids[j + k] == vertex;
+            if (!any) {
+                j += kStep;
+                continue;
+            }
+        }
+        const std::size_t stop = std::min(n, j + kStep);
+        for (; j < stop; ++j) {
+            if (ids[j] != vertex) continue;
+            // The face whose ring holds entry j: the last whose ring starts at or before it
+            // (faces with empty rings start where the next one does).
+            const auto f = static_cast<std::uint32_t>(
+                std::upper_bound(c.ring_offsets.begin(), c.ring_offsets.end(),
+                                 static_cast<std::uint32_t>(j)) -
+                c.ring_offsets.begin() - 1);
+            visit(f);
+            j = c.ring_offsets[f + 1];
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+// A face whose ring holds the vertex holds its position, so its box, and every node above
+// it, contains that position: reading the rings of the chunks whose entry box contains the
+// position finds the faces the walk finds. At another position the rings give every face
+// that holds the vertex, the walk only those in the nodes the position reaches.
+void MeshSpatialIndex::faces_at_vertex_ascending(std::uint32_t vertex, Vec3 position,
+                                                 std::vector<std::uint32_t>& out) const {
+    // Opening a face chunk's nodes down to a point partitions and reboxes some two thousand
+    // items, some 240,000 instructions on a grid's chunk, where a search of its rings costs a
+    // few thousand: a chunk is searched until its searches have cost about a quarter of its
+    // hierarchy, and walked after that.
+    constexpr std::uint32_t kScansBeforeWalks = 64;
+    const std::size_t from = out.size();
+    const Aabb point{position, position};
+    auto test = [&](const Aabb& node) { return boxes_overlap(point, node); };
+    auto holds = [&](const FaceChunk& c, std::uint32_t f) {
+        for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
+            if (c.ring_vertex_ids[j] == vertex) return true;
+        }
+        return false;
+    };
+    face_chunks.walk(
+        [&](const FaceSummary& s) { return test(s.box_b); },
+        [&](std::uint32_t, const FaceChunk& c) {
+            if (c.tree.scan_instead(kScansBeforeWalks)) {
+                // Every local face, the boxed ones and the unboxed ones the walk visits after
+                // the tree.
+                faces_holding(c, vertex, [&](std::uint32_t f) { out.push_back(c.face_ids[f]); });
+                return;
+            }
+            c.tree.walk(test, [&](std::uint32_t j) {
+                if (holds(c, c.boxed_faces[j])) out.push_back(c.face_ids[c.boxed_faces[j]]);
+            });
+            for (std::uint32_t f : c.unboxed_faces) {
+                if (holds(c, f)) out.push_back(c.face_ids[f]);
+            }
+        });
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+    out.erase(std::unique(out.begin() + static_cast<std::ptrdiff_t>(from), out.end()), out.end());
+}
+
 void MeshSpatialIndex::face_corners_in_box(const Aabb& box, std::vector<FaceCorner>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     auto in_box = [&](Vec3 p) { return inside(box, p); };

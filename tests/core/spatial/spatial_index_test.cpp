@@ -1,5 +1,6 @@
 // Incremental build of the spatial index through Mesh::spatial_index: chunk counts, sharing
-// of unchanged chunks, rebuilds driven by own and dependency blocks, shrinking, and a
+// of unchanged chunks, rebuilds driven by own and dependency blocks (through a vertex block,
+// only for the chunks that read a vertex that moved or died), shrinking, and a
 // cancelled build on a background worker that leaves the mesh's index in place, and
 // incremental builds after edits equal to a build from nothing.
 #include "core/spatial/spatial_index.h"
@@ -284,6 +285,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_TRUE(same_bytes(g.second_endpoints, w.second_endpoints));
         EXPECT_EQ(g.half_edge_blocks, w.half_edge_blocks);
         EXPECT_EQ(g.pickable, w.pickable);
+        EXPECT_EQ(g.read_alive_vertices, w.read_alive_vertices);
         EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "edge chunk tree";
     }
     ASSERT_EQ(got.face_chunks.size(), want.face_chunks.size());
@@ -296,6 +298,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_TRUE(same_bytes(g.ring_positions, w.ring_positions));
         EXPECT_EQ(g.boxed_faces, w.boxed_faces);
         EXPECT_EQ(g.unboxed_faces, w.unboxed_faces);
+        EXPECT_EQ(g.read_alive_vertices, w.read_alive_vertices);
         EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "face chunk tree";
     }
     EXPECT_TRUE(same_chunk_tree(got.vertex_chunks, want.vertex_chunks));
@@ -359,6 +362,106 @@ TEST(SpatialIndexBuild, IncrementalBuildAfterEditsEqualsAFreshBuild) {
         const auto fresh = build_spatial_index(m, nullptr, m.block_hashes());
         expect_same_index(*after, *fresh);
     }
+}
+
+// A vertex block is read by the chunks of every edge and face with a corner in it; when one
+// vertex of it moves, only the chunks that read that vertex are built again.
+TEST(SpatialIndexBuild, MovedVertexRebuildsOnlyTheChunksThatReadIt) {
+    Mesh m;
+    test::add_triangle_grid(m, 60, 50);  // vertex block 0 holds rows 0 to 16
+    const std::uint32_t moved = 700;
+    const auto before = m.spatial_index();
+    auto edge_slot_reads = [&](std::size_t b, std::uint32_t v) {
+        for (const std::uint32_t e : before->edge_chunks[b]->edge_ids) {
+            std::uint32_t p = 0, q = 0;
+            if (m.edge_endpoints(e, p, q) && (p == v || q == v)) return true;
+        }
+        return false;
+    };
+    auto face_slot_reads = [&](std::size_t b, std::uint32_t v) {
+        const auto& ids = before->face_chunks[b]->ring_vertex_ids;
+        return std::find(ids.begin(), ids.end(), v) != ids.end();
+    };
+    auto reads_block_0 = [](const std::vector<std::uint32_t>& blocks) {
+        return !blocks.empty() && blocks.front() == 0;
+    };
+    m.vertices().write(moved).z += 0.5f;
+    m.touch(kDirtyVertices);
+    const auto after = m.spatial_index();
+    std::uint64_t want_built = 1;  // the vertex chunk
+    std::uint64_t readers_shared = 0;
+    for (std::size_t b = 0; b < before->edge_chunks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const bool reads = edge_slot_reads(b, moved);
+        want_built += reads;
+        EXPECT_EQ(after->edge_chunks[b] != before->edge_chunks[b], reads);
+        readers_shared += !reads && reads_block_0(before->edge_chunks[b]->vertex_blocks);
+    }
+    for (std::size_t b = 0; b < before->face_chunks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const bool reads = face_slot_reads(b, moved);
+        want_built += reads;
+        EXPECT_EQ(after->face_chunks[b] != before->face_chunks[b], reads);
+        readers_shared += !reads && reads_block_0(before->face_chunks[b]->vertex_blocks);
+    }
+    EXPECT_EQ(after->chunks_built, want_built);
+    EXPECT_GE(readers_shared, 4u);  // the block's other readers kept their chunks
+    expect_same_index(*after, *build_spatial_index(m, nullptr, m.block_hashes()));
+}
+
+// Vertices that a chunk reads while they are dead are not in the vertex chunks, so a change to
+// one cannot be told from the index: every chunk that read a dead vertex is built again when
+// its block changes. Each step below refreshes the index from the one before it and must give
+// what a build from nothing gives.
+TEST(SpatialIndexBuild, DeadCornersMovedOrRevivedRebuildTheirReaders) {
+    struct Step {
+        const char* name;
+        void (*edit)(Mesh&);
+    };
+    const Step steps[] = {
+        {"corner dies",
+         +[](Mesh& m) {
+             m.vertices().write(700).alive = 0;
+             m.touch(kDirtyVertices);
+         }},
+        {"dead corner moves",
+         +[](Mesh& m) {
+             m.vertices().write(700).y += 0.25f;
+             m.touch(kDirtyVertices);
+         }},
+        {"another vertex of the block moves",
+         +[](Mesh& m) {
+             m.vertices().write(702).x += 0.25f;
+             m.touch(kDirtyVertices);
+         }},
+        {"corner lives again",
+         +[](Mesh& m) {
+             m.vertices().write(700).alive = 1;
+             m.touch(kDirtyVertices);
+         }},
+        {"many vertices move",
+         +[](Mesh& m) {
+             for (std::uint32_t v = 100; v < 300; ++v) m.vertices().write(v).z -= 1.0f;
+             m.touch(kDirtyVertices);
+         }},
+    };
+    Mesh m;
+    test::add_triangle_grid(m, 60, 50);
+    auto previous = m.spatial_index();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit(m);
+        const auto after = m.spatial_index();
+        ASSERT_NE(after, previous);
+        expect_same_index(*after, *build_spatial_index(m, nullptr, m.block_hashes()));
+        previous = after;
+    }
+    // A dead corner's readers say so, and live ones' do not.
+    EXPECT_EQ(previous->face_chunks[0]->read_alive_vertices, 1u);
+    m.vertices().write(5).alive = 0;
+    m.touch(kDirtyVertices);
+    EXPECT_EQ(m.spatial_index()->face_chunks[0]->read_alive_vertices, 0u);
+    EXPECT_EQ(m.spatial_index()->edge_chunks[0]->read_alive_vertices, 0u);
 }
 
 // The same answers in the same order from two indexes of one mesh, for boxes, points, rays

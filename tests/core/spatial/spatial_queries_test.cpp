@@ -1,6 +1,7 @@
 // Queries of the spatial index: padded boxes and their tolerances, seam edges, rays (inside,
 // behind, at the limit, parallel), faces at a vertex (boxed and unboxed), face corners in a
-// box or inside planes, bounds, vertex face counts, and the traversal order of results.
+// box or inside planes, bounds, vertex face counts, the traversal order of results, and the
+// ascending edge and face queries of the local edits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <set>
 
 #include "core/spatial/spatial_index.h"
+#include "support/box_mesh.h"
 #include "tests/core/spatial/spatial_fixtures.h"
 
 namespace zelkor {
@@ -232,6 +234,45 @@ TEST(SpatialQueries, AscendingEdgesAreTheSortedEdgesInTheBox) {
             want.insert(want.begin(), 7u);
             ASSERT_EQ(got[q], want) << "round " << round << " query " << q;
         }
+    }
+}
+
+// The faces at a vertex asked ascending: those of faces_at_vertex sorted, whether a chunk is
+// answered by reading its rings (a fresh index) or by its walk (after many questions, or once
+// a walk prepared it), with an unboxed two-corner face and a vertex used by no face.
+TEST(SpatialQueries, AscendingFacesAtVertexAreTheSortedWalkAnswers) {
+    Mesh m;
+    test::add_triangle_grid(m, 60, 50);  // 6 000 faces, six chunks
+    const std::uint32_t a = m.add_vertex({10.5f, 10.5f, 0.0f});
+    const std::uint32_t b = m.add_vertex({11.5f, 10.5f, 0.0f});
+    const std::uint32_t two = *m.add_triangle(a, b, 5);
+    const std::uint32_t s = m.faces()[two].first_half_edge;
+    m.half_edges().write(m.half_edges()[s].next).next = s;
+    m.touch(kDirtyHalfEdges);
+    const std::uint32_t lone = m.add_vertex({-5.0f, -5.0f, 0.0f});
+    std::vector<std::uint32_t> vertices{a, b, 5, lone, 0, 61, 3110};
+    for (std::uint32_t i = 0; i < 120; ++i) vertices.push_back(i * 263 % 3111);
+    for (int round = 0; round < 2; ++round) {
+        Mesh copy = m;
+        const auto ix = copy.spatial_index();
+        if (round == 1) {
+            std::vector<std::uint32_t> all;
+            ix->faces_at_vertex(0, {0, 0, 0}, all);
+            ix->faces_in_box(Aabb{{-1, -1, -1}, {100, 100, 1}}, all);
+        }
+        for (const std::uint32_t v : vertices) {
+            const Vec3 p = copy.vertices()[v].position();
+            std::vector<std::uint32_t> got{7u};
+            ix->faces_at_vertex_ascending(v, p, got);
+            std::vector<std::uint32_t> want;
+            ix->faces_at_vertex(v, p, want);
+            std::sort(want.begin(), want.end());
+            want.insert(want.begin(), 7u);
+            ASSERT_EQ(got, want) << "round " << round << " vertex " << v;
+        }
+        std::vector<std::uint32_t> at_a;
+        ix->faces_at_vertex_ascending(a, copy.vertices()[a].position(), at_a);
+        EXPECT_EQ(at_a, (std::vector<std::uint32_t>{two}));
     }
 }
 
