@@ -433,6 +433,190 @@ bool FaceMergeSweep::sides_apart() {
     return apart_ == 1;
 }
 
+FaceMergeSweep::SideFlags FaceMergeSweep::flags_of(std::uint32_t h) const {
+    SideFlags f;
+    const std::uint32_t e = mesh_.half_edges()[h].edge;
+    if (e < mesh_.edges().size()) {
+        f.soft = mesh_.edges()[e].soft != 0;
+        f.visible = mesh_.edges()[e].visible != 0;
+        f.seam = mesh_.edges()[e].seam != 0;
+    }
+    return f;
+}
+
+// A face this loop built from two rings: an island (no side shared with another face), whose
+// half-edges are listed by the vertex they leave.
+void FaceMergeSweep::note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring) {
+    if (island_.size() <= face) island_.resize(std::size_t(face) + 1, 0);
+    island_[face] = 1;
+    if (leaving_.size() < mesh_.vertices().size()) leaving_.resize(mesh_.vertices().size());
+    for (const std::uint32_t h : ring) {
+        const std::uint32_t v = mesh_.half_edges()[h].vertex;
+        if (v < leaving_.size()) leaving_[v].push_back(h);
+    }
+}
+
+// The half-edge of FACE that leaves V, among the listed ones (those of other faces, or of
+// none any more, are dropped as they are met).
+std::uint32_t FaceMergeSweep::leaving(std::uint32_t v, std::uint32_t face) {
+    if (v >= leaving_.size()) return kNoId;
+    std::vector<std::uint32_t>& list = leaving_[v];
+    const auto& half_edges = mesh_.half_edges();
+    for (std::size_t k = 0; k < list.size();) {
+        const HalfEdge& he = half_edges[list[k]];
+        if (!he.alive || he.vertex != v || he.face >= island_.size() || !island_[he.face] ||
+            !mesh_.faces()[he.face].alive) {
+            list[k] = list.back();
+            list.pop_back();
+            continue;
+        }
+        if (he.face == face) return list[k];
+        ++k;
+    }
+    return kNoId;
+}
+
+// The end of a merge from two rings, as the dissolve ends: the old edge records no face uses
+// any more are erased (those with a seam noted for the loop's index) and the leftover sides
+// added as curves; the shared pairs are noted too.
+void FaceMergeSweep::finish_merge(const std::vector<std::uint32_t>& old_edges,
+                                  const RingMerge& plan, PlanarRegionResult& result) {
+    const std::size_t m = ring_a_.size();
+    quick_erased_seams_.clear();
+    for (const std::uint32_t e : old_edges) {
+        if (!mesh_.alive_edge_without_face(e)) continue;
+        if (mesh_.edges()[e].seam) quick_erased_seams_.push_back(e);
+        mesh_.erase_edge(e);
+    }
+    quick_run_.clear();
+    for (std::size_t k = 0; k < plan.run; ++k) {
+        const std::size_t i = (plan.first + k) % m;
+        quick_run_.push_back(VertexPair::of(ring_a_[i], ring_a_[(i + 1) % m]));
+    }
+    for (const auto& [from, to] : plan.curves) {
+        mesh_.add_curve({from, to}, false);
+        ++result.curves_added;
+    }
+}
+
+// The merge of A into the island B in place: B's half-edges and edges along the sides it keeps
+// become the merged face's (the dissolve would make fresh records with the same ends and
+// flags), A's kept sides get fresh ones, B's shared sides are erased. The merged face gets
+// the id, ring, start corner, normal and attributes the dissolve gives it; the cost is A's
+// ring, the shared run and one pass over B's kept half-edges to name the new face.
+bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const Face& face_a,
+                                       VertexPair pair, PlanarRegionResult& result) {
+    const std::size_t m = ring_a_.size();
+    const auto& half_edges = mesh_.half_edges();
+    const NextOnRing b_next = [&](std::uint32_t v) {
+        const std::uint32_t h = leaving(v, fb);
+        return h == kNoId ? kNoId : half_edges[half_edges[h].next].vertex;
+    };
+    RingMerge plan;
+    if (!plan_ring_merge(mesh_, ring_a_, pair, b_next, plan)) return false;
+    const std::size_t j1 = plan.first, j2 = (plan.first + plan.run) % m;
+    for (std::size_t k = 0; k < plan.run; ++k) {
+        const std::size_t i = (plan.first + k) % m;
+        const SideFlags a_side = flags_of(half_a_[i]);
+        const std::uint32_t hb = leaving(ring_a_[(i + 1) % m], fb);
+        if (hb == kNoId) return false;
+        const SideFlags b_side = flags_of(hb);
+        if (a_side.soft || a_side.seam || b_side.soft || b_side.seam) return false;
+    }
+    // B's kept half-edges run from b_first (leaving the run's first vertex) to b_last (into
+    // its last); its shared ones from b_run round to b_first.
+    const std::uint32_t b_first = leaving(ring_a_[j1], fb);
+    const std::uint32_t b_run = leaving(ring_a_[j2], fb);
+    if (b_first == kNoId || b_run == kNoId) return false;
+    const std::uint32_t b_last = half_edges[b_run].prev;
+    std::vector<std::uint32_t> shared;
+    for (std::uint32_t h = b_run; h != b_first && shared.size() <= plan.run; h = half_edges[h].next)
+        shared.push_back(h);
+    if (shared.size() != plan.run || b_last >= half_edges.size() ||
+        half_edges[b_last].next != b_run)
+        return false;
+    const std::size_t kept = m - plan.run;  // A's sides j2 round to j1
+
+    // From here on the mesh changes.
+    mesh_.touch(kDirtyAll);
+    std::vector<std::uint32_t> old_edges;
+    old_edges.reserve(m);
+    for (const std::uint32_t h : half_a_) old_edges.push_back(half_edges[h].edge);
+    mesh_.erase_face(fa);
+    auto& hs = mesh_.half_edges();
+    auto& es = mesh_.edges();
+    const auto made = static_cast<std::uint32_t>(mesh_.faces().size());
+    const auto h0 = static_cast<std::uint32_t>(hs.size());
+    const auto e0 = static_cast<std::uint32_t>(es.size());
+    const auto side = [&](std::size_t t) { return h0 + 2 * static_cast<std::uint32_t>(t); };
+    const auto twin_of = [&](std::uint32_t h) { return hs[h].twin; };
+    for (std::size_t t = 0; t < kept; ++t) {
+        const std::size_t i = (j2 + t) % m;
+        const SideFlags flags = flags_of(half_a_[i]);
+        HalfEdge in;
+        in.vertex = ring_a_[i];
+        in.twin = side(t) + 1;
+        in.next = t + 1 < kept ? side(t + 1) : b_first;
+        in.prev = t > 0 ? side(t - 1) : b_last;
+        in.face = made;
+        in.edge = e0 + static_cast<std::uint32_t>(t);
+        HalfEdge out;
+        out.vertex = ring_a_[(i + 1) % m];
+        out.twin = side(t);
+        out.edge = in.edge;
+        // The face-less twins run the other way round.
+        out.next = t > 0 ? side(t - 1) + 1 : twin_of(b_last);
+        out.prev = t + 1 < kept ? side(t + 1) + 1 : twin_of(b_first);
+        hs.push_back(in);
+        hs.push_back(out);
+        Edge edge;
+        edge.half_edge = side(t);
+        edge.soft = flags.soft ? 1 : 0;
+        edge.visible = flags.visible ? 1 : 0;
+        edge.seam = 0;
+        es.push_back(edge);
+    }
+    {
+        const std::uint32_t tb_first = twin_of(b_first), tb_last = twin_of(b_last);
+        hs.write(b_first).prev = side(kept - 1);
+        hs.write(b_last).next = side(0);
+        hs.write(tb_first).next = side(kept - 1) + 1;
+        hs.write(tb_last).prev = side(0) + 1;
+    }
+    // B's shared sides lose their face, its kept ones name the merged face.
+    for (const std::uint32_t h : shared) hs.write(h).face = kNoId;
+    for (std::uint32_t h = b_first;; h = hs[h].next) {
+        hs.write(h).face = made;
+        if (h == b_last) break;
+    }
+    clear_face_alive(mesh_.faces().write(fb));
+    result.faces_removed = 2;
+    const std::uint32_t first_half_edge =
+        plan.start == j1 ? b_first : side((plan.start + m - j2) % m);
+    ids_.clear();
+    for (std::uint32_t h = first_half_edge;;) {
+        ids_.push_back(hs[h].vertex);
+        h = hs[h].next;
+        if (h == first_half_edge || ids_.size() > hs.size()) break;
+    }
+    Face face;
+    face.first_half_edge = first_half_edge;
+    face.normal = mesh_.ring_normal(ids_);
+    mesh_.faces().push_back(face);
+    mesh_.set_face_material(made, face_a.material);
+    mesh_.set_face_layer(made, face_a.layer);
+    mesh_.set_face_visible(made, face_a.visible);
+    mesh_.set_face_extras(made, face_a.extras);
+    result.new_faces.push_back(made);
+    for (const std::uint32_t h : shared) mesh_.erase_edge(mesh_.half_edges()[h].edge);
+    finish_merge(old_edges, plan, result);
+    std::vector<std::uint32_t> fresh(kept);
+    for (std::size_t t = 0; t < kept; ++t) fresh[t] = side(t);
+    note_island(made, fresh);
+    result.ok = true;
+    return true;
+}
+
 // What Mesh::dissolve_edges does with the two faces when plan_ring_merge vouches for them:
 // the rings are read, the faces erased, the merged face added with the first face's
 // attributes and the flags of the sides it keeps (no seams), the edge records no face uses
@@ -451,10 +635,8 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
         return false;
     mesh_.face_vertices_into(fa, ring_a_);
     mesh_.face_half_edges_into(fa, half_a_);
-    mesh_.face_vertices_into(fb, ring_b_);
-    mesh_.face_half_edges_into(fb, half_b_);
-    const std::size_t m = ring_a_.size(), nb = ring_b_.size();
-    if (m < 3 || nb < 3 || half_a_.size() != m || half_b_.size() != nb) return false;
+    const std::size_t m = ring_a_.size();
+    if (m < 3 || half_a_.size() != m) return false;
     if (!sides_apart()) return false;
     // The dissolve's frame is A's; a face whose kept normal faces against it is rebuilt
     // wound the other way.
@@ -467,23 +649,12 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
             !(dot(face_b.normal, frame.normal) > 0.5f))
             return false;
     }
+    if (fb < island_.size() && island_[fb]) return merge_into_island(fa, fb, face_a, pair, result);
+    mesh_.face_vertices_into(fb, ring_b_);
+    mesh_.face_half_edges_into(fb, half_b_);
+    const std::size_t nb = ring_b_.size();
+    if (nb < 3 || half_b_.size() != nb) return false;
     const auto& half_edges = mesh_.half_edges();
-    const auto& edges = mesh_.edges();
-    struct Flags {
-        bool soft = false;
-        bool visible = true;
-        bool seam = false;
-    };
-    const auto flags_of = [&](std::uint32_t h) {
-        Flags f;
-        const std::uint32_t e = half_edges[h].edge;
-        if (e < edges.size()) {
-            f.soft = edges[e].soft != 0;
-            f.visible = edges[e].visible != 0;
-            f.seam = edges[e].seam != 0;
-        }
-        return f;
-    };
     if (slot_.size() < mesh_.vertices().size()) slot_.resize(mesh_.vertices().size(), kNoId);
     std::size_t filled = 0;
     bool ok = true;
@@ -500,15 +671,15 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
         return p == kNoId ? kNoId : ring_b_[(p + 1) % nb];
     };
     RingMerge plan;
-    std::vector<Flags> side_flags;
+    std::vector<SideFlags> side_flags;
     if (ok) ok = plan_ring_merge(mesh_, ring_a_, pair, b_next, plan);
     if (ok) {
         // The shared sides are hard and no seam on both faces, so the dissolve keeps them as
         // leftover lines rather than passing over them as inner soft sides.
         for (std::size_t k = 0; k < plan.run && ok; ++k) {
             const std::size_t i = (plan.first + k) % m;
-            const Flags fa_side = flags_of(half_a_[i]);
-            const Flags fb_side = flags_of(half_b_[slot_[ring_a_[(i + 1) % m]]]);
+            const SideFlags fa_side = flags_of(half_a_[i]);
+            const SideFlags fb_side = flags_of(half_b_[slot_[ring_a_[(i + 1) % m]]]);
             ok = !fa_side.soft && !fa_side.seam && !fb_side.soft && !fb_side.seam;
         }
     }
@@ -553,6 +724,7 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
         mesh_.set_face_extras(*made, face_a.extras);
         result.new_faces.push_back(*made);
         mesh_.face_half_edges_into(*made, half_a_);
+        note_island(*made, half_a_);
         for (std::size_t k = 0; k < half_a_.size() && k < side_flags.size(); ++k) {
             const std::uint32_t h = half_a_[k];
             const std::uint32_t e = mesh_.half_edges()[h].edge;
@@ -566,21 +738,7 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
             mesh_.touch(kDirtyEdges);
         }
     }
-    quick_erased_seams_.clear();
-    for (const std::uint32_t e : old_edges) {
-        if (!mesh_.alive_edge_without_face(e)) continue;
-        if (mesh_.edges()[e].seam) quick_erased_seams_.push_back(e);
-        mesh_.erase_edge(e);
-    }
-    quick_run_.clear();
-    for (std::size_t k = 0; k < plan.run; ++k) {
-        const std::size_t i = (plan.first + k) % m;
-        quick_run_.push_back(VertexPair::of(ring_a_[i], ring_a_[(i + 1) % m]));
-    }
-    for (const auto& [from, to] : plan.curves) {
-        mesh_.add_curve({from, to}, false);
-        ++result.curves_added;
-    }
+    finish_merge(old_edges, plan, result);
     result.ok = true;
     return true;
 }

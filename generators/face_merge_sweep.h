@@ -15,6 +15,8 @@
 namespace zelkor {
 
 class Mesh;
+struct Face;
+struct RingMerge;
 
 // One candidate: the pair, its two faces (the lower id first) with their rings, the edge
 // records on the pair (null when none) and, where the caller has them, the rings' Newell
@@ -70,6 +72,18 @@ class FaceMergeSweep {
     bool quick_dissolve(const std::vector<std::uint32_t>& faces, VertexPair pair,
                         PlanarRegionResult& result);
     bool sides_apart();
+    struct SideFlags {
+        bool soft = false;
+        bool visible = true;
+        bool seam = false;
+    };
+    SideFlags flags_of(std::uint32_t half_edge) const;
+    bool merge_into_island(std::uint32_t fa, std::uint32_t fb, const Face& face_a,
+                           VertexPair pair, PlanarRegionResult& result);
+    void note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring);
+    void finish_merge(const std::vector<std::uint32_t>& old_edges, const RingMerge& plan,
+                      PlanarRegionResult& result);
+    std::uint32_t leaving(std::uint32_t vertex, std::uint32_t face);
     Mesh& mesh_;
     Live* live_ = nullptr;
     // Whether every side of a valid face keeps apart from the other sides and vertices: -1
@@ -78,6 +92,10 @@ class FaceMergeSweep {
     int apart_ = -1;
     std::vector<std::uint32_t> ring_a_, ring_b_, half_a_, half_b_, ids_;
     std::vector<std::uint32_t> slot_;  // per vertex: its position in B's ring, or none
+    // Faces this loop built from two rings (islands), and their half-edges by the vertex
+    // each leaves.
+    std::vector<std::uint8_t> island_;
+    std::vector<std::vector<std::uint32_t>> leaving_;
     // What the last merge from two rings shared and erased, for the loop's index.
     std::vector<VertexPair> quick_run_;
     std::vector<std::uint32_t> quick_erased_seams_;

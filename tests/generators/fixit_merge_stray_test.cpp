@@ -330,8 +330,9 @@ TEST(MergeCoplanarFacePairs, KeptUpIndexGivesTheRescansResults) {
         EXPECT_EQ(alive_rings(by_index), alive_rings(by_rescan));
         EXPECT_EQ(by_index.faces().size(), by_rescan.faces().size());
         EXPECT_EQ(by_index.vertices().size(), by_rescan.vertices().size());
-        EXPECT_EQ(by_index.half_edges().size(), by_rescan.half_edges().size());
-        EXPECT_EQ(by_index.edges().size(), by_rescan.edges().size());
+        // Merges into a face the loop built are made in place, with fewer records.
+        EXPECT_LE(by_index.half_edges().size(), by_rescan.half_edges().size());
+        EXPECT_LE(by_index.edges().size(), by_rescan.edges().size());
         if (row.beside) {
             // Every right-side corner of the quads beside sits in a ring of the merged grid.
             std::size_t split = 0;
@@ -673,7 +674,6 @@ std::vector<GridRow> grid_rows() {
         change(g);
         return g;
     };
-    using Row = GridRow;
     return {
         {"two quads", spec([](GridSpec& g) { g.cols = 2, g.rows = 1; }), false},
         {"3 x 3 grid", spec([](GridSpec& g) { g.cols = 3, g.rows = 3; }), true},
@@ -753,6 +753,11 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
         for (const Pass pass : kAllPasses) {
             SCOPED_TRACE(int(pass));
             const Outcome loop = plain_loop(grid, pass);
+            Outcome stepwise;
+            {
+                StepwiseFaceMerges only_the_loop;
+                stepwise = run_pass(grid, pass);
+            }
             const Outcome batch = run_pass(grid, pass);
             EXPECT_EQ(batch.counts, loop.counts);
             EXPECT_EQ(batch.merged, loop.merged);
@@ -773,7 +778,7 @@ TEST(BatchFaceMerge, LeavesWhatTheDissolveLoopLeaves) {
             if (row.batched && !(ignore_all && mixed)) {
                 EXPECT_LT(batch.half_edges, loop.half_edges);
             } else {
-                EXPECT_EQ(batch.half_edges, loop.half_edges);
+                EXPECT_EQ(batch.half_edges, stepwise.half_edges);
             }
         }
     }
@@ -811,10 +816,12 @@ TEST(BatchFaceMerge, RandomGridsLeaveWhatTheLoopLeaves) {
 }
 
 // The loop's merges built straight from the two rings leave what the dissolves leave: the same
-// faces, records (half-edges and edges alike), vertices, curves, counts and pair sets, on the
-// table's grids, sixty random ones, grids far from the origin and one with another face's
-// corner just off a side (both left to the dissolve).
+// faces (ids, rings from the same corner, attributes, normals to the bit, side flags), alive
+// edges, vertices, curves, counts and pair sets, on the table's grids, sixty random ones,
+// grids far from the origin and one with another face's corner just off a side (both left to
+// the dissolve). Merges into a face the loop built are made in place, with fewer records.
 TEST(StepwiseFaceMerge, RingMergesLeaveWhatTheDissolvesLeave) {
+    int in_place = 0;
     std::vector<std::pair<std::string, GridSpec>> grids;
     for (const GridRow& row : grid_rows()) grids.emplace_back(row.name, row.grid);
     for (unsigned seed = 1; seed <= 60; ++seed)
@@ -844,9 +851,16 @@ TEST(StepwiseFaceMerge, RingMergesLeaveWhatTheDissolvesLeave) {
             EXPECT_EQ(quick.merged, plain.merged);
             EXPECT_EQ(quick.rejected, plain.rejected);
             EXPECT_EQ(quick.mesh, plain.mesh);
-            EXPECT_EQ(quick.half_edges, plain.half_edges);
+            EXPECT_LE(quick.half_edges, plain.half_edges);
+            if (quick.half_edges < plain.half_edges) ++in_place;
+            // Far from the origin, or with a corner too near a side, every merge is the
+            // dissolve's.
+            if (spec.shift > 0.0f || spec.near_side) {
+                EXPECT_EQ(quick.half_edges, plain.half_edges);
+            }
         }
     }
+    EXPECT_GT(in_place, 150);
 }
 
 // What the merge of two rings plans: the run of shared sides, the corner the merged ring

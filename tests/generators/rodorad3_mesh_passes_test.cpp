@@ -413,7 +413,8 @@ TEST(Rodorad3MergeFaces, KeptUpCandidatesGiveTheRescansResults) {
         EXPECT_EQ(alive_rings(by_index), alive_rings(by_rescan));
         EXPECT_EQ(by_index.count_alive_edges(), by_rescan.count_alive_edges());
         EXPECT_EQ(by_index.faces().size(), by_rescan.faces().size());
-        EXPECT_EQ(by_index.edges().size(), by_rescan.edges().size());
+        // Merges into a face the loop built are made in place, with fewer edge records.
+        EXPECT_LE(by_index.edges().size(), by_rescan.edges().size());
     }
 }
 
