@@ -205,9 +205,11 @@ void faces_holding(const FaceChunk& c, std::uint32_t vertex, Visit&& visit) {
     std::size_t j = 0;
     while (j < n) {
         if (j + kStep <= n) {
-            bool any = false;
-            for (std::size_t k = 0; k < kStep; ++k) any |= ids[j + k] == vertex;
-            if (!any) {
+            // The compares ORed into an integer, which the compiler does with vector compares
+            // (it does not for a flag).
+            std::uint32_t hits = 0;
+            for (std::size_t k = 0; k < kStep; ++k) hits |= ids[j + k] == vertex ? 1u : 0u;
+            if (hits == 0) {
                 j += kStep;
                 continue;
             }
