@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace zelkor {
 
@@ -29,20 +31,59 @@ void skip_blanks(LineCursor& c) {
     }
 }
 
+// std::from_chars in base 10, written out: after the blanks, a minus sign for signed targets
+// only, then the longest run of digits, refused when there is none or its value does not fit
+// (the cursor then stays at the word). The library's call is inlined or not depending on what
+// else its unit instantiates, which doubled the cost of a face line's count; this loop costs
+// the same wherever it is built. The digits gather in 64 bits, which hold every run shorter
+// than the longest value of the target's width, so only a run of that length is checked digit
+// by digit.
 template <class T>
 void read_integer(LineCursor& c, T& target) {
     if (c.failed) return;
-    skip_blanks(c);
-    T value{};
-    auto r = std::from_chars(c.text, c.text + c.length, value, 10);
-    if (r.ec != std::errc{}) {
+    using U = std::make_unsigned_t<T>;
+    static_assert(sizeof(U) <= sizeof(std::uint64_t));
+    constexpr std::ptrdiff_t kMaxDigits = std::numeric_limits<U>::digits10 + 1;
+    const char* p = c.text;
+    const char* const end = c.text + c.length;
+    while (p != end && is_blank(*p)) ++p;
+    const char* const word = p;
+    bool negative = false;
+    if constexpr (std::is_signed_v<T>) {
+        negative = p != end && *p == '-';
+        if (negative) ++p;
+    }
+    const char* const digits = p;
+    while (p != end && *p == '0') ++p;
+    const char* const significant = p;
+    std::uint64_t value = 0;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (d > 9) break;
+        value = value * 10 + d;
+    }
+    const std::ptrdiff_t count = p - significant;
+    bool fits = p != digits && count <= kMaxDigits;
+    if (fits && count == kMaxDigits && sizeof(U) == sizeof(std::uint64_t)) {
+        value = 0;
+        for (const char* q = significant; fits && q != p; ++q) {
+            fits = !__builtin_mul_overflow(value, std::uint64_t{10}, &value) &&
+                   !__builtin_add_overflow(value, std::uint64_t(*q - '0'), &value);
+        }
+    }
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (negative ? 1 : 0);
+    if (!fits || value > limit) {
         target = 0;
         c.failed = true;
+        c.text = word;
+        c.length = static_cast<std::uint64_t>(end - word);
         return;
     }
-    target = value;
-    c.length -= static_cast<std::uint64_t>(r.ptr - c.text);
-    c.text = r.ptr;
+    const U magnitude = static_cast<U>(value);
+    target = static_cast<T>(negative ? static_cast<U>(U{0} - magnitude) : magnitude);
+    c.text = p;
+    c.length = static_cast<std::uint64_t>(end - p);
 }
 
 }  // namespace

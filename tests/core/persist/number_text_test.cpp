@@ -11,6 +11,9 @@
 #include <limits>
 #include <locale>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/foundation/parallel.h"
 
@@ -294,6 +297,85 @@ TEST(LineCursor, FailureLeavesTheCursorInPlace) {
     const char* before = c.text;
     c.read_uint(v);
     EXPECT_EQ(c.text, before + 1) << "only the blank before the bad field is skipped";
+}
+
+namespace {
+
+// What one integer read of TEXT must give, from std::from_chars after the blanks: the value
+// (0 on a refusal), whether it failed, and the text left.
+template <class T>
+void expect_integer_read_as_from_chars(const std::string& text) {
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || (text[start] >= 9 && text[start] <= 13))) {
+        ++start;
+    }
+    T want = 0;
+    const auto r = std::from_chars(text.data() + start, text.data() + text.size(), want, 10);
+    const bool refused = r.ec != std::errc{};
+    if (refused) want = 0;
+    LineCursor c(text);
+    T got = 7;
+    if constexpr (std::is_same_v<T, std::uint32_t>) c.read_uint(got);
+    if constexpr (std::is_same_v<T, std::uint64_t>) c.read_size(got);
+    if constexpr (std::is_same_v<T, std::int32_t>) c.read_int(got);
+    EXPECT_EQ(got, want) << '"' << text << '"';
+    EXPECT_EQ(c.failed, refused) << '"' << text << '"';
+    const std::size_t left = refused ? start : static_cast<std::size_t>(r.ptr - text.data());
+    EXPECT_EQ(std::string(c.text, c.length), text.substr(left)) << '"' << text << '"';
+}
+
+template <class T>
+void expect_integer_reads_as_from_chars(const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) expect_integer_read_as_from_chars<T>(t);
+}
+
+}  // namespace
+
+// The integer reads take exactly what std::from_chars takes in base 10: the limits of each
+// type and one past them, signs, leading zeros, words glued to the digits, blanks only, and
+// random runs of digits of every length up to past the widest type.
+TEST(LineCursor, IntegerReadsTakeWhatFromCharsTakes) {
+    std::vector<std::string> texts = {"",
+                                      "  ",
+                                      "0",
+                                      "-0",
+                                      "+1",
+                                      "-",
+                                      "--1",
+                                      "- 1",
+                                      "007",
+                                      "00000000000000000000000042",
+                                      " \t12\v-3",
+                                      "12abc",
+                                      "12 34",
+                                      "9x",
+                                      "x9",
+                                      "1.5",
+                                      "4294967295",
+                                      "4294967296",
+                                      "42949672950",
+                                      "2147483647",
+                                      "2147483648",
+                                      "-2147483648",
+                                      "-2147483649",
+                                      "-21474836480",
+                                      "18446744073709551615",
+                                      "18446744073709551616",
+                                      "99999999999999999999",
+                                      "184467440737095516150",
+                                      "\xb9\xb2",
+                                      std::string("1\0" "2", 3)};
+    std::mt19937 rng(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string t = (i % 3 == 0) ? "-" : "";
+        const int digits = 1 + i % 22;
+        for (int k = 0; k < digits; ++k) t.push_back(static_cast<char>('0' + rng() % 10));
+        if (i % 5 == 0) t += " 5";
+        texts.push_back(t);
+    }
+    expect_integer_reads_as_from_chars<std::uint32_t>(texts);
+    expect_integer_reads_as_from_chars<std::uint64_t>(texts);
+    expect_integer_reads_as_from_chars<std::int32_t>(texts);
 }
 
 namespace {
