@@ -1,12 +1,14 @@
 // The bound checks of every number a model holds; see model_bounds.h.
 #include "core/document/model_bounds.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "core/document/tree_walk.h"
 
 namespace zelkor {
 
@@ -146,27 +148,92 @@ struct LocalBounds {
     Aabb box;           // of every point; empty when there is none
 };
 
-// The box of the vertices in use into BOX; false when one lies past the bound or is not
-// finite. A dead vertex keeps only its place for the ids after it: it is never drawn,
-// measured or exported, and an undone edit leaves its vertices so. One tight pass: the
+// The box of the vertices in use among [FIRST, LAST) into BOX; false when one lies past the
+// bound or is not finite. A dead vertex keeps only its place for the ids after it: it is never
+// drawn, measured or exported, and an undone edit leaves its vertices so. One tight pass: the
 // vertices are the bulk of a model's numbers.
-bool vertex_box(const Mesh& mesh, Aabb& box) {
-    const Vertex* v = mesh.vertices().data();
-    const std::size_t n = mesh.vertices().size();
+bool vertex_box(const Vertex* v, std::size_t first, std::size_t last, Aabb& box) {
     bool within = true;
     Vec3 lo = box.min, hi = box.max;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         if (!v[i].alive) continue;
         within &=
             is_model_coordinate(v[i].x) & is_model_coordinate(v[i].y) & is_model_coordinate(v[i].z);
         lo = {std::min(lo.x, v[i].x), std::min(lo.y, v[i].y), std::min(lo.z, v[i].z)};
         hi = {std::max(hi.x, v[i].x), std::max(hi.y, v[i].y), std::max(hi.z, v[i].z)};
     }
-    if (within && n > 0) {
+    if (within && last > first) {
         box.min = lo;
         box.max = hi;
     }
     return within;
+}
+
+// The vertex boxes of the largest meshes, kept between checks: the window checks the whole
+// model after every edit, and most edits leave the million vertices of the root mesh as they
+// were. An entry stands for the mesh of its serial while every vertex held the bound; the
+// vertices written since its epoch (a write stamps its block with the current stamp, at or
+// above any epoch opened before it) are all that is read again, and their box is taken into
+// the kept one. The kept box may so hold more than the vertices in use, which only sends a
+// placement test to the exact pass over the points; the faults named stay the same.
+struct KeptVertexBox {
+    std::uint64_t serial = 0;
+    std::uint32_t epoch = 0;  // 0: empty slot
+    std::uint64_t size = 0;
+    Aabb box;
+};
+constexpr std::uint64_t kKeptVertexMinimum = 16384;
+constexpr std::size_t kKeptVertexSlots = 8;
+std::mutex g_kept_mutex;
+KeptVertexBox g_kept[kKeptVertexSlots];
+std::size_t g_kept_next = 0;
+
+// The box of MESH's vertices in use into BOX (which starts empty); false when one lies past the
+// bound or is not finite.
+bool vertex_box(const Mesh& mesh, Aabb& box) {
+    const auto& vertices = mesh.vertices();
+    const Vertex* v = vertices.data();
+    const std::size_t n = vertices.size();
+    if (n < kKeptVertexMinimum) return vertex_box(v, 0, n, box);
+    std::lock_guard<std::mutex> lock(g_kept_mutex);
+    KeptVertexBox* kept = nullptr;
+    for (KeptVertexBox& k : g_kept) {
+        if (k.epoch != 0 && k.serial == mesh.serial()) kept = &k;
+    }
+    // No write since the entry was kept: its box stands as it is.
+    if (kept != nullptr && kept->size == n && vertices.array_stamp() < kept->epoch) {
+        box = kept->box;
+        return true;
+    }
+    // Every write from here on carries this epoch or a later one.
+    const std::uint32_t epoch = open_block_epoch();
+    bool within = true;
+    Aabb found = box;
+    if (kept != nullptr && kept->size <= n) {
+        found = kept->box;
+        constexpr std::uint64_t kRun = kBlockSize << kRunBits;
+        vertices.for_each_run_stamped_since(kept->epoch, [&](std::uint64_t run) {
+            const std::uint64_t first = run * kRun;
+            if (first < kept->size)
+                within &= vertex_box(v, first, std::min<std::uint64_t>(first + kRun, kept->size),
+                                     found);
+        });
+        within &= vertex_box(v, kept->size, n, found);
+    } else {
+        within = vertex_box(v, 0, n, found);
+    }
+    if (!within) {
+        // The pass over the points names the fault; nothing is kept for a mesh past the bound.
+        if (kept != nullptr) kept->epoch = 0;
+        return false;
+    }
+    if (kept == nullptr) {
+        kept = &g_kept[g_kept_next];
+        g_kept_next = (g_kept_next + 1) % kKeptVertexSlots;
+    }
+    *kept = {mesh.serial(), epoch, n, found};
+    box = found;
+    return true;
 }
 
 LocalBounds local_bounds(const Mesh& mesh) {
@@ -195,6 +262,13 @@ bool box_within(const Aabb& box, const Mat4& world) {
         if (!is_model_point(world.transform_point(corner))) return false;
     }
     return true;
+}
+
+// True when placement_fault finds nothing in M: its sixteen entries all within the bound.
+bool placement_within(const Mat4& m) {
+    bool within = true;
+    for (float e : m.m) within &= is_model_coordinate(e);
+    return within;
 }
 
 std::string placed_fault(const Mesh& mesh, const LocalBounds& local, const Mat4& world,
@@ -370,33 +444,44 @@ std::string model_bound_fault(const Document& document, const MaterialLibrary& m
     for (std::size_t i = 0; r.empty() && i < d.labels.size(); ++i) r = label_fault(d.labels[i]);
     if (!r.empty()) return r;
 
-    // Each mesh is bounded once, then tested under each of its placements.
+    // Each mesh is bounded once, then tested under each of its placements. The placement's
+    // name (NAME()) is written only for a fault: a model of 100,000 nodes holds none.
     std::unordered_map<const Mesh*, LocalBounds> bounded;
-    const auto placed = [&](const Mesh& mesh, const Mat4& world, std::string_view where) {
+    const auto placed = [&](const Mesh& mesh, const Mat4& world, const auto& name) {
         auto it = bounded.find(&mesh);
         if (it == bounded.end()) it = bounded.emplace(&mesh, local_bounds(mesh)).first;
-        return placed_fault(mesh, it->second, world, where);
+        if (it->second.fault.empty() && box_within(it->second.box, world)) return std::string();
+        return placed_fault(mesh, it->second, world, name());
     };
     const SceneNode* root = d.root();
     if (root == nullptr) return {};
-    r = placed(root_mesh != nullptr ? *root_mesh : root->mesh, root->transform, {});
+    r = placed(root_mesh != nullptr ? *root_mesh : root->mesh, root->transform,
+               [] { return std::string(); });
     // A definition's own values are in the file even when nothing places it.
     for (std::size_t i = 0; r.empty() && i < d.definitions.size(); ++i) {
         const ComponentDefinition& def = d.definitions[i];
-        r = placed(def.mesh, Mat4{}, "the definition \"" + def.id + "\"");
+        r = placed(def.mesh, Mat4{}, [&def] { return "the definition \"" + def.id + "\""; });
     }
     if (!r.empty()) return r;
 
-    // The world placement of every node below the root, parents before children.
-    std::unordered_map<const SceneNode*, Mat4> world{{root, root->transform}};
-    detail::for_each_below(root, [&](const SceneNode* node) {
-        const auto parent = world.find(node->parent());
-        const Mat4 placement = (parent != world.end() ? parent->second : Mat4{}) * node->transform;
-        world[node] = placement;
-        r = node_placement_fault(*node, placement);
-        if (r.empty()) r = placed(d.node_mesh(node), placement, node_subject(*node));
-        return r.empty();
-    });
+    // The world placement of every node below the root, parents before children (the walk
+    // of detail::for_each_below, each node carried with its parent's placement).
+    std::vector<std::pair<const SceneNode*, Mat4>> stack;
+    const auto push_children = [&stack](const SceneNode* node, const Mat4& placement) {
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            stack.emplace_back(it->get(), placement);
+    };
+    push_children(root, root->transform);
+    while (!stack.empty()) {
+        const SceneNode* node = stack.back().first;
+        const Mat4 placement = stack.back().second * node->transform;
+        stack.pop_back();
+        if (!placement_within(placement)) r = node_placement_fault(*node, placement);
+        if (r.empty())
+            r = placed(d.node_mesh(node), placement, [node] { return node_subject(*node); });
+        if (!r.empty()) return r;
+        push_children(node, placement);
+    }
     return r;
 }
 

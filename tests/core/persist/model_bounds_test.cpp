@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/persist/native_file.h"
 #include "core/persist/native_format.h"
@@ -393,5 +397,70 @@ TEST(ModelBounds, EveryNumberOfEveryBlockIsCheckedOnLoad) {
         lines.replace(lines.find('%'), 1, "1");
         auto p = parse_model(bounded_file_with(lines));
         EXPECT_TRUE(p->ok) << lines << "\n" << p->message;
+    }
+}
+
+// The window checks the model after every edit and keeps the vertex box of a large mesh
+// between checks: after each write of the table, the check of the mesh gives what the first
+// check of a copy of it gives (a copy is a mesh never checked), faults named alike.
+TEST(ModelBounds, ALargeMeshCheckedAgainAfterEachWriteAnswersAsAFreshCopy) {
+    Document d;
+    MaterialLibrary mats;
+    Mesh mesh;
+    for (int i = 0; i < 40000; ++i)
+        mesh.add_vertex({static_cast<float>(i % 200), static_cast<float>(i / 200), 0});
+    const auto check = [&] { return model_bound_fault(d, mats, &mesh); };
+    const auto fresh = [&] {
+        const Mesh copy(mesh);
+        return model_bound_fault(d, mats, &copy);
+    };
+    const std::string far_x =
+        "vertex 12345's position x = 2e+12 m lies past the model's bound of 1e12 m";
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        std::string fault;
+    };
+    const std::vector<Step> steps = {
+        {"unchanged", [] {}, ""},
+        {"one vertex past the bound", [&] { mesh.vertices().write(12345).x = 2e12f; }, far_x},
+        {"checked again unchanged", [] {}, far_x},
+        {"moved back", [&] { mesh.vertices().write(12345).x = 1.0f; }, ""},
+        {"moved far within the bound", [&] { mesh.vertices().write(7).y = 9e11f; }, ""},
+        // The kept box still reaches 9e11: the placement is tested on the points themselves.
+        {"moved back near", [&] { mesh.vertices().write(7).y = 0.0f; }, ""},
+        {"placed near the bound",
+         [&] { d.root()->transform = Mat4::translation({0, 9e11f, 0}); }, ""},
+        {"a vertex placed past it", [&] { mesh.vertices().write(39999).y = 2e11f; },
+         "vertex 39999's position y = 1.1e+12 m lies past the model's bound of 1e12 m"},
+        {"placed back", [&] { d.root()->transform = Mat4{}; }, ""},
+        {"appended past the bound", [&] { mesh.add_vertex({0, 0, -3e12f}); },
+         "vertex 40000's position z = -3e+12 m lies past the model's bound of 1e12 m"},
+        {"that vertex dead", [&] { mesh.vertices().write(40000).alive = 0; }, ""},
+        {"not a number", [&] { mesh.vertices().write(20000).z = std::nanf(""); },
+         "vertex 20000's position z = nan is not a finite number"},
+        {"cut short", [&] { mesh.vertices().resize(20000); }, ""},
+        {"grown again past the bound",
+         [&] {
+             mesh.vertices().resize(30000);
+             mesh.vertices().write(25000).x = 5e12f;
+         },
+         "vertex 25000's position x = 5e+12 m lies past the model's bound of 1e12 m"},
+        {"replaced by a moved mesh",
+         [&] {
+             Mesh other;
+             for (int i = 0; i < 20000; ++i) other.add_vertex({0, 0, static_cast<float>(i)});
+             mesh = std::move(other);
+         },
+         ""},
+        {"its last vertex past the bound", [&] { mesh.vertices().write(19999).z = 1e13f; },
+         "vertex 19999's position z = 1e+13 m lies past the model's bound of 1e12 m"},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        const std::string expected = fresh();
+        EXPECT_EQ(expected, step.fault) << step.what;
+        EXPECT_EQ(check(), expected) << step.what;
+        EXPECT_EQ(check(), expected) << step.what << " (checked twice)";
     }
 }
