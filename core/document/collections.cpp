@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/document/document.h"
-#include "core/document/purge_report.h"
 #include "core/document/tree_walk.h"
 
 namespace zelkor {
@@ -127,7 +126,39 @@ std::size_t Document::count_nodes_with_tag(int position) const {
 }
 
 std::size_t Document::count_unused_tags() const {
-    return static_cast<std::size_t>(count_node_usage(*this).unused_tags());
+    // The tags count_node_usage finds unused (no node on the tag, no alive face on its layer),
+    // found without counting every face: the nodes' tags first, then the faces only while some
+    // tag has neither, a tag taken off the list at its first face. The window's tag line asks
+    // this on every paint of a model of 100,000 nodes, whose tags the nodes use.
+    std::vector<std::uint8_t> used(tags.size(), 0);
+    std::size_t open = tags.size();
+    const auto use = [&](std::int32_t t) {
+        if (t >= 0 && static_cast<std::size_t>(t) < used.size() && !used[t]) {
+            used[t] = 1;
+            --open;
+        }
+    };
+    const auto use_faces = [&](const Mesh& mesh) {
+        for (const Face& f : mesh.faces()) {
+            if (open == 0) return;
+            if (f.alive) use(f.layer);
+        }
+    };
+    if (root_) {
+        detail::for_each_below(root_.get(), [&](const SceneNode* n) {
+            use(n->tag);
+            return true;
+        });
+    }
+    for (std::size_t i = 0; open != 0 && i < definitions.size(); ++i) use_faces(definitions[i].mesh);
+    if (root_ && open != 0) {
+        use_faces(root_->mesh);
+        detail::for_each_below(root_.get(), [&](const SceneNode* n) {
+            use_faces(n->mesh);
+            return open != 0;
+        });
+    }
+    return open;
 }
 
 namespace {

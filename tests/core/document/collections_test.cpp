@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/document/document.h"
+#include "core/document/purge_report.h"
 
 namespace zelkor {
 namespace {
@@ -103,6 +104,55 @@ TEST(Tags, Counts) {
     EXPECT_EQ(doc.count_faces_with_tag(-1), 0u);
     Mesh other;
     EXPECT_EQ(doc.count_faces_with_tag(2, &other), 1u);
+}
+
+// The unused tags the tag line counts are the ones the purge inventory lists: a tag is used by
+// a node on it or by one alive face on its layer wherever that face lies, and found so whatever
+// comes first in the model.
+TEST(Tags, UnusedTagsAreThoseTheUsageCountFinds) {
+    enum Use { kNode, kDefinitionFace, kRootFace, kGroupFace, kDeadFace, kNothing };
+    const auto triangle_on = [](Mesh& mesh, std::int32_t layer, bool alive) {
+        const auto a = mesh.add_vertex({0, 0, 0});
+        const auto b = mesh.add_vertex({1, 0, 0});
+        const auto c = mesh.add_vertex({0, 1, 0});
+        const auto f = mesh.add_triangle(a, b, c);
+        ASSERT_TRUE(f.has_value());
+        mesh.set_face_layer(*f, layer);
+        if (!alive) mesh.erase_face(*f);
+    };
+    const std::vector<std::vector<Use>> cases = {
+        {kNothing, kNothing, kNothing},
+        {kNode, kNode, kNode},
+        {kDefinitionFace, kNothing, kRootFace},
+        {kGroupFace, kDeadFace, kNode, kNothing},
+        {kDeadFace, kDeadFace},
+        {kRootFace, kGroupFace, kDefinitionFace, kNode, kDeadFace, kNothing},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        Document doc;
+        doc.tags.clear();
+        for (std::size_t t = 0; t < cases[k].size(); ++t) doc.tags.push_back({"T" + std::to_string(t), true});
+        SceneNode* holder = doc.create_group(doc.root(), "Holder");
+        holder->tag = 99;  // past the list: uses nothing
+        ComponentDefinition def;
+        def.id = "d";
+        triangle_on(def.mesh, 77, true);  // a layer past the list
+        std::size_t expected = 0;
+        for (std::size_t t = 0; t < cases[k].size(); ++t) {
+            const auto tag = static_cast<std::int32_t>(t);
+            switch (cases[k][t]) {
+                case kNode: doc.create_group(holder, "N")->tag = tag; break;
+                case kDefinitionFace: triangle_on(def.mesh, tag, true); break;
+                case kRootFace: triangle_on(doc.root()->mesh, tag, true); break;
+                case kGroupFace: triangle_on(holder->mesh, tag, true); break;
+                case kDeadFace: triangle_on(holder->mesh, tag, false); ++expected; break;
+                case kNothing: ++expected; break;
+            }
+        }
+        doc.add_definition(std::move(def));
+        EXPECT_EQ(doc.count_unused_tags(), expected) << "case " << k;
+        EXPECT_EQ(doc.count_unused_tags(), count_node_usage(doc).unused_tags()) << "case " << k;
+    }
 }
 
 TEST(Scenes, DuplicateKeepsCameraOnly) {
