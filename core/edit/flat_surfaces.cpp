@@ -50,30 +50,47 @@ bool Mesh::are_faces_coplanar(std::uint32_t a, std::uint32_t b) const {
     return true;
 }
 
+namespace {
+
+// Walks FACE's ring from its first half-edge, giving visit(key_of, joining) for each side: the
+// side's undirected key, computed by key_of() when the visitor asks, and whether its edge joins
+// faces into one surface (alive, soft or seam). Stops at a side whose next half-edge is past
+// the array; false for a ring that never closes (the visitor's sides are then to be dropped).
+template <class Visit>
+bool walk_ring_sides(const Mesh& mesh, std::uint32_t face, Visit&& visit) {
+    if (!mesh.face_alive(face)) return true;
+    const auto& half_edges = mesh.half_edges();
+    const auto& edges = mesh.edges();
+    const std::uint64_t nh = half_edges.size();
+    const std::uint32_t first = mesh.faces()[face].first_half_edge;
+    if (first >= nh || !half_edges[first].alive) return true;
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 0;; ++steps) {
+        if (steps > nh + 1) return false;
+        const HalfEdge& he = half_edges[h];
+        const std::uint32_t next = he.next;
+        if (next >= nh) return true;
+        const std::uint32_t e = he.edge;
+        visit([&] { return edge_key(he.vertex, half_edges[next].vertex); },
+              e < edges.size() && edges[e].alive && (edges[e].soft || edges[e].seam));
+        h = next;
+        if (h == first) return true;
+    }
+}
+
+}  // namespace
+
 void Mesh::face_edge_keys(std::uint32_t face, std::vector<std::uint64_t>& keys,
                           std::vector<std::uint8_t>& flags) const {
     keys.clear();
     flags.clear();
-    if (!face_alive(face)) return;
-    const std::uint64_t nh = half_edges_.size();
-    const std::uint32_t first = faces_[face].first_half_edge;
-    if (first >= nh || !half_edges_[first].alive) return;
-    std::uint32_t h = first;
-    for (std::uint64_t steps = 0;; ++steps) {
-        if (steps > nh + 1) {
-            keys.clear();
-            flags.clear();
-            return;
-        }
-        const HalfEdge& he = half_edges_[h];
-        const std::uint32_t next = he.next;
-        if (next >= nh) return;
-        keys.push_back(edge_key(he.vertex, half_edges_[next].vertex));
-        const std::uint32_t e = he.edge;
-        flags.push_back(
-            e < edges_.size() && edges_[e].alive && (edges_[e].soft || edges_[e].seam) ? 1 : 0);
-        h = next;
-        if (h == first) return;
+    const bool closed = walk_ring_sides(*this, face, [&](const auto& key_of, bool joining) {
+        keys.push_back(key_of());
+        flags.push_back(joining ? 1 : 0);
+    });
+    if (!closed) {
+        keys.clear();
+        flags.clear();
     }
 }
 
@@ -92,25 +109,33 @@ std::uint64_t Mesh::count_surfaces(const std::vector<std::uint32_t>& faces) cons
         }
     }
     if (n <= 1) return n;
+    // Without one joining edge in the mesh every listed face is a surface of its own: the edge
+    // array read in order costs a small part of a walk round the listed faces' rings.
+    if (std::none_of(edges_.begin(), edges_.end(),
+                     [](const Edge& e) { return e.alive && (e.soft || e.seam); }))
+        return n;
 
     // The dictionary of joining keys, gathered chunk by chunk of face ids.
     const std::vector<std::uint64_t> starts = range_starts(nf, kSurfaceChunk);
     std::vector<std::vector<std::uint64_t>> lists(starts.size());
     parallel_ranges_yielding(starts, [&](std::uint64_t start) {
         std::vector<std::uint64_t>& list = lists[start / kSurfaceChunk];
-        std::vector<std::uint64_t> keys;
-        std::vector<std::uint8_t> flags;
         const std::uint64_t end = std::min(nf, start + kSurfaceChunk);
         for (std::uint64_t f = start; f < end; ++f) {
             if (!mask[f]) continue;
-            face_edge_keys(static_cast<std::uint32_t>(f), keys, flags);
-            for (std::size_t i = 0; i < keys.size(); ++i) {
-                if (flags[i]) list.push_back(keys[i]);
-            }
+            // Only the joining sides' keys are made: most sides of most models are hard.
+            const std::size_t before = list.size();
+            const bool closed = walk_ring_sides(
+                *this, static_cast<std::uint32_t>(f), [&list](const auto& key_of, bool joining) {
+                    if (joining) list.push_back(key_of());
+                });
+            if (!closed) list.resize(before);
         }
     });
     std::vector<std::uint64_t> dictionary;
     for (const auto& list : lists) dictionary.insert(dictionary.end(), list.begin(), list.end());
+    // No joining side: every listed face is a surface of its own.
+    if (dictionary.empty()) return n;
     std::sort(dictionary.begin(), dictionary.end());
     dictionary.erase(std::unique(dictionary.begin(), dictionary.end()), dictionary.end());
 

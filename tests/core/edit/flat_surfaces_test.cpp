@@ -57,6 +57,21 @@ TEST(CountSurfaces, SelectionsOfJoinedAndSeparateFaces) {
         {"soft pair at right angles", quad_pair(true, {1, 0, 1}, {1, 1, 1}), {0, 1}, 2});
     cases.push_back(
         {"soft pair lifted by 2e-4", quad_pair(true, {2, 0, 2e-4f}, {2, 1, 2e-4f}), {0, 1}, 2});
+    // The flags a side joins by: a seam as well as a soft edge, never an erased edge.
+    Pair seam = quad_pair(false);
+    seam.m.edges().write(seam.shared).seam = 1;
+    cases.push_back({"seam coplanar pair", std::move(seam), {0, 1}, 1});
+    Pair erased = quad_pair(true);
+    erased.m.edges().write(erased.shared).alive = 0;
+    cases.push_back({"soft side erased", std::move(erased), {0, 1}, 2});
+    // A soft edge elsewhere in the mesh, off the selected faces.
+    Pair elsewhere = quad_pair(false);
+    const std::uint32_t c0 = elsewhere.m.add_vertex({5, 0, 0});
+    const std::uint32_t c1 = elsewhere.m.add_vertex({6, 0, 0});
+    const std::uint32_t c2 = elsewhere.m.add_vertex({6, 1, 0});
+    elsewhere.m.add_triangle(c0, c1, c2);
+    elsewhere.m.set_edge_soft(static_cast<std::uint32_t>(elsewhere.m.edges().size() - 1), 1);
+    cases.push_back({"hard pair, a soft edge elsewhere", std::move(elsewhere), {0, 1}, 2});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.pair.m.count_surfaces(c.faces), c.count);
