@@ -9,7 +9,10 @@
 
 namespace zelkor {
 
-inline constexpr std::uint64_t kDefaultRecordBlockBudget = std::uint64_t(512) << 20;
+// Enough for the element arrays of one model of a million quads as a load reserves them, with
+// room for edits (597 MiB in their size classes: half-edges 432, faces 72, edges 62, vertices
+// 31), so that a second load of such a model reuses them all instead of committing fresh pages.
+inline constexpr std::uint64_t kDefaultRecordBlockBudget = std::uint64_t(640) << 20;
 // A block cached longer than this goes back to the system at the next release into the cache.
 inline constexpr std::uint32_t kRecordBlockIdleMs = 300000;
 
