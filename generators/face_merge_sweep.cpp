@@ -10,7 +10,9 @@
 #include "generators/face_merge_sweep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "core/edit/corner_lookup.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/mesh.h"
+#include "core/mesh/newell_normals.h"
 #include "generators/face_merge_batch.h"
 
 namespace zelkor {
@@ -372,13 +375,20 @@ class FaceMergeSweep::Live : public MergeIndex {
 
 std::vector<std::uint32_t> FaceMergeSweep::region(std::uint32_t face_a, std::uint32_t face_b,
                                                   bool* b_in_first) {
-    std::vector<std::uint32_t> out = mesh_.flat_surface_faces(face_a);
+    // A flat surface reaches past a face only across its soft or seam sides: an island this
+    // loop built with none (they never have seams) is its own.
+    const auto flat_surface = [&](std::uint32_t f) {
+        if (f < island_.size() && island_[f] && !soft_side_[f] && mesh_.faces()[f].alive)
+            return std::vector<std::uint32_t>{f};
+        return mesh_.flat_surface_faces(f);
+    };
+    std::vector<std::uint32_t> out = flat_surface(face_a);
     // The flat surface comes in ascending id order.
     const bool inside = std::binary_search(out.begin(), out.end(), face_b);
     if (b_in_first) *b_in_first = inside;
     if (inside) return out;
     const std::size_t from_a = out.size();
-    for (const std::uint32_t f : mesh_.flat_surface_faces(face_b)) {
+    for (const std::uint32_t f : flat_surface(face_b)) {
         if (!std::binary_search(out.begin(), out.begin() + from_a, f)) out.push_back(f);
     }
     return out;
@@ -444,16 +454,92 @@ FaceMergeSweep::SideFlags FaceMergeSweep::flags_of(std::uint32_t h) const {
     return f;
 }
 
-// A face this loop built from two rings: an island (no side shared with another face), whose
-// half-edges are listed by the vertex they leave.
-void FaceMergeSweep::note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring) {
-    if (island_.size() <= face) island_.resize(std::size_t(face) + 1, 0);
+// A face this loop built from two rings: an island (no side shared with another face, SOFT
+// when some side is soft), whose half-edges are listed by the vertex they leave.
+void FaceMergeSweep::note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring,
+                                 bool soft) {
+    if (island_.size() <= face) {
+        island_.resize(std::size_t(face) + 1, 0);
+        soft_side_.resize(std::size_t(face) + 1, 0);
+    }
     island_[face] = 1;
+    soft_side_[face] = soft ? 1 : 0;
     if (leaving_.size() < mesh_.vertices().size()) leaving_.resize(mesh_.vertices().size());
     for (const std::uint32_t h : ring) {
         const std::uint32_t v = mesh_.half_edges()[h].vertex;
         if (v < leaving_.size()) leaving_[v].push_back(h);
     }
+}
+
+// The Newell sum of a ring with what tells whether it is exact. Each term, (ya - yb)(za + zb)
+// and its turns, is exact when its difference, sum and product are (each checked by its
+// rounding error); a sum of exact terms that are all whole multiples of 2^low and whose
+// absolute values add up to at most 2^(51 + low) is exact after every step, in any order, so
+// it is the sum Mesh::ring_normal and ring_newell_plane take whichever corner the ring starts
+// at, and the sum of a merged ring is that of its two parts (the shared sides' terms cancel).
+FaceMergeSweep::ExactNewell FaceMergeSweep::exact_newell(
+    const std::vector<std::uint32_t>& ring) const {
+    ExactNewell out;
+    out.low = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+               std::numeric_limits<int>::max()};
+    const auto& verts = mesh_.vertices();
+    const std::size_t n = ring.size();
+    const auto exact_sum = [](double a, double b, double& s) {
+        s = a + b;
+        const double bb = s - a;
+        return (a - (s - bb)) + (b - bb) == 0.0;
+    };
+    bool exact = n >= 3;
+    for (std::size_t i = 0; i < n && exact; ++i) {
+        if (ring[i] >= verts.size() || ring[(i + 1) % n] >= verts.size()) return out;
+        const Vec3 a = verts[ring[i]].position();
+        const Vec3 b = verts[ring[(i + 1) % n]].position();
+        const double pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z};
+        for (int k = 0; k < 3 && exact; ++k) {
+            // Component k: (p[k+1] difference) times (p[k+2] sum).
+            const int u = (k + 1) % 3, w = (k + 2) % 3;
+            double d = 0, t = 0;
+            exact = exact_sum(pa[u], -pb[u], d) && exact_sum(pa[w], pb[w], t);
+            const double term = d * t;
+            exact = exact && std::isfinite(term) && std::fma(d, t, -term) == 0.0;
+            if (!exact || term == 0.0) continue;
+            int e = 0;
+            const double m = std::frexp(term, &e);
+            const auto bits = static_cast<std::uint64_t>(std::fabs(std::ldexp(m, 53)));
+            out.low[k] = std::min(out.low[k], e - 53 + std::countr_zero(bits));
+            out.sum[k] += term;
+            out.magnitude[k] += std::fabs(term);
+        }
+    }
+    for (int k = 0; k < 3 && exact; ++k) {
+        exact = out.magnitude[k] == 0.0 ||
+                (out.low[k] > -1000 && out.magnitude[k] <= std::ldexp(1.0, 51 + out.low[k]));
+    }
+    out.exact = exact;
+    return out;
+}
+
+void FaceMergeSweep::note_plane(std::uint32_t face, const ExactNewell& sums) {
+    if (sums_.size() <= face) {
+        sums_.resize(std::size_t(face) + 1);
+        planes_.resize(std::size_t(face) + 1);
+    }
+    sums_[face] = sums;
+    RingPlane plane;
+    if (sums.exact) {
+        const double nx = sums.sum[0], ny = sums.sum[1], nz = sums.sum[2];
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (len >= 1e-12 && std::isfinite(len)) {
+            plane.ok = true;
+            plane.normal = {nx / len, ny / len, nz / len};
+        }
+    }
+    planes_[face] = plane;
+}
+
+const RingPlane* FaceMergeSweep::known_plane(std::uint32_t face) const {
+    return face < sums_.size() && sums_[face].exact && planes_[face].ok ? &planes_[face]
+                                                                         : nullptr;
 }
 
 // The half-edge of FACE that leaves V, among the listed ones (those of other faces, or of
@@ -536,6 +622,9 @@ bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const
         half_edges[b_last].next != b_run)
         return false;
     const std::size_t kept = m - plan.run;  // A's sides j2 round to j1
+    const ExactNewell a_sums = exact_newell(ring_a_);
+    bool soft = false;
+    for (std::size_t t = 0; t < kept; ++t) soft = soft || flags_of(half_a_[(j2 + t) % m]).soft;
 
     // From here on the mesh changes.
     mesh_.touch(kDirtyAll);
@@ -599,9 +688,25 @@ bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const
         h = hs[h].next;
         if (h == first_half_edge || ids_.size() > hs.size()) break;
     }
+    // The merged ring's Newell sum is A's and B's when both are exact and their sum is too;
+    // else the ring is summed as the dissolve's face is.
+    ExactNewell sums;
+    if (fb < sums_.size() && sums_[fb].exact && a_sums.exact) {
+        sums.exact = true;
+        for (int k = 0; k < 3; ++k) {
+            sums.sum[k] = a_sums.sum[k] + sums_[fb].sum[k];
+            sums.magnitude[k] = a_sums.magnitude[k] + sums_[fb].magnitude[k];
+            sums.low[k] = std::min(a_sums.low[k], sums_[fb].low[k]);
+            sums.exact = sums.exact &&
+                         (sums.magnitude[k] == 0.0 ||
+                          (sums.low[k] > -1000 &&
+                           sums.magnitude[k] <= std::ldexp(1.0, 51 + sums.low[k])));
+        }
+    }
     Face face;
     face.first_half_edge = first_half_edge;
-    face.normal = mesh_.ring_normal(ids_);
+    face.normal = sums.exact ? unit_newell(NewellSum{sums.sum[0], sums.sum[1], sums.sum[2]})
+                             : mesh_.ring_normal(ids_);
     mesh_.faces().push_back(face);
     mesh_.set_face_material(made, face_a.material);
     mesh_.set_face_layer(made, face_a.layer);
@@ -612,7 +717,8 @@ bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const
     finish_merge(old_edges, plan, result);
     std::vector<std::uint32_t> fresh(kept);
     for (std::size_t t = 0; t < kept; ++t) fresh[t] = side(t);
-    note_island(made, fresh);
+    note_island(made, fresh, soft || soft_side_[fb]);
+    note_plane(made, sums.exact ? sums : exact_newell(ids_));
     result.ok = true;
     return true;
 }
@@ -724,7 +830,10 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
         mesh_.set_face_extras(*made, face_a.extras);
         result.new_faces.push_back(*made);
         mesh_.face_half_edges_into(*made, half_a_);
-        note_island(*made, half_a_);
+        bool soft = false;
+        for (const SideFlags& f : side_flags) soft = soft || f.soft;
+        note_island(*made, half_a_, soft);
+        note_plane(*made, exact_newell(ids_));
         for (std::size_t k = 0; k < half_a_.size() && k < side_flags.size(); ++k) {
             const std::uint32_t h = half_a_[k];
             const std::uint32_t e = mesh_.half_edges()[h].edge;
@@ -786,7 +895,9 @@ std::uint64_t FaceMergeSweep::run(Mesh& mesh, const InScope& in_scope, VertexPai
                                        index.ring(on_pair[0]),
                                        on_pair[1],
                                        index.ring(on_pair[1]),
-                                       index.edges_on(pair)};
+                                       index.edges_on(pair),
+                                       nullptr,
+                                       sweep.known_plane(on_pair[1])};
         if (attempt(candidate, sweep)) ++merges;
     }
     return merges;

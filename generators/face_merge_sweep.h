@@ -4,6 +4,7 @@
 // is reached. Results and order are those of rebuilding the topology index and rescanning its
 // sorted pairs after every merge; the cost is the dissolves plus the blocks they changed.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,7 +32,8 @@ struct MergeCandidate {
     const RingPlane* plane_a = nullptr;
     const RingPlane* plane_b = nullptr;
 
-    // ring_newell_plane of each ring, the known one where there is one (the same value).
+    // ring_newell_plane of each ring, the known one where there is one (the same normal; a
+    // known plane of B may leave its centroid out).
     RingPlane newell_a(const Mesh& mesh) const {
         return plane_a ? *plane_a : ring_newell_plane(mesh, ring_a);
     }
@@ -57,6 +59,9 @@ class FaceMergeSweep {
     // the flat cosine), then B's faces not in it unless B is in it (B_IN_FIRST tells which).
     std::vector<std::uint32_t> region(std::uint32_t face_a, std::uint32_t face_b,
                                       bool* b_in_first = nullptr);
+    // The Newell plane of a face this loop built, when it is known without reading the ring
+    // (the plane ring_newell_plane gives, but its centroid, which is left zero); else null.
+    const RingPlane* known_plane(std::uint32_t face) const;
     // Mesh::dissolve_edges across the pair, keeping the loop's index current. SAME_FACING
     // tells that the caller's test found the two faces' Newell normals within its angle, facing
     // the same way. Where the faces are two that lie flat and apart from every other side and
@@ -80,7 +85,7 @@ class FaceMergeSweep {
     SideFlags flags_of(std::uint32_t half_edge) const;
     bool merge_into_island(std::uint32_t fa, std::uint32_t fb, const Face& face_a,
                            VertexPair pair, PlanarRegionResult& result);
-    void note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring);
+    void note_island(std::uint32_t face, const std::vector<std::uint32_t>& ring, bool soft);
     void finish_merge(const std::vector<std::uint32_t>& old_edges, const RingMerge& plan,
                       PlanarRegionResult& result);
     std::uint32_t leaving(std::uint32_t vertex, std::uint32_t face);
@@ -95,7 +100,20 @@ class FaceMergeSweep {
     // Faces this loop built from two rings (islands), and their half-edges by the vertex
     // each leaves.
     std::vector<std::uint8_t> island_;
+    std::vector<std::uint8_t> soft_side_;  // per island: some side soft
     std::vector<std::vector<std::uint32_t>> leaving_;
+    // Per island: the Newell sum of its ring when every term and partial sum of it is exact in
+    // doubles, in whatever order the ring is walked (see exact_newell), with its plane.
+    struct ExactNewell {
+        bool exact = false;
+        std::array<double, 3> sum{};
+        std::array<double, 3> magnitude{};  // the sum of the terms' absolute values
+        std::array<int, 3> low{};           // the lowest bit any term has
+    };
+    ExactNewell exact_newell(const std::vector<std::uint32_t>& ring) const;
+    void note_plane(std::uint32_t face, const ExactNewell& sums);
+    std::vector<ExactNewell> sums_;
+    std::vector<RingPlane> planes_;
     // What the last merge from two rings shared and erased, for the loop's index.
     std::vector<VertexPair> quick_run_;
     std::vector<std::uint32_t> quick_erased_seams_;

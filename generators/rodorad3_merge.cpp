@@ -37,7 +37,9 @@ bool rings_mergeable(const Mesh& mesh, const MergeCandidate& c, const Rodorad3Op
     const auto& n = pa.normal;
     const double d = n[0] * pb.normal[0] + n[1] * pb.normal[1] + n[2] * pb.normal[2];
     if (!((options.merge_ignore_normals ? std::fabs(d) : d) >= 0.99999)) return false;
-    if (sorted_ids({ring_a.begin(), ring_a.end()}) == sorted_ids({ring_b.begin(), ring_b.end()}))
+    // Sorted lists of different lengths are never equal.
+    if (ring_a.size() == ring_b.size() &&
+        sorted_ids({ring_a.begin(), ring_a.end()}) == sorted_ids({ring_b.begin(), ring_b.end()}))
         return false;
     if (!ring_has_corner(mesh, ring_a) || !ring_has_corner(mesh, ring_b)) return false;
     if (!options.merge_ignore_materials) {
