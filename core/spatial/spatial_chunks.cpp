@@ -154,11 +154,17 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
         if (!edge.alive) continue;
         const std::uint32_t h = edge.half_edge;
         if (h != kNoId) half_edge_notes.note(h);
-        if (h >= nh) continue;
+        if (h >= nh) {
+            if (h != kNoId) chunk->read_valid_half_edges = 0;
+            continue;
+        }
         const HalfEdge& he = hs[h];
         const std::uint32_t t = he.twin;
         if (t != kNoId) half_edge_notes.note(t);
-        if (t >= nh) continue;
+        if (t >= nh) {
+            if (t != kNoId) chunk->read_valid_half_edges = 0;
+            continue;
+        }
         const std::uint32_t va = he.vertex;
         const std::uint32_t vb = hs[t].vertex;
         if (va != kNoId) vertex_notes.note(va);
@@ -247,6 +253,7 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
         std::size_t ring_end = ring_start;
         const std::uint32_t s = face.first_half_edge;
         if (s != kNoId) half_edge_notes.note(s);
+        if (s != kNoId && s >= nh) c.read_valid_half_edges = 0;
         if (s < nh && hs[s].alive) {
             std::uint32_t g = s;
             std::uint64_t steps = 0;
@@ -264,6 +271,7 @@ std::shared_ptr<MeshSpatialIndex::FaceChunk> build_face_chunk(
                 if (g == s || g == kNoId) break;
                 if (g >= nh) {
                     half_edge_notes.note(g);
+                    c.read_valid_half_edges = 0;
                     break;
                 }
             }

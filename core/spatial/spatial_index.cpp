@@ -20,11 +20,12 @@ namespace zelkor {
 
 namespace {
 
-// Some dependency block is in the ascending list of changed blocks.
+// Some dependency block is in the ascending list of changed blocks (other than `except`).
 bool any_changed(const std::vector<std::uint32_t>& blocks,
-                 const std::vector<std::uint32_t>& changed) {
+                 const std::vector<std::uint32_t>& changed,
+                 std::uint32_t except = ~std::uint32_t{0}) {
     for (std::uint32_t d : blocks) {
-        if (std::binary_search(changed.begin(), changed.end(), d)) return true;
+        if (d != except && std::binary_search(changed.begin(), changed.end(), d)) return true;
     }
     return false;
 }
@@ -106,6 +107,25 @@ MovedVertices moved_vertices(const Mesh& mesh, const MeshSpatialIndex& previous,
     return out;
 }
 
+// The previous index's last half-edge block when it changed only by records appended after
+// the previous count (the records below it hash as they did), else none: a chunk that read
+// only ids below the count it was built at read nothing that changed in it.
+std::uint32_t half_edge_block_only_grown(const Mesh& mesh, const MeshSpatialIndex& previous,
+                                         const std::vector<std::uint32_t>& he_changed) {
+    constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    const std::uint64_t old_count = previous.half_edge_count;
+    const auto& hs = mesh.half_edges();
+    if (old_count == 0 || hs.size() < old_count) return kNone;
+    const auto b = static_cast<std::uint32_t>((old_count - 1) / kBlockSize);
+    if (b >= previous.half_edge_hashes.size() ||
+        !std::binary_search(he_changed.begin(), he_changed.end(), b)) {
+        return kNone;
+    }
+    const std::uint64_t from = std::uint64_t(b) * kBlockSize;
+    const std::uint64_t hash = hash_block_bytes(hs.data() + from, (old_count - from) * sizeof(HalfEdge));
+    return hash == previous.half_edge_hashes[b] ? b : kNone;
+}
+
 // Whether the chunk read a moved vertex: a face chunk lists the ids it read; an edge chunk
 // keeps the end positions, and one that read a moved vertex holds that vertex's old position
 // (a vertex elsewhere at the same spot only makes the chunk look stale).
@@ -141,7 +161,8 @@ std::vector<std::uint32_t> reader_blocks_to_rebuild(const Tree* old, std::vector
                                              std::uint64_t count,
                                              const std::vector<std::uint32_t>& he_changed,
                                              const std::vector<std::uint32_t>& v_changed,
-                                             const MovedVertices& moved) {
+                                             const MovedVertices& moved,
+                                             std::uint32_t he_grown) {
     if (old != nullptr && (!he_changed.empty() || !v_changed.empty())) {
         old->walk(
             [&](const auto& s) {
@@ -149,7 +170,8 @@ std::vector<std::uint32_t> reader_blocks_to_rebuild(const Tree* old, std::vector
             },
             [&](std::uint32_t b, const auto& chunk) {
                 if (b >= count) return;
-                if (any_changed(chunk.half_edge_blocks, he_changed) ||
+                if (any_changed(chunk.half_edge_blocks, he_changed,
+                                chunk.read_valid_half_edges ? he_grown : ~std::uint32_t{0}) ||
                     (any_changed(chunk.vertex_blocks, v_changed) &&
                      (!moved.known || !chunk.read_alive_vertices || reads_moved(chunk, moved)))) {
                     own.push_back(b);
@@ -268,10 +290,12 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     std::vector<std::uint32_t> he_changed;
     std::vector<std::uint32_t> v_changed;
     MovedVertices moved;
+    std::uint32_t he_grown = ~std::uint32_t{0};
     if (p != nullptr) {
         he_changed = hashes.half_edges.blocks_differing_from(&p->half_edge_hashes);
         v_changed = hashes.vertices.blocks_differing_from(&p->vertex_hashes);
         moved = moved_vertices(mesh, *p, v_changed);
+        he_grown = half_edge_block_only_grown(mesh, *p, he_changed);
     }
 
     // Jobs by kind, each kind's blocks ascending: the built chunks go into the trees in order.
@@ -282,13 +306,15 @@ std::shared_ptr<MeshSpatialIndex> build_spatial_index(const Mesh& mesh,
     const std::size_t edges_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->edge_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.edges, p ? &p->edge_hashes : nullptr),
-                                             hashes.edges.size(), he_changed, v_changed, moved)) {
+                                             hashes.edges.size(), he_changed, v_changed, moved,
+                                             he_grown)) {
         jobs.push_back(ChunkJob{1, b});
     }
     const std::size_t faces_from = jobs.size();
     for (std::uint32_t b : reader_blocks_to_rebuild(p ? &p->face_chunks : nullptr,
                                              blocks_with_new_hashes(hashes.faces, p ? &p->face_hashes : nullptr),
-                                             hashes.faces.size(), he_changed, v_changed, moved)) {
+                                             hashes.faces.size(), he_changed, v_changed, moved,
+                                             he_grown)) {
         jobs.push_back(ChunkJob{2, b});
     }
 

@@ -100,6 +100,9 @@ class MeshSpatialIndex {
         // 1 when every end vertex read was a valid id of an alive vertex: such a chunk only
         // changes with its vertex blocks when one of the vertices it read moved or died.
         std::uint8_t read_alive_vertices = 1;
+        // 1 when every half-edge id read (but -1) was below the count: appending half-edges
+        // then leaves what the chunk read as it was.
+        std::uint8_t read_valid_half_edges = 1;
     };
 
     struct FaceChunk {
@@ -120,6 +123,7 @@ class MeshSpatialIndex {
         float plane_deviation = 0.0f;
         std::uint8_t rings_valid = 1;  // every ring vertex id below the vertex count
         std::uint8_t read_alive_vertices = 1;  // and every ring vertex alive (as for an edge chunk)
+        std::uint8_t read_valid_half_edges = 1;  // as for an edge chunk
         Aabb box_a;
         Aabb box_b;
     };

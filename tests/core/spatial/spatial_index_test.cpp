@@ -286,6 +286,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_EQ(g.half_edge_blocks, w.half_edge_blocks);
         EXPECT_EQ(g.pickable, w.pickable);
         EXPECT_EQ(g.read_alive_vertices, w.read_alive_vertices);
+        EXPECT_EQ(g.read_valid_half_edges, w.read_valid_half_edges);
         EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "edge chunk tree";
     }
     ASSERT_EQ(got.face_chunks.size(), want.face_chunks.size());
@@ -299,6 +300,7 @@ void expect_same_index(const MeshSpatialIndex& got, const MeshSpatialIndex& want
         EXPECT_EQ(g.boxed_faces, w.boxed_faces);
         EXPECT_EQ(g.unboxed_faces, w.unboxed_faces);
         EXPECT_EQ(g.read_alive_vertices, w.read_alive_vertices);
+        EXPECT_EQ(g.read_valid_half_edges, w.read_valid_half_edges);
         EXPECT_TRUE(same_tree(g.tree.built(), w.tree.built())) << "face chunk tree";
     }
     EXPECT_TRUE(same_chunk_tree(got.vertex_chunks, want.vertex_chunks));
@@ -462,6 +464,49 @@ TEST(SpatialIndexBuild, DeadCornersMovedOrRevivedRebuildTheirReaders) {
     m.touch(kDirtyVertices);
     EXPECT_EQ(m.spatial_index()->face_chunks[0]->read_alive_vertices, 0u);
     EXPECT_EQ(m.spatial_index()->edge_chunks[0]->read_alive_vertices, 0u);
+}
+
+// Half-edges appended to a partly filled last block change that block's hash but none of the
+// records below the old count: the chunks that read the block keep their chunks, unless one of
+// them read a half-edge id past the count (which the appended records now fill).
+TEST(SpatialIndexBuild, AppendedHalfEdgesLeaveTheLastBlocksReadersAlone) {
+    for (const bool id_past_the_count : {false, true}) {
+        SCOPED_TRACE(id_past_the_count);
+        Mesh m;
+        add_square_row(m, 1500);  // 12,000 half-edges: block 11 holds 736
+        // Dead edges and faces after the squares, so that the appended ones land in blocks of
+        // their own and the chunks of the squares' last blocks are read-only dependents.
+        for (int i = 0; i < 2000; ++i) {
+            Edge dead;
+            dead.alive = 0;
+            m.edges().push_back(dead);
+        }
+        for (int i = 0; i < 600; ++i) {
+            Face dead;
+            dead.alive = 0;
+            m.faces().push_back(dead);
+        }
+        const std::uint32_t pointed = 5500;  // in edge block 5
+        if (id_past_the_count) {
+            m.half_edges().write(m.edges()[pointed].half_edge).twin = 12003;
+        }
+        m.touch(kDirtyAll);
+        const auto before = m.spatial_index();
+        EXPECT_EQ(before->edge_chunks[5]->read_valid_half_edges, id_past_the_count ? 0u : 1u);
+        EXPECT_EQ(before->face_chunks[1]->read_valid_half_edges, 1u);
+        spatial_fixtures::add_ring_face(m, {{9000, 0, 0}, {9001, 0, 0}, {9001, 1, 0}});
+        ASSERT_EQ(m.half_edges().size(), 12006u);
+        const auto after = m.spatial_index();
+        EXPECT_EQ(after->face_chunks[1], before->face_chunks[1]);
+        EXPECT_EQ(after->edge_chunks[5] != before->edge_chunks[5], id_past_the_count);
+        expect_same_index(*after, *build_spatial_index(m, nullptr, m.block_hashes()));
+        // A rewrite below the old count is a change again.
+        m.half_edges().write(11990).vertex = 3;
+        m.touch(kDirtyHalfEdges);
+        const auto rewritten = m.spatial_index();
+        EXPECT_NE(rewritten->face_chunks[1], after->face_chunks[1]);
+        expect_same_index(*rewritten, *build_spatial_index(m, nullptr, m.block_hashes()));
+    }
 }
 
 // The same answers in the same order from two indexes of one mesh, for boxes, points, rays
