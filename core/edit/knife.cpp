@@ -56,26 +56,128 @@ bool overlaps_grown(const Aabb& a, const Aabb& b, float pad) {
            b.min.y - pad <= a.max.y && a.min.z <= b.max.z + pad && b.min.z - pad <= a.max.z;
 }
 
+// An element near the path with the box the index tests it by.
+struct NearElement {
+    std::uint32_t id = 0;
+    Aabb box;
+};
+
+// How many times a chunk whose hierarchy no walk has prepared has its items tested in turn
+// instead (the count the index's own ascending edge query uses): the knife asks once per cut.
+constexpr std::uint32_t kScansBeforeWalks = 16;
+constexpr float kIndexPad = 0.001f;  // the index's padding of a face's corner box
+
+// Whether local face f's corner box (the corners with a valid id, padded as the index pads
+// it) meets the box; writes the padded box when it does. The minima and maxima are those
+// Aabb::include_point takes, one axis at a time: most faces lie off the box along the first.
+bool padded_face_box_meets(const MeshSpatialIndex::FaceChunk& c, std::uint32_t f,
+                           std::uint64_t vertex_count, const Aabb& reach, Aabb& box) {
+    const std::uint32_t first = c.ring_offsets[f], last = c.ring_offsets[f + 1];
+    for (float Vec3::*axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+        float lo = box.min.*axis, hi = box.max.*axis;
+        for (std::uint32_t k = first; k < last; ++k) {
+            if (c.ring_vertex_ids[k] >= vertex_count) continue;
+            lo = std::min(lo, c.ring_positions[k].*axis);
+            hi = std::max(hi, c.ring_positions[k].*axis);
+        }
+        lo -= kIndexPad;
+        hi += kIndexPad;
+        if (!(reach.max.*axis >= lo && hi >= reach.min.*axis)) return false;
+        box.min.*axis = lo;
+        box.max.*axis = hi;
+    }
+    return true;
+}
+
+// Calls take(j) for the items of the chunk's hierarchy that a walk with the box test can
+// reach: every item while no walk has prepared the hierarchy (every node box takes in the
+// item boxes below it, so take's own test of each item finds the items the walk finds).
+template <class Take>
+void chunk_items_near(const LazyBvh& tree, std::size_t items, const Aabb& reach, Take&& take) {
+    if (tree.scan_instead(kScansBeforeWalks)) {
+        for (std::size_t j = 0; j < items; ++j) take(static_cast<std::uint32_t>(j));
+    } else {
+        tree.walk([&](const Aabb& node) { return boxes_overlap(reach, node); }, take);
+    }
+}
+
+void sort_by_id(std::vector<NearElement>& list) {
+    std::sort(list.begin(), list.end(),
+              [](const NearElement& a, const NearElement& b) { return a.id < b.id; });
+}
+
+// The faces faces_in_box gives for the box, each with its padded corner box, ascending by id.
+std::vector<NearElement> faces_near(const MeshSpatialIndex& index, const Aabb& reach) {
+    std::vector<NearElement> out;
+    auto chunk = [&](std::uint32_t, const MeshSpatialIndex::FaceChunk& c) {
+        chunk_items_near(c.tree, c.boxed_faces.size(), reach, [&](std::uint32_t j) {
+            const std::uint32_t f = c.boxed_faces[j];
+            Aabb box;
+            if (padded_face_box_meets(c, f, index.vertex_count, reach, box)) {
+                out.push_back({c.face_ids[f], box});
+            }
+        });
+    };
+    index.face_chunks.walk(
+        [&](const MeshSpatialIndex::FaceSummary& s) { return boxes_overlap(reach, s.box_a); },
+        chunk);
+    sort_by_id(out);
+    return out;
+}
+
+// The edges edges_in_box gives for the box, each with its padded segment box, ascending by id.
+std::vector<NearElement> edges_near(const MeshSpatialIndex& index, const Aabb& reach) {
+    std::vector<NearElement> out;
+    auto chunk = [&](std::uint32_t, const MeshSpatialIndex::EdgeChunk& c) {
+        chunk_items_near(c.tree, c.edge_ids.size(), reach, [&](std::uint32_t j) {
+            const Vec3 a = c.first_endpoints[j], b = c.second_endpoints[j];
+            if (overlaps_padded_segment(reach, a, b)) {
+                out.push_back({c.edge_ids[j], padded_segment_box(a, b)});
+            }
+        });
+    };
+    index.edge_chunks.walk(
+        [&](const MeshSpatialIndex::EdgeSummary& s) { return boxes_overlap(reach, s.box); }, chunk);
+    sort_by_id(out);
+    return out;
+}
+
+bool box_within(const Aabb& inner, const Aabb& outer) {
+    return outer.min.x <= inner.min.x && inner.max.x <= outer.max.x && outer.min.y <= inner.min.y &&
+           inner.max.y <= outer.max.y && outer.min.z <= inner.min.z && inner.max.z <= outer.max.z;
+}
+
 // The mesh's faces and edges as the knife searches them. The spatial index is taken once, at
 // the start; it stays right for every face and edge that was there then (vertices do not move,
 // a split side keeps within its old box, dead ones are passed over), and what the cut makes
 // (ids only grow) is looked at directly. Asking the mesh's index after every split would
-// rebuild it for the whole mesh once per point. Answers come in ascending id order, as the
-// index's sorted answers did.
+// rebuild it for the whole mesh once per point. The index is asked once for the path's box
+// grown by a few snaps, and a question inside that box is answered from that list with the
+// index's own box test (one that reaches past it asks the index); answers come in ascending id
+// order, as the index's sorted answers did. Where each chunk of the index spreads over the
+// whole model, every chunk meets any box, and a walk of each question would build the
+// hierarchy of every chunk on the model's first cut.
 class PathRegion {
   public:
-    explicit PathRegion(Mesh& mesh)
+    PathRegion(Mesh& mesh, const std::vector<Vec3>& path)
         : mesh_(mesh),
           index_(mesh.spatial_index()),
           first_new_face_(mesh.faces().size()),
-          first_new_edge_(mesh.edges().size()) {}
+          first_new_edge_(mesh.edges().size()) {
+        for (const Vec3& p : path) reach_.include_point(p);
+        reach_.min -= Vec3{4 * kSnap, 4 * kSnap, 4 * kSnap};
+        reach_.max += Vec3{4 * kSnap, 4 * kSnap, 4 * kSnap};
+        if (index_ != nullptr) {
+            near_faces_ = faces_near(*index_, reach_);
+            near_edges_ = edges_near(*index_, reach_);
+        }
+    }
 
     // Alive faces whose corner box, grown by kSnap, meets the box.
     std::vector<std::uint32_t> faces_touching(const Aabb& box) const {
-        std::vector<std::uint32_t> old;
-        index_->faces_in_box(box, old);
-        std::sort(old.begin(), old.end());
-        old.erase(std::unique(old.begin(), old.end()), old.end());
+        const std::vector<std::uint32_t> old =
+            ask(near_faces_, box,
+                [&](std::vector<std::uint32_t>& ids) { index_->faces_in_box(box, ids); });
         std::vector<std::uint32_t> out;
         for (std::uint32_t f : old) {
             if (f < first_new_face_ && mesh_.faces()[f].alive) out.push_back(f);
@@ -96,10 +198,10 @@ class PathRegion {
     // Calls visit(e) in ascending id order for every edge that may lie within kSnap of p.
     template <class Visit>
     void for_each_edge_near(Vec3 p, Visit&& visit) const {
-        std::vector<std::uint32_t> old;
-        index_->edges_in_box(box_around(p, p, kSnap), old);
-        std::sort(old.begin(), old.end());
-        old.erase(std::unique(old.begin(), old.end()), old.end());
+        const Aabb box = box_around(p, p, kSnap);
+        const std::vector<std::uint32_t> old =
+            ask(near_edges_, box,
+                [&](std::vector<std::uint32_t>& ids) { index_->edges_in_box(box, ids); });
         for (std::uint32_t e : old) {
             if (e < first_new_edge_) visit(std::uint64_t{e});
         }
@@ -121,10 +223,31 @@ class PathRegion {
     }
 
   private:
+    // The old elements the index gives for the box, ascending without repeats: from the list
+    // near the path when the box lies inside its reach, else through query(ids).
+    template <class Query>
+    std::vector<std::uint32_t> ask(const std::vector<NearElement>& near, const Aabb& box,
+                                   Query&& query) const {
+        std::vector<std::uint32_t> ids;
+        if (index_ != nullptr && box_within(box, reach_)) {
+            for (const NearElement& n : near) {
+                if (boxes_overlap(box, n.box)) ids.push_back(n.id);
+            }
+            return ids;
+        }
+        query(ids);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        return ids;
+    }
+
     Mesh& mesh_;
     std::shared_ptr<MeshSpatialIndex> index_;
     std::uint64_t first_new_face_ = 0;
     std::uint64_t first_new_edge_ = 0;
+    Aabb reach_;
+    std::vector<NearElement> near_faces_;
+    std::vector<NearElement> near_edges_;
 };
 
 // The new face stands for the old one: material, layer (-1 kept: the layer setter refuses
@@ -312,7 +435,7 @@ KnifeResult Mesh::knife_path(const std::vector<Vec3>& path) {
     for (const Vec3& p : path) {
         if (!is_finite(p)) return result;  // refused before anything changes
     }
-    PathRegion region(*this);
+    PathRegion region(*this, path);
     auto splice = [&](std::uint32_t v) {
         const Vec3 p = vertices_[v].position();
         return splice_vertex_into_listed_faces(*this, v,

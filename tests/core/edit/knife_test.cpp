@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/mesh/mesh.h"
+#include "core/spatial/spatial_index.h"
 #include "edit_fixtures.h"
 
 namespace zelkor {
@@ -216,6 +217,125 @@ TEST(Knife, SegmentsAcrossSeamJoinedPiecesSplitTheWholePiece) {
             found = found || all;
         }
         EXPECT_TRUE(found) << corner[0].x << "," << corner[0].y;
+    }
+}
+
+// Every record of the mesh and its curve count folded into one number (FNV-1a over the bytes
+// of each vertex, half-edge, edge and face, pads included: they are always zero).
+std::uint64_t record_digest(const Mesh& m) {
+    std::uint64_t d = 1469598103934665603ull;
+    auto bytes = [&d](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            d ^= p[i];
+            d *= 1099511628211ull;
+        }
+    };
+    for (const Vertex& v : m.vertices()) bytes(&v, sizeof v);
+    for (const HalfEdge& h : m.half_edges()) bytes(&h, sizeof h);
+    for (const Edge& e : m.edges()) bytes(&e, sizeof e);
+    for (const Face& f : m.faces()) bytes(&f, sizeof f);
+    const std::uint64_t curves = m.curves().size();
+    bytes(&curves, sizeof curves);
+    return d;
+}
+
+// The six sides of the unit cube, each n x n squares split into two triangles, the sides'
+// triangles interleaved in id order (so that every block of faces and of edges spreads over
+// the whole cube), outward and linked.
+Mesh interleaved_triangle_box(std::uint32_t n) {
+    Mesh m;
+    std::vector<std::uint32_t> ids((n + 1) * (n + 1) * (n + 1), kNoId);
+    auto vertex = [&](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+        std::uint32_t& id = ids[(x * (n + 1) + y) * (n + 1) + z];
+        if (id == kNoId) id = m.add_vertex({float(x) / n, float(y) / n, float(z) / n});
+        return id;
+    };
+    auto quad = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+        m.add_triangle(a, b, c);
+        m.add_triangle(a, c, d);
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            quad(vertex(i, j, 0), vertex(i, j + 1, 0), vertex(i + 1, j + 1, 0), vertex(i + 1, j, 0));
+            quad(vertex(i, j, n), vertex(i + 1, j, n), vertex(i + 1, j + 1, n), vertex(i, j + 1, n));
+            quad(vertex(i, 0, j), vertex(i + 1, 0, j), vertex(i + 1, 0, j + 1), vertex(i, 0, j + 1));
+            quad(vertex(i, n, j), vertex(i, n, j + 1), vertex(i + 1, n, j + 1), vertex(i + 1, n, j));
+            quad(vertex(0, i, j), vertex(0, i, j + 1), vertex(0, i + 1, j + 1), vertex(0, i + 1, j));
+            quad(vertex(n, i, j), vertex(n, i + 1, j), vertex(n, i + 1, j + 1), vertex(n, i, j + 1));
+        }
+    }
+    m.link_shared_edges();
+    return m;
+}
+
+// Two triangles over a 100 x 100 square with a 4 x 4 grid of unit quads beside it.
+Mesh long_sides_beside_a_grid() {
+    Mesh m = linked_grid();
+    const std::uint32_t a = m.add_vertex({10, 0, 0}), b = m.add_vertex({110, 0, 0});
+    const std::uint32_t c = m.add_vertex({110, 100, 0}), d = m.add_vertex({10, 100, 0});
+    m.add_triangle(a, b, c);
+    m.add_triangle(a, c, d);
+    m.link_shared_edges();
+    return m;
+}
+
+// The knife answers its edge and face questions from one look at the index near the path,
+// scanning the chunks whose hierarchy no walk has built: the records it leaves are those of
+// the knife that asked the index at every point and segment (the digests were taken with it),
+// whether the index's hierarchies were built before the cut or not, and on meshes whose
+// blocks each spread over the whole model.
+TEST(Knife, PathsGiveTheSameRecordsWithOrWithoutBuiltHierarchies) {
+    const Mesh box = interleaved_triangle_box(24);
+    const Mesh beside = long_sides_beside_a_grid();
+    const float s = 1.0f / 24;
+    struct Case {
+        const char* what;
+        const Mesh* mesh;
+        std::vector<Vec3> path;
+        bool cuts;
+        std::uint64_t digest;
+    };
+    std::vector<Vec3> row;
+    for (int k = 0; k < 10; ++k) row.push_back({(5.0f + 0.5f * k) * s, 7.5f * s, 1.0f});
+    const std::vector<Case> cases = {
+        {"ten points over the top through one row", &box, row, true, 3225732362755861719ull},
+        {"down a side", &box, {{1, 3.5f * s, 1}, {1, 3.5f * s, 0}}, true, 14388910716557286539ull},
+        {"over an edge of the box", &box,
+         {{3.5f * s, 1, 1}, {3.5f * s, 1, 0.5f}, {3.5f * s, 0.5f, 1}}, true,
+         15646284940383371630ull},
+        {"from inside a triangle to a side", &box, {{2.2f * s, 2.7f * s, 1}, {2.2f * s, 3 * s, 1}},
+         true, 3208116906871124820ull},
+        {"across the grid", &beside, {{0.5f, 0, 0}, {0.5f, 2.5f, 0}, {3.5f, 2.5f, 0}}, true,
+         10067538777189907840ull},
+        // Within the snap of a long side and a 2e-5th of it from its end: the end vertex,
+        // 2 mm away, is spliced into the faces round it.
+        {"next to a far corner", &beside, {{10.002f, 0.0f, 0}, {10.5f, 0.5f, 0}}, true,
+         7410270159336568812ull},
+        {"nowhere near the mesh", &beside, {{-50, -50, 3}, {-40, -45, 3}}, false,
+         6878915456275380331ull},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t digests[2] = {0, 0};
+        bool changed = false;
+        for (int built = 0; built < 2; ++built) {
+            Mesh m = *c.mesh;
+            if (built != 0) {
+                // Walks over everything build every hierarchy of the index the knife takes.
+                const auto index = m.spatial_index();
+                Aabb all;
+                all.min = {-1e6f, -1e6f, -1e6f};
+                all.max = {1e6f, 1e6f, 1e6f};
+                std::vector<std::uint32_t> ids;
+                index->faces_in_box(all, ids);
+                index->edges_in_box(all, ids);
+            }
+            changed = m.knife_path(c.path).ok != 0;
+            digests[built] = record_digest(m);
+        }
+        EXPECT_EQ(changed, c.cuts) << c.what;
+        EXPECT_EQ(digests[0], digests[1]) << c.what;
+        EXPECT_EQ(digests[0], c.digest) << c.what;
     }
 }
 
