@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -82,6 +84,15 @@ std::string indexed(std::string_view kind, std::uint64_t i, std::string_view fie
     s += ' ' + std::to_string(i) + "'s ";
     s.append(field);
     return s;
+}
+
+// True when every value lies within the bound: a record's checks then name nothing, and the
+// names they would build are not written (the check runs after every edit, over every
+// material of the library).
+bool all_within(std::initializer_list<float> values) {
+    bool within = true;
+    for (float v : values) within &= is_model_coordinate(v);
+    return within;
 }
 
 // Every point of a mesh that its file carries, in the order they are written (the vertices
@@ -256,6 +267,11 @@ LocalBounds local_bounds(const Mesh& mesh) {
 // the moved box, so the points inside hold.
 bool box_within(const Aabb& box, const Mat4& world) {
     if (box.is_empty()) return true;
+    // Under no placement each moved corner is the corner itself (1 * x + 0 * y + 0 * z + 0 is
+    // x for a finite box): the box's own two corners decide, without eight products.
+    static const Mat4 kIdentity;
+    if (std::equal(std::begin(world.m), std::end(world.m), std::begin(kIdentity.m)))
+        return is_model_point(box.min) && is_model_point(box.max);
     for (int k = 0; k < 8; ++k) {
         const Vec3 corner{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
                           (k & 4) ? box.max.z : box.min.z};
@@ -358,6 +374,10 @@ std::string dimension_fault(const Dimension& d) {
 }
 
 std::string scene_fault(const Scene& s) {
+    if (all_within({s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, s.up.x, s.up.y,
+                    s.up.z, s.fov, s.props.ortho_height, s.props.fog}) &&
+        std::all_of(s.photo_match.begin(), s.photo_match.end(), is_model_coordinate))
+        return {};
     const auto f = [&s](std::string_view field) { return named("scene", s.name, field); };
     std::string r = first_of([&] { return coordinate_fault(f("eye"), s.eye); },
                              [&] { return coordinate_fault(f("target"), s.target); },
@@ -372,12 +392,17 @@ std::string scene_fault(const Scene& s) {
 }
 
 std::string section_fault(const SectionPlane& s) {
+    if (all_within({s.point.x, s.point.y, s.point.z, s.normal.x, s.normal.y, s.normal.z})) return {};
     return first_of(
         [&] { return coordinate_fault(named("section plane", s.name, "point"), s.point); },
         [&] { return vector_fault(named("section plane", s.name, "normal"), s.normal); });
 }
 
 std::string light_fault(const Light& l) {
+    if (all_within({l.position.x, l.position.y, l.position.z, l.direction.x, l.direction.y,
+                    l.direction.z, l.up.x, l.up.y, l.up.z, l.size[0], l.size[1], l.colour[0],
+                    l.colour[1], l.colour[2], l.intensity, l.cone_inner, l.cone_outer}))
+        return {};
     const auto f = [&l](std::string_view field) { return named("light", l.name, field); };
     return first_of([&] { return coordinate_fault(f("position"), l.position); },
                     [&] { return vector_fault(f("direction"), l.direction); },
@@ -398,6 +423,9 @@ std::string label_fault(const TextLabel& l) {
 }
 
 std::string material_fault(const Material& m) {
+    if (all_within({m.albedo[0], m.albedo[1], m.albedo[2], m.opacity, m.roughness, m.metallic,
+                    m.uv_scale[0], m.uv_scale[1], m.uv_offset[0], m.uv_offset[1], m.uv_rotation}))
+        return {};
     const auto f = [&m](std::string_view field) {
         return named("material", m.name.empty() ? m.id : m.name, field);
     };
@@ -444,14 +472,22 @@ std::string model_bound_fault(const Document& document, const MaterialLibrary& m
     for (std::size_t i = 0; r.empty() && i < d.labels.size(); ++i) r = label_fault(d.labels[i]);
     if (!r.empty()) return r;
 
-    // Each mesh is bounded once, then tested under each of its placements. The placement's
-    // name (NAME()) is written only for a fault: a model of 100,000 nodes holds none.
-    std::unordered_map<const Mesh*, LocalBounds> bounded;
+    // A mesh is bounded in its own coordinates and tested under its placement; a definition's
+    // mesh, which its instances share, is bounded once for all of them. The placement's name
+    // (NAME()) is written only for a fault: a model of 100,000 nodes holds none.
+    const auto placed_by = [](const Mesh& mesh, const LocalBounds& local, const Mat4& world,
+                              const auto& name) {
+        if (local.fault.empty() && box_within(local.box, world)) return std::string();
+        return placed_fault(mesh, local, world, name());
+    };
     const auto placed = [&](const Mesh& mesh, const Mat4& world, const auto& name) {
-        auto it = bounded.find(&mesh);
-        if (it == bounded.end()) it = bounded.emplace(&mesh, local_bounds(mesh)).first;
-        if (it->second.fault.empty() && box_within(it->second.box, world)) return std::string();
-        return placed_fault(mesh, it->second, world, name());
+        return placed_by(mesh, local_bounds(mesh), world, name);
+    };
+    std::unordered_map<const Mesh*, LocalBounds> shared;
+    const auto placed_shared = [&](const Mesh& mesh, const Mat4& world, const auto& name) {
+        auto it = shared.find(&mesh);
+        if (it == shared.end()) it = shared.emplace(&mesh, local_bounds(mesh)).first;
+        return placed_by(mesh, it->second, world, name);
     };
     const SceneNode* root = d.root();
     if (root == nullptr) return {};
@@ -477,8 +513,11 @@ std::string model_bound_fault(const Document& document, const MaterialLibrary& m
         const Mat4 placement = stack.back().second * node->transform;
         stack.pop_back();
         if (!placement_within(placement)) r = node_placement_fault(*node, placement);
+        const auto name = [node] { return node_subject(*node); };
         if (r.empty())
-            r = placed(d.node_mesh(node), placement, [node] { return node_subject(*node); });
+            r = node->kind == SceneNode::ComponentInstance
+                    ? placed_shared(d.node_mesh(node), placement, name)
+                    : placed(d.node_mesh(node), placement, name);
         if (!r.empty()) return r;
         push_children(node, placement);
     }

@@ -464,3 +464,54 @@ TEST(ModelBounds, ALargeMeshCheckedAgainAfterEachWriteAnswersAsAFreshCopy) {
         EXPECT_EQ(check(), expected) << step.what << " (checked twice)";
     }
 }
+
+// Each value a material, scene, light or section plane holds is checked, whichever it is: set
+// past the bound alone, it is named.
+TEST(ModelBounds, EveryValueOfARecordIsNamedPastTheBound) {
+    const auto each = [](auto make, auto fields, auto fault_of) {
+        auto probe = make();
+        const std::size_t n = fields(probe).size();
+        for (std::size_t i = 0; i < n; ++i) {
+            auto record = make();
+            EXPECT_EQ(fault_of(record), "") << i;
+            *fields(record)[i] = 2e12f;
+            EXPECT_NE(fault_of(record), "") << "value " << i;
+        }
+    };
+    each([] { return Material{}; },
+         [](Material& m) {
+             return std::vector<float*>{&m.albedo[0],    &m.albedo[1],    &m.albedo[2],
+                                        &m.opacity,      &m.roughness,    &m.metallic,
+                                        &m.uv_scale[0],  &m.uv_scale[1],  &m.uv_offset[0],
+                                        &m.uv_offset[1], &m.uv_rotation};
+         },
+         [](const Material& m) { return material_fault(m); });
+    each([] {
+             Scene s;
+             s.photo_match = {0.5f, 0.25f};
+             return s;
+         },
+         [](Scene& s) {
+             return std::vector<float*>{&s.eye.x,    &s.eye.y,    &s.eye.z,  &s.target.x,
+                                        &s.target.y, &s.target.z, &s.up.x,   &s.up.y,
+                                        &s.up.z,     &s.fov,      &s.props.ortho_height,
+                                        &s.props.fog, &s.photo_match[0], &s.photo_match[1]};
+         },
+         [](const Scene& s) { return scene_fault(s); });
+    each([] { return Light{}; },
+         [](Light& l) {
+             return std::vector<float*>{&l.position.x,  &l.position.y,  &l.position.z,
+                                        &l.direction.x, &l.direction.y, &l.direction.z,
+                                        &l.up.x,        &l.up.y,        &l.up.z,
+                                        &l.size[0],     &l.size[1],     &l.colour[0],
+                                        &l.colour[1],   &l.colour[2],   &l.intensity,
+                                        &l.cone_inner,  &l.cone_outer};
+         },
+         [](const Light& l) { return light_fault(l); });
+    each([] { return SectionPlane{}; },
+         [](SectionPlane& s) {
+             return std::vector<float*>{&s.point.x,  &s.point.y,  &s.point.z,
+                                        &s.normal.x, &s.normal.y, &s.normal.z};
+         },
+         [](const SectionPlane& s) { return section_fault(s); });
+}
