@@ -149,18 +149,21 @@ class MergeIndex {
     // the merged face keeps name it through A's and B's ids, the shared pairs RUN lose both
     // faces, and of the edge records erased only those with a seam leave the lists (the rest,
     // and the merged face's own, have no seam, which is all the lists are asked about).
+    // RING is taken (it is left holding a spare buffer).
     void merged(std::uint32_t a, std::uint32_t b, std::uint32_t made,
-                const std::vector<std::uint32_t>& ring, const std::vector<VertexPair>& run,
+                std::vector<std::uint32_t>& ring, const std::vector<VertexPair>& run,
                 const std::vector<std::uint32_t>& erased_seams) {
         grow();
         const std::uint32_t to = made;
         forward_[a] = to;
         forward_[b] = to;
+        ring_of_[made].swap(ring);
+        // The larger of the old rings' buffers is kept for the next merged ring.
+        ring.swap(ring_of_[a].capacity() > ring_of_[b].capacity() ? ring_of_[a] : ring_of_[b]);
         for (const std::uint32_t f : {a, b}) {
             ring_of_[f].clear();
             valid_[f] = 0;
         }
-        ring_of_[made] = ring;
         valid_[made] = 1;
         // A's and B's corners stay listed, standing for the merged face.
         for (const VertexPair p : run) {
@@ -357,6 +360,8 @@ class MergeIndex {
 
 thread_local bool t_quick_dissolves = true;
 
+float coordinate_of(Vec3 p, int k) { return k == 0 ? p.x : k == 1 ? p.y : p.z; }
+
 // Coordinates up to this size keep the dissolve's float plane coordinates well inside the
 // margin between the sides' separation and its welding tolerance.
 constexpr double kQuickMagnitude = 512.0;
@@ -537,6 +542,33 @@ void FaceMergeSweep::note_plane(std::uint32_t face, const ExactNewell& sums) {
     planes_[face] = plane;
 }
 
+void FaceMergeSweep::note_level(std::uint32_t face, const std::vector<std::uint32_t>& ring) {
+    if (level_axis_.size() <= face) {
+        level_axis_.resize(std::size_t(face) + 1, -1);
+        level_.resize(std::size_t(face) + 1, 0.0f);
+        ring_size_.resize(std::size_t(face) + 1, 0);
+    }
+    ring_size_[face] = static_cast<std::uint32_t>(ring.size());
+    level_axis_[face] = -1;
+    if (ring.empty()) return;
+    const auto& verts = mesh_.vertices();
+    for (int k = 0; k < 3; ++k) {
+        const auto coordinate = [&](std::uint32_t v) { return coordinate_of(verts[v].position(), k); };
+        const float c = coordinate(ring[0]);
+        if (std::all_of(ring.begin(), ring.end(), [&](std::uint32_t v) { return coordinate(v) == c; })) {
+            level_axis_[face] = static_cast<std::int8_t>(k);
+            level_[face] = c;
+            return;
+        }
+    }
+}
+
+int FaceMergeSweep::level_axis(std::uint32_t face, float& level) const {
+    if (face >= level_axis_.size()) return -1;
+    level = level_[face];
+    return level_axis_[face];
+}
+
 const RingPlane* FaceMergeSweep::known_plane(std::uint32_t face) const {
     return face < sums_.size() && sums_[face].exact && planes_[face].ok ? &planes_[face]
                                                                          : nullptr;
@@ -672,21 +704,22 @@ bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const
         hs.write(tb_first).next = side(kept - 1) + 1;
         hs.write(tb_last).prev = side(0) + 1;
     }
-    // B's shared sides lose their face, its kept ones name the merged face.
+    // B's shared sides lose their face, its kept ones name the merged face (on the walk that
+    // reads the merged ring).
     for (const std::uint32_t h : shared) hs.write(h).face = kNoId;
-    for (std::uint32_t h = b_first;; h = hs[h].next) {
-        hs.write(h).face = made;
-        if (h == b_last) break;
-    }
     clear_face_alive(mesh_.faces().write(fb));
     result.faces_removed = 2;
     const std::uint32_t first_half_edge =
         plan.start == j1 ? b_first : side((plan.start + m - j2) % m);
-    ids_.clear();
-    for (std::uint32_t h = first_half_edge;;) {
-        ids_.push_back(hs[h].vertex);
-        h = hs[h].next;
-        if (h == first_half_edge || ids_.size() > hs.size()) break;
+    const std::size_t length = m + ring_size_[fb] - 2 * plan.run;
+    ids_.resize(length);
+    {
+        std::uint32_t h = first_half_edge;
+        for (std::size_t k = 0; k < length; ++k) {
+            if (h < h0) hs.write(h).face = made;
+            ids_[k] = hs[h].vertex;
+            h = hs[h].next;
+        }
     }
     // The merged ring's Newell sum is A's and B's when both are exact and their sum is too;
     // else the ring is summed as the dissolve's face is.
@@ -719,6 +752,22 @@ bool FaceMergeSweep::merge_into_island(std::uint32_t fa, std::uint32_t fb, const
     for (std::size_t t = 0; t < kept; ++t) fresh[t] = side(t);
     note_island(made, fresh, soft || soft_side_[fb]);
     note_plane(made, sums.exact ? sums : exact_newell(ids_));
+    // Level along B's axis when A is too.
+    float level = 0.0f;
+    const int axis = level_axis(fb, level);
+    if (level_axis_.size() <= made) {
+        level_axis_.resize(std::size_t(made) + 1, -1);
+        level_.resize(std::size_t(made) + 1, 0.0f);
+        ring_size_.resize(std::size_t(made) + 1, 0);
+    }
+    ring_size_[made] = static_cast<std::uint32_t>(length);
+    level_axis_[made] = -1;
+    if (axis >= 0 && std::all_of(ring_a_.begin(), ring_a_.end(), [&](std::uint32_t v) {
+            return coordinate_of(mesh_.vertices()[v].position(), axis) == level;
+        })) {
+        level_axis_[made] = static_cast<std::int8_t>(axis);
+        level_[made] = level;
+    }
     result.ok = true;
     return true;
 }
@@ -755,7 +804,8 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
             !(dot(face_b.normal, frame.normal) > 0.5f))
             return false;
     }
-    if (fb < island_.size() && island_[fb]) return merge_into_island(fa, fb, face_a, pair, result);
+    if (fb < island_.size() && island_[fb] && fb < ring_size_.size())
+        return merge_into_island(fa, fb, face_a, pair, result);
     mesh_.face_vertices_into(fb, ring_b_);
     mesh_.face_half_edges_into(fb, half_b_);
     const std::size_t nb = ring_b_.size();
@@ -834,6 +884,7 @@ bool FaceMergeSweep::quick_dissolve(const std::vector<std::uint32_t>& faces, Ver
         for (const SideFlags& f : side_flags) soft = soft || f.soft;
         note_island(*made, half_a_, soft);
         note_plane(*made, exact_newell(ids_));
+        note_level(*made, ids_);
         for (std::size_t k = 0; k < half_a_.size() && k < side_flags.size(); ++k) {
             const std::uint32_t h = half_a_[k];
             const std::uint32_t e = mesh_.half_edges()[h].edge;
@@ -890,7 +941,7 @@ std::uint64_t FaceMergeSweep::run(Mesh& mesh, const InScope& in_scope, VertexPai
     VertexPair pair;
     while (merges < limit && index.next(pair)) {
         const std::vector<std::uint32_t> on_pair = index.faces_on(pair);
-        const MergeCandidate candidate{pair,
+        MergeCandidate candidate{pair,
                                        on_pair[0],
                                        index.ring(on_pair[0]),
                                        on_pair[1],
@@ -898,6 +949,7 @@ std::uint64_t FaceMergeSweep::run(Mesh& mesh, const InScope& in_scope, VertexPai
                                        index.edges_on(pair),
                                        nullptr,
                                        sweep.known_plane(on_pair[1])};
+        candidate.level_axis_b = sweep.level_axis(on_pair[1], candidate.level_b);
         if (attempt(candidate, sweep)) ++merges;
     }
     return merges;

@@ -5,6 +5,7 @@
 // sorted pairs after every merge; the cost is the dissolves plus the blocks they changed.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -31,6 +32,10 @@ struct MergeCandidate {
     const std::vector<std::uint32_t>* edges = nullptr;
     const RingPlane* plane_a = nullptr;
     const RingPlane* plane_b = nullptr;
+    // Where the caller knows it: the axis along which every vertex of B's ring has the
+    // coordinate LEVEL_B (-1 when not known).
+    int level_axis_b = -1;
+    float level_b = 0.0f;
 
     // ring_newell_plane of each ring, the known one where there is one (the same normal; a
     // known plane of B may leave its centroid out).
@@ -39,6 +44,17 @@ struct MergeCandidate {
     }
     RingPlane newell_b(const Mesh& mesh) const {
         return plane_b ? *plane_b : ring_newell_plane(mesh, ring_b);
+    }
+    // ring_within_plane of B's ring. When the plane's normal is a unit axis along which B's
+    // ring is level with the plane's point, every distance is exactly zero: the ring is not
+    // read (its coordinates are finite, as the caller guarantees with the level).
+    bool b_within_plane(const Mesh& mesh, const RingPlane& plane, double tolerance) const {
+        const int k = level_axis_b;
+        if (k >= 0 && k < 3 && plane.ok && std::fabs(plane.normal[k]) == 1.0 &&
+            plane.normal[(k + 1) % 3] == 0.0 && plane.normal[(k + 2) % 3] == 0.0 &&
+            plane.centroid[k] == double(level_b) && tolerance >= 0.0)
+            return true;
+        return ring_within_plane(mesh, ring_b, plane, tolerance);
     }
 };
 
@@ -62,6 +78,9 @@ class FaceMergeSweep {
     // The Newell plane of a face this loop built, when it is known without reading the ring
     // (the plane ring_newell_plane gives, but its centroid, which is left zero); else null.
     const RingPlane* known_plane(std::uint32_t face) const;
+    // The axis along which every vertex of a face this loop built has one coordinate, and
+    // that coordinate; -1 when there is none or the face is not one of those.
+    int level_axis(std::uint32_t face, float& level) const;
     // Mesh::dissolve_edges across the pair, keeping the loop's index current. SAME_FACING
     // tells that the caller's test found the two faces' Newell normals within its angle, facing
     // the same way. Where the faces are two that lie flat and apart from every other side and
@@ -114,6 +133,10 @@ class FaceMergeSweep {
     void note_plane(std::uint32_t face, const ExactNewell& sums);
     std::vector<ExactNewell> sums_;
     std::vector<RingPlane> planes_;
+    std::vector<std::int8_t> level_axis_;
+    std::vector<float> level_;
+    std::vector<std::uint32_t> ring_size_;  // per island: its ring's length
+    void note_level(std::uint32_t face, const std::vector<std::uint32_t>& ring);
     // What the last merge from two rings shared and erased, for the loop's index.
     std::vector<VertexPair> quick_run_;
     std::vector<std::uint32_t> quick_erased_seams_;

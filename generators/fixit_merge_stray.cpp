@@ -38,7 +38,7 @@ bool rings_mergeable(const Mesh& mesh, const MergeCandidate& c) {
     const auto& n = pa.normal;
     if (!(n[0] * pb.normal[0] + n[1] * pb.normal[1] + n[2] * pb.normal[2] >= 0.99999)) return false;
     return ring_within_plane(mesh, c.ring_a, pa, 1e-4) &&
-           ring_within_plane(mesh, c.ring_b, pa, 1e-4);
+           c.b_within_plane(mesh, pa, 1e-4);
 }
 
 }  // namespace

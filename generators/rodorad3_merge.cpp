@@ -56,7 +56,7 @@ bool rings_mergeable(const Mesh& mesh, const MergeCandidate& c, const Rodorad3Op
         }
     }
     return ring_within_plane(mesh, ring_a, pa, 2.54e-5) &&
-           ring_within_plane(mesh, ring_b, pa, 2.54e-5);
+           c.b_within_plane(mesh, pa, 2.54e-5);
 }
 
 // The corner coordinate of the face at the last ring position of the vertex; false when the
