@@ -238,10 +238,12 @@ void faces_holding(const FaceChunk& c, std::uint32_t vertex, Visit&& visit) {
 // that holds the vertex, the walk only those in the nodes the position reaches.
 void MeshSpatialIndex::faces_at_vertex_ascending(std::uint32_t vertex, Vec3 position,
                                                  std::vector<std::uint32_t>& out) const {
-    // Opening a face chunk's nodes down to a point partitions and reboxes some two thousand
-    // items, some 240,000 instructions on a grid's chunk, where a search of its rings costs a
-    // few thousand: a chunk is searched until its searches have cost about a quarter of its
-    // hierarchy, and walked after that.
+    // Preparing a face chunk's hierarchy and opening its nodes down to a point partitions and
+    // reboxes some two thousand items, about 240,000 instructions on a grid's chunk, where a
+    // search of its rings costs some 12,000. A chunk is searched for its first 64 questions
+    // (once, up to some three times its hierarchy's cost) and walked after that: the chunks an
+    // edit's refresh has just rebuilt, and those round them, then take an edit's handful of
+    // questions for several edits without a hierarchy that those questions would not repay.
     constexpr std::uint32_t kScansBeforeWalks = 64;
     const std::size_t from = out.size();
     const Aabb point{position, position};
