@@ -23,10 +23,14 @@ std::uint64_t Mesh::relink_edges_near_vertices(const std::vector<std::uint32_t>&
         std::erase_if(faces,
                       [&](std::uint32_t f) { return f >= faces_.size() || !faces_[f].alive; });
     } else if (caches_.spatial_index != nullptr) {
-        // The edges found are sorted below, so the order of the faces does not matter.
+        // The edges found are sorted below, so the order of the faces does not matter; the
+        // ascending query reads a chunk's rings instead of building its hierarchy for the
+        // first few questions, and the index is current, so it holds each vertex where it is.
         const std::shared_ptr<MeshSpatialIndex> index = spatial_index();
         for (std::uint32_t v : vertices) {
-            if (v < vertices_.size()) index->faces_at_vertex(v, vertices_[v].position(), faces);
+            if (v < vertices_.size()) {
+                index->faces_at_vertex_ascending(v, vertices_[v].position(), faces);
+            }
         }
         std::sort(faces.begin(), faces.end());
         faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
