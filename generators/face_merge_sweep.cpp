@@ -408,6 +408,7 @@ PlanarRegionResult FaceMergeSweep::dissolve(const std::vector<std::uint32_t>& fa
     const std::uint32_t epoch = open_block_epoch();
     PlanarRegionResult result;
     const bool quick = same_facing && t_quick_dissolves && quick_dissolve(faces, pair, result);
+    if (quick) ++merges_;
     if (quick && live_ && result.new_faces.size() == 1) {
         live_->merged(faces[0], faces[1], result.new_faces[0], ids_, quick_run_,
                       quick_erased_seams_);
@@ -420,15 +421,27 @@ PlanarRegionResult FaceMergeSweep::dissolve(const std::vector<std::uint32_t>& fa
         std::optional<FacesNearBoxScope> near_scope;
         if (live_) near_scope.emplace(mesh_, near_box);
         result = mesh_.dissolve_edges(faces, pair.first, pair.second);
-        // The arrangement may weld, split and add points: the sides are asked again.
-        if (result.ok) apart_ = -1;
+        // The arrangement may weld, split and add points: the sides are asked again (when
+        // enough merges have passed since the last time).
+        if (result.ok) {
+            apart_ = -1;
+            ++merges_;
+        }
     }
     if (live_) live_->refresh(epoch, vertex_count, face_count, half_edge_count, edge_count);
     return result;
 }
 
 bool FaceMergeSweep::sides_apart() {
+    // The test reads the whole mesh: it waits for a few merges, and after a dissolve of the
+    // mesh's own it is asked again only once merges as many as a sixty-fourth of the faces
+    // have passed, so that it costs a few steps a merge, whatever the mix.
     if (apart_ < 0) {
+        const std::uint64_t wait =
+            checked_ ? std::max<std::uint64_t>(64, mesh_.faces().size() / 64) : 4;
+        if (merges_ - checked_at_ < wait) return false;
+        checked_ = true;
+        checked_at_ = merges_;
         std::vector<VertexPair> sides;
         std::vector<std::uint32_t> ring, sorted;
         for (std::uint64_t f = 0; f < mesh_.faces().size(); ++f) {

@@ -114,6 +114,9 @@ class FaceMergeSweep {
     // until asked. Merges built from two rings only take sides away, so it stays true until
     // a dissolve of the mesh's own.
     int apart_ = -1;
+    bool checked_ = false;
+    std::uint64_t checked_at_ = 0;  // the merges made when it was last asked
+    std::uint64_t merges_ = 0;      // the merges this sweep's dissolves made
     std::vector<std::uint32_t> ring_a_, ring_b_, half_a_, half_b_, ids_;
     std::vector<std::uint32_t> slot_;  // per vertex: its position in B's ring, or none
     // Faces this loop built from two rings (islands), and their half-edges by the vertex
