@@ -83,9 +83,13 @@ void ngon_ring_records(const Mesh& m, std::vector<std::uint32_t>& edge_ids,
     const auto& hs = m.half_edges();
     const auto& es = m.edges();
     std::vector<std::uint8_t> seen(es.size(), 0);
+    // The half-edges are marked and read off in id order: the ascending list without repeats
+    // that sorting the ids gave, for one pass over the marks instead of a sort of them all.
+    std::vector<std::uint8_t> half_edge_seen(hs.size(), 0);
     std::vector<std::uint32_t> ring;
     edge_ids.clear();
     half_edge_ids.clear();
+    std::uint64_t marked = 0;
     for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
         if (m.face_side_count(static_cast<std::uint32_t>(f)) < 4) continue;
         m.face_half_edges_into(static_cast<std::uint32_t>(f), ring);
@@ -95,13 +99,17 @@ void ngon_ring_records(const Mesh& m, std::vector<std::uint32_t>& edge_ids,
             seen[e] = 1;
             edge_ids.push_back(e);
             for (std::uint32_t x : {es[e].half_edge, h, hs[h].twin}) {
-                if (x < hs.size()) half_edge_ids.push_back(x);
+                if (x < hs.size() && half_edge_seen[x] == 0) {
+                    half_edge_seen[x] = 1;
+                    ++marked;
+                }
             }
         }
     }
-    std::sort(half_edge_ids.begin(), half_edge_ids.end());
-    half_edge_ids.erase(std::unique(half_edge_ids.begin(), half_edge_ids.end()),
-                        half_edge_ids.end());
+    half_edge_ids.reserve(marked);
+    for (std::uint64_t h = 0; h < half_edge_seen.size() && half_edge_ids.size() < marked; ++h) {
+        if (half_edge_seen[h] != 0) half_edge_ids.push_back(static_cast<std::uint32_t>(h));
+    }
 }
 
 template <class T>
