@@ -73,20 +73,21 @@ constexpr float kIndexPad = 0.001f;  // the index's padding of a face's corner b
 bool padded_face_box_meets(const MeshSpatialIndex::FaceChunk& c, std::uint32_t f,
                            std::uint64_t vertex_count, const Aabb& reach, Aabb& box) {
     const std::uint32_t first = c.ring_offsets[f], last = c.ring_offsets[f + 1];
-    for (float Vec3::*axis : {&Vec3::x, &Vec3::y, &Vec3::z}) {
-        float lo = box.min.*axis, hi = box.max.*axis;
+    const std::uint32_t* ids = c.ring_vertex_ids.data();
+    const Vec3* points = c.ring_positions.data();
+    auto axis_meets = [&](auto coordinate, float& lo, float& hi, float reach_lo, float reach_hi) {
         for (std::uint32_t k = first; k < last; ++k) {
-            if (c.ring_vertex_ids[k] >= vertex_count) continue;
-            lo = std::min(lo, c.ring_positions[k].*axis);
-            hi = std::max(hi, c.ring_positions[k].*axis);
+            if (ids[k] >= vertex_count) continue;
+            lo = std::min(lo, coordinate(points[k]));
+            hi = std::max(hi, coordinate(points[k]));
         }
         lo -= kIndexPad;
         hi += kIndexPad;
-        if (!(reach.max.*axis >= lo && hi >= reach.min.*axis)) return false;
-        box.min.*axis = lo;
-        box.max.*axis = hi;
-    }
-    return true;
+        return reach_hi >= lo && hi >= reach_lo;
+    };
+    return axis_meets([](Vec3 p) { return p.x; }, box.min.x, box.max.x, reach.min.x, reach.max.x) &&
+           axis_meets([](Vec3 p) { return p.y; }, box.min.y, box.max.y, reach.min.y, reach.max.y) &&
+           axis_meets([](Vec3 p) { return p.z; }, box.min.z, box.max.z, reach.min.z, reach.max.z);
 }
 
 // Calls take(j) for the items of the chunk's hierarchy that a walk with the box test can
