@@ -4,8 +4,9 @@
 // the split-curve pass with up to 4,000 candidate pieces, and undo plus redo of a run that
 // closed one box among a million faces. Sizes grow by two or four so the growth can be read:
 // near linear means the time per face (or merge, or piece) stays flat. The merge also reports
-// the sizes of the record arrays it leaves: the loop builds every merged face anew, so its
-// half-edges grow with the sum of the merged rings; the one pass builds each face once. The
+// the sizes of the record arrays it leaves: the one pass builds each face once, the loop
+// merges into the faces it built in place (a merge through the dissolve would build the
+// merged face anew, and the half-edges would grow with the sum of the merged rings). The
 // test command's single run uses 1,000 cubes for the whole-model run and 2,000 for undo and
 // redo.
 #include <benchmark/benchmark.h>
