@@ -102,14 +102,15 @@ class LazyBvh {
 };
 
 // Inclusive on all six faces: touching boxes overlap.
-inline bool boxes_overlap(const Aabb& query, const Aabb& node) {
+[[gnu::always_inline]] inline bool boxes_overlap(const Aabb& query, const Aabb& node) {
     return query.max.x >= node.min.x && node.max.x >= query.min.x && query.max.y >= node.min.y &&
            node.max.y >= query.min.y && query.max.z >= node.min.z && node.max.z >= query.min.z;
 }
 
 // One axis of the slab test: narrows [t0, t1] to the slab; false once it is empty. A
 // direction with |d| < 1e-12 needs lo <= o <= hi.
-inline bool ray_slab_axis(float o, float d, float lo, float hi, float& t0, float& t1) {
+[[gnu::always_inline]] inline bool ray_slab_axis(float o, float d, float lo, float hi,
+                                                float& t0, float& t1) {
     if (std::fabs(d) < 1e-12f) return lo <= o && o <= hi;
     float ta = (lo - o) / d;
     float tb = (hi - o) / d;
@@ -122,7 +123,8 @@ inline bool ray_slab_axis(float o, float d, float lo, float hi, float& t0, float
 // Slab test of the ray o + t d against a box: false on a miss, else the interval [t0, t1]
 // (t0 negative when o lies inside). An axis with |d| < 1e-12 needs min <= o <= max. Inline:
 // it is the inner step of every ray walk.
-inline bool ray_box_slab(Vec3 o, Vec3 d, const Aabb& box, float& t0, float& t1) {
+[[gnu::always_inline]] inline bool ray_box_slab(Vec3 o, Vec3 d, const Aabb& box, float& t0,
+                                               float& t1) {
     t0 = -1e30f;
     t1 = 1e30f;
     return ray_slab_axis(o.x, d.x, box.min.x, box.max.x, t0, t1) &&
@@ -131,7 +133,8 @@ inline bool ray_box_slab(Vec3 o, Vec3 d, const Aabb& box, float& t0, float& t1) 
 }
 
 // A slab hit within the maximum parameter: t1 >= 0 and t0 <= t_max; t0 is written.
-inline bool ray_hits_box(Vec3 origin, Vec3 direction, const Aabb& box, float t_max, float& t0) {
+[[gnu::always_inline]] inline bool ray_hits_box(Vec3 origin, Vec3 direction, const Aabb& box,
+                                               float t_max, float& t0) {
     float t1 = 0.0f;
     if (!ray_box_slab(origin, direction, box, t0, t1)) return false;
     return t1 >= 0.0f && t0 <= t_max;
