@@ -10,11 +10,14 @@
 #include <new>
 #include <optional>
 
+#include "core/commands/face_split_commands.h"
 #include "core/foundation/parallel.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/erase.h"
 #include "core/mesh/mesh.h"
+#include "core/persist/mesh_block.h"
+#include "core/persist/number_text.h"
 #include "edit_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
 
@@ -462,6 +465,111 @@ TEST(TriangulateAll, AClosedBoxStaysClosedOnItsEighteenEdges) {
     EXPECT_EQ(faceless_edges(box), 0u);
     EXPECT_EQ(box.link_shared_edges(), 0u);
     for (std::uint32_t f : box.alive_faces()) testing::expect_sides_consistent(box, f);
+}
+
+// FNV-1a over bytes.
+struct Fnv {
+    std::uint64_t d = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            d ^= b[i];
+            d *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void records(const StampedArray<T>& array) {
+        const std::uint64_t n = array.size();
+        bytes(&n, sizeof(n));
+        if (n != 0) bytes(array.data(), n * sizeof(T));
+    }
+};
+
+// Every byte of the mesh's vertex, half-edge, edge and face records and its layer bits.
+std::uint64_t records_digest(const Mesh& m) {
+    Fnv f;
+    f.records(m.vertices());
+    f.records(m.half_edges());
+    f.records(m.edges());
+    f.records(m.faces());
+    const std::uint64_t bits = m.layer_bits().size();
+    f.bytes(&bits, sizeof(bits));
+    for (std::uint64_t w : m.layer_bits().words()) f.bytes(&w, sizeof(w));
+    return f.d;
+}
+
+// The mesh as the model file writes it.
+std::uint64_t saved_digest(const Mesh& m) {
+    std::string text;
+    NumberWriter w{&text};
+    write_mesh_block(w, m);
+    Fnv f;
+    f.bytes(text.data(), text.size());
+    return f.d;
+}
+
+// The records, the saved text and the undo and redo of the command on fixtures that take
+// each path of the whole-mesh form (faces linked in place, or by the search over vertex
+// pairs), pinned by digests taken before the linking in place was made cheaper, on one
+// thread and on eight.
+TEST(TriangulateAll, RecordsSavedTextAndUndoKeepTheirPinnedDigests) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        std::uint64_t count;
+        std::uint64_t after;   // records after the command's first run
+        std::uint64_t saved;   // the saved text then
+        std::uint64_t before;  // records after its undo (the appended records dead)
+    };
+    std::vector<Case> cases;
+    Mesh box;
+    testing::add_cube(box, 2.0f);
+    Mesh half = soft_quad_grid(30, 30);
+    for (std::uint32_t f = 0; f < 900; f += 2) half.triangulate_face(f);
+    half.link_shared_edges();
+    for (std::uint32_t f = 1; f < 900; f += 34) half.erase_face(f);
+    for (std::uint32_t f = 3; f < 900; f += 10) half.faces().write(f).layer = kInvalidLayer;
+    cases.push_back({"linked soft and hidden quad grid", soft_quad_grid(70, 60), 4200,
+                     11258172184132169456ull, 18309277652586191580ull, 8474685652446321552ull});
+    // Past the bulk erase's threshold and many parallel chunks.
+    cases.push_back({"large linked quad grid", soft_quad_grid(300, 240), 72000,
+                     17886939039684227054ull, 4766746108262815464ull, 9819941304609915166ull});
+    cases.push_back({"triangles, n-gons, holes and faces off every layer",
+                     mixed_grid(60, 40, false), 1781, 9966289975616188553ull,
+                     9802216258372870319ull, 17922271421054868423ull});
+    cases.push_back({"rings that repeat an id", mixed_grid(30, 20, true), 444,
+                     13231573390711151875ull, 17959519627505449134ull, 15042314620653263163ull});
+    cases.push_back({"quads on shared corners, unlinked", soft_quad_grid(30, 20, true), 600,
+                     13098953893279031684ull, 4141182300827037876ull, 13643243929015995644ull});
+    cases.push_back({"hexagon islands", hexagon_row(300), 300, 6006574813511869757ull,
+                     1174071662307686549ull, 15925683519010657537ull});
+    cases.push_back(
+        {"box", box, 6, 9006881722846103789ull, 381941980621045278ull, 3615903713956550773ull});
+    cases.push_back({"quads between triangles and holes", half, 423, 5727586287725492411ull,
+                     8699284409327335710ull, 18198799874582004966ull});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t threads : {1u, 8u}) {
+            SCOPED_TRACE(threads);
+            ParallelThreadLimit limit(threads);
+            Mesh plain = c.mesh;
+            EXPECT_EQ(plain.triangulate_all(), c.count);
+            EXPECT_EQ(records_digest(plain), c.after);
+            EXPECT_EQ(saved_digest(plain), c.saved);
+            Mesh m = c.mesh;
+            TriangulateAllCommand command(&m);
+            command.redo();
+            EXPECT_EQ(command.count, c.count);
+            EXPECT_EQ(records_digest(m), c.after);
+            command.undo();
+            EXPECT_EQ(records_digest(m), c.before);
+            command.redo();
+            EXPECT_EQ(records_digest(m), c.after);
+            EXPECT_EQ(saved_digest(m), c.saved);
+            command.undo();
+            EXPECT_EQ(records_digest(m), c.before);
+        }
+    }
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
