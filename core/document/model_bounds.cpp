@@ -336,6 +336,8 @@ std::string placement_fault(std::string_view what, const Mat4& m) {
 }
 
 std::string node_placement_fault(const SceneNode& node, const Mat4& world) {
+    // The node's name is written only for a fault: the load asks this of every node it reads.
+    if (placement_within(world)) return {};
     return placement_fault(node_subject(node) + "'s", world);
 }
 

@@ -110,38 +110,174 @@ std::string_view instance_placement(std::string_view entry) {
     return entry;
 }
 
-// An instance entry: definition id TAB name TAB placement. Creates the
-// instance under PARENT unless the id is empty or the placement does not read; the instance
-// made, or null.
-SceneNode* read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
-                               LineFields& fields) {
+// The placement text of a GROUP line: what follows its name.
+std::string_view group_placement(std::string_view line) {
+    std::string_view rest = line.substr(std::min<std::size_t>(6, line.size()));
+    take_field(rest);
+    return rest;
+}
+
+// One word of a placement's flags (see read_node_flags) into its fields; false for a word that
+// is neither a flag nor a whole number (a tag), which the flags pass over.
+bool read_flag_word(std::string_view w, std::int32_t& tag, bool& has_tag, bool& visible,
+                    bool& locked, NodeExtras& extras) {
+    std::int32_t number = 0;
+    if (node_starts_with(w, "M:")) {
+        if (whole_int(w.substr(2), number)) extras.material = number;
+    } else if (node_starts_with(w, "A:")) {
+        const std::size_t eq = w.find('=', 2);
+        if (eq != std::string_view::npos) {
+            extras.attributes.emplace_back(percent_decode(w.substr(2, eq - 2)),
+                                           percent_decode(w.substr(eq + 1)));
+        }
+    } else if (w == "SC0") {
+        extras.cast_shadows = false;
+    } else if (w == "SR0") {
+        extras.receive_shadows = false;
+    } else if (w == "v0") {
+        visible = false;
+    } else if (w == "v1") {
+        visible = true;
+    } else if (w == "L1") {
+        locked = true;
+    } else if (w == "L0") {
+        locked = false;
+    } else if (whole_int(w, number)) {
+        tag = number;
+        has_tag = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The placement of the N numbers V that begin a placement text: 16 are a transform, 3 a
+// translation, 4 a translation and a tag; false for any other count.
+bool placement_from_numbers(const float* v, int n, Mat4& transform, std::int32_t& tag,
+                            bool& has_tag) {
+    has_tag = false;
+    tag = -1;
+    if (n == 16) {
+        for (int i = 0; i < 16; ++i) transform.m[i] = v[i];
+    } else if (n == 3 || n == 4) {
+        transform = Mat4::translation({v[0], v[1], v[2]});
+        if (n == 4) {
+            has_tag = true;
+            const float t = std::trunc(v[3]);
+            // A tag that no int holds names no tag.
+            tag = (t >= -2147483648.0f && t < 2147483648.0f) ? static_cast<std::int32_t>(t) : -1;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A placement whose every word is plain: 16, 3 or 4 decimal numbers, each within the model's
+// bound, then flag words and a tag, the words one space or one tab apart. Such a text holds no
+// word the checks refuse and no entry past the bound, and it reads to what formatted extraction
+// reads from it (the stream's numbers end at the sixteenth or at the first word that begins
+// with a letter, where it reads nothing), so it is read here in one pass, each number checked
+// as it is parsed. False, with N as it was, for any other text: the caller checks that one
+// word by word and reads it with the stream. The writer writes only this form, and the stream's
+// extraction and the checks' second and third parse of every number were most of what a node
+// cost to load.
+bool read_plain_placement(std::string_view placement, NodeFields& n) {
+    std::string_view rest = placement;
+    // The next word of REST after its one separator (none before the first); false when the
+    // text does not go on in plain words.
+    bool first = true;
+    const auto next_word = [&rest, &first](std::string_view& word) {
+        if (!first) {
+            if (rest.front() != ' ' && rest.front() != '\t') return false;
+            rest.remove_prefix(1);
+        }
+        first = false;
+        word = rest.substr(0, rest.find_first_of(" \t"));
+        rest.remove_prefix(word.size());
+        return !word.empty() && word.find_first_of("\n\v\f\r") == std::string_view::npos;
+    };
+    float v[16];
+    int count = 0;
+    std::string_view word;
+    bool flag_word = false;  // WORD is the first word after the numbers
+    while (!rest.empty()) {
+        if (!next_word(word)) return false;
+        if (count == 16) {
+            flag_word = true;
+            break;
+        }
+        LineCursor cur(word);
+        float x = 0.0f;
+        cur.read_real(x);
+        if (!cur.failed && cur.length == 0) {
+            if (!is_model_coordinate(x)) return false;
+            v[count++] = x;
+            continue;
+        }
+        if (!ascii_letter(word.front())) return false;
+        flag_word = true;
+        break;
+    }
+    NodeFields read;
+    if (!placement_from_numbers(v, count, read.transform, read.tag, read.has_tag)) return false;
+    while (flag_word) {
+        if (!read_flag_word(word, read.tag, read.has_tag, read.visible, read.locked, read.extras))
+            return false;
+        if (rest.empty()) break;
+        if (!next_word(word)) return false;
+    }
+    n = std::move(read);
+    return true;
+}
+
+// The instance of an entry (definition id TAB name TAB placement) whose placement N holds,
+// made under PARENT unless the id is empty; the instance made, or null.
+SceneNode* make_instance(Document& document, SceneNode* parent, std::string_view entry,
+                         NodeFields& n) {
     std::string_view rest = entry;
     const std::string definition_id(take_field(rest));
     const std::string name(take_field(rest));
     if (definition_id.empty()) return nullptr;
-    NodeFields n;
-    if (!read_node_placement(fields.reset(rest), n.transform, n.tag, n.has_tag, n.visible, n.locked,
-                             n.extras)) {
-        return nullptr;
-    }
     SceneNode* node = document.create_instance(parent, definition_id, name, n.transform, false);
     if (node != nullptr) n.apply_to(*node);
     return node;
 }
 
-// A GROUP line's name and placement, made into a group under PARENT.
-SceneNode* create_group_from_line(Document& document, SceneNode* parent, std::string_view line,
-                                  LineFields& fields) {
-    std::string_view rest = line.substr(6);
-    const std::string name(take_field(rest));
+// An instance entry read with the stream: the instance is made under PARENT unless the id is
+// empty or the placement does not read; the instance made, or null.
+SceneNode* read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
+                               LineFields& fields) {
     NodeFields n;
-    if (!read_node_placement(fields.reset(rest), n.transform, n.tag, n.has_tag, n.visible, n.locked,
-                             n.extras)) {
-        n = NodeFields();  // a bad placement keeps the group, at the identity
+    if (!read_node_placement(fields.reset(instance_placement(entry)), n.transform, n.tag,
+                             n.has_tag, n.visible, n.locked, n.extras)) {
+        return nullptr;
     }
-    SceneNode* group = document.create_group(parent, name);
+    return make_instance(document, parent, entry, n);
+}
+
+// The group of a GROUP line whose placement N holds, made under PARENT.
+SceneNode* make_group(Document& document, SceneNode* parent, std::string_view line,
+                      NodeFields& n) {
+    std::string_view rest = line.substr(6);
+    SceneNode* group = document.create_group(parent, std::string(take_field(rest)));
     n.apply_to(*group);
     return group;
+}
+
+// A GROUP line's name and placement read with the stream, made into a group under PARENT.
+SceneNode* create_group_from_line(Document& document, SceneNode* parent, std::string_view line,
+                                  LineFields& fields) {
+    NodeFields n;
+    if (!read_node_placement(fields.reset(group_placement(line)), n.transform, n.tag, n.has_tag,
+                             n.visible, n.locked, n.extras)) {
+        n = NodeFields();  // a bad placement keeps the group, at the identity
+    }
+    return make_group(document, parent, line, n);
 }
 
 }  // namespace
@@ -277,22 +413,8 @@ bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, b
         ++n;
     }
     in.clear();
-    has_tag = false;
-    tag = -1;
     visible = true;
-    if (n == 16) {
-        for (int i = 0; i < 16; ++i) transform.m[i] = v[i];
-    } else if (n == 3 || n == 4) {
-        transform = Mat4::translation({v[0], v[1], v[2]});
-        if (n == 4) {
-            has_tag = true;
-            const float t = std::trunc(v[3]);
-            // A tag that no int holds names no tag.
-            tag = (t >= -2147483648.0f && t < 2147483648.0f) ? static_cast<std::int32_t>(t) : -1;
-        }
-    } else {
-        return false;
-    }
+    if (!placement_from_numbers(v, n, transform, tag, has_tag)) return false;
     read_node_flags(in, tag, has_tag, visible, locked, extras);
     return true;
 }
@@ -300,34 +422,7 @@ bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, b
 void read_node_flags(std::istream& in, std::int32_t& tag, bool& has_tag, bool& visible,
                      bool& locked, NodeExtras& extras) {
     std::string word;
-    while (in >> word) {
-        std::string_view w = word;
-        std::int32_t number = 0;
-        if (node_starts_with(w, "M:")) {
-            if (whole_int(w.substr(2), number)) extras.material = number;
-        } else if (node_starts_with(w, "A:")) {
-            const std::size_t eq = w.find('=', 2);
-            if (eq != std::string_view::npos) {
-                extras.attributes.emplace_back(percent_decode(w.substr(2, eq - 2)),
-                                               percent_decode(w.substr(eq + 1)));
-            }
-        } else if (w == "SC0") {
-            extras.cast_shadows = false;
-        } else if (w == "SR0") {
-            extras.receive_shadows = false;
-        } else if (w == "v0") {
-            visible = false;
-        } else if (w == "v1") {
-            visible = true;
-        } else if (w == "L1") {
-            locked = true;
-        } else if (w == "L0") {
-            locked = false;
-        } else if (whole_int(w, number)) {
-            tag = number;
-            has_tag = true;
-        }
-    }
+    while (in >> word) read_flag_word(word, tag, has_tag, visible, locked, extras);
 }
 
 bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
@@ -355,14 +450,18 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
         }
         return true;
     };
-    const auto group_placement = [](std::string_view line) {
-        std::string_view rest = line.substr(std::min<std::size_t>(6, line.size()));
-        take_field(rest);
-        return rest;
+    // A GROUP line opens its group under PARENT.
+    const auto open_group = [&](SceneNode* parent_group, std::string_view group_line) {
+        const std::string_view placement = group_placement(group_line);
+        if (NodeFields n; read_plain_placement(placement, n)) {
+            open_groups.push_back(make_group(document, parent_group, group_line, n));
+            return true;
+        }
+        if (!numbers_read("GROUP", placement)) return false;
+        open_groups.push_back(create_group_from_line(document, parent_group, group_line, fields));
+        return placed_within(open_groups.back(), "GROUP", placement);
     };
-    if (!numbers_read("GROUP", group_placement(first_line))) return false;
-    open_groups.push_back(create_group_from_line(document, parent, first_line, fields));
-    if (!placed_within(open_groups.back(), "GROUP", group_placement(first_line))) return false;
+    if (!open_group(parent, first_line)) return false;
     std::string line;
     while (!open_groups.empty()) {
         if (!std::getline(in, line)) return report_truncated_block("GROUP");
@@ -370,15 +469,17 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
             resolve_dimension_edge_anchors(open_groups.back()->mesh);
             open_groups.pop_back();
         } else if (is_group_line(line)) {
-            if (!numbers_read("GROUP", group_placement(line))) return false;
-            open_groups.push_back(
-                create_group_from_line(document, open_groups.back(), line, fields));
-            if (!placed_within(open_groups.back(), "GROUP", group_placement(line))) return false;
+            if (!open_group(open_groups.back(), line)) return false;
         } else if (is_instance_line(line)) {
             const std::string_view entry = std::string_view(line).substr(9);
-            if (!numbers_read("INSTANCE", instance_placement(entry))) return false;
+            const std::string_view placement = instance_placement(entry);
+            if (NodeFields n; read_plain_placement(placement, n)) {
+                make_instance(document, open_groups.back(), entry, n);
+                continue;
+            }
+            if (!numbers_read("INSTANCE", placement)) return false;
             const SceneNode* node = read_instance_entry(document, open_groups.back(), entry, fields);
-            if (!placed_within(node, "INSTANCE", instance_placement(entry))) return false;
+            if (!placed_within(node, "INSTANCE", placement)) return false;
         } else if (line == "MESH") {
             if (!std::getline(in, line)) return report_truncated_block("GROUP");
             if (!read_mesh_block(in, line, open_groups.back()->mesh)) return false;
@@ -494,6 +595,10 @@ bool read_instances(std::istream& in, const std::string& header_line, ReadTarget
     LineFields fields;
     return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line,
                                                                    std::uint64_t i) {
+        if (NodeFields n; read_plain_placement(instance_placement(line), n)) {
+            make_instance(t.document, t.document.root(), line, n);
+            return true;
+        }
         if (auto bad = first_bad_placement_word(instance_placement(line), false)) {
             return report_entry_bad_number(in, "INSTANCES", i, *bad);
         }

@@ -562,6 +562,73 @@ TEST(NativeFormat, NodePlacementsAndFlags) {
     EXPECT_TRUE(kids[1]->visible);
 }
 
+// Every placement text makes the node that formatted extraction reads from it, whether the
+// reader takes it in one pass (plain numbers within the bound, one blank apart) or word by
+// word: a top-level instance, a group and an instance inside that group, each against
+// read_node_placement over a string stream of the same text.
+TEST(NativeFormat, PlacementsReadAsFormattedExtractionReadsThem) {
+    const std::string m16 = "0.5 0 -0 0 0 1 0 0 0 0 2.5e-05 0 7.25 -8 1e+11 1";
+    const std::string cases[] = {
+        m16,
+        m16 + "\t5\tv0\tL1\tM:2\tSC0\tSR0\tA:k%20x=v%3D",
+        m16 + "\tv1\tL0\tM:x\tA:novalue\t7",
+        m16 + " 3",                     // a tag after a space
+        m16 + "\t2.5",                  // a number that is no tag: passed over
+        m16 + "\t99999999999",          // a whole number past an int: passed over
+        m16 + "\tv0\t\tL1",             // an empty word between the tabs
+        "1 2 3",
+        "1\t2\t3",
+        "1 2 3\t4",
+        "1 2 3 4\tv0\tL1",
+        "1 2 3\tv0\t6",                 // the tag after a flag is read as a flag word
+        "1 2 3\t16777217",              // a fourth number: a float, then the tag
+        "1 2 3\t2147483648",            // a tag no int holds
+        "-1.5 .5 5.\tSC0",
+        "1e-50 2 3",                    // too small for a float
+        " 1 2 3",
+        "1  2 3",
+        "1 2 3 4 5",
+        "1 2",
+        "v0",
+        "",
+        "1 0 0 0 0 1 0 0 0 0 1 0 7 8 9",
+        "1 0 0 0 0 1 0 0 0 0 1 0 7 8 9 1 0",
+    };
+    for (const std::string& placement : cases) {
+        Mat4 transform;
+        std::int32_t tag = -1;
+        bool has_tag = false, visible = true, locked = false;
+        NodeExtras extras;
+        std::istringstream in(placement);
+        in.imbue(std::locale::classic());
+        const bool made =
+            read_node_placement(in, transform, tag, has_tag, visible, locked, extras);
+        auto p = parse(file_with("INSTANCES 1\nd\tn\t" + placement + "\nGROUPS 1\nGROUP\tg\t" +
+                                 placement + "\nINSTANCE\td\ti\t" + placement +
+                                 "\nENDGROUP\n"));
+        ASSERT_TRUE(p->ok) << placement << ": " << p->message;
+        const auto& top = p->document.root()->children;
+        ASSERT_EQ(top.size(), made ? 2u : 1u) << placement;
+        const SceneNode& group = *top.back();
+        ASSERT_EQ(group.children.size(), made ? 1u : 0u) << placement;
+        std::vector<const SceneNode*> nodes = {&group};
+        if (made) nodes = {top[0].get(), &group, group.children[0].get()};
+        for (const SceneNode* node : nodes) {
+            const bool read = made;  // a group whose placement does not read stands at the identity
+            EXPECT_EQ(node->transform, read ? transform : Mat4()) << placement;
+            EXPECT_EQ(node->tag, read && has_tag ? tag : -1) << placement;
+            EXPECT_EQ(node->visible, read ? visible : true) << placement;
+            EXPECT_EQ(node->locked, read && locked) << placement;
+            EXPECT_EQ(node->material, read ? extras.material : -1) << placement;
+            EXPECT_EQ(node->cast_shadows, read ? extras.cast_shadows : true) << placement;
+            EXPECT_EQ(node->receive_shadows, read ? extras.receive_shadows : true) << placement;
+            EXPECT_EQ(node->attributes,
+                      read ? extras.attributes : decltype(extras.attributes){})
+                << placement;
+        }
+    }
+}
+
 TEST(NativeFormat, DefinitionAndGroupRecords) {
     auto p = parse(
         file_with("DEFINITIONS 3\nnot a def\nDEF \tid1\tName\tCat\textra\nMESH\nVERTICES 0\nFACES "
