@@ -45,20 +45,30 @@ std::size_t ring_length(const StampedArray<Face>& faces, const StampedArray<Half
     return walk_ring(faces, hes, face, [&](std::uint32_t) { ++n; }) ? n : 0;
 }
 
-// Counted, sized once, then filled by index: the rings of every face pass over the mesh
-// come through here, and a growth check (or a reallocation) per id cost more than the walk.
+// One walk into a small array on the stack, copied into OUT at once when the ring ends (a
+// longer ring goes on growing OUT): the rings of every face pass over the mesh come through
+// here, and a growth check per id, or a first walk that counts the ring, cost as much as the
+// walk itself.
 template <class IdOf>
 void fill_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
                std::uint32_t face, std::vector<std::uint32_t>& out, IdOf id_of) {
-    const std::size_t n = ring_length(faces, hes, face);
-    if (n == 0) {
+    constexpr std::size_t kHeld = 16;
+    std::uint32_t held[kHeld];
+    std::size_t n = 0;
+    const bool read = walk_ring(faces, hes, face, [&](std::uint32_t h) {
+        if (n < kHeld) {
+            held[n] = id_of(h);
+        } else {
+            if (n == kHeld) out.assign(held, held + kHeld);
+            out.push_back(id_of(h));
+        }
+        ++n;
+    });
+    if (!read) {
         out.clear();
-        return;
+    } else if (n <= kHeld) {
+        out.assign(held, held + n);
     }
-    out.resize(n);
-    std::uint32_t* ids = out.data();
-    std::size_t i = 0;
-    walk_ring(faces, hes, face, [&](std::uint32_t h) { ids[i++] = id_of(h); });
 }
 
 }  // namespace

@@ -50,6 +50,46 @@ TEST(QueriesTest, LoopingRingYieldsEmptyAnswers) {
     EXPECT_EQ(m.face_center(f), Vec3());
 }
 
+// The ring copies into a list a caller keeps from face to face: whatever the list held and
+// however long the ring (short rings and rings past any small fixed room alike), the list is
+// the ring in walk order, or empty when the walk fails.
+TEST(QueriesTest, RingCopiesIntoAKeptListOfAnyLength) {
+    for (const std::size_t sides : {3u, 4u, 15u, 16u, 17u, 33u, 200u}) {
+        SCOPED_TRACE(sides);
+        Mesh m;
+        std::vector<Vec3> points;
+        for (std::size_t i = 0; i < sides; ++i) {
+            const double a = 6.283185307179586 * static_cast<double>(i) / static_cast<double>(sides);
+            points.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0.0f});
+        }
+        const std::vector<std::uint32_t> ids = add_points(m, points);
+        const std::uint32_t f = *m.add_ngon(ids);
+        std::vector<std::uint32_t> walked;
+        std::uint32_t h = m.faces()[f].first_half_edge;
+        do {
+            walked.push_back(h);
+            h = m.half_edges()[h].next;
+        } while (h != m.faces()[f].first_half_edge);
+        for (const std::size_t stale : {0u, 5u, 16u, 300u}) {
+            std::vector<std::uint32_t> ring(stale, 0xDEADu);
+            m.face_vertices_into(f, ring);
+            EXPECT_EQ(ring, ids);
+            ring.assign(stale, 0xDEADu);
+            m.face_half_edges_into(f, ring);
+            EXPECT_EQ(ring, walked);
+        }
+        // A ring that loops back short of its first half-edge gives nothing, even after the
+        // walk has passed the room it started in.
+        m.half_edges().write(walked[sides - 1]).next = walked[sides - 2];
+        std::vector<std::uint32_t> ring(7, 0xDEADu);
+        m.face_vertices_into(f, ring);
+        EXPECT_TRUE(ring.empty());
+        ring.assign(40, 0xDEADu);
+        m.face_half_edges_into(f, ring);
+        EXPECT_TRUE(ring.empty());
+    }
+}
+
 TEST(QueriesTest, DeadFaceAndDeadLaterHalfEdge) {
     Mesh m;
     const std::uint32_t f = add_unit_square(m);
