@@ -31,7 +31,12 @@ int longest_axis(Vec3 extent) {
     return 2;
 }
 
-using BuildItem = LazyBvh::Work;
+// An item beside its box, so that the build reads and moves boxes in order instead of through
+// the item order.
+struct BuildItem {
+    Aabb box;
+    std::uint32_t item;
+};
 
 // The box of the items of work[begin, end) and the axis a split of them takes: the longest
 // axis of their centres' box.
@@ -125,6 +130,34 @@ LazyBvh::LazyBvh(std::vector<Aabb> boxes) {
     state_ = std::move(state);
 }
 
+namespace {
+
+// Aabb::expand and Aabb::include_point with the same comparisons in the same order (so the
+// same result, not-a-number coordinates and signed zeros included), written out so that an
+// opening's loop keeps both boxes in registers.
+[[gnu::always_inline]] inline void expand_box(Aabb& box, const Aabb& o) {
+    box.min = {std::min(std::min(box.min.x, o.min.x), o.max.x),
+               std::min(std::min(box.min.y, o.min.y), o.max.y),
+               std::min(std::min(box.min.z, o.min.z), o.max.z)};
+    box.max = {std::max(std::max(box.max.x, o.min.x), o.max.x),
+               std::max(std::max(box.max.y, o.min.y), o.max.y),
+               std::max(std::max(box.max.z, o.min.z), o.max.z)};
+}
+
+[[gnu::always_inline]] inline void include_centre(Aabb& box, Vec3 p) {
+    box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+    box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+}
+
+[[gnu::always_inline]] inline float coordinate(Vec3 p, int axis) {
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+}  // namespace
+
+// Opening works on the item order itself: each item's centre is worked out once here, and a
+// split selects over (centre, item) pairs, the comparisons build_carried_node makes on its
+// work list, so the same moves and the same order.
 const Bvh& LazyBvh::prepare() const {
     const State& s = *state_;
     std::call_once(s.once, [&s] {
@@ -134,21 +167,25 @@ const Bvh& LazyBvh::prepare() const {
             s.complete.store(1, std::memory_order_release);
             return;
         }
-        s.work.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i) s.work[i] = {s.boxes[i], i};
-        s.boxes = {};
-        SubtreeSizes sizes;
-        const std::uint32_t total = subtree_nodes(n, sizes);
-        s.bvh.nodes.resize(total);
+        s.centres.resize(n);
         s.bvh.item_order.resize(n);
+        Aabb centres;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Aabb& b = s.boxes[i];
+            const Vec3 c{centre_on(b, 0), centre_on(b, 1), centre_on(b, 2)};
+            s.centres[i] = c;
+            s.bvh.item_order[i] = i;
+            include_centre(centres, c);
+        }
+        const std::uint32_t total = subtree_nodes(n, s.subtree_sizes);
+        s.bvh.nodes.resize(total);
         s.pending.resize(total);
         s.opened = std::make_unique<std::atomic<std::uint8_t>[]>(total);
         for (std::uint32_t k = 0; k < total; ++k) s.opened[k].store(0, std::memory_order_relaxed);
         s.left_to_open = total;
-        Aabb box;
-        const int axis = run_box_and_axis(s.work.data(), 0, n, box);
-        s.bvh.nodes[0].box = box;
-        s.pending[0] = Pending{0, n, 1, static_cast<std::uint8_t>(axis)};
+        s.bvh.nodes[0].box = s.root;
+        s.pending[0] =
+            Pending{0, n, 1, static_cast<std::uint8_t>(longest_axis(centres.max - centres.min))};
     });
     s.ready.store(1, std::memory_order_release);
     return s.bvh;
@@ -169,28 +206,48 @@ void LazyBvh::open_locked(const State& s, std::uint32_t k) const {
     if (count <= 4) {
         node.first = p.begin;
         node.count = count;
-        for (std::uint32_t i = p.begin; i < p.end; ++i) s.bvh.item_order[i] = s.work[i].item;
     } else {
-        const std::uint32_t mid = split_run(s.work.data(), p.begin, p.end, p.axis);
+        std::uint32_t* order = s.bvh.item_order.data() + p.begin;
+        // A run's split keys beside its items; one list a thread, kept between openings.
+        thread_local std::vector<std::pair<float, std::uint32_t>> keyed_list;
+        if (keyed_list.size() < count) keyed_list.resize(count);
+        std::pair<float, std::uint32_t>* keyed = keyed_list.data();
+        const Vec3* centres = s.centres.data();
+        const Aabb* boxes = s.boxes.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            keyed[i] = {coordinate(centres[order[i]], p.axis), order[i]};
+        }
+        const std::uint32_t half = count / 2;
+        std::nth_element(keyed, keyed + half, keyed + count,
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         const std::uint32_t child = p.next_free;
         node.first = child;
         node.count = 0;
-        SubtreeSizes sizes;
-        const std::uint32_t halves[3] = {p.begin, mid, p.end};
+        const std::uint32_t halves[3] = {0, half, count};
         std::uint32_t next_free = child + 2;
         for (std::uint32_t c = 0; c < 2; ++c) {
             Aabb box;
-            const int axis = run_box_and_axis(s.work.data(), halves[c], halves[c + 1], box);
+            Aabb centre_box;
+            for (std::uint32_t i = halves[c]; i < halves[c + 1]; ++i) {
+                const std::uint32_t item = keyed[i].second;
+                order[i] = item;
+                expand_box(box, boxes[item]);
+                include_centre(centre_box, centres[item]);
+            }
+            const std::uint32_t run = halves[c + 1] - halves[c];
             s.bvh.nodes[child + c].box = box;
             s.pending[child + c] =
-                Pending{halves[c], halves[c + 1], next_free, static_cast<std::uint8_t>(axis)};
-            next_free += subtree_nodes(halves[c + 1] - halves[c], sizes) - 1;
+                Pending{p.begin + halves[c], p.begin + halves[c + 1], next_free,
+                        static_cast<std::uint8_t>(longest_axis(centre_box.max - centre_box.min))};
+            next_free += subtree_nodes(run, s.subtree_sizes) - 1;
         }
     }
     s.opened[k].store(1, std::memory_order_release);
     if (--s.left_to_open == 0) {
-        s.work = {};
+        s.boxes = {};
+        s.centres = {};
         s.pending = {};
+        s.subtree_sizes = {};
         s.complete.store(1, std::memory_order_release);
     }
 }

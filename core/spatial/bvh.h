@@ -59,12 +59,7 @@ class LazyBvh {
     // instead, which for a few questions costs less than opening the nodes.
     bool scan_instead(std::uint32_t scans) const;
 
-    // An item beside its box, as the build moves them.
-    struct Work {
-        Aabb box;
-        std::uint32_t item;
-    };
-    // A node's run of the work list, the first free place in the node list when it is opened
+    // A node's run of the item order, the first free place in the node list when it is opened
     // (where its children go) and the axis it splits along.
     struct Pending {
         std::uint32_t begin = 0;
@@ -77,11 +72,15 @@ class LazyBvh {
     struct State {
         mutable std::mutex lock;
         mutable std::once_flag once;
-        mutable std::vector<Aabb> boxes;  // until the first walk
+        // The item boxes, and from the first walk each item's centre, read by every opening
+        // until the last node is open; the runs are split in place in the item order.
+        mutable std::vector<Aabb> boxes;
+        mutable std::vector<Vec3> centres;
         Aabb root;
         mutable Bvh bvh;  // node list sized in full at the first walk; nodes filled as opened
-        mutable std::vector<Work> work;
         mutable std::vector<Pending> pending;
+        // The node counts of the run sizes met (read and grown under the lock).
+        mutable std::vector<std::pair<std::uint32_t, std::uint32_t>> subtree_sizes;
         // Per node: 1 once opened (its first and count, a leaf's item run, its children's
         // boxes written).
         mutable std::unique_ptr<std::atomic<std::uint8_t>[]> opened;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -321,8 +322,8 @@ TEST(Bvh, BuildEqualsThePlainMedianSplit) {
 }
 
 // A hierarchy built on first asking is the one bvh_build makes, its root box (zeros of either
-// sign included) is the built root's before any build, and copies asked from several threads
-// at once share one build.
+// sign and coordinates that are not numbers included) is the built root's before any build,
+// and copies asked from several threads at once share one build.
 TEST(LazyBvh, BuildsOnceOnFirstAskAndMatchesTheEagerBuild) {
     const LazyBvh none;
     EXPECT_TRUE(none.built().nodes.empty());
@@ -333,6 +334,10 @@ TEST(LazyBvh, BuildsOnceOnFirstAskAndMatchesTheEagerBuild) {
         for (std::uint32_t i = 0; i < n; ++i) {
             const float x = i % 3 == 0 ? (i % 2 == 0 ? -0.0f : 0.0f) : float((i * 37) % 101);
             boxes[i] = Aabb{{x, float(i % 7), -0.0f}, {x, float(i % 7) + 0.5f, 0.0f}};
+            // A coordinate that is not a number keeps or drops out of a box by where it comes
+            // in the comparisons, so the nodes pin their order.
+            if (i % 11 == 4) boxes[i].min.y = std::nanf("");
+            if (i % 13 == 6) boxes[i].max.x = std::nanf("");
         }
         Bvh eager;
         bvh_build(eager, boxes.data(), n);
