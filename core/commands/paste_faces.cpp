@@ -90,17 +90,19 @@ bool weld_through_kept_index(Mesh& mesh, const std::vector<Vec3>& points, Vec3 o
     const std::shared_ptr<MeshSpatialIndex> index = mesh.spatial_index();
     if (index == nullptr) return false;
     const Vec3 reach{kCellReach, kCellReach, kCellReach};
-    std::vector<SnapPoint> near;
+    // Only the vertices are asked for, as a set: the edge and face chunks are not walked, and
+    // a vertex chunk that few points reach is read rather than given a hierarchy.
+    std::vector<std::uint32_t> near;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Vec3 p = points[i] + offset;
         Aabb box;
         box.min = p - reach;
         box.max = p + reach;
         near.clear();
-        index->snap_points_in_box(box, near);
+        index->vertices_in_box_ascending(box, near);
         std::uint32_t best = kNoId;
-        for (const SnapPoint& s : near) {
-            if (s.kind == 0 && better_weld(mesh, s.id, p, best)) best = s.id;
+        for (const std::uint32_t id : near) {
+            if (better_weld(mesh, id, p, best)) best = id;
         }
         weld[i] = best == kNoId ? -1 : static_cast<std::int32_t>(best);
     }

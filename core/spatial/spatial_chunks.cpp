@@ -119,9 +119,12 @@ std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& me
         chunk->positions.push_back(vs[v].position());
     }
     std::vector<Aabb> boxes(chunk->positions.size());
+    constexpr std::uint32_t kRun = MeshSpatialIndex::kVertexRun;
+    chunk->run_boxes.resize((boxes.size() + kRun - 1) / kRun);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         boxes[i].min = chunk->positions[i];
         boxes[i].max = chunk->positions[i];
+        chunk->run_boxes[i / kRun].include_point(chunk->positions[i]);
     }
     chunk->tree = LazyBvh(std::move(boxes));
     chunk->box = chunk->tree.root_box();

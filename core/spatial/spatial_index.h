@@ -85,7 +85,12 @@ class MeshSpatialIndex {
         std::vector<Vec3> positions;
         LazyBvh tree;  // over the point boxes; item i is vertex_ids[i]
         Aabb box;
+        // The box of each run of kVertexRun points in list order (the last run may be
+        // shorter): a question that wants the vertices as a set tests these and then only the
+        // points of the runs it meets, without the hierarchy.
+        std::vector<Aabb> run_boxes;
     };
+    static constexpr std::uint32_t kVertexRun = 64;
 
     struct EdgeChunk {
         std::uint64_t block_hash = 0;
@@ -218,6 +223,10 @@ class MeshSpatialIndex {
     // Snap targets (snap_queries.cpp): vertices, pickable edge midpoints and face centroids
     // (kind 3 after kind 2 for a regular face) inside the box, inclusive.
     void snap_points_in_box(const Aabb& box, std::vector<SnapPoint>& out) const;
+    // The vertices (kind 0) snap_points_in_box gives, ascending (appended), for a caller that
+    // wants the set: each chunk reached is answered from its run boxes and the points of the
+    // runs they meet, so no hierarchy is prepared or opened.
+    void vertices_in_box_ascending(const Aabb& box, std::vector<std::uint32_t>& out) const;
     // Pickable edge midpoints and regular face centres inside every plane of the list.
     void snap_points_in_planes(const QueryPlane* planes, std::uint32_t count,
                                std::vector<SnapPoint>& out) const;

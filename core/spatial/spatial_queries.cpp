@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/mesh/records.h"
 #include "core/spatial/spatial_index.h"
 
 namespace zelkor {
@@ -15,6 +16,7 @@ using EdgeChunk = MeshSpatialIndex::EdgeChunk;
 using VertexChunk = MeshSpatialIndex::VertexChunk;
 using FaceSummary = MeshSpatialIndex::FaceSummary;
 using EdgeSummary = MeshSpatialIndex::EdgeSummary;
+using VertexSummary = MeshSpatialIndex::VertexSummary;
 
 constexpr float kQueryPad = 0.001f;
 
@@ -172,9 +174,31 @@ void MeshSpatialIndex::faces_on_ray(Vec3 origin, Vec3 direction, float t_max,
         [](const FaceChunk&) {});
 }
 
+namespace {
+
+// Whether a face chunk (or the chunks under a summary) may hold a ring with the vertex: each
+// chunk lists the blocks of every vertex id its rings hold (all but the no-id mark), so a
+// chunk whose list, or a summary whose range, lacks the vertex's block holds no face of it and
+// need not be walked or read. A walk that skips it gives what it gave, in the same order.
+struct VertexBlock {
+    explicit VertexBlock(std::uint32_t vertex)
+        : any(vertex == kNoId), block(static_cast<std::uint32_t>(vertex / kHashBlockSize)) {}
+    bool in(const MeshSpatialIndex::BlockRange& r) const {
+        return any || (r.lo <= block && block <= r.hi);
+    }
+    bool in(const FaceChunk& c) const {
+        return any || std::binary_search(c.vertex_blocks.begin(), c.vertex_blocks.end(), block);
+    }
+    bool any;
+    std::uint32_t block;
+};
+
+}  // namespace
+
 void MeshSpatialIndex::faces_at_vertex(std::uint32_t vertex, Vec3 position,
                                        std::vector<std::uint32_t>& out) const {
     const Aabb point{position, position};
+    const VertexBlock block(vertex);
     auto test = [&](const Aabb& node) { return boxes_overlap(point, node); };
     auto visit = [&](const FaceChunk& c, std::uint32_t f) {
         for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
@@ -184,10 +208,11 @@ void MeshSpatialIndex::faces_at_vertex(std::uint32_t vertex, Vec3 position,
             }
         }
     };
-    walk_two_levels(
-        face_chunks, face_entry_box_b, test,
-        [&](const FaceChunk& c, std::uint32_t j) { visit(c, c.boxed_faces[j]); },
-        [&](const FaceChunk& c) {
+    face_chunks.walk(
+        [&](const FaceSummary& s) { return test(s.box_b) && block.in(s.vertex_blocks); },
+        [&](std::uint32_t, const FaceChunk& c) {
+            if (!block.in(c)) return;
+            c.tree.walk(test, [&](std::uint32_t j) { visit(c, c.boxed_faces[j]); });
             for (std::uint32_t f : c.unboxed_faces) visit(c, f);
         });
 }
@@ -254,9 +279,11 @@ void MeshSpatialIndex::faces_at_vertex_ascending(std::uint32_t vertex, Vec3 posi
         }
         return false;
     };
+    const VertexBlock block(vertex);
     face_chunks.walk(
-        [&](const FaceSummary& s) { return test(s.box_b); },
+        [&](const FaceSummary& s) { return test(s.box_b) && block.in(s.vertex_blocks); },
         [&](std::uint32_t, const FaceChunk& c) {
+            if (!block.in(c)) return;
             if (c.tree.scan_instead(kScansBeforeWalks)) {
                 // Every local face, the boxed ones and the unboxed ones the walk visits after
                 // the tree.
@@ -382,6 +409,28 @@ void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint
                 }
             }
         });
+}
+
+// A vertex inside the box lies inside its run's box (a box takes in every coordinate that is a
+// number), so testing the points of the runs whose box overlaps the box finds the vertices the
+// walk finds; a point with a coordinate that is not a number is inside no box. The chunks come
+// in slot order and each lists its vertices ascending, so the answer is ascending as it comes.
+void MeshSpatialIndex::vertices_in_box_ascending(const Aabb& box,
+                                                 std::vector<std::uint32_t>& out) const {
+    const Aabb q = box;
+    vertex_chunks.walk([&](const VertexSummary& s) { return boxes_overlap(q, s.box); },
+                       [&](std::uint32_t, const VertexChunk& c) {
+                           const Vec3* points = c.positions.data();
+                           const std::uint32_t* ids = c.vertex_ids.data();
+                           const auto n = static_cast<std::uint32_t>(c.vertex_ids.size());
+                           for (std::uint32_t r = 0; r < c.run_boxes.size(); ++r) {
+                               if (!boxes_overlap(q, c.run_boxes[r])) continue;
+                               const std::uint32_t end = std::min(n, (r + 1) * kVertexRun);
+                               for (std::uint32_t i = r * kVertexRun; i < end; ++i) {
+                                   if (inside(q, points[i])) out.push_back(ids[i]);
+                               }
+                           }
+                       });
 }
 
 void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint32_t count,

@@ -4,6 +4,7 @@
 // query and the three-point circle centre.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/spatial/spatial_index.h"
@@ -86,6 +87,59 @@ TEST(SnapPoints, UnboxedFaceGivesItsCentroid) {
     out.clear();
     ix->snap_points_in_planes(nullptr, 0, out);
     for (const SnapPoint& p : out) EXPECT_EQ(p.kind, 1);
+}
+
+// The vertices in a box asked as a set: the vertex points of snap_points_in_box sorted, on a
+// fresh index and on one whose hierarchies a walk prepared: points on a box's faces, coincident
+// points, boxes that miss, everything, a vertex with a coordinate that is not a number, dead
+// vertices (so a chunk's runs of points are not runs of ids), a short last run, and appending.
+TEST(SnapPoints, VerticesInBoxAscendingAreTheSortedVertexPoints) {
+    Mesh m;
+    for (std::uint32_t i = 0; i < 3000; ++i) {  // three vertex chunks, scattered
+        m.add_vertex({float(i * 37 % 100), float(i * 11 % 30), i % 4 == 0 ? 0.5f : 0.0f});
+    }
+    m.add_vertex({NAN, 5.0f, 0.0f});
+    m.add_triangle(0, 1, 2);
+    for (std::uint32_t v = 40; v < 3000; v += 97) m.vertices().write(v).alive = 0;
+    m.touch(kDirtyVertices);
+    std::vector<Aabb> queries;
+    for (std::uint32_t i = 0; i < 60; ++i) {
+        const float x = float(i * 13 % 100), y = float(i * 7 % 30), r = float(i % 4);
+        queries.push_back(Aabb{{x - r, y - r, 0.0f}, {x + r, y + r, 0.5f}});
+    }
+    queries.push_back(Aabb{{37, 11, 0}, {37, 11, 0}});   // one point, exactly
+    queries.push_back(Aabb{{-9, -9, -9}, {-8, -8, -8}}); // nothing there
+    queries.push_back(kEverything);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Mesh copy = m;
+        const auto ix = copy.spatial_index();
+        ASSERT_EQ(ix->vertex_chunks.size(), 3u);
+        if (round == 1) {
+            std::vector<SnapPoint> all;
+            ix->snap_points_in_box(kEverything, all);
+        }
+        std::vector<std::vector<std::uint32_t>> got(queries.size(), {5u});
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            ix->vertices_in_box_ascending(queries[q], got[q]);
+        }
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            std::vector<SnapPoint> points;
+            ix->snap_points_in_box(queries[q], points);
+            std::vector<std::uint32_t> want;
+            for (const SnapPoint& p : points) {
+                if (p.kind == 0) want.push_back(p.id);
+            }
+            std::sort(want.begin(), want.end());
+            want.insert(want.begin(), 5u);
+            ASSERT_EQ(got[q], want) << "query " << q;
+        }
+        // Every 300th vertex from 1 sits on that one.
+        std::vector<std::uint32_t> coincident{5u};
+        for (std::uint32_t v = 1; v < 3000; v += 300) coincident.push_back(v);
+        EXPECT_EQ(got[queries.size() - 3], coincident);
+        EXPECT_EQ(got.back().size(), 3001u - 31u);
+    }
 }
 
 TEST(SnapPoints, PlanesGiveMidpointsAndRegularCentres) {

@@ -276,5 +276,106 @@ TEST(SpatialQueries, AscendingFacesAtVertexAreTheSortedWalkAnswers) {
     }
 }
 
+// Triangles of their own three vertices scattered over one square, so that every face chunk's
+// box covers nearly all of it, every 300th triangle sharing a hub vertex instead of its first.
+Mesh scattered_triangles() {
+    Mesh m;
+    const std::uint32_t hub = m.add_vertex({50.0f, 50.0f, 0.0f});
+    for (std::uint32_t k = 0; k < 4000; ++k) {
+        const float x = float(k * 97 % 100), y = float(k * 89 % 100);
+        const std::uint32_t a = k % 300 == 7 ? hub : m.add_vertex({x, y, 0.0f});
+        const std::uint32_t b = m.add_vertex({x + 0.5f, y, 0.0f});
+        const std::uint32_t c = m.add_vertex({x, y + 0.5f, 0.0f});
+        m.add_triangle(a, b, c);
+    }
+    return m;
+}
+
+// The faces at a vertex, walk and ascending, are those of the plain two-level walk over every
+// chunk whose box holds the position (in its order for the walk), though a chunk none of whose
+// rings holds a vertex of the vertex's block is neither walked nor read: here the chunks that
+// hold the vertex are the only ones whose hierarchy is prepared. Vertices in one chunk, in
+// several (the hub), used by no face, and at a position off the vertex.
+TEST(SpatialQueries, FacesAtVertexPassOverChunksWithoutItsBlock) {
+    Mesh m = scattered_triangles();
+    const std::uint32_t lone = m.add_vertex({20.25f, 20.25f, 0.0f});
+    Mesh same = scattered_triangles();
+    same.add_vertex({20.25f, 20.25f, 0.0f});
+    const auto ix = m.spatial_index();
+    const auto plain_ix = same.spatial_index();
+    ASSERT_EQ(ix->face_chunks.size(), 4u);
+    auto plain_walk = [&](std::uint32_t v, Vec3 p) {
+        std::vector<std::uint32_t> out;
+        const Aabb point{p, p};
+        auto test = [&](const Aabb& b) { return boxes_overlap(point, b); };
+        auto holds = [&](const MeshSpatialIndex::FaceChunk& c, std::uint32_t f) {
+            for (std::uint32_t j = c.ring_offsets[f]; j < c.ring_offsets[f + 1]; ++j) {
+                if (c.ring_vertex_ids[j] == v) return true;
+            }
+            return false;
+        };
+        plain_ix->face_chunks.walk(
+            [&](const MeshSpatialIndex::FaceSummary& s) { return test(s.box_b); },
+            [&](std::uint32_t, const MeshSpatialIndex::FaceChunk& c) {
+                c.tree.walk(test, [&](std::uint32_t j) {
+                    if (holds(c, c.boxed_faces[j])) out.push_back(c.face_ids[c.boxed_faces[j]]);
+                });
+                for (std::uint32_t f : c.unboxed_faces) {
+                    if (holds(c, f)) out.push_back(c.face_ids[f]);
+                }
+            });
+        return out;
+    };
+    struct Case {
+        std::uint32_t vertex;
+        Vec3 position;
+        std::size_t faces;
+    };
+    constexpr std::size_t kAnyCount = ~std::size_t{0};
+    const Vec3 far{0.25f, 0.25f, 0.0f};
+    const std::vector<Case> cases{
+        {2000, m.vertices()[2000].position(), 1},
+        {5000, m.vertices()[5000].position(), 1},
+        {11000, m.vertices()[11000].position(), 1},
+        {lone, m.vertices()[lone].position(), 0},
+        {5000, far, kAnyCount},  // off its face, maybe in a leaf with it
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.vertex);
+        std::vector<std::uint32_t> walked{9u};
+        ix->faces_at_vertex(c.vertex, c.position, walked);
+        const std::vector<std::uint32_t> plain = plain_walk(c.vertex, c.position);
+        if (c.faces != kAnyCount) {
+            EXPECT_EQ(plain.size(), c.faces);
+        }
+        std::vector<std::uint32_t> want{9u};
+        want.insert(want.end(), plain.begin(), plain.end());
+        EXPECT_EQ(walked, want);
+        std::vector<std::uint32_t> ascending{9u};
+        ix->faces_at_vertex_ascending(c.vertex, c.position, ascending);
+        want.assign(1, 9u);
+        for (std::uint32_t f : sorted(plain)) want.push_back(f);
+        EXPECT_EQ(ascending, want);
+    };
+    for (const Case& c : cases) check(c);
+    // Only the chunks holding the asked vertices' blocks were walked: the others have no
+    // hierarchy prepared yet (here the third chunk).
+    std::vector<std::uint32_t> blocks;
+    for (const Case& c : cases) blocks.push_back(c.vertex / kHashBlockSize);
+    std::uint32_t passed_over = 0;
+    ix->face_chunks.for_each([&](std::uint32_t slot, const MeshSpatialIndex::FaceChunk& c) {
+        bool asked = false;
+        for (std::uint32_t b : blocks) {
+            asked = asked || std::binary_search(c.vertex_blocks.begin(), c.vertex_blocks.end(), b);
+        }
+        passed_over += asked ? 0 : 1;
+        EXPECT_EQ(c.tree.scan_instead(~std::uint32_t{0}), !asked) << "chunk " << slot;
+    });
+    EXPECT_EQ(passed_over, 1u);
+    // The hub's block is read by every chunk; vertex 1 shares it.
+    check({0, m.vertices()[0].position(), 14});
+    check({1, m.vertices()[1].position(), 1});
+}
+
 }  // namespace
 }  // namespace zelkor
