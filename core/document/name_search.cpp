@@ -2,6 +2,7 @@
 #include "core/document/name_search.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/document/tree_walk.h"
 #include "core/foundation/utf8.h"
@@ -40,11 +41,24 @@ std::vector<std::string> split_query_terms(const std::string& query) {
     return terms;
 }
 
-std::string fold_case_utf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// TEXT folded onto the end of OUT. A run of ASCII bytes is copied at once and its capitals
+// lowered in place; every other sequence is decoded and written again.
+void append_folded(std::string_view text, std::string& out) {
     std::size_t i = 0;
     while (i < text.size()) {
+        std::size_t ascii_end = i;
+        while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) ++ascii_end;
+        if (ascii_end > i) {
+            const std::size_t from = out.size();
+            out.append(text.data() + i, ascii_end - i);
+            for (std::size_t k = from; k < out.size(); ++k) {
+                if (out[k] >= 'A' && out[k] <= 'Z') out[k] = static_cast<char>(out[k] + 0x20);
+            }
+            i = ascii_end;
+            if (i == text.size()) break;
+        }
         const auto lead = static_cast<unsigned char>(text[i]);
         int more = 0;
         std::uint32_t c = lead;
@@ -65,23 +79,38 @@ std::string fold_case_utf8(const std::string& text) {
         }
         append_utf8(static_cast<char32_t>(fold_code_point(c)), out);
     }
+}
+
+}  // namespace
+
+std::string fold_case_utf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    append_folded(text, out);
     return out;
 }
 
 std::vector<SceneNode*> find_nodes_by_query(const SceneNode& root, const std::string& query,
                                             bool by_identifier) {
-    std::vector<std::string> terms = split_query_terms(query);
-    for (std::string& t : terms) t = fold_case_utf8(t);
+    // What a folded name must hold: the term itself, or by identifier its two embeddings.
+    std::vector<std::string> patterns;
+    for (const std::string& t : split_query_terms(query)) {
+        const std::string term = fold_case_utf8(t);
+        if (by_identifier) {
+            patterns.push_back("__" + term + ".");
+            patterns.push_back("[" + term + "]");
+        } else {
+            patterns.push_back(term);
+        }
+    }
     std::vector<SceneNode*> found;
-    if (terms.empty()) return found;
+    if (patterns.empty()) return found;
+    std::string name;  // one buffer for every node's folded name
     detail::for_each_below(&root, [&](const SceneNode* node) {
-        const std::string name = fold_case_utf8(node->name);
-        for (const std::string& term : terms) {
-            const bool match =
-                by_identifier ? (name.find("__" + term + ".") != std::string::npos ||
-                                 name.find("[" + term + "]") != std::string::npos)
-                              : name.find(term) != std::string::npos;
-            if (match) {
+        name.clear();
+        append_folded(node->name, name);
+        for (const std::string& pattern : patterns) {
+            if (name.find(pattern) != std::string::npos) {
                 found.push_back(const_cast<SceneNode*>(node));
                 break;
             }

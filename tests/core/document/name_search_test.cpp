@@ -31,6 +31,9 @@ TEST(NameSearch, FoldCase) {
         {"\xE1\xBA\xA1", "\xE1\xBA\xA1"},                              // ạ stays
         {"\xE1\xBA", "z"},  // cut short: the bytes there are give U+007A
         {"\x80x", "\xC2\x80x"},    // a stray continuation byte stands for itself
+        {"AB\xC3\x80" "CD \xC4\x90" "Z", "ab\xC3\xA0" "cd \xC4\x91" "z"},  // ASCII runs round letters
+        {"Q\xC3", "q\x03"},          // a lead byte alone at the end gives its own bits
+        {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(fold_case_utf8(c.in), c.out) << c.in;
 }
@@ -55,6 +58,11 @@ TEST(NameSearch, NameAndIdentifierModes) {
     EXPECT_EQ(names(find_nodes_by_query(*doc.root(), "12", false)),
               (std::vector<std::string>{"Wall__12.left", "Panel [12]", "Part 12"}));
     EXPECT_TRUE(find_nodes_by_query(*doc.root(), " ; ", false).empty());
+    // By identifier every term counts, in either embedding, on the folded name.
+    doc.create_group(doc.root(), "DOOR__AB.front");
+    EXPECT_EQ(names(find_nodes_by_query(*doc.root(), "zz; ab ;12", true)),
+              (std::vector<std::string>{"Wall__12.left", "Panel [12]", "DOOR__AB.front"}));
+    EXPECT_TRUE(find_nodes_by_query(*doc.root(), "left", true).empty());
 }
 
 }  // namespace
