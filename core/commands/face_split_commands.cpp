@@ -76,53 +76,9 @@ void TriangulateFaceCommand::undo() {
 
 namespace {
 
-// The edges of every ring of more than three sides, and both half-edges of each: the only
-// records of the mesh as it is that Mesh::triangulate_all writes (the faces aside).
-void ngon_ring_records(const Mesh& m, std::vector<std::uint32_t>& edge_ids,
-                       std::vector<std::uint32_t>& half_edge_ids) {
-    const auto& hs = m.half_edges();
-    const auto& es = m.edges();
-    std::vector<std::uint8_t> seen(es.size(), 0);
-    // The half-edges are marked and read off in id order: the ascending list without repeats
-    // that sorting the ids gave, for one pass over the marks instead of a sort of them all.
-    std::vector<std::uint8_t> half_edge_seen(hs.size(), 0);
-    std::vector<std::uint32_t> ring;
-    edge_ids.clear();
-    half_edge_ids.clear();
-    std::uint64_t marked = 0;
-    for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
-        if (m.face_side_count(static_cast<std::uint32_t>(f)) < 4) continue;
-        m.face_half_edges_into(static_cast<std::uint32_t>(f), ring);
-        for (std::uint32_t h : ring) {
-            const std::uint32_t e = hs[h].edge;
-            if (e >= es.size() || seen[e]) continue;
-            seen[e] = 1;
-            edge_ids.push_back(e);
-            for (std::uint32_t x : {es[e].half_edge, h, hs[h].twin}) {
-                if (x < hs.size() && half_edge_seen[x] == 0) {
-                    half_edge_seen[x] = 1;
-                    ++marked;
-                }
-            }
-        }
-    }
-    half_edge_ids.reserve(marked);
-    for (std::uint64_t h = 0; h < half_edge_seen.size() && half_edge_ids.size() < marked; ++h) {
-        if (half_edge_seen[h] != 0) half_edge_ids.push_back(static_cast<std::uint32_t>(h));
-    }
-}
-
 template <class T>
-void save_records(const StampedArray<T>& array, const std::vector<std::uint32_t>& ids,
-                  std::vector<T>& out) {
-    out.clear();
-    out.reserve(ids.size());
-    for (std::uint32_t id : ids) out.push_back(array[id]);
-}
-
-template <class T>
-void put_records(StampedArray<T>& array, const std::vector<std::uint32_t>& ids,
-                 const std::vector<T>& saved) {
+void put_records(StampedArray<T>& array, const RecordVector<std::uint32_t>& ids,
+                 const RecordVector<T>& saved) {
     for (std::size_t i = 0; i < ids.size() && i < saved.size(); ++i) {
         if (ids[i] < array.size()) array.write(ids[i]) = saved[i];
     }
@@ -137,36 +93,29 @@ void TriangulateAllCommand::redo() {
         m.set_alive_since_marks(ranges, true);
         for (std::uint32_t f : replaced_faces) m.erase_face(f);
         m.touch(kDirtyAll);
-        put_records(m.half_edges(), half_edge_ids, half_edges_after);
-        put_records(m.edges(), edge_ids, edges_after);
+        put_records(m.half_edges(), records.half_edge_ids, records.half_edges_after);
+        put_records(m.edges(), records.edge_ids, records.edges_after);
         return;
     }
-    ngon_ring_records(m, edge_ids, half_edge_ids);
-    save_records(m.edges(), edge_ids, edges_before);
-    save_records(m.half_edges(), half_edge_ids, half_edges_before);
     m.take_marks(ranges);
     const std::uint64_t existing = m.faces().size();
     std::vector<std::uint8_t> alive_before(existing);
     for (std::uint64_t f = 0; f < existing; ++f) alive_before[f] = m.faces()[f].alive;
-    count = m.triangulate_all();
+    count = triangulate_all_noting(m, &records);
     m.close_marks(ranges);
     replaced_faces.clear();
     for (std::uint64_t f = 0; f < existing; ++f) {
         if (alive_before[f] && !m.faces()[f].alive) replaced_faces.push_back(std::uint32_t(f));
     }
     executed = count != 0;
-    if (executed) {
-        save_records(m.edges(), edge_ids, edges_after);
-        save_records(m.half_edges(), half_edge_ids, half_edges_after);
-    }
 }
 
 void TriangulateAllCommand::undo() {
     if (mesh == nullptr || !executed) return;
     mesh->set_alive_since_marks(ranges, false);
     mesh->touch(kDirtyAll);
-    put_records(mesh->half_edges(), half_edge_ids, half_edges_before);
-    put_records(mesh->edges(), edge_ids, edges_before);
+    put_records(mesh->half_edges(), records.half_edge_ids, records.half_edges_before);
+    put_records(mesh->edges(), records.edge_ids, records.edges_before);
     for (std::uint32_t f : replaced_faces) mesh->restore_face(f);
 }
 

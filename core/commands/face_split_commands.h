@@ -9,6 +9,7 @@
 
 #include "core/commands/command.h"
 #include "core/commands/undo_state.h"
+#include "core/edit/triangulate_faces.h"
 #include "core/mesh/mesh.h"
 
 namespace zelkor {
@@ -62,10 +63,7 @@ class TriangulateAllCommand : public Command {
     // The records of the edges of the replaced rings and of their half-edges, as they were
     // before the first run and after it: the triangles are linked to the faces around them
     // and take over the old edges, which changes these records and no others of the mesh.
-    std::vector<std::uint32_t> edge_ids;
-    std::vector<Edge> edges_before, edges_after;
-    std::vector<std::uint32_t> half_edge_ids;
-    std::vector<HalfEdge> half_edges_before, half_edges_after;
+    TriangulatedRecords records;
     bool executed = false;  // something was triangulated; never cleared
 };
 

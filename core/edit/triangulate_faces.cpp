@@ -7,13 +7,16 @@
 // a replaced face is left behind without a face. The links are written face by face where
 // each face's diagonals and ring say they go, after one table shows that no vertex pair is
 // met twice (linear in the corners); a mesh where that does not hold is linked by a search
-// over the triangles' vertex pairs instead, with the same records.
+// over the triangles' vertex pairs instead, with the same records. For a command's undo the
+// old records the run writes can be noted as it goes: the linking in place lists them while
+// it reads the rings, the search has them listed from the rings first.
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "core/edit/triangulate_faces.h"
 #include "core/geometry/polygon2d.h"
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/erase.h"
@@ -25,25 +28,46 @@ namespace zelkor {
 
 namespace {
 
-// The vertex ids of the triangles that replace FACE, three per triangle, appended to OUT
-// (the triangles add_triangle will build; none when the face is left alone). RING is
-// scratch.
-void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std::uint32_t>& ring,
-                           std::vector<std::uint32_t>& out,
-                           std::vector<TriangleIndices>* positions = nullptr,
-                           bool* dropped = nullptr) {
-    mesh.face_vertices_into(face, ring);
-    if (ring.size() < 4) return;
+// Room a pass over many faces keeps from one face to the next.
+struct RingScratch {
     std::vector<Vec3> points;
-    points.reserve(ring.size());
+    std::vector<TriangleIndices> triangles;
+};
+
+// The triangles (ring positions) that triangulate_or_fan gives for the ring RING of vertex
+// ids, into S.triangles; none when a corner names a missing vertex. A convex quad, most faces
+// of a model, is given its fan at once: is_convex_quad_3d answers as the ring test the
+// triangulator starts with, without that test's copy of the ring.
+void ring_triangles(const Mesh& mesh, const std::vector<std::uint32_t>& ring, RingScratch& s) {
+    s.triangles.clear();
+    s.points.clear();
     const auto& vertices = mesh.vertices();
     for (std::uint32_t v : ring) {
         // A damaged ring naming a missing vertex has no positions to triangulate.
         if (v >= vertices.size()) return;
-        points.push_back(vertices[v].position());
+        s.points.push_back(vertices[v].position());
     }
+    const std::vector<Vec3>& p = s.points;
+    if (p.size() == 4 && is_convex_quad_3d(p[0], p[1], p[2], p[3])) {
+        s.triangles.push_back({0, 1, 2});
+        s.triangles.push_back({0, 2, 3});
+        return;
+    }
+    s.triangles = triangulate_or_fan(p);
+}
+
+// The vertex ids of the triangles that replace the face of ring RING (vertex ids), three per
+// triangle, appended to OUT (the triangles add_triangle will build; none when the face is
+// left alone); their ring positions appended to POSITIONS when given, and DROPPED set when
+// a triangle repeats an id.
+void ring_replacement_triangles(const Mesh& mesh, const std::vector<std::uint32_t>& ring,
+                                RingScratch& s, std::vector<std::uint32_t>& out,
+                                std::vector<TriangleIndices>* positions = nullptr,
+                                bool* dropped = nullptr) {
+    if (ring.size() < 4) return;
+    ring_triangles(mesh, ring, s);
     // add_triangle refuses repeated ids; keep only the triangles it will build.
-    for (const TriangleIndices& t : triangulate_or_fan(points)) {
+    for (const TriangleIndices& t : s.triangles) {
         const std::uint32_t a = ring[t.a], b = ring[t.b], c = ring[t.c];
         if (a == b || b == c || a == c) {
             if (dropped != nullptr) *dropped = true;
@@ -52,6 +76,13 @@ void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std
         out.insert(out.end(), {a, b, c});
         if (positions != nullptr) positions->push_back(t);
     }
+}
+
+// The same for FACE, whose ring is read into RING.
+void replacement_triangles(const Mesh& mesh, std::uint32_t face, std::vector<std::uint32_t>& ring,
+                           RingScratch& s, std::vector<std::uint32_t>& out) {
+    mesh.face_vertices_into(face, ring);
+    ring_replacement_triangles(mesh, ring, s, out);
 }
 
 // The edges of FACE's ring that a side of one of its triangles TRIANGLES (three ids each,
@@ -205,6 +236,11 @@ struct TargetChunk {
     std::vector<std::uint64_t> pairs;        // vertex pairs to enter in the table
     std::vector<std::uint64_t> across;       // old half-edge << 32 | side, across a replaced face
     std::uint64_t first_triangle = 0;        // of the whole build
+    // The old records the linking writes, each once, when they are noted: every ring
+    // half-edge; the twin and edge of a side along the border or across a face that stays;
+    // the edge of a side across a replaced face on the side its edge record names.
+    std::vector<std::uint32_t> noted_half_edges;
+    std::vector<std::uint32_t> noted_edges;
 };
 
 // A table of the vertex pairs the triangles link along, each entered once; a second entry of
@@ -248,7 +284,7 @@ class PairTable {
 // noted, the pairs to enter and the sides across a replaced face (TARGET_FLAG) kept; false
 // when a record is out of that shape.
 bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
-                 const std::vector<std::uint8_t>& target_flag, TargetChunk& c) {
+                 const std::vector<std::uint8_t>& target_flag, bool note, TargetChunk& c) {
     const HalfEdge* hs = mesh.half_edges().data();
     const Edge* es = mesh.edges().data();
     const Face* fs = mesh.faces().data();
@@ -291,15 +327,106 @@ bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
             c.kinds[side] = kAlongBorder;
         }
         if (enter) c.pairs.push_back(vertex_pair_key(a, b));
+        if (note) {
+            // Across a replaced face the twin is a ring half-edge of that face, noted there.
+            c.noted_half_edges.push_back(r);
+            if (c.kinds[side] != kAcrossReplaced) c.noted_half_edges.push_back(t);
+            if (enter) c.noted_edges.push_back(x);
+        }
     }
     return true;
 }
 
+// ---------------- noting the records written ----------------
+
+// The records of ARRAY that IDS name, into OUT: sized once and copied in parallel.
+template <class T>
+void copy_noted(const StampedArray<T>& array, const RecordVector<std::uint32_t>& ids,
+                RecordVector<T>& out) {
+    {
+        OverwriteGrowth unwritten;
+        out.clear();
+        out.resize(ids.size());
+    }
+    const T* from = array.data();
+    T* to = out.data();
+    const std::uint32_t* id = ids.data();
+    parallel_chunks_yielding(ids.size(), 65536,
+                             [=](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 for (std::uint64_t i = first; i < last; ++i) to[i] = from[id[i]];
+                             });
+}
+
+// The records before the run of the ids RECORDS lists.
+void note_before(const Mesh& mesh, TriangulatedRecords& records) {
+    copy_noted(mesh.half_edges(), records.half_edge_ids, records.half_edges_before);
+    copy_noted(mesh.edges(), records.edge_ids, records.edges_before);
+}
+
+// The records after the run of the ids RECORDS lists.
+void note_after(const Mesh& mesh, TriangulatedRecords& records) {
+    copy_noted(mesh.half_edges(), records.half_edge_ids, records.half_edges_after);
+    copy_noted(mesh.edges(), records.edge_ids, records.edges_after);
+}
+
+// The edges of every ring of four or more sides, and both half-edges of each (and the one its
+// edge record names), each once: what the search over vertex pairs may write besides the
+// faces. The half-edges are marked and read off in id order.
+void note_ngon_ring_ids(const Mesh& m, TriangulatedRecords& records) {
+    const auto& hs = m.half_edges();
+    const auto& es = m.edges();
+    std::vector<std::uint8_t> seen(es.size(), 0);
+    std::vector<std::uint8_t> half_edge_seen(hs.size(), 0);
+    std::vector<std::uint32_t> ring;
+    records.edge_ids.clear();
+    records.half_edge_ids.clear();
+    std::uint64_t marked = 0;
+    for (std::uint64_t f = 0; f < m.faces().size(); ++f) {
+        if (m.face_side_count(static_cast<std::uint32_t>(f)) < 4) continue;
+        m.face_half_edges_into(static_cast<std::uint32_t>(f), ring);
+        for (std::uint32_t h : ring) {
+            const std::uint32_t e = hs[h].edge;
+            if (e >= es.size() || seen[e]) continue;
+            seen[e] = 1;
+            records.edge_ids.push_back(e);
+            for (std::uint32_t x : {es[e].half_edge, h, hs[h].twin}) {
+                if (x < hs.size() && half_edge_seen[x] == 0) {
+                    half_edge_seen[x] = 1;
+                    ++marked;
+                }
+            }
+        }
+    }
+    records.half_edge_ids.reserve(marked);
+    for (std::uint64_t h = 0; h < half_edge_seen.size() && records.half_edge_ids.size() < marked;
+         ++h) {
+        if (half_edge_seen[h] != 0) records.half_edge_ids.push_back(static_cast<std::uint32_t>(h));
+    }
+}
+
+// The chunks' lists LIST joined in chunk order into OUT, each chunk's list released.
+void join_noted(std::vector<TargetChunk>& chunks, std::vector<std::uint32_t> TargetChunk::*list,
+                RecordVector<std::uint32_t>& out) {
+    std::vector<std::uint64_t> at(chunks.size() + 1, 0);
+    for (std::size_t k = 0; k < chunks.size(); ++k) at[k + 1] = at[k] + (chunks[k].*list).size();
+    {
+        OverwriteGrowth unwritten;
+        out.clear();
+        out.resize(at.back());
+    }
+    parallel_chunks_yielding(chunks.size(), 1, [&](std::uint64_t k, std::uint64_t, std::uint64_t) {
+        std::vector<std::uint32_t>& l = chunks[k].*list;
+        std::copy(l.begin(), l.end(), out.data() + at[k]);
+        std::vector<std::uint32_t>().swap(l);
+    });
+}
+
 // Triangulates TARGETS and links the triangles face by face, erasing the old edges they
-// retire; REPLACED receives how many faces were replaced. False, with nothing changed, when
-// the arrays are watched or the mesh is not in the shape described above.
+// retire; REPLACED receives how many faces were replaced, and RECORDS (when given) the old
+// records written. False, with nothing changed, when the arrays are watched or the mesh is
+// not in the shape described above.
 bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targets,
-                              std::uint64_t& replaced_count) {
+                              std::uint64_t& replaced_count, TriangulatedRecords* records) {
     auto& hs_array = mesh.half_edges();
     auto& es_array = mesh.edges();
     auto& fs_array = mesh.faces();
@@ -326,9 +453,11 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
         targets.size(), kStep, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
             try {
                 std::vector<std::uint32_t> ring, ring_half_edges;
+                RingScratch scratch;
                 std::vector<TriangleIndices> positions;
                 std::vector<std::uint8_t> covered;
                 std::vector<std::uint64_t> diagonals;
+                const HalfEdge* hs = mesh.half_edges().data();
                 TargetChunk& c = chunks[k];
                 c.counts.reserve(last - first);
                 for (std::uint64_t i = first; i < last; ++i) {
@@ -336,7 +465,13 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                     const std::size_t before = c.ids.size();
                     bool dropped = false;
                     positions.clear();
-                    replacement_triangles(mesh, targets[i], ring, c.ids, &positions, &dropped);
+                    // One walk gives the ring's half-edges and, through them, its vertices.
+                    mesh.face_half_edges_into(targets[i], ring_half_edges);
+                    ring.resize(ring_half_edges.size());
+                    for (std::size_t j = 0; j < ring.size(); ++j) {
+                        ring[j] = hs[ring_half_edges[j]].vertex;
+                    }
+                    ring_replacement_triangles(mesh, ring, scratch, c.ids, &positions, &dropped);
                     c.counts.push_back(static_cast<std::uint32_t>((c.ids.size() - before) / 3));
                     if (c.ids.size() == before) {
                         // A face of four or more sides that gives no triangle stays, and its
@@ -344,8 +479,7 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                         regular.store(false, std::memory_order_relaxed);
                         return;
                     }
-                    mesh.face_half_edges_into(targets[i], ring_half_edges);
-                    if (dropped || ring_half_edges.size() != ring.size() ||
+                    if (dropped ||
                         !classify_sides(positions, 0, ring_half_edges, covered, diagonals,
                                         c.sides)) {
                         regular.store(false, std::memory_order_relaxed);
@@ -355,7 +489,8 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                         lows[k] = std::min(lows[k], v);
                         highs[k] = std::max(highs[k], v);
                     }
-                    if (!check_sides(mesh, targets[i], before, target_flag, c)) {
+                    if (!check_sides(mesh, targets[i], before, target_flag, records != nullptr,
+                                     c)) {
                         regular.store(false, std::memory_order_relaxed);
                         return;
                     }
@@ -409,6 +544,11 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
         std::vector<std::uint64_t>().swap(c.across);
     });
     if (!regular.load()) return false;
+    if (records != nullptr) {
+        join_noted(chunks, &TargetChunk::noted_half_edges, records->half_edge_ids);
+        join_noted(chunks, &TargetChunk::noted_edges, records->edge_ids);
+        note_before(mesh, *records);
+    }
 
     // The triangles as islands, with the faces' attributes; then the replaced faces go.
     std::vector<std::uint32_t> ids;
@@ -539,6 +679,7 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
         throw;
     }
     settle();
+    if (records != nullptr) note_after(mesh, *records);
     replaced_count = replaced.size();
     return true;
 }
@@ -548,8 +689,9 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
 bool Mesh::triangulate_face(std::uint32_t face) {
     if (face >= faces_.size() || !faces_[face].alive) return false;
     std::vector<std::uint32_t> ring;
+    RingScratch scratch;
     std::vector<std::uint32_t> ids;
-    replacement_triangles(*this, face, ring, ids);
+    replacement_triangles(*this, face, ring, scratch, ids);
     if (ids.empty()) return false;
 
     const Face source = faces_[face];
@@ -559,13 +701,21 @@ bool Mesh::triangulate_face(std::uint32_t face) {
     return true;
 }
 
-std::uint64_t Mesh::triangulate_all() {
+std::uint64_t Mesh::triangulate_all() { return triangulate_all_noting(*this, nullptr); }
+
+std::uint64_t triangulate_all_noting(Mesh& mesh, TriangulatedRecords* records) {
     std::vector<std::uint32_t> targets;
-    gather_ids_parallel(faces_.size(), targets,
-                        [this](std::uint32_t f) { return face_side_count(f) >= 4; });
+    gather_ids_parallel(mesh.faces().size(), targets,
+                        [&mesh](std::uint32_t f) { return mesh.face_side_count(f) >= 4; });
     if (targets.empty()) return 0;
     std::uint64_t replaced_in_place = 0;
-    if (triangulate_all_in_place(*this, targets, replaced_in_place)) return replaced_in_place;
+    if (triangulate_all_in_place(mesh, targets, replaced_in_place, records)) {
+        return replaced_in_place;
+    }
+    if (records != nullptr) {
+        note_ngon_ring_ids(mesh, *records);
+        note_before(mesh, *records);
+    }
 
     // The triangles of every target, chunk by chunk; nothing changes before all are known,
     // so running out of memory here leaves the mesh as it was.
@@ -579,6 +729,7 @@ std::uint64_t Mesh::triangulate_all() {
         targets.size(), kStep, [&](std::uint64_t first, std::uint64_t last, std::uint64_t k) {
             try {
                 std::vector<std::uint32_t> ring;
+                RingScratch scratch;
                 std::vector<std::uint32_t> ring_half_edges;
                 std::vector<std::uint64_t> keys;
                 std::vector<std::uint32_t>& ids = chunk_ids[k];
@@ -586,10 +737,10 @@ std::uint64_t Mesh::triangulate_all() {
                 counts.reserve(last - first);
                 for (std::uint64_t i = first; i < last; ++i) {
                     const std::size_t before = ids.size();
-                    replacement_triangles(*this, targets[i], ring, ids);
+                    replacement_triangles(mesh, targets[i], ring, scratch, ids);
                     counts.push_back(static_cast<std::uint32_t>((ids.size() - before) / 3));
                     if (ids.size() == before) continue;
-                    covered_ring_edges(*this, targets[i], ids.data() + before, ids.size() - before,
+                    covered_ring_edges(mesh, targets[i], ids.data() + before, ids.size() - before,
                                        keys, ring_half_edges, chunk_edges[k]);
                 }
             } catch (...) {
@@ -620,7 +771,7 @@ std::uint64_t Mesh::triangulate_all() {
             const std::uint32_t f = targets[k * kStep + j];
             replaced.push_back(f);
             replaced_triangles.push_back(counts[j]);
-            hidden_layer |= append_rings_like(faces_[f], counts[j], offsets, attributes);
+            hidden_layer |= append_rings_like(mesh.faces()[f], counts[j], offsets, attributes);
         }
     }
     if (replaced.empty()) return 0;
@@ -628,7 +779,7 @@ std::uint64_t Mesh::triangulate_all() {
     // The old edges the triangles take over, each once (two replaced faces share most).
     std::vector<std::uint32_t> taken_over;
     {
-        std::vector<std::uint8_t> seen(edges_.size(), 0);
+        std::vector<std::uint8_t> seen(mesh.edges().size(), 0);
         for (std::vector<std::uint32_t>& list : chunk_edges) {
             for (std::uint32_t e : list) {
                 if (e >= seen.size() || seen[e]) continue;
@@ -642,23 +793,25 @@ std::uint64_t Mesh::triangulate_all() {
     // The triangles first: their arrays' growth is the one large allocation, and when it
     // fails nothing has changed yet. The replaced faces' records are apart from theirs, so
     // erasing them afterwards gives the records erasing them first gives.
-    const std::uint64_t first_new_edge = edges_.size();
+    const std::uint64_t first_new_edge = mesh.edges().size();
     std::vector<std::uint32_t> naked;  // what the linking below looks at: one per corner more
     naked.reserve(taken_over.size() + ids.size());
     naked.assign(taken_over.begin(), taken_over.end());
     std::vector<std::uint32_t> made;
     made.reserve(attributes.size());
-    if (add_faces_from_rings(ids, offsets, made, &attributes)) {
-        erase_faces(replaced);
-        if (hidden_layer) keep_off_every_layer(*this, made, attributes);
+    if (mesh.add_faces_from_rings(ids, offsets, made, &attributes)) {
+        mesh.erase_faces(replaced);
+        if (hidden_layer) keep_off_every_layer(mesh, made, attributes);
     } else {
         // Not expected (every ring is three distinct ids of existing vertices): the faces'
         // triangles one by one, as triangulate_face appends them.
-        erase_faces(replaced);
+        mesh.erase_faces(replaced);
         std::uint64_t at = 0;
         for (std::size_t i = 0; i < replaced.size(); ++i) {
             const std::uint64_t n = 3 * std::uint64_t{replaced_triangles[i]};
-            append_triangles_like(*this, faces_[replaced[i]], ids.data() + at, n);
+            // A copy: appending the triangles may move the face array.
+            const Face source = mesh.faces()[replaced[i]];
+            append_triangles_like(mesh, source, ids.data() + at, n);
             at += n;
         }
     }
@@ -666,14 +819,15 @@ std::uint64_t Mesh::triangulate_all() {
     // the sides two replaced faces shared) and to the faces around that were not replaced.
     // An old edge between two replaced faces is then left with no face on either side, and
     // goes, so that nothing of the old faces stays behind as a loose edge.
-    for (std::uint64_t e = first_new_edge; e < edges_.size(); ++e) {
+    for (std::uint64_t e = first_new_edge; e < mesh.edges().size(); ++e) {
         naked.push_back(static_cast<std::uint32_t>(e));
     }
-    link_naked_edges(naked);
+    mesh.link_naked_edges(naked);
     std::vector<std::uint32_t>().swap(naked);
     std::vector<std::uint32_t> retired;
-    erase_isolated_edges(*this, taken_over, retired);
-    touch(kDirtyAll);
+    erase_isolated_edges(mesh, taken_over, retired);
+    mesh.touch(kDirtyAll);
+    if (records != nullptr) note_after(mesh, *records);
     return replaced.size();
 }
 
