@@ -143,9 +143,16 @@ bool read_checked_section(std::istream& in, std::string_view header, std::string
                           SpansFn&& spans, EntryFn&& entry) {
     return read_counted_section(in, header, name, [&](const std::string& line, std::uint64_t i) {
         const NumberSpans s = spans(std::string_view(line));
-        if (auto bad = s.first_bad(false)) return report_entry_bad_number(in, name, i, *bad);
+        // One scan answers both checks for a line whose every word holds: its first fault, when
+        // it is no number, is also the first word that is no number. Only past one past the
+        // bound must the rest be scanned for a word that is no number.
+        const std::optional<BadNumber> bad = s.first_bad(true);
+        if (bad && !bad->past_bound) return report_entry_bad_number(in, name, i, *bad);
+        if (bad) {
+            if (auto word = s.first_bad(false)) return report_entry_bad_number(in, name, i, *word);
+        }
         if (!entry(line, i)) return false;
-        if (auto bad = s.first_bad(s.measured)) return report_entry_bad_number(in, name, i, *bad);
+        if (bad && s.measured) return report_entry_bad_number(in, name, i, *bad);
         return true;
     });
 }

@@ -15,6 +15,7 @@
 #include "core/persist/mesh_block.h"
 #include "core/persist/number_text.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace zelkor {
 
@@ -95,6 +96,9 @@ bool read_screened_text(const std::filesystem::path& path, std::string& text) {
     platform::ReadableFile file;
     if (!file.open(path)) return record_read_failure(open_failure_message(file.failure()));
     text.reserve(file.size());
+    // A large model's text fills fresh memory: on huge pages that is a few dozen faults instead
+    // of one every 4 KiB, which the reading thread pays before the parse can start.
+    platform::advise_huge_pages(text.data(), text.capacity());
     std::vector<char> piece(std::size_t{1} << 20);
     ModelTextScreen screen;
     bool header_checked = false;

@@ -187,49 +187,49 @@ bool ascii_letter(char c) {
 // extraction and the checks' second and third parse of every number were most of what a node
 // cost to load.
 bool read_plain_placement(std::string_view placement, NodeFields& n) {
-    std::string_view rest = placement;
-    // The next word of REST after its one separator (none before the first); false when the
-    // text does not go on in plain words.
-    bool first = true;
-    const auto next_word = [&rest, &first](std::string_view& word) {
-        if (!first) {
-            if (rest.front() != ' ' && rest.front() != '\t') return false;
-            rest.remove_prefix(1);
-        }
-        first = false;
-        word = rest.substr(0, rest.find_first_of(" \t"));
-        rest.remove_prefix(word.size());
-        return !word.empty() && word.find_first_of("\n\v\f\r") == std::string_view::npos;
+    const char* p = placement.data();
+    const char* const end = p + placement.size();
+    // One space or one tab after each word but the last; no blank of another kind anywhere.
+    const auto separated = [end](const char* q) {
+        return q == end || *q == ' ' || *q == '\t';
     };
     float v[16];
     int count = 0;
-    std::string_view word;
-    bool flag_word = false;  // WORD is the first word after the numbers
-    while (!rest.empty()) {
-        if (!next_word(word)) return false;
+    const char* flags = end;  // the first word after the numbers
+    while (p != end) {
         if (count == 16) {
-            flag_word = true;
+            flags = p;
             break;
         }
-        LineCursor cur(word);
+        LineCursor cur(std::string_view(p, static_cast<std::size_t>(end - p)));
         float x = 0.0f;
-        cur.read_real(x);
-        if (!cur.failed && cur.length == 0) {
+        if (!cur.at_field_end()) cur.read_real(x);
+        if (!cur.failed && cur.text != p && separated(cur.text)) {
             if (!is_model_coordinate(x)) return false;
             v[count++] = x;
-            continue;
+            p = cur.text;
+        } else if (ascii_letter(*p)) {
+            flags = p;
+            break;
+        } else {
+            return false;
         }
-        if (!ascii_letter(word.front())) return false;
-        flag_word = true;
-        break;
+        if (p != end && ++p == end) return false;  // a separator ends the text
     }
     NodeFields read;
     if (!placement_from_numbers(v, count, read.transform, read.tag, read.has_tag)) return false;
-    while (flag_word) {
-        if (!read_flag_word(word, read.tag, read.has_tag, read.visible, read.locked, read.extras))
+    for (p = flags; p != end;) {
+        const char* q = p;
+        while (q != end && *q != ' ' && *q != '\t') {
+            if (*q >= '\n' && *q <= '\r') return false;
+            ++q;
+        }
+        if (q == p || !read_flag_word(std::string_view(p, static_cast<std::size_t>(q - p)),
+                                      read.tag, read.has_tag, read.visible, read.locked,
+                                      read.extras))
             return false;
-        if (rest.empty()) break;
-        if (!next_word(word)) return false;
+        p = q;
+        if (p != end && ++p == end) return false;  // a separator ends the text
     }
     n = std::move(read);
     return true;

@@ -398,6 +398,26 @@ TEST(ModelBounds, EveryNumberOfEveryBlockIsCheckedOnLoad) {
         auto p = parse_model(bounded_file_with(lines));
         EXPECT_TRUE(p->ok) << lines << "\n" << p->message;
     }
+    // A word that is no number refuses the line before one past the bound that stands ahead of
+    // it: the word is named, whatever the order of the two.
+    for (const auto& c : cases) {
+        std::string lines = c.lines;
+        const std::size_t at = lines.find('%');
+        lines.replace(at, 1, "1e13");
+        const std::size_t next = lines.find_first_of(" \t\n", at);
+        // Only where a word "0" follows, which becomes the word that is no number.
+        if (lines.compare(next, 2, " 0") != 0 || std::string_view(" \t\n").find(lines[next + 2]) ==
+                                                      std::string_view::npos)
+            continue;
+        lines.replace(next + 1, 1, "nan");
+        auto p = parse_model(bounded_file_with(lines));
+        EXPECT_FALSE(p->ok) << lines;
+        EXPECT_NE(p->message.find(std::string(c.where) +
+                                  ", holds \"nan\", which is not a finite decimal number."),
+                  std::string::npos)
+            << lines << "\n"
+            << p->message;
+    }
 }
 
 // The window checks the model after every edit and keeps the vertex box of a large mesh
