@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/mesh/parallel_ranges.h"
+
 namespace zelkor {
 
 namespace {
@@ -100,13 +102,19 @@ void TriangulateAllCommand::redo() {
     m.take_marks(ranges);
     const std::uint64_t existing = m.faces().size();
     std::vector<std::uint8_t> alive_before(existing);
-    for (std::uint64_t f = 0; f < existing; ++f) alive_before[f] = m.faces()[f].alive;
+    // A whole-mesh pass: both face loops run in parallel parts.
+    parallel_chunks_yielding(existing, 65536,
+                             [&](std::uint64_t first, std::uint64_t last, std::uint64_t) {
+                                 const Face* faces = m.faces().data();
+                                 for (std::uint64_t f = first; f < last; ++f) {
+                                     alive_before[f] = faces[f].alive;
+                                 }
+                             });
     count = triangulate_all_noting(m, &records);
     m.close_marks(ranges);
-    replaced_faces.clear();
-    for (std::uint64_t f = 0; f < existing; ++f) {
-        if (alive_before[f] && !m.faces()[f].alive) replaced_faces.push_back(std::uint32_t(f));
-    }
+    const Face* after = m.faces().data();
+    gather_ids_parallel(existing, replaced_faces,
+                        [&](std::uint32_t f) { return alive_before[f] && !after[f].alive; });
     executed = count != 0;
 }
 

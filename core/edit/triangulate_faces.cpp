@@ -73,7 +73,9 @@ void ring_replacement_triangles(const Mesh& mesh, const std::vector<std::uint32_
             if (dropped != nullptr) *dropped = true;
             continue;
         }
-        out.insert(out.end(), {a, b, c});
+        out.push_back(a);
+        out.push_back(b);
+        out.push_back(c);
         if (positions != nullptr) positions->push_back(t);
     }
 }
@@ -223,6 +225,22 @@ bool classify_sides(const std::vector<TriangleIndices>& positions, std::size_t f
         sides[base + sx] = kDiagonalSide | sy;
         sides[base + sy] = kDiagonalSide | sx;
     }
+    return true;
+}
+
+// classify_sides of a quad's fan (0, 1, 2), (0, 2, 3) over its ring half-edges RING_HALF_EDGES:
+// the ring sides 0 and 1, the diagonal twice (each side the other's partner), the ring sides
+// 2 and 3. True when POSITIONS is that fan, with its sides appended to SIDES.
+bool quad_fan_sides(const std::vector<TriangleIndices>& positions,
+                    const std::vector<std::uint32_t>& ring_half_edges,
+                    std::vector<std::uint32_t>& sides) {
+    if (ring_half_edges.size() != 4 || positions.size() != 2 ||
+        !(positions[0] == TriangleIndices{0, 1, 2}) ||
+        !(positions[1] == TriangleIndices{0, 2, 3})) {
+        return false;
+    }
+    const std::uint32_t* r = ring_half_edges.data();
+    sides.insert(sides.end(), {r[0], r[1], kDiagonalSide | 3, kDiagonalSide | 2, r[2], r[3]});
     return true;
 }
 
@@ -460,6 +478,17 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                 const HalfEdge* hs = mesh.half_edges().data();
                 TargetChunk& c = chunks[k];
                 c.counts.reserve(last - first);
+                // Room for a chunk of quads, the most common face: two triangles, six sides,
+                // four of them pairs to enter and ring records to note.
+                const std::uint64_t n = last - first;
+                c.ids.reserve(6 * n);
+                c.sides.reserve(6 * n);
+                c.kinds.reserve(6 * n);
+                c.pairs.reserve(3 * n);
+                if (records != nullptr) {
+                    c.noted_half_edges.reserve(3 * n);
+                    c.noted_edges.reserve(2 * n);
+                }
                 for (std::uint64_t i = first; i < last; ++i) {
                     if (!regular.load(std::memory_order_relaxed)) return;
                     const std::size_t before = c.ids.size();
@@ -480,8 +509,9 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                         return;
                     }
                     if (dropped ||
-                        !classify_sides(positions, 0, ring_half_edges, covered, diagonals,
-                                        c.sides)) {
+                        !(quad_fan_sides(positions, ring_half_edges, c.sides) ||
+                          classify_sides(positions, 0, ring_half_edges, covered, diagonals,
+                                         c.sides))) {
                         regular.store(false, std::memory_order_relaxed);
                         return;
                     }

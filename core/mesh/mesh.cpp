@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/foundation/background.h"
+#include "core/mesh/parallel_ranges.h"
 
 namespace zelkor {
 
@@ -22,12 +23,23 @@ std::uint64_t headroom(std::uint64_t n) {
     return n < 65536 ? n + n / 8 + 16 : 2 * n;
 }
 
-// Appended ids of [first, end) (cut at the array) whose record is already dead.
+// Appended ids of [first, end) (cut at the array) whose record is already dead, ascending.
+// The millions of records a whole-mesh edit appends are read in parallel parts when there
+// are threads to share them (the two passes of the parallel gather read the records twice).
 template <class T>
 void note_dead(const StampedArray<T>& arr, const IdRange& r, std::vector<std::uint32_t>& out) {
     out.clear();
+    const std::uint64_t first = r.first;
     const std::uint64_t end = std::min<std::uint64_t>(r.end, arr.size());
-    for (std::uint64_t i = r.first; i < end; ++i) {
+    constexpr std::uint64_t kParallelFrom = std::uint64_t(1) << 18;
+    if (end > first && end - first >= kParallelFrom && !chunks_run_alone()) {
+        const T* records = arr.data() + first;
+        gather_ids_parallel(end - first, out,
+                            [records](std::uint32_t i) { return !records[i].alive; });
+        for (std::uint32_t& id : out) id += static_cast<std::uint32_t>(first);
+        return;
+    }
+    for (std::uint64_t i = first; i < end; ++i) {
         if (!arr[i].alive) out.push_back(static_cast<std::uint32_t>(i));
     }
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/foundation/background.h"
+#include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
@@ -53,6 +54,35 @@ TEST(LivenessTest, RedoKeepsIdsTheEditRetiredItself) {
     EXPECT_EQ(m.faces()[b].alive, 1);
     EXPECT_EQ(m.vertices()[2].alive, 0);
     EXPECT_EQ(m.vertices()[3].alive, 1);
+}
+
+// A whole-mesh edit appends millions of records, whose dead ones are listed in parallel
+// parts: the same ascending ids as one pass, after ids the marks did not cover, on one thread
+// and on eight.
+TEST(LivenessTest, LongAppendedRangesListTheirDeadIdsInOrder) {
+    Mesh source;
+    for (std::uint32_t v = 0; v < 1000; ++v) source.add_vertex({float(v), 0.0f, 0.0f});
+    AppendedRanges r;
+    source.take_marks(r);
+    const std::uint64_t added = 700001;
+    source.reserve_more(added, 0, 0, 0);
+    std::vector<std::uint32_t> expected;
+    for (std::uint64_t i = 0; i < added; ++i) {
+        const std::uint32_t v = source.add_vertex({float(i), 1.0f, 0.0f});
+        if (i % 7 == 3 || i % 65536 == 0 || i + 1 == added) {
+            source.vertices().write(v).alive = 0;
+            expected.push_back(v);
+        }
+    }
+    source.vertices().write(5).alive = 0;  // before the marks: not listed
+    for (const std::size_t threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        ParallelThreadLimit limit(threads);
+        AppendedRanges marks = r;
+        source.close_marks(marks);
+        EXPECT_EQ(marks.dead_vertices, expected);
+        EXPECT_TRUE(marks.dead_faces.empty());
+    }
 }
 
 TEST(LivenessTest, RangesPastTheEndAreCutAndEmptyRangesStillTouch) {
