@@ -119,7 +119,7 @@ std::shared_ptr<MeshSpatialIndex::VertexChunk> build_vertex_chunk(const Mesh& me
         chunk->positions.push_back(vs[v].position());
     }
     std::vector<Aabb> boxes(chunk->positions.size());
-    constexpr std::uint32_t kRun = MeshSpatialIndex::kVertexRun;
+    constexpr std::uint32_t kRun = MeshSpatialIndex::kScanRun;
     chunk->run_boxes.resize((boxes.size() + kRun - 1) / kRun);
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         boxes[i].min = chunk->positions[i];
@@ -195,6 +195,9 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
     chunk->second_endpoints.resize(indexed);
     chunk->pickable.resize(indexed);
     boxes.resize(indexed);
+    constexpr std::uint32_t kRun = MeshSpatialIndex::kScanRun;
+    chunk->run_boxes.resize((indexed + kRun - 1) / kRun);
+    for (std::uint32_t i = 0; i < indexed; ++i) chunk->run_boxes[i / kRun].expand(boxes[i]);
     sort_unique_ids(chunk->half_edge_blocks);
     sort_unique_ids(chunk->vertex_blocks);
     // The item boxes are those of the end points alone.

@@ -85,12 +85,12 @@ class MeshSpatialIndex {
         std::vector<Vec3> positions;
         LazyBvh tree;  // over the point boxes; item i is vertex_ids[i]
         Aabb box;
-        // The box of each run of kVertexRun points in list order (the last run may be
-        // shorter): a question that wants the vertices as a set tests these and then only the
-        // points of the runs it meets, without the hierarchy.
+        // The box of each run of kScanRun points in list order (the last run may be
+        // shorter): a question that wants the vertices as a set, or that a scan may answer,
+        // tests these and then only the points of the runs it meets, without the hierarchy.
         std::vector<Aabb> run_boxes;
     };
-    static constexpr std::uint32_t kVertexRun = 64;
+    static constexpr std::uint32_t kScanRun = 64;
 
     struct EdgeChunk {
         std::uint64_t block_hash = 0;
@@ -102,6 +102,7 @@ class MeshSpatialIndex {
         std::vector<std::uint8_t> pickable;  // 0 for a seam edge
         LazyBvh tree;                        // over the padded segment boxes
         Aabb box;
+        std::vector<Aabb> run_boxes;  // of the padded segment boxes, as for a vertex chunk
         // 1 when every end vertex read was a valid id of an alive vertex: such a chunk only
         // changes with its vertex blocks when one of the vertices it read moved or died.
         std::uint8_t read_alive_vertices = 1;

@@ -61,6 +61,101 @@ void walk_two_levels(const Tree& chunks, BoxOf&& box_of, NodeTest&& test, ChunkI
                 });
 }
 
+// What a chunk's walk hands on, found without it: the items the walk would take (those that
+// pass its item test) counted as a scan meets them. The walk takes an item only when it
+// passes that test, and takes every such item whose own box passes the node test (a node's
+// box takes in every box below it), so when at most one item passes and that one's box does,
+// the walk's answer is that item alone, and its order is no question.
+struct SingleAnswer {
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    std::uint32_t item = kNone;
+    bool open = false;  // more than one item, or one whose box the walk's test may miss
+    // Item i passes the item test; `reached` when its own box passes the node test. False
+    // once the scan can stop.
+    bool take(std::uint32_t i, bool reached) {
+        if (item != kNone || !reached) {
+            open = true;
+            return false;
+        }
+        item = i;
+        return true;
+    }
+};
+
+// Scanning a chunk costs a pass over its items; preparing its hierarchy and opening the nodes
+// down to a small box, some tens of such passes. So a chunk whose hierarchy no walk has
+// prepared is scanned for its first sixteen questions, and when the scan settles the answer
+// the hierarchy is left alone: a chunk that few questions reach and that holds at most one
+// answer for each pays no hierarchy.
+constexpr std::uint32_t kScansBeforeWalks = 16;
+
+// walk_two_levels, with each chunk first offered to scan(chunk, SingleAnswer&) (see above)
+// while it may be scanned: a settled scan hands its item, if any, to chunk_item.
+template <class Tree, class BoxOf, class NodeTest, class Scan, class ChunkItem, class AfterChunk>
+void walk_two_levels_scanning(const Tree& chunks, BoxOf&& box_of, NodeTest&& test, Scan&& scan,
+                              ChunkItem&& chunk_item, AfterChunk&& after_chunk) {
+    chunks.walk([&](const auto& summary) { return test(box_of(summary)); },
+                [&](std::uint32_t, const auto& chunk) {
+                    if (chunk.tree.scan_instead(kScansBeforeWalks)) {
+                        SingleAnswer one;
+                        scan(chunk, one);
+                        if (!one.open) {
+                            if (one.item != SingleAnswer::kNone) chunk_item(chunk, one.item);
+                            after_chunk(chunk);
+                            return;
+                        }
+                    }
+                    chunk.tree.walk(test, [&](std::uint32_t j) { chunk_item(chunk, j); });
+                    after_chunk(chunk);
+                });
+}
+
+// A scan reads the items of the runs whose box meets the box (an item the walk can take
+// lies in one: a run's box takes in every coordinate of its items that is a number), unless
+// more than a quarter of the runs meet it, when the chunk's items spread over the box and the
+// scan is left to the walk; so is a box with an infinite side, where an edge's midpoint may lie
+// past its ends. visit(first, end) per run met; false when the scan was left undone.
+template <class Visit>
+bool scan_runs(const std::vector<Aabb>& runs, std::uint32_t items, const Aabb& box,
+               Visit&& visit) {
+    constexpr float kHuge = 3.4e38f;
+    if (!(std::fabs(box.min.x) < kHuge && std::fabs(box.min.y) < kHuge &&
+          std::fabs(box.min.z) < kHuge && std::fabs(box.max.x) < kHuge &&
+          std::fabs(box.max.y) < kHuge && std::fabs(box.max.z) < kHuge)) {
+        return false;
+    }
+    const auto count = static_cast<std::uint32_t>(runs.size());
+    std::uint32_t met = 0;
+    for (std::uint32_t r = 0; r < count; ++r) met += boxes_overlap(box, runs[r]) ? 1 : 0;
+    if (met * 4 > count && met > 1) return false;
+    constexpr std::uint32_t kRun = MeshSpatialIndex::kScanRun;
+    for (std::uint32_t r = 0; r < count; ++r) {
+        if (boxes_overlap(box, runs[r]) && !visit(r * kRun, std::min(items, (r + 1) * kRun))) {
+            return true;
+        }
+    }
+    return true;
+}
+
+// Scans an edge chunk for the items whose padded segment box overlaps the box and that
+// `also(j)` accepts (the item test of the walk is then that conjunction): the box is the
+// item's own, so each is reached.
+template <class Also>
+void scan_edges_in_box(const MeshSpatialIndex::EdgeChunk& c, const Aabb& box, Also&& also,
+                       SingleAnswer& one) {
+    const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
+    const bool scanned = scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t j = first; j < end; ++j) {
+            if (overlaps_padded_segment(box, c.first_endpoints[j], c.second_endpoints[j]) &&
+                also(j) && !one.take(j, true)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!scanned) one.open = true;
+}
+
 // The summary boxes the walks test: vertex and edge chunks have one, face chunks two (a: the
 // boxed faces, b: with the unboxed faces' points too).
 const Aabb& chunk_entry_box(const MeshSpatialIndex::VertexSummary& s) { return s.box; }
@@ -98,8 +193,11 @@ bool box_outside_planes(const Aabb& box, const QueryPlane* planes, std::uint32_t
 
 void MeshSpatialIndex::edges_in_box(const Aabb& box, std::vector<std::uint32_t>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
-    walk_two_levels(
+    walk_two_levels_scanning(
         edge_chunks, chunk_entry_box_of, test,
+        [&](const EdgeChunk& c, SingleAnswer& one) {
+            scan_edges_in_box(c, box, [](std::uint32_t) { return true; }, one);
+        },
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (boxes_overlap(box,
                               padded_segment_box(c.first_endpoints[j], c.second_endpoints[j]))) {
@@ -121,7 +219,6 @@ void MeshSpatialIndex::edges_in_box_ascending(const Aabb& box,
     // until its scans have cost about what its hierarchy would, and walked after that: a chunk
     // that a few questions reach pays no hierarchy, and one that many reach pays at most about
     // twice the cheaper way.
-    constexpr std::uint32_t kScansBeforeWalks = 16;
     const std::size_t from = out.size();
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
     edge_chunks.walk([&](const EdgeSummary& s) { return test(s.box); },
@@ -380,14 +477,42 @@ const std::vector<std::uint32_t>& MeshSpatialIndex::vertex_face_counts() {
 
 void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
-    walk_two_levels(
+    // A point inside the box is its own box overlapping it; only the points of the runs whose
+    // box overlaps the box can be.
+    walk_two_levels_scanning(
         vertex_chunks, chunk_entry_box_of, test,
+        [&](const VertexChunk& c, SingleAnswer& one) {
+            const auto n = static_cast<std::uint32_t>(c.vertex_ids.size());
+            one.open = !scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
+                for (std::uint32_t i = first; i < end; ++i) {
+                    if (inside(box, c.positions[i]) && !one.take(i, true)) return false;
+                }
+                return true;
+            }) || one.open;
+        },
         [&](const VertexChunk& c, std::uint32_t i) {
             if (inside(box, c.positions[i])) out.push_back(SnapPoint{0, c.vertex_ids[i], c.positions[i]});
         },
         [](const VertexChunk&) {});
-    walk_two_levels(
+    // A pickable edge whose midpoint is inside the box; the walk reaches it when its padded
+    // segment box overlaps the box, as it does unless the midpoint came out past the ends.
+    walk_two_levels_scanning(
         edge_chunks, chunk_entry_box_of, test,
+        [&](const EdgeChunk& c, SingleAnswer& one) {
+            const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
+            one.open = !scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
+                for (std::uint32_t j = first; j < end; ++j) {
+                    if (c.pickable[j] != 1) continue;
+                    const Vec3 a = c.first_endpoints[j];
+                    const Vec3 b = c.second_endpoints[j];
+                    if (inside(box, (a + b) * 0.5f) &&
+                        !one.take(j, overlaps_padded_segment(box, a, b))) {
+                        return false;
+                    }
+                }
+                return true;
+            }) || one.open;
+        },
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
@@ -425,8 +550,8 @@ void MeshSpatialIndex::vertices_in_box_ascending(const Aabb& box,
                            const auto n = static_cast<std::uint32_t>(c.vertex_ids.size());
                            for (std::uint32_t r = 0; r < c.run_boxes.size(); ++r) {
                                if (!boxes_overlap(q, c.run_boxes[r])) continue;
-                               const std::uint32_t end = std::min(n, (r + 1) * kVertexRun);
-                               for (std::uint32_t i = r * kVertexRun; i < end; ++i) {
+                               const std::uint32_t end = std::min(n, (r + 1) * kScanRun);
+                               for (std::uint32_t i = r * kScanRun; i < end; ++i) {
                                    if (inside(q, points[i])) out.push_back(ids[i]);
                                }
                            }
@@ -461,8 +586,11 @@ void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint
 void MeshSpatialIndex::pickable_edges_in_box(const Aabb& box,
                                              std::vector<EdgeSegment>& out) const {
     auto test = [&](const Aabb& node) { return boxes_overlap(box, node); };
-    walk_two_levels(
+    walk_two_levels_scanning(
         edge_chunks, chunk_entry_box_of, test,
+        [&](const EdgeChunk& c, SingleAnswer& one) {
+            scan_edges_in_box(c, box, [&](std::uint32_t j) { return c.pickable[j] == 1; }, one);
+        },
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 a = c.first_endpoints[j];

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/spatial/spatial_index.h"
+#include "support/box_mesh.h"
 #include "tests/core/spatial/spatial_fixtures.h"
 
 namespace zelkor {
@@ -107,8 +108,8 @@ TEST(SnapPoints, VerticesInBoxAscendingAreTheSortedVertexPoints) {
         const float x = float(i * 13 % 100), y = float(i * 7 % 30), r = float(i % 4);
         queries.push_back(Aabb{{x - r, y - r, 0.0f}, {x + r, y + r, 0.5f}});
     }
-    queries.push_back(Aabb{{37, 11, 0}, {37, 11, 0}});   // one point, exactly
-    queries.push_back(Aabb{{-9, -9, -9}, {-8, -8, -8}}); // nothing there
+    queries.push_back(Aabb{{37, 11, 0}, {37, 11, 0}});    // one point, exactly
+    queries.push_back(Aabb{{-9, -9, -9}, {-8, -8, -8}});  // nothing there
     queries.push_back(kEverything);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -140,6 +141,115 @@ TEST(SnapPoints, VerticesInBoxAscendingAreTheSortedVertexPoints) {
         EXPECT_EQ(got[queries.size() - 3], coincident);
         EXPECT_EQ(got.back().size(), 3001u - 31u);
     }
+}
+
+// A linked triangle grid of 60 x 50 cells (several vertex, edge and face chunks) with seams
+// on every seventh edge and hexagons scattered over it, whose chunks reach everywhere.
+Mesh scattered_snap_scene() {
+    Mesh m;
+    test::add_triangle_grid(m, 60, 50);
+    for (std::uint32_t k = 0; k < 300; ++k) {
+        add_ring_face(m,
+                      hexagon({float(k * 37 % 60) + 0.5f, float(k * 23 % 50) + 0.5f, 0.0f}, 0.3f));
+    }
+    for (std::uint32_t e = 0; e < m.edges().size(); e += 7) m.edges().write(e).seam = 1;
+    m.touch(kDirtyEdges);
+    return m;
+}
+
+// The vertex points, the edge midpoints and the pickable edges in a box, and the edges in a
+// box, come in the order of the plain walk of every chunk's hierarchy, whether a chunk is
+// answered by a scan (a fresh index: none, one or several answers in a chunk) or by its walk
+// (a chunk asked often, or prepared): boxes round a point, on a vertex, over a few cells,
+// across everything and off the model, asked three times over.
+TEST(SnapPoints, QueriesAnsweredByScansKeepTheWalksOrder) {
+    Mesh m = scattered_snap_scene();
+    Mesh same = scattered_snap_scene();
+    const auto ix = m.spatial_index();
+    const auto plain = same.spatial_index();
+    ASSERT_GE(ix->edge_chunks.size(), 3u);
+    // First a point inside one cell, off its sides, far from the hexagons: one edge box
+    // (the cell's diagonal) holds it.
+    std::vector<Aabb> queries{Aabb{{30.25f, 25.5f, 0.0f}, {30.25f, 25.5f, 0.0f}}};
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        const float x = float(i * 13 % 60) + (i % 3 == 0 ? 0.5f : 0.0f);
+        const float y = float(i * 7 % 50) + (i % 4 == 1 ? 0.5f : 0.0f);
+        const float r = i % 5 == 0 ? 0.0f : i % 5 == 1 ? 0.02f : 0.3f * float(i % 5);
+        queries.push_back(Aabb{{x - r, y - r, -0.1f}, {x + r, y + r, 0.1f}});
+    }
+    queries.push_back(Aabb{{-100, -100, -1}, {-90, -90, 1}});
+    auto walk_plain = [&](const auto& chunks, const Aabb& box, auto&& item) {
+        const auto test = [&](const Aabb& b) { return boxes_overlap(box, b); };
+        chunks.walk([&](const auto& s) { return test(s.box); },
+                    [&](std::uint32_t, const auto& c) {
+                        c.tree.walk(test, [&](std::uint32_t j) { item(c, j); });
+                    });
+    };
+    auto check = [&](const Aabb& box) {
+        auto in = [&](Vec3 p) {
+            return box.min.x <= p.x && p.x <= box.max.x && box.min.y <= p.y && p.y <= box.max.y &&
+                   box.min.z <= p.z && p.z <= box.max.z;
+        };
+        std::vector<SnapPoint> want;
+        walk_plain(plain->vertex_chunks, box, [&](const auto& c, std::uint32_t i) {
+            if (in(c.positions[i])) want.push_back(SnapPoint{0, c.vertex_ids[i], c.positions[i]});
+        });
+        walk_plain(plain->edge_chunks, box, [&](const auto& c, std::uint32_t j) {
+            const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
+            if (c.pickable[j] == 1 && in(mid)) want.push_back(SnapPoint{1, c.edge_ids[j], mid});
+        });
+        std::vector<SnapPoint> faces;
+        plain->snap_points_in_box(box, faces);
+        for (const SnapPoint& p : faces) {
+            if (p.kind >= 2) want.push_back(p);
+        }
+        std::vector<SnapPoint> got;
+        ix->snap_points_in_box(box, got);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_TRUE(got[i].kind == want[i].kind && got[i].id == want[i].id) << "point " << i;
+        }
+        std::vector<std::uint32_t> edges, want_edges;
+        std::vector<EdgeSegment> pickable;
+        std::vector<std::uint32_t> want_pickable;
+        walk_plain(plain->edge_chunks, box, [&](const auto& c, std::uint32_t j) {
+            if (!boxes_overlap(box,
+                               padded_segment_box(c.first_endpoints[j], c.second_endpoints[j]))) {
+                return;
+            }
+            want_edges.push_back(c.edge_ids[j]);
+            if (c.pickable[j] == 1) want_pickable.push_back(c.edge_ids[j]);
+        });
+        ix->edges_in_box(box, edges);
+        EXPECT_EQ(edges, want_edges);
+        ix->pickable_edges_in_box(box, pickable);
+        ASSERT_EQ(pickable.size(), want_pickable.size());
+        for (std::size_t i = 0; i < pickable.size(); ++i) {
+            EXPECT_EQ(pickable[i].edge, want_pickable[i]) << "edge " << i;
+        }
+    };
+    // The edge chunks whose box meets the box, prepared and not.
+    auto edge_chunks_met = [&](const Aabb& box, bool prepared) {
+        std::uint32_t n = 0;
+        ix->edge_chunks.for_each([&](std::uint32_t, const MeshSpatialIndex::EdgeChunk& c) {
+            if (boxes_overlap(box, c.box) && c.tree.scan_instead(~std::uint32_t{0}) != prepared) ++n;
+        });
+        return n;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t q = 0; q < queries.size(); ++q) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " query " << q);
+            check(queries[q]);
+            if (pass == 0 && q == 0) {
+                // The two grid chunks it reaches were answered by scans; the hexagons' chunks,
+                // whose runs spread over the whole grid, were walked.
+                EXPECT_EQ(edge_chunks_met(queries[0], false), 2u);
+                EXPECT_GT(edge_chunks_met(queries[0], true), 0u);
+            }
+        }
+    }
+    EXPECT_GT(edge_chunks_met(kEverything, true), 0u);
+    check(kEverything);
 }
 
 TEST(SnapPoints, PlanesGiveMidpointsAndRegularCentres) {
