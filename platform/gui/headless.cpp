@@ -634,16 +634,32 @@ HeadlessBackend::MenuPopup* HeadlessBackend::find_menu(MenuHandle menu) const {
     return it == menus_.end() ? nullptr : it->second;
 }
 
-HeadlessBackend::MenuNode* HeadlessBackend::find_menu_node(MenuPopup& menu, int id) {
-    if (id == 0) return nullptr;
+void HeadlessBackend::list_menu_nodes(MenuPopup& menu, std::vector<std::pair<int, MenuNode*>>& out) {
     for (MenuNode& node : menu.items) {
         if (node.sub) {
-            if (MenuNode* found = find_menu_node(*node.sub, id)) return found;
-        } else if (node.item.id == id) {
-            return &node;
+            list_menu_nodes(*node.sub, out);
+        } else if (node.item.id != 0) {
+            out.emplace_back(node.item.id, &node);
         }
     }
-    return nullptr;
+}
+
+// The first item with ID in MENU's walk order (a popup below it searched where it stands, its
+// own entry never matching). The window sets some eighty items each time a popup opens, so
+// the items are looked up in a list by id, made again once an item was inserted or deleted
+// anywhere (which moves items and may add or drop ids).
+HeadlessBackend::MenuNode* HeadlessBackend::find_menu_node(MenuPopup& menu, int id) {
+    if (id == 0) return nullptr;
+    if (menu.by_id_shape != menu_shape_) {
+        menu.by_id.clear();
+        list_menu_nodes(menu, menu.by_id);
+        std::stable_sort(menu.by_id.begin(), menu.by_id.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        menu.by_id_shape = menu_shape_;
+    }
+    const auto it = std::lower_bound(menu.by_id.begin(), menu.by_id.end(), id,
+                                     [](const auto& entry, int key) { return entry.first < key; });
+    return it != menu.by_id.end() && it->first == id ? it->second : nullptr;
 }
 
 std::vector<MenuItem> HeadlessBackend::menu_items_of(const MenuPopup& menu) {
@@ -734,6 +750,7 @@ bool HeadlessBackend::delete_menu_item(MenuHandle menu, int position) {
     auto it = m->items.begin() + position;
     if (it->sub) forget_menu(*it->sub);
     m->items.erase(it);
+    ++menu_shape_;
     log("delete_menu_item " + std::to_string(position));
     return true;
 }
@@ -742,6 +759,7 @@ bool HeadlessBackend::insert_menu_item(MenuHandle menu, int position, const Menu
     MenuPopup* m = find_menu(menu);
     if (!m || position < 0 || static_cast<std::size_t>(position) > m->items.size()) return false;
     m->items.insert(m->items.begin() + position, make_menu_node(item));
+    ++menu_shape_;
     log("insert_menu_item " + std::to_string(position) + " " + std::to_string(item.id) + " " + item.label);
     return true;
 }

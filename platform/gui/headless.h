@@ -180,12 +180,17 @@ class HeadlessBackend : public Backend {
     struct MenuPopup {
         MenuHandle handle = 0;
         std::vector<MenuNode> items;
+        // The items of this popup and of the popups below it, by id in walk order, made
+        // when menu_shape_ was by_id_shape (0: never made).
+        std::vector<std::pair<int, MenuNode*>> by_id;
+        std::uint64_t by_id_shape = 0;
     };
     std::unique_ptr<MenuPopup> make_menu(const std::vector<MenuItem>& items);
     MenuNode make_menu_node(const MenuItem& item);
     void forget_menu(const MenuPopup& menu);
     MenuPopup* find_menu(MenuHandle menu) const;
-    static MenuNode* find_menu_node(MenuPopup& menu, int id);
+    MenuNode* find_menu_node(MenuPopup& menu, int id);
+    static void list_menu_nodes(MenuPopup& menu, std::vector<std::pair<int, MenuNode*>>& out);
     static std::vector<MenuItem> menu_items_of(const MenuPopup& menu);
     struct Queued {
         Message msg;
@@ -245,6 +250,7 @@ class HeadlessBackend : public Backend {
     std::map<WindowId, std::unique_ptr<MenuPopup>> menu_bars_;
     std::map<MenuHandle, MenuPopup*> menus_;
     MenuHandle next_menu_ = 0x1000;
+    std::uint64_t menu_shape_ = 1;  // counts the items inserted into and deleted from menus
 };
 
 }  // namespace zelkor::gui

@@ -136,6 +136,52 @@ TEST(HeadlessDialogs, MessageBoxesAndPopupsAnswerFromTheScript) {
     EXPECT_EQ(b.track_popup_menu(0, {{1234, "Item", {}}}, {0, 0}), 0);
 }
 
+// An item is set by id within the popup given: the first in walk order (a popup's items where
+// the popup stands), never one of another popup, and still the right one after items were
+// inserted and deleted, a deleted popup's handle setting nothing.
+TEST(HeadlessMenus, ItemsAreSetByIdThroughInsertsAndDeletes) {
+    HeadlessBackend b;
+    Recorder r;
+    const WindowId w = b.create_window({"ZelkorWin32", "Untitled - Zelkor", 640, 480, true}, r.proc(b));
+    ASSERT_TRUE(b.set_menu_bar(w, {{0, "&File", {{0, "&More", {{10, "Inner"}, {20, "Twenty"}}}, {10, "Outer"}, {30, "Thirty"}}},
+                                   {0, "&Edit", {{40, "Forty"}}}}));
+    const MenuHandle file = b.open_menu_popup(w, {"File"});
+    const MenuHandle more = b.open_menu_popup(w, {"File", "More"});
+    ASSERT_NE(file, 0u);
+    ASSERT_NE(more, 0u);
+    const auto file_items = [&] { return b.menu_bar_items(w)[0].children; };
+
+    EXPECT_TRUE(b.check_menu_item(file, 10, true));
+    EXPECT_TRUE(file_items()[0].children[0].checked);  // Inner, ahead of Outer in walk order
+    EXPECT_FALSE(file_items()[1].checked);
+    EXPECT_FALSE(b.check_menu_item(file, 40, true));  // Edit's item
+    EXPECT_FALSE(b.enable_menu_item(file, 0, false));
+    EXPECT_FALSE(b.check_menu_item(more, 30, true));  // above the popup given
+
+    // Items inserted ahead of the others move them; each id still reaches its own item.
+    ASSERT_TRUE(b.insert_menu_item(file, 0, {50, "Fifty"}));
+    ASSERT_TRUE(b.insert_menu_item(more, 2, {60, "Sixty"}));
+    EXPECT_TRUE(b.enable_menu_item(file, 50, false));
+    EXPECT_TRUE(b.set_menu_item_text(file, 60, "Sixty!"));
+    EXPECT_TRUE(b.set_menu_item_text(file, 30, "Thirty!"));
+    std::vector<MenuItem> items = file_items();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(items[0].grayed);
+    EXPECT_EQ(items[1].children[2].label, "Sixty!");
+    EXPECT_EQ(items[3].label, "Thirty!");
+
+    // With More deleted, id 10 is Outer's, and More's handle sets nothing.
+    ASSERT_TRUE(b.delete_menu_item(file, 1));
+    EXPECT_TRUE(b.check_menu_item(file, 10, true));
+    EXPECT_FALSE(b.check_menu_item(file, 20, true));
+    EXPECT_FALSE(b.check_menu_item(more, 20, true));
+    items = file_items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].label, "Outer");
+    EXPECT_TRUE(items[1].checked);
+    b.destroy_window(w);
+}
+
 TEST(HeadlessCapture, LosingTheCaptureSendsCaptureChanged) {
     HeadlessBackend b;
     Recorder r1, r2;
