@@ -18,6 +18,7 @@
 
 #include "core/edit/triangulate_faces.h"
 #include "core/geometry/polygon2d.h"
+#include "core/mesh/bulk_build.h"
 #include "core/mesh/chunk_steps.h"
 #include "core/mesh/erase.h"
 #include "core/mesh/mesh.h"
@@ -60,8 +61,9 @@ void ring_triangles(const Mesh& mesh, const std::vector<std::uint32_t>& ring, Ri
 // triangle, appended to OUT (the triangles add_triangle will build; none when the face is
 // left alone); their ring positions appended to POSITIONS when given, and DROPPED set when
 // a triangle repeats an id.
+template <class Ids>
 void ring_replacement_triangles(const Mesh& mesh, const std::vector<std::uint32_t>& ring,
-                                RingScratch& s, std::vector<std::uint32_t>& out,
+                                RingScratch& s, Ids& out,
                                 std::vector<TriangleIndices>* positions = nullptr,
                                 bool* dropped = nullptr) {
     if (ring.size() < 4) return;
@@ -113,16 +115,23 @@ void covered_ring_edges(const Mesh& mesh, std::uint32_t face, const std::uint32_
     }
 }
 
-// Appends COUNT triangle rings of SOURCE to the bulk builder's OFFSETS and ATTRIBUTES, with
-// the face's material, layer, visibility and extras; true when the face is off every layer.
-bool append_rings_like(const Face& source, std::uint32_t count,
-                       std::vector<std::uint32_t>& offsets,
-                       std::vector<FaceAttributes>& attributes) {
+// What the bulk builders take for the triangles of SOURCE: its material, layer, visibility
+// and extras.
+FaceAttributes attributes_like(const Face& source) {
     FaceAttributes a;
     a.material = source.material;
     a.layer = source.layer;
     a.visible = source.visible;
     a.extras = source.extras;
+    return a;
+}
+
+// Appends COUNT triangle rings of SOURCE to the bulk builder's OFFSETS and ATTRIBUTES, with
+// the face's material, layer, visibility and extras; true when the face is off every layer.
+bool append_rings_like(const Face& source, std::uint32_t count,
+                       std::vector<std::uint32_t>& offsets,
+                       std::vector<FaceAttributes>& attributes) {
+    const FaceAttributes a = attributes_like(source);
     for (std::uint32_t t = 0; t < count; ++t) {
         offsets.push_back(offsets.back() + 3);
         attributes.push_back(a);
@@ -130,12 +139,16 @@ bool append_rings_like(const Face& source, std::uint32_t count,
     return source.layer == kInvalidLayer;
 }
 
-// The bulk builder reads layer -1 as "keep the default": the triangles MADE of a face off
-// every layer (their ATTRIBUTES say so) are put off every layer like the face.
-void keep_off_every_layer(Mesh& mesh, const std::vector<std::uint32_t>& made,
-                          const std::vector<FaceAttributes>& attributes) {
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        if (attributes[i].layer == kInvalidLayer) mesh.faces().write(made[i]).layer = kInvalidLayer;
+// The bulk builders read layer -1 as "keep the default": the triangles made of a face off
+// every layer (their ATTRIBUTES say so; the I-th is face FACE_OF(I)) are put off every layer
+// like the face.
+template <class FaceOf>
+void keep_off_every_layer(Mesh& mesh, const std::vector<FaceAttributes>& attributes,
+                          FaceOf face_of) {
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        if (attributes[i].layer == kInvalidLayer) {
+            mesh.faces().write(face_of(i)).layer = kInvalidLayer;
+        }
     }
 }
 
@@ -247,7 +260,10 @@ bool quad_fan_sides(const std::vector<TriangleIndices>& positions,
 // One chunk of targets: their triangles (vertex ids), per target the triangle count, per
 // triangle side its ring half-edge or diagonal partner, and later its kind.
 struct TargetChunk {
-    std::vector<std::uint32_t> ids;
+    // The triangles as the bulk builder takes them: three ids each (of distinct vertices of
+    // the mesh), with the attributes of their face.
+    RingPart part;
+    bool off_every_layer = false;  // some face of the chunk is
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> sides;
     std::vector<std::uint8_t> kinds;
@@ -313,8 +329,8 @@ bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
     c.kinds.resize(c.sides.size());
     for (std::size_t side = before; side < c.sides.size(); ++side) {
         const std::size_t t3 = side / 3, corner = side % 3;
-        const std::uint32_t a = c.ids[side];
-        const std::uint32_t b = c.ids[3 * t3 + (corner + 1) % 3];
+        const std::uint32_t a = c.part.ids[side];
+        const std::uint32_t b = c.part.ids[3 * t3 + (corner + 1) % 3];
         if (a >= vc || b >= vc) return false;
         const std::uint32_t r = c.sides[side];
         if (r & kDiagonalSide) {
@@ -481,7 +497,9 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                 // Room for a chunk of quads, the most common face: two triangles, six sides,
                 // four of them pairs to enter and ring records to note.
                 const std::uint64_t n = last - first;
-                c.ids.reserve(6 * n);
+                c.part.ids.reserve(6 * n);
+                c.part.sizes.reserve(2 * n);
+                c.part.attributes.reserve(2 * n);
                 c.sides.reserve(6 * n);
                 c.kinds.reserve(6 * n);
                 c.pairs.reserve(3 * n);
@@ -491,7 +509,7 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                 }
                 for (std::uint64_t i = first; i < last; ++i) {
                     if (!regular.load(std::memory_order_relaxed)) return;
-                    const std::size_t before = c.ids.size();
+                    const std::size_t before = c.part.ids.size();
                     bool dropped = false;
                     positions.clear();
                     // One walk gives the ring's half-edges and, through them, its vertices.
@@ -500,9 +518,11 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                     for (std::size_t j = 0; j < ring.size(); ++j) {
                         ring[j] = hs[ring_half_edges[j]].vertex;
                     }
-                    ring_replacement_triangles(mesh, ring, scratch, c.ids, &positions, &dropped);
-                    c.counts.push_back(static_cast<std::uint32_t>((c.ids.size() - before) / 3));
-                    if (c.ids.size() == before) {
+                    ring_replacement_triangles(mesh, ring, scratch, c.part.ids, &positions,
+                                               &dropped);
+                    const std::size_t made = (c.part.ids.size() - before) / 3;
+                    c.counts.push_back(static_cast<std::uint32_t>(made));
+                    if (made == 0) {
                         // A face of four or more sides that gives no triangle stays, and its
                         // neighbours would be read as replaced: left to the search.
                         regular.store(false, std::memory_order_relaxed);
@@ -524,7 +544,16 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                         regular.store(false, std::memory_order_relaxed);
                         return;
                     }
+                    const Face& source = mesh.faces()[targets[i]];
+                    const FaceAttributes a = attributes_like(source);
+                    c.off_every_layer |= source.layer == kInvalidLayer;
+                    for (std::size_t t = 0; t < made; ++t) {
+                        c.part.sizes.push_back(3);
+                        c.part.attributes.push_back(a);
+                    }
                 }
+                // Each triangle names three distinct vertices the mesh has.
+                c.part.triangles_below = mesh.vertices().size();
             } catch (...) {
                 out_of_memory.store(true, std::memory_order_relaxed);
             }
@@ -536,7 +565,7 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
     std::uint64_t pair_count = 0;
     for (std::uint64_t k = 0; k < chunk_count; ++k) {
         chunks[k].first_triangle = triangles;
-        triangles += chunks[k].ids.size() / 3;
+        triangles += chunks[k].part.sizes.size();
         pair_count += chunks[k].pairs.size();
     }
     const std::vector<std::uint32_t>& replaced = targets;
@@ -580,32 +609,26 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
         note_before(mesh, *records);
     }
 
-    // The triangles as islands, with the faces' attributes; then the replaced faces go.
-    std::vector<std::uint32_t> ids;
-    std::vector<std::uint32_t> offsets;
-    std::vector<FaceAttributes> attributes;
-    ids.reserve(3 * triangles);
-    offsets.reserve(triangles + 1);
-    attributes.reserve(triangles);
-    offsets.push_back(0);
+    // The triangles as islands, with the faces' attributes, built from the chunks' lists as
+    // they are (the records add_faces_from_rings gives for them one after another); then the
+    // replaced faces go.
+    std::vector<RingPart> parts(chunk_count);
     bool hidden_layer = false;
     for (std::uint64_t k = 0; k < chunk_count; ++k) {
-        TargetChunk& c = chunks[k];
-        ids.insert(ids.end(), c.ids.begin(), c.ids.end());
-        std::vector<std::uint32_t>().swap(c.ids);
-        for (std::uint64_t j = 0; j < c.counts.size(); ++j) {
-            if (c.counts[j] == 0) continue;
-            hidden_layer |= append_rings_like(mesh.faces()[targets[k * kStep + j]], c.counts[j],
-                                              offsets, attributes);
-        }
+        parts[k] = std::move(chunks[k].part);
+        hidden_layer |= chunks[k].off_every_layer;
     }
-    std::vector<std::uint32_t> made;
-    made.reserve(attributes.size());
-    if (!mesh.add_faces_from_rings(ids, offsets, made, &attributes)) return false;
-    std::vector<std::uint32_t>().swap(ids);
-    std::vector<std::uint32_t>().swap(offsets);
+    std::uint32_t first_made = 0;
+    if (!add_faces_from_ring_parts(mesh, parts, first_made)) return false;
     mesh.erase_faces(replaced);
-    if (hidden_layer) keep_off_every_layer(mesh, made, attributes);
+    for (const RingPart& part : parts) {
+        if (hidden_layer) {
+            keep_off_every_layer(mesh, part.attributes,
+                                 [first_made](std::size_t i) { return first_made + i; });
+        }
+        first_made += static_cast<std::uint32_t>(part.sizes.size());
+    }
+    std::vector<RingPart>().swap(parts);
 
     // The links, written where the search would have written them: of two triangle sides
     // the one of the lower id keeps its edge; a side across a face that stays takes the old
@@ -831,7 +854,9 @@ std::uint64_t triangulate_all_noting(Mesh& mesh, TriangulatedRecords* records) {
     made.reserve(attributes.size());
     if (mesh.add_faces_from_rings(ids, offsets, made, &attributes)) {
         mesh.erase_faces(replaced);
-        if (hidden_layer) keep_off_every_layer(mesh, made, attributes);
+        if (hidden_layer) {
+            keep_off_every_layer(mesh, attributes, [&](std::size_t i) { return made[i]; });
+        }
     } else {
         // Not expected (every ring is three distinct ids of existing vertices): the faces'
         // triangles one by one, as triangulate_face appends them.
