@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <initializer_list>
 #include <iterator>
@@ -11,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zelkor {
 
@@ -164,6 +168,36 @@ struct LocalBounds {
 // drawn, measured or exported, and an undone edit leaves its vertices so. One tight pass: the
 // vertices are the bulk of a model's numbers.
 bool vertex_box(const Vertex* v, std::size_t first, std::size_t last, Aabb& box) {
+#if defined(__SSE2__)
+    // A vertex's 16 bytes are its three coordinates and its flags: one load gives the three
+    // in the low lanes, and the lowest and highest so far stay in two registers. The lane
+    // operations are the scalar ones below (minps and maxps keep the running value when the
+    // vertex's is not a number, as std::min and std::max do), and the fourth lane, the flags,
+    // is never read back.
+    static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, x) == 0 && offsetof(Vertex, y) == 4 &&
+                  offsetof(Vertex, z) == 8);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 bound = _mm_set1_ps(kMaxModelCoordinate);
+    __m128 lo = _mm_setr_ps(box.min.x, box.min.y, box.min.z, 0.0f);
+    __m128 hi = _mm_setr_ps(box.max.x, box.max.y, box.max.z, 0.0f);
+    __m128 held = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (std::size_t i = first; i < last; ++i) {
+        if (!v[i].alive) continue;
+        const __m128 p = _mm_loadu_ps(&v[i].x);
+        held = _mm_and_ps(held, _mm_cmple_ps(_mm_andnot_ps(sign, p), bound));
+        lo = _mm_min_ps(p, lo);
+        hi = _mm_max_ps(p, hi);
+    }
+    const bool within = (_mm_movemask_ps(held) & 7) == 7;
+    if (within && last > first) {
+        alignas(16) float l[4], h[4];
+        _mm_store_ps(l, lo);
+        _mm_store_ps(h, hi);
+        box.min = {l[0], l[1], l[2]};
+        box.max = {h[0], h[1], h[2]};
+    }
+    return within;
+#else
     bool within = true;
     Vec3 lo = box.min, hi = box.max;
     for (std::size_t i = first; i < last; ++i) {
@@ -178,6 +212,7 @@ bool vertex_box(const Vertex* v, std::size_t first, std::size_t last, Aabb& box)
         box.max = hi;
     }
     return within;
+#endif
 }
 
 // The vertex boxes of the largest meshes, kept between checks: the window checks the whole

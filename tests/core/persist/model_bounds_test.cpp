@@ -227,6 +227,40 @@ TEST(ModelBounds, PointsMovedPastTheBoundByTheirPlacementsAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// The box of a mesh's vertices in use decides whether a placement can move one past the bound:
+// whichever vertex is farthest along an axis, on either side, is the one named once a
+// placement doubles it past the bound, and a dead vertex farther still, or one whose
+// coordinate is -0, changes nothing.
+TEST(ModelBounds, TheFarthestVertexOnEachSideIsTheOneAPlacementMovesPast) {
+    const auto set_axis = [](Vertex& v, int axis, float value) {
+        (axis == 0 ? v.x : axis == 1 ? v.y : v.z) = value;
+    };
+    const Mat4 doubled = Mat4::scale({2, 2, 2});
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const float side : {1.0f, -1.0f}) {
+            for (const std::uint32_t far : {0u, 6u, 19u}) {
+                Mesh mesh;
+                for (std::uint32_t i = 0; i < 20; ++i) {
+                    mesh.add_vertex({-0.0f, 0.25f * static_cast<float>(i), -1.0f});
+                }
+                // Dead vertices nearer the bound than any in use, beside it.
+                for (const std::uint32_t dead : {far == 0 ? 2u : far - 1, far == 19 ? 17u : far + 1}) {
+                    mesh.vertices().write(dead).alive = 0;
+                    set_axis(mesh.vertices().write(dead), axis, side * 9e11f);
+                }
+                set_axis(mesh.vertices().write(far), axis, side * 6e11f);
+                const std::string what = "axis " + std::to_string(axis) + " side " +
+                                         std::to_string(side) + " vertex " + std::to_string(far);
+                EXPECT_EQ(mesh_fault(mesh, Mat4{}), "") << what;
+                EXPECT_EQ(mesh_fault(mesh, doubled),
+                          "vertex " + std::to_string(far) + "'s position " + "xyz"[axis] + " = " +
+                              (side < 0 ? "-" : "") + "1.2e+12 m" + kPastTheBound + " m")
+                    << what;
+            }
+        }
+    }
+}
+
 // The save refuses what the load would refuse, in every one of its forms, and writes nothing;
 // the old file stays whole.
 TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
