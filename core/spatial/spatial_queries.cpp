@@ -110,29 +110,27 @@ void walk_two_levels_scanning(const Tree& chunks, BoxOf&& box_of, NodeTest&& tes
                 });
 }
 
-// A scan reads the items of the runs whose box meets the box (an item the walk can take
-// lies in one: a run's box takes in every coordinate of its items that is a number), unless
-// more than a quarter of the runs meet it, when the chunk's items spread over the box and the
-// scan is left to the walk; so is a box with an infinite side, where an edge's midpoint may lie
-// past its ends. visit(first, end) per run met; false when the scan was left undone.
-template <class Visit>
-bool scan_runs(const std::vector<Aabb>& runs, std::uint32_t items, const Aabb& box,
-               Visit&& visit) {
-    constexpr float kHuge = 3.4e38f;
-    if (!(std::fabs(box.min.x) < kHuge && std::fabs(box.min.y) < kHuge &&
-          std::fabs(box.min.z) < kHuge && std::fabs(box.max.x) < kHuge &&
-          std::fabs(box.max.y) < kHuge && std::fabs(box.max.z) < kHuge)) {
-        return false;
-    }
+// A scan reads the items of the runs whose box passes the walk's node test (an item the walk
+// can take lies in one: a run's box takes in every coordinate of its items that is a number),
+// unless more than a quarter of the runs pass, when the chunk's items spread over the query
+// and the scan is left to the walk. A run with a coordinate beyond 1e37 is read whatever its
+// box, since an edge's midpoint there may come out past its ends. visit(first, end) per run
+// read, false to stop; false when the scan was left undone.
+template <class Meets, class Visit>
+bool scan_runs(const std::vector<Aabb>& runs, std::uint32_t items, Meets&& meets, Visit&& visit) {
+    constexpr float kHuge = 1e37f;
+    auto read = [&](const Aabb& r) {
+        return meets(r) || !(std::fabs(r.min.x) <= kHuge && std::fabs(r.min.y) <= kHuge &&
+                             std::fabs(r.min.z) <= kHuge && std::fabs(r.max.x) <= kHuge &&
+                             std::fabs(r.max.y) <= kHuge && std::fabs(r.max.z) <= kHuge);
+    };
     const auto count = static_cast<std::uint32_t>(runs.size());
     std::uint32_t met = 0;
-    for (std::uint32_t r = 0; r < count; ++r) met += boxes_overlap(box, runs[r]) ? 1 : 0;
+    for (std::uint32_t r = 0; r < count; ++r) met += read(runs[r]) ? 1 : 0;
     if (met * 4 > count && met > 1) return false;
     constexpr std::uint32_t kRun = MeshSpatialIndex::kScanRun;
     for (std::uint32_t r = 0; r < count; ++r) {
-        if (boxes_overlap(box, runs[r]) && !visit(r * kRun, std::min(items, (r + 1) * kRun))) {
-            return true;
-        }
+        if (read(runs[r]) && !visit(r * kRun, std::min(items, (r + 1) * kRun))) return true;
     }
     return true;
 }
@@ -144,12 +142,32 @@ template <class Also>
 void scan_edges_in_box(const MeshSpatialIndex::EdgeChunk& c, const Aabb& box, Also&& also,
                        SingleAnswer& one) {
     const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
-    const bool scanned = scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
+    const auto meets = [&](const Aabb& r) { return boxes_overlap(box, r); };
+    const bool scanned = scan_runs(c.run_boxes, n, meets, [&](std::uint32_t first, std::uint32_t end) {
         for (std::uint32_t j = first; j < end; ++j) {
             if (overlaps_padded_segment(box, c.first_endpoints[j], c.second_endpoints[j]) &&
                 also(j) && !one.take(j, true)) {
                 return false;
             }
+        }
+        return true;
+    });
+    if (!scanned) one.open = true;
+}
+
+// Scans an edge chunk for the pickable edges whose midpoint `in` accepts (the item test of the
+// snap queries' walks); the walk reaches such an edge when its padded segment box passes the
+// node test, as it does unless the midpoint came out past the ends.
+template <class NodeTest, class In>
+void scan_midpoints(const MeshSpatialIndex::EdgeChunk& c, NodeTest&& test, In&& in,
+                    SingleAnswer& one) {
+    const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
+    const bool scanned = scan_runs(c.run_boxes, n, test, [&](std::uint32_t first, std::uint32_t end) {
+        for (std::uint32_t j = first; j < end; ++j) {
+            if (c.pickable[j] != 1) continue;
+            const Vec3 a = c.first_endpoints[j];
+            const Vec3 b = c.second_endpoints[j];
+            if (in((a + b) * 0.5f) && !one.take(j, test(padded_segment_box(a, b)))) return false;
         }
         return true;
     });
@@ -483,7 +501,7 @@ void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint
         vertex_chunks, chunk_entry_box_of, test,
         [&](const VertexChunk& c, SingleAnswer& one) {
             const auto n = static_cast<std::uint32_t>(c.vertex_ids.size());
-            one.open = !scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
+            one.open = !scan_runs(c.run_boxes, n, test, [&](std::uint32_t first, std::uint32_t end) {
                 for (std::uint32_t i = first; i < end; ++i) {
                     if (inside(box, c.positions[i]) && !one.take(i, true)) return false;
                 }
@@ -494,24 +512,10 @@ void MeshSpatialIndex::snap_points_in_box(const Aabb& box, std::vector<SnapPoint
             if (inside(box, c.positions[i])) out.push_back(SnapPoint{0, c.vertex_ids[i], c.positions[i]});
         },
         [](const VertexChunk&) {});
-    // A pickable edge whose midpoint is inside the box; the walk reaches it when its padded
-    // segment box overlaps the box, as it does unless the midpoint came out past the ends.
     walk_two_levels_scanning(
         edge_chunks, chunk_entry_box_of, test,
         [&](const EdgeChunk& c, SingleAnswer& one) {
-            const auto n = static_cast<std::uint32_t>(c.edge_ids.size());
-            one.open = !scan_runs(c.run_boxes, n, box, [&](std::uint32_t first, std::uint32_t end) {
-                for (std::uint32_t j = first; j < end; ++j) {
-                    if (c.pickable[j] != 1) continue;
-                    const Vec3 a = c.first_endpoints[j];
-                    const Vec3 b = c.second_endpoints[j];
-                    if (inside(box, (a + b) * 0.5f) &&
-                        !one.take(j, overlaps_padded_segment(box, a, b))) {
-                        return false;
-                    }
-                }
-                return true;
-            }) || one.open;
+            scan_midpoints(c, test, [&](Vec3 mid) { return inside(box, mid); }, one);
         },
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
@@ -563,17 +567,40 @@ void MeshSpatialIndex::snap_points_in_planes(const QueryPlane* planes, std::uint
     auto test = [&](const Aabb& node) {
         return !node.is_empty() && !box_outside_planes(node, planes, count);
     };
-    walk_two_levels(
+    walk_two_levels_scanning(
         edge_chunks, chunk_entry_box_of, test,
+        [&](const EdgeChunk& c, SingleAnswer& one) {
+            scan_midpoints(c, test, [&](Vec3 mid) { return inside_planes(mid, planes, count); },
+                           one);
+        },
         [&](const EdgeChunk& c, std::uint32_t j) {
             if (c.pickable[j] != 1) return;
             const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
             if (inside_planes(mid, planes, count)) out.push_back(SnapPoint{1, c.edge_ids[j], mid});
         },
         [](const EdgeChunk&) {});
-    // A regular face always has a box, so the unboxed faces need no visit.
-    walk_two_levels(
+    // A regular face always has a box, so the unboxed faces need no visit. Regular faces are
+    // few: a scan looks at the flags of the chunk's boxed faces, and is sure the walk reaches
+    // the one it finds when every ring vertex of the chunk was readable (the face's box is
+    // then the padded box of its whole ring, as the chunk's build made it).
+    walk_two_levels_scanning(
         face_chunks, face_entry_box_b, test,
+        [&](const FaceChunk& c, SingleAnswer& one) {
+            const auto n = static_cast<std::uint32_t>(c.boxed_faces.size());
+            for (std::uint32_t j = 0; j < n; ++j) {
+                const std::uint32_t f = c.boxed_faces[j];
+                if (!c.regular[f] || !inside_planes(c.centroids[f], planes, count)) continue;
+                bool reached = false;
+                if (c.rings_valid) {
+                    Aabb ring;
+                    for (std::uint32_t k = c.ring_offsets[f]; k < c.ring_offsets[f + 1]; ++k) {
+                        ring.include_point(c.ring_positions[k]);
+                    }
+                    reached = test(query_padded(ring));
+                }
+                if (!one.take(j, reached)) return;
+            }
+        },
         [&](const FaceChunk& c, std::uint32_t j) {
             const std::uint32_t f = c.boxed_faces[j];
             if (c.regular[f] && inside_planes(c.centroids[f], planes, count)) {

@@ -157,11 +157,12 @@ Mesh scattered_snap_scene() {
     return m;
 }
 
-// The vertex points, the edge midpoints and the pickable edges in a box, and the edges in a
-// box, come in the order of the plain walk of every chunk's hierarchy, whether a chunk is
-// answered by a scan (a fresh index: none, one or several answers in a chunk) or by its walk
-// (a chunk asked often, or prepared): boxes round a point, on a vertex, over a few cells,
-// across everything and off the model, asked three times over.
+// The vertex points, the edge midpoints and the pickable edges in a box, the edges in a box,
+// and the midpoints and regular face centres inside planes come in the order of the plain walk
+// of every chunk's hierarchy, whether a chunk is answered by a scan (a fresh index: none, one
+// or several answers in a chunk) or by its walk (a chunk asked often, or prepared): boxes
+// round a point, on a vertex, over a few cells, across everything and off the model, and a
+// narrow frustum over each, asked three times over.
 TEST(SnapPoints, QueriesAnsweredByScansKeepTheWalksOrder) {
     Mesh m = scattered_snap_scene();
     Mesh same = scattered_snap_scene();
@@ -226,6 +227,50 @@ TEST(SnapPoints, QueriesAnsweredByScansKeepTheWalksOrder) {
         ASSERT_EQ(pickable.size(), want_pickable.size());
         for (std::size_t i = 0; i < pickable.size(); ++i) {
             EXPECT_EQ(pickable[i].edge, want_pickable[i]) << "edge " << i;
+        }
+        // A narrow frustum over the box, looking down.
+        const QueryPlane planes[] = {{-1, 0, 0.02f, -box.min.x}, {1, 0, 0.02f, box.max.x},
+                                     {0, -1, 0.02f, -box.min.y}, {0, 1, 0.02f, box.max.y},
+                                     {0, 0, -1, 5}};
+        auto in_planes = [&](Vec3 p) {
+            for (const QueryPlane& q : planes) {
+                if (!(q.nx * p.x + q.ny * p.y + q.nz * p.z <= q.d)) return false;
+            }
+            return true;
+        };
+        const auto plane_test = [&](const Aabb& b) {
+            return !b.is_empty() && !box_outside_planes(b, planes, 5);
+        };
+        std::vector<SnapPoint> want_planes;
+        auto plane_walk = [&](const auto& chunks, auto&& box_of, auto&& item) {
+            chunks.walk([&](const auto& s) { return plane_test(box_of(s)); },
+                        [&](std::uint32_t, const auto& c) {
+                            c.tree.walk(plane_test, [&](std::uint32_t j) { item(c, j); });
+                        });
+        };
+        plane_walk(
+            plain->edge_chunks, [](const auto& s) { return s.box; },
+            [&](const auto& c, std::uint32_t j) {
+                const Vec3 mid = (c.first_endpoints[j] + c.second_endpoints[j]) * 0.5f;
+                if (c.pickable[j] == 1 && in_planes(mid)) {
+                    want_planes.push_back(SnapPoint{1, c.edge_ids[j], mid});
+                }
+            });
+        plane_walk(
+            plain->face_chunks, [](const auto& s) { return s.box_b; },
+            [&](const auto& c, std::uint32_t j) {
+                const std::uint32_t f = c.boxed_faces[j];
+                if (c.regular[f] && in_planes(c.centroids[f])) {
+                    want_planes.push_back(SnapPoint{3, c.face_ids[f], c.centroids[f]});
+                }
+            });
+        std::vector<SnapPoint> got_planes;
+        ix->snap_points_in_planes(planes, 5, got_planes);
+        ASSERT_EQ(got_planes.size(), want_planes.size());
+        for (std::size_t i = 0; i < got_planes.size(); ++i) {
+            ASSERT_TRUE(got_planes[i].kind == want_planes[i].kind &&
+                        got_planes[i].id == want_planes[i].id)
+                << "plane point " << i;
         }
     };
     // The edge chunks whose box meets the box, prepared and not.
