@@ -147,6 +147,14 @@ inline void put_wide(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
     for (; i < bytes; ++i) p[i] = 0x5A;
 }
 
+// The words of one whole array, out of line and at the start of a 64-byte line: inlined, the
+// five-instruction store loop lay wherever the rest of the program put it, and where it
+// straddled a 64-byte line the front end, not memory, set the pace (a third slower, in one
+// build and not in another of the same code).
+__attribute__((noinline, aligned(64))) void put_array_words(unsigned char* p, std::size_t bytes) {
+    put_words(p, bytes, 1);
+}
+
 template <class T>
 void write_bytes(RecordVector<T>& a, FloorWrites how) {
     auto* p = reinterpret_cast<unsigned char*>(a.data());
@@ -154,7 +162,7 @@ void write_bytes(RecordVector<T>& a, FloorWrites how) {
     if (how == FloorWrites::kMemset) {
         std::memset(p, 0x5A, bytes);
     } else {
-        put_words(p, bytes, 1);
+        put_array_words(p, bytes);
     }
 }
 
