@@ -241,19 +241,28 @@ bool classify_sides(const std::vector<TriangleIndices>& positions, std::size_t f
     return true;
 }
 
-// classify_sides of a quad's fan (0, 1, 2), (0, 2, 3) over its ring half-edges RING_HALF_EDGES:
-// the ring sides 0 and 1, the diagonal twice (each side the other's partner), the ring sides
-// 2 and 3. True when POSITIONS is that fan, with its sides appended to SIDES.
-bool quad_fan_sides(const std::vector<TriangleIndices>& positions,
-                    const std::vector<std::uint32_t>& ring_half_edges,
-                    std::vector<std::uint32_t>& sides) {
-    if (ring_half_edges.size() != 4 || positions.size() != 2 ||
-        !(positions[0] == TriangleIndices{0, 1, 2}) ||
-        !(positions[1] == TriangleIndices{0, 2, 3})) {
-        return false;
+// classify_sides of a fan (0, q + 1, q + 2), q = 0 .. n - 3, over the ring half-edges
+// RING_HALF_EDGES of its n corners, what the triangulator gives every convex ring: triangle q
+// runs from corner 0 along the diagonal shared with triangle q - 1 (the ring's first side for
+// the first), along the ring side q + 1, and back along the diagonal shared with triangle
+// q + 1 (the ring's last side for the last). True when POSITIONS is that fan, with its sides
+// appended to SIDES; rings longer than the general classification takes are left to it.
+bool fan_sides(const std::vector<TriangleIndices>& positions,
+               const std::vector<std::uint32_t>& ring_half_edges,
+               std::vector<std::uint32_t>& sides) {
+    const std::size_t n = ring_half_edges.size();
+    if (n < 3 || n > 65536 || positions.size() != n - 2) return false;
+    for (std::size_t q = 0; q + 2 < n; ++q) {
+        const TriangleIndices fan{0, static_cast<std::uint32_t>(q + 1),
+                                  static_cast<std::uint32_t>(q + 2)};
+        if (!(positions[q] == fan)) return false;
     }
     const std::uint32_t* r = ring_half_edges.data();
-    sides.insert(sides.end(), {r[0], r[1], kDiagonalSide | 3, kDiagonalSide | 2, r[2], r[3]});
+    for (std::uint32_t q = 0; q + 2 < n; ++q) {
+        sides.push_back(q == 0 ? r[0] : kDiagonalSide | (3 * q - 1));
+        sides.push_back(r[q + 1]);
+        sides.push_back(q + 3 == n ? r[n - 1] : kDiagonalSide | (3 * q + 3));
+    }
     return true;
 }
 
@@ -326,7 +335,7 @@ bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
     const std::uint64_t ec = mesh.edges().size();
     const std::uint64_t fc = mesh.faces().size();
     const std::uint64_t vc = mesh.vertices().size();
-    c.kinds.resize(c.sides.size());
+    // Each side's kind is appended in side order (the chunk's earlier faces have theirs).
     for (std::size_t side = before; side < c.sides.size(); ++side) {
         const std::size_t t3 = side / 3, corner = side % 3;
         const std::uint32_t a = c.part.ids[side];
@@ -334,7 +343,7 @@ bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
         if (a >= vc || b >= vc) return false;
         const std::uint32_t r = c.sides[side];
         if (r & kDiagonalSide) {
-            c.kinds[side] = kAlongDiagonal;
+            c.kinds.push_back(kAlongDiagonal);
             if ((r & ~kDiagonalSide) > side - before) c.pairs.push_back(vertex_pair_key(a, b));
             continue;
         }
@@ -348,23 +357,23 @@ bool check_sides(const Mesh& mesh, std::uint32_t face, std::size_t before,
         const std::uint32_t tf = hs[t].face;
         const bool live = tf != kNoId && tf < fc && fs[tf].alive;
         bool enter = true;
+        SideKind kind = kAlongBorder;
         if (live && target_flag[tf]) {
             if (tf == face) return false;
-            c.kinds[side] = kAcrossReplaced;
+            kind = kAcrossReplaced;
             c.across.push_back((std::uint64_t(r) << 32) | side);
             enter = es[x].half_edge == r;
         } else if (live) {
             const std::uint32_t un = hs[t].next;
             if (!(un < hc && hs[un].alive && hs[un].vertex == a)) return false;
-            c.kinds[side] = kAcrossKept;
-        } else {
-            c.kinds[side] = kAlongBorder;
+            kind = kAcrossKept;
         }
+        c.kinds.push_back(kind);
         if (enter) c.pairs.push_back(vertex_pair_key(a, b));
         if (note) {
             // Across a replaced face the twin is a ring half-edge of that face, noted there.
             c.noted_half_edges.push_back(r);
-            if (c.kinds[side] != kAcrossReplaced) c.noted_half_edges.push_back(t);
+            if (kind != kAcrossReplaced) c.noted_half_edges.push_back(t);
             if (enter) c.noted_edges.push_back(x);
         }
     }
@@ -529,7 +538,7 @@ bool triangulate_all_in_place(Mesh& mesh, const std::vector<std::uint32_t>& targ
                         return;
                     }
                     if (dropped ||
-                        !(quad_fan_sides(positions, ring_half_edges, c.sides) ||
+                        !(fan_sides(positions, ring_half_edges, c.sides) ||
                           classify_sides(positions, 0, ring_half_edges, covered, diagonals,
                                          c.sides))) {
                         regular.store(false, std::memory_order_relaxed);
