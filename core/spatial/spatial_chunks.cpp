@@ -197,7 +197,16 @@ std::shared_ptr<MeshSpatialIndex::EdgeChunk> build_edge_chunk(
     boxes.resize(indexed);
     constexpr std::uint32_t kRun = MeshSpatialIndex::kScanRun;
     chunk->run_boxes.resize((indexed + kRun - 1) / kRun);
-    for (std::uint32_t i = 0; i < indexed; ++i) chunk->run_boxes[i / kRun].expand(boxes[i]);
+    // A segment box's min corner is never above its max corner (a coordinate that is not a
+    // number is one in both), so the mins and the maxes alone give the run's box.
+    for (std::uint32_t i = 0; i < indexed; ++i) {
+        Aabb& run = chunk->run_boxes[i / kRun];
+        const Aabb& b = boxes[i];
+        run.min = {std::min(run.min.x, b.min.x), std::min(run.min.y, b.min.y),
+                   std::min(run.min.z, b.min.z)};
+        run.max = {std::max(run.max.x, b.max.x), std::max(run.max.y, b.max.y),
+                   std::max(run.max.z, b.max.z)};
+    }
     sort_unique_ids(chunk->half_edge_blocks);
     sort_unique_ids(chunk->vertex_blocks);
     // The item boxes are those of the end points alone.

@@ -144,7 +144,8 @@ TEST(SnapPoints, VerticesInBoxAscendingAreTheSortedVertexPoints) {
 }
 
 // A linked triangle grid of 60 x 50 cells (several vertex, edge and face chunks) with seams
-// on every seventh edge and hexagons scattered over it, whose chunks reach everywhere.
+// on every seventh edge, hexagons scattered over it, whose chunks reach everywhere, and a
+// triangle with a corner that is not a number.
 Mesh scattered_snap_scene() {
     Mesh m;
     test::add_triangle_grid(m, 60, 50);
@@ -152,6 +153,7 @@ Mesh scattered_snap_scene() {
         add_ring_face(m,
                       hexagon({float(k * 37 % 60) + 0.5f, float(k * 23 % 50) + 0.5f, 0.0f}, 0.3f));
     }
+    m.add_triangle(m.add_vertex({NAN, 3.5f, 0.0f}), 5, 6);
     for (std::uint32_t e = 0; e < m.edges().size(); e += 7) m.edges().write(e).seam = 1;
     m.touch(kDirtyEdges);
     return m;
