@@ -45,30 +45,29 @@ std::size_t ring_length(const StampedArray<Face>& faces, const StampedArray<Half
     return walk_ring(faces, hes, face, [&](std::uint32_t) { ++n; }) ? n : 0;
 }
 
-// One walk into a small array on the stack, copied into OUT at once when the ring ends (a
-// longer ring goes on growing OUT): the rings of every face pass over the mesh come through
-// here, and a growth check per id, or a first walk that counts the ring, cost as much as the
-// walk itself.
+// One walk, each id written over what OUT holds (a list kept from face to face mostly holds a
+// ring of the same length already), OUT grown only when the ring runs past its end and cut to
+// the ring at the end: the rings of every face pass over the mesh come through here, and a
+// growth check and call per id, a first walk that counts the ring, or a copy through a buffer
+// (whose wide read of narrow writes stalls) cost as much as the walk itself.
 template <class IdOf>
 void fill_ring(const StampedArray<Face>& faces, const StampedArray<HalfEdge>& hes,
                std::uint32_t face, std::vector<std::uint32_t>& out, IdOf id_of) {
-    constexpr std::size_t kHeld = 16;
-    std::uint32_t held[kHeld];
+    constexpr std::size_t kFirstRoom = 8;
+    if (out.empty()) out.resize(kFirstRoom);
+    std::uint32_t* ids = out.data();
+    std::size_t room = out.size();
     std::size_t n = 0;
     const bool read = walk_ring(faces, hes, face, [&](std::uint32_t h) {
-        if (n < kHeld) {
-            held[n] = id_of(h);
-        } else {
-            if (n == kHeld) out.assign(held, held + kHeld);
-            out.push_back(id_of(h));
+        if (n == room) {
+            out.resize(2 * room);
+            ids = out.data();
+            room = out.size();
         }
-        ++n;
+        ids[n++] = id_of(h);
     });
-    if (!read) {
-        out.clear();
-    } else if (n <= kHeld) {
-        out.assign(held, held + n);
-    }
+    if (!read) n = 0;
+    if (n < out.size()) out.erase(out.begin() + static_cast<std::ptrdiff_t>(n), out.end());
 }
 
 }  // namespace
