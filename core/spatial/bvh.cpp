@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -214,8 +215,18 @@ void LazyBvh::open_locked(const State& s, std::uint32_t k) const {
         std::pair<float, std::uint32_t>* keyed = keyed_list.data();
         const Vec3* centres = s.centres.data();
         const Aabb* boxes = s.boxes.data();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            keyed[i] = {coordinate(centres[order[i]], p.axis), order[i]};
+        // One loop per axis, so that the loop reads one coordinate without a choice per item.
+        auto fill_keys = [&](auto axis) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                keyed[i] = {coordinate(centres[order[i]], decltype(axis)::value), order[i]};
+            }
+        };
+        if (p.axis == 0) {
+            fill_keys(std::integral_constant<int, 0>{});
+        } else if (p.axis == 1) {
+            fill_keys(std::integral_constant<int, 1>{});
+        } else {
+            fill_keys(std::integral_constant<int, 2>{});
         }
         const std::uint32_t half = count / 2;
         std::nth_element(keyed, keyed + half, keyed + count,
