@@ -147,12 +147,32 @@ inline void put_wide(unsigned char* p, std::size_t bytes, std::uint64_t seed) {
     for (; i < bytes; ++i) p[i] = 0x5A;
 }
 
-// The words of one whole array, out of line and at the start of a 64-byte line: inlined, the
-// five-instruction store loop lay wherever the rest of the program put it, and where it
-// straddled a 64-byte line the front end, not memory, set the pace (a third slower, in one
-// build and not in another of the same code).
+// The store loops below are out of line and start on a 64-byte line: inlined, a loop lay
+// wherever the rest of the program put it, and where its few instructions straddled a 64-byte
+// line the front end, not memory, set the pace (a third slower, in one build and not in
+// another of the same code).
+
+// The words of one whole array.
 __attribute__((noinline, aligned(64))) void put_array_words(unsigned char* p, std::size_t bytes) {
     put_words(p, bytes, 1);
+}
+
+// The record fill's order, triangle by triangle: two half-edges and an edge a corner, a face
+// a triangle; in 16-byte stores when WIDE.
+__attribute__((noinline, aligned(64))) void put_fill_order(unsigned char* he, unsigned char* ed,
+                                                          unsigned char* fa,
+                                                          std::uint64_t triangles, bool wide) {
+    for (std::uint64_t t = 0; t < triangles; ++t) {
+        if (wide) {
+            put_wide(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
+            put_wide(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
+            put_wide(fa + sizeof(Face) * t, sizeof(Face), t);
+            continue;
+        }
+        put_words(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
+        put_words(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
+        put_words(fa + sizeof(Face) * t, sizeof(Face), t);
+    }
 }
 
 template <class T>
@@ -190,21 +210,10 @@ struct RecordArrays {
             write_bytes(faces, how);
             return;
         }
-        // Triangles: two half-edges and an edge a corner, a face a triangle.
-        auto* he = reinterpret_cast<unsigned char*>(half_edges.data());
-        auto* ed = reinterpret_cast<unsigned char*>(edges.data());
-        auto* fa = reinterpret_cast<unsigned char*>(faces.data());
-        for (std::uint64_t t = 0; t < faces.size(); ++t) {
-            if (how == FloorWrites::kFillOrderWide) {
-                put_wide(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
-                put_wide(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
-                put_wide(fa + sizeof(Face) * t, sizeof(Face), t);
-                continue;
-            }
-            put_words(he + 6 * sizeof(HalfEdge) * t, 6 * sizeof(HalfEdge), t);
-            put_words(ed + 3 * sizeof(Edge) * t, 3 * sizeof(Edge), t);
-            put_words(fa + sizeof(Face) * t, sizeof(Face), t);
-        }
+        put_fill_order(reinterpret_cast<unsigned char*>(half_edges.data()),
+                       reinterpret_cast<unsigned char*>(edges.data()),
+                       reinterpret_cast<unsigned char*>(faces.data()), faces.size(),
+                       how == FloorWrites::kFillOrderWide);
     }
     std::uint64_t bytes() const {
         return vertices.size() * sizeof(Vertex) + half_edges.size() * sizeof(HalfEdge) +
