@@ -101,7 +101,7 @@ class QftTopology {
         QftIds store(std::uint64_t count, std::uint32_t id, const std::vector<std::uint32_t>& list);
 
       private:
-        std::vector<std::uint32_t> slot_;  // kNoId until stored
+        std::vector<std::uint32_t> slot_;  // 1 + the view's place; 0 until stored
         std::vector<QftIds> views_;
         std::deque<std::vector<std::uint32_t>> blocks_;
     };

@@ -49,15 +49,17 @@ bool qft_alive_soft_edge(const Mesh& mesh, std::uint32_t edge) {
 QftTopology::QftTopology(const Mesh& mesh) : mesh_(mesh) {}
 
 bool QftTopology::IdLists::find(std::uint32_t id, QftIds& out) const {
-    if (id >= slot_.size() || slot_[id] == kNoId) return false;
-    out = views_[slot_[id]];
+    if (id >= slot_.size() || slot_[id] == 0) return false;
+    out = views_[slot_[id] - 1];
     return true;
 }
 
 QftIds QftTopology::IdLists::store(std::uint64_t count, std::uint32_t id,
                                    const std::vector<std::uint32_t>& list) {
     constexpr std::size_t kBlock = 1 << 16;
-    if (slot_.empty()) slot_.assign(count, kNoId);
+    // Zeros, not kNoId, mark an id with no list: a table made of zeros is one memset, where a
+    // fill of any other value goes element by element through the library's assign loop.
+    if (slot_.empty()) slot_.resize(count);
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < list.size()) {
         blocks_.emplace_back();
         blocks_.back().reserve(std::max(kBlock, list.size()));
@@ -65,8 +67,8 @@ QftIds QftTopology::IdLists::store(std::uint64_t count, std::uint32_t id,
     std::vector<std::uint32_t>& block = blocks_.back();
     const std::size_t first = block.size();
     block.insert(block.end(), list.begin(), list.end());  // within the reserved room: no move
-    slot_[id] = static_cast<std::uint32_t>(views_.size());
     views_.emplace_back(block.data() + first, list.size());
+    slot_[id] = static_cast<std::uint32_t>(views_.size());
     return views_.back();
 }
 
@@ -83,7 +85,7 @@ QftIds QftTopology::face_edges(std::uint32_t face) {
 
 std::uint64_t QftTopology::face_vertex_count(std::uint32_t face) {
     if (!is_face_alive(face)) return 0;
-    if (face_vertex_counts_.empty()) face_vertex_counts_.assign(mesh_.faces().size(), 0);
+    if (face_vertex_counts_.empty()) face_vertex_counts_.resize(mesh_.faces().size());
     std::uint64_t& stored = face_vertex_counts_[face];
     if (stored == 0) {
         mesh_.face_vertices_into(face, ring_);
@@ -252,7 +254,7 @@ void QftTopology::clear_taken_faces() {
 }
 
 bool QftTopology::take_face(std::uint32_t face) {
-    if (taken_marks_.empty()) taken_marks_.assign(mesh_.faces().size(), 0);
+    if (taken_marks_.empty()) taken_marks_.resize(mesh_.faces().size());
     if (face >= taken_marks_.size() || taken_marks_[face] == taken_generation_) return false;
     taken_marks_[face] = taken_generation_;
     return true;
