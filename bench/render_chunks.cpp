@@ -159,7 +159,14 @@ void BM_MarksAfterOneEdit(benchmark::State& state) {
     }
     state.counters["face_chunks_marked"] = static_cast<double>(marked);
 }
-BENCHMARK(BM_MarksAfterOneEdit)->ArgNames({"recolour"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// A fixed round count: the marks take microseconds while the untimed vertex move between
+// rounds takes about a millisecond, so rounds fitted to the timed part would run for minutes.
+BENCHMARK(BM_MarksAfterOneEdit)
+    ->ArgNames({"recolour"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(zelkor::bench::rounds(2000))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MarkSelectedMillion(benchmark::State& state) {
     std::vector<std::uint32_t> ids(1000000);

@@ -26,16 +26,23 @@ void collect(ChangeMarks& marks, std::uint32_t vertex) {
     if (marks.collected_vertices != nullptr) marks.collected_vertices->push_back(vertex);
 }
 
-// Calls visit(first, end) for each 64-element block whose stamp is at least `since`.
-template <class Visit>
-void for_each_changed_block(const std::vector<std::uint32_t>& stamps, std::uint64_t count,
-                            std::uint32_t since, Visit&& visit) {
+// Calls visit(first, end), ascending, for each 64-element block of the first `count` elements
+// whose stamp is at least `since`. The array's run and group stamps pass over the runs of 16
+// blocks that nothing wrote since: after one edit of a million-face model a pass over every
+// block stamp was most of the marks' time.
+template <class Array, class Visit>
+void for_each_changed_block(const Array& array, std::uint64_t count, std::uint32_t since,
+                            Visit&& visit) {
+    const std::vector<std::uint32_t>& stamps = array.block_stamps();
     const std::uint64_t blocks = std::min<std::uint64_t>(stamps.size(), block_count_for(count));
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        if (stamps[b] < since) continue;
-        const std::uint64_t first = b * kBlockSize;
-        visit(first, std::min(first + kBlockSize, count));
-    }
+    array.for_each_run_stamped_since(since, [&](std::uint64_t run) {
+        const std::uint64_t end = std::min<std::uint64_t>((run + 1) << kRunBits, blocks);
+        for (std::uint64_t b = run << kRunBits; b < end; ++b) {
+            if (stamps[b] < since) continue;
+            const std::uint64_t first = b * kBlockSize;
+            visit(first, std::min(first + kBlockSize, count));
+        }
+    });
 }
 
 std::uint64_t splitmix_step(std::uint64_t x) {
@@ -86,7 +93,7 @@ void mark_changed_faces(const Mesh& mesh, std::uint32_t since, const ChunkRefTab
     const auto& hes = mesh.half_edges();
     const auto& edges = mesh.edges();
     const std::uint64_t bound = hes.size() + 1;
-    for_each_changed_block(faces.block_stamps(), faces.size(), since, [&](std::uint64_t first,
+    for_each_changed_block(faces, faces.size(), since, [&](std::uint64_t first,
                                                                           std::uint64_t end) {
         for (std::uint64_t f = first; f < end; ++f) {
             const std::uint64_t chunk = f / kFacesPerChunk;
@@ -127,7 +134,7 @@ void mark_changed_half_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks&
         or_flag(marks.edge_chunk_flags, e / kEdgesPerChunk, 3);
         touch_group(marks.edge_group_touched, e);
     };
-    for_each_changed_block(hes.block_stamps(), hes.size(), since, [&](std::uint64_t first,
+    for_each_changed_block(hes, hes.size(), since, [&](std::uint64_t first,
                                                                       std::uint64_t end) {
         for (std::uint64_t i = first; i < end; ++i) {
             const HalfEdge& h = hes[i];
@@ -148,7 +155,7 @@ void mark_changed_corner_uvs(const Mesh& mesh, std::uint32_t since, ChangeMarks&
     const auto& hes = mesh.half_edges();
     const auto& faces = mesh.faces();
     const std::uint64_t count = std::min<std::uint64_t>(uvs.size(), hes.size());
-    for_each_changed_block(uvs.block_stamps(), count, since, [&](std::uint64_t first,
+    for_each_changed_block(uvs, count, since, [&](std::uint64_t first,
                                                                   std::uint64_t end) {
         for (std::uint64_t i = first; i < end; ++i) {
             const std::uint32_t f = hes[i].face;
@@ -161,7 +168,7 @@ void mark_changed_corner_uvs(const Mesh& mesh, std::uint32_t since, ChangeMarks&
 
 void mark_changed_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks& marks) {
     const auto& edges = mesh.edges();
-    for_each_changed_block(edges.block_stamps(), edges.size(), since, [&](std::uint64_t first,
+    for_each_changed_block(edges, edges.size(), since, [&](std::uint64_t first,
                                                                           std::uint64_t end) {
         for (std::uint64_t e = first; e < end; ++e) {
             or_flag(marks.edge_chunk_flags, e / kEdgesPerChunk, 3);
@@ -173,7 +180,7 @@ void mark_changed_edges(const Mesh& mesh, std::uint32_t since, ChangeMarks& mark
 void mark_changed_vertices(const Mesh& mesh, std::uint32_t since, const ChunkRefTables& refs,
                            ChangeMarks& marks) {
     const auto& vertices = mesh.vertices();
-    for_each_changed_block(vertices.block_stamps(), vertices.size(), since,
+    for_each_changed_block(vertices, vertices.size(), since,
                            [&](std::uint64_t first, std::uint64_t end) {
                                for (std::uint64_t v = first; v < end; ++v) {
                                    collect(marks, static_cast<std::uint32_t>(v));

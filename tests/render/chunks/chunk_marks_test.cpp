@@ -128,6 +128,113 @@ TEST(ChangeMarks, VertexMoveAndFaceRemovalMarkTheChunksAround) {
               static_cast<std::ptrdiff_t>(none.edge_chunk_flags.size()));
 }
 
+// The blocks of the first `count` elements whose stamp is at least `since`, by a plain pass.
+template <class Array>
+std::vector<std::uint64_t> stamped_blocks(const Array& array, std::uint64_t count,
+                                          std::uint32_t since) {
+    std::vector<std::uint64_t> out;
+    const auto& stamps = array.block_stamps();
+    for (std::uint64_t b = 0; b < stamps.size() && b * kBlockSize < count; ++b) {
+        if (stamps[b] >= since) out.push_back(b);
+    }
+    return out;
+}
+
+std::vector<std::uint64_t> touched(const std::vector<std::uint8_t>& groups) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t g = 0; g < groups.size(); ++g) {
+        if (groups[g] != 0) out.push_back(g);
+    }
+    return out;
+}
+
+// Every block written since the epoch is visited, in ascending order, and no other: edits at
+// the ends of the arrays and in blocks many runs of 16 blocks apart, on a grid whose arrays
+// span several groups of runs.
+TEST(ChangeMarks, VisitEveryBlockWrittenSinceTheEpochAndNoOther) {
+    struct Case {
+        const char* name;
+        void (*edit)(Mesh&);
+    };
+    const Case cases[] = {
+        {"nothing", [](Mesh&) {}},
+        {"first vertex", [](Mesh& m) { m.translate_vertices({0}, {0, 0, 0.25f}); }},
+        {"last vertex",
+         [](Mesh& m) {
+             m.translate_vertices({static_cast<std::uint32_t>(m.vertices().size() - 1)},
+                                  {0, 0, 0.25f});
+         }},
+        {"vertices groups apart", [](Mesh& m) { m.translate_vertices({70, 40000, 70000}, {0, 0, 1}); }},
+        {"materials runs apart",
+         [](Mesh& m) {
+             for (const std::uint32_t f : {3u, 1100u, 1200u, 65600u, 71999u}) m.set_face_material(f, 2);
+         }},
+        {"erased faces", [](Mesh& m) { m.erase_face(500); m.erase_face(66000); }},
+        {"corner uvs",
+         [](Mesh& m) {
+             m.set_face_uvs(10, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+             m.set_face_uvs(70000, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m = quad_grid(300, 240);  // 72,000 faces, 288,000 half-edges
+        m.set_face_uvs(0, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        const ChunkRefTables refs = refs_of(m);
+        const std::uint32_t since = open_block_epoch();
+        c.edit(m);
+
+        ChangeMarks marks;
+        marks.reset_for(m);
+        std::vector<std::uint32_t> collected;
+        marks.collected_vertices = &collected;
+        mark_changed_vertices(m, since, refs, marks);
+        std::vector<std::uint32_t> expected;
+        for (const std::uint64_t b : stamped_blocks(m.vertices(), m.vertices().size(), since)) {
+            for (std::uint64_t v = b * kBlockSize; v < std::min<std::uint64_t>((b + 1) * kBlockSize, m.vertices().size()); ++v) {
+                expected.push_back(static_cast<std::uint32_t>(v));
+            }
+        }
+        EXPECT_EQ(collected, expected);
+
+        collected.clear();
+        mark_changed_half_edges(m, since, marks);
+        expected.clear();
+        const auto& hes = m.half_edges();
+        for (const std::uint64_t b : stamped_blocks(hes, hes.size(), since)) {
+            for (std::uint64_t i = b * kBlockSize; i < std::min<std::uint64_t>((b + 1) * kBlockSize, hes.size()); ++i) {
+                expected.push_back(hes[i].vertex);
+                if (hes[i].next < hes.size()) expected.push_back(hes[hes[i].next].vertex);
+            }
+        }
+        EXPECT_EQ(collected, expected);
+
+        ChangeMarks faces;
+        faces.reset_for(m);
+        mark_changed_faces(m, since, refs, faces);
+        EXPECT_EQ(touched(faces.face_group_touched), stamped_blocks(m.faces(), m.faces().size(), since));
+
+        ChangeMarks edges;
+        edges.reset_for(m);
+        mark_changed_edges(m, since, edges);
+        EXPECT_EQ(touched(edges.edge_group_touched), stamped_blocks(m.edges(), m.edges().size(), since));
+
+        ChangeMarks uvs;
+        uvs.reset_for(m);
+        mark_changed_corner_uvs(m, since, uvs);
+        std::vector<std::uint64_t> uv_groups;
+        const std::uint64_t corners = std::min<std::uint64_t>(m.corner_uvs().size(), hes.size());
+        for (const std::uint64_t b : stamped_blocks(m.corner_uvs(), corners, since)) {
+            for (std::uint64_t i = b * kBlockSize; i < std::min<std::uint64_t>((b + 1) * kBlockSize, corners); ++i) {
+                if (hes[i].face < m.faces().size()) uv_groups.push_back(hes[i].face / kBlockSize);
+            }
+        }
+        std::sort(uv_groups.begin(), uv_groups.end());
+        uv_groups.erase(std::unique(uv_groups.begin(), uv_groups.end()), uv_groups.end());
+        EXPECT_EQ(touched(uvs.face_group_touched), uv_groups);
+    }
+}
+
 TEST(SelectionMarks, LevelsChunkFlagsAndStaleIds) {
     std::vector<std::uint8_t> levels(4000, 0);
     std::vector<std::uint8_t> flags(4, 0);
