@@ -438,17 +438,12 @@ std::uint64_t split_edges_at_t_junctions(Mesh& mesh, float tolerance, std::uint6
     std::vector<ScanGrid::Point> fresh;
     bool incremental = go_on;
     if (incremental) {
-        const auto& stamps = verts.block_stamps();
-        verts.for_each_run_stamped_since(since, [&](std::uint64_t run) {
-            const std::uint64_t end = std::min<std::uint64_t>((run + 1) << kRunBits, stamps.size());
-            for (std::uint64_t block = run << kRunBits; block < end; ++block) {
-                if (stamps[block] < since) continue;
-                const std::uint64_t last = std::min(verts.size(), (block + 1) * kBlockSize);
-                for (std::uint64_t k = block * kBlockSize; k < last; ++k) {
-                    const Vertex& v = verts[k];
-                    if (v.alive && is_finite(v.position())) {
-                        fresh.push_back({v.position(), static_cast<std::uint32_t>(k)});
-                    }
+        verts.for_each_block_stamped_since(since, [&](std::uint64_t block) {
+            const std::uint64_t last = std::min(verts.size(), (block + 1) * kBlockSize);
+            for (std::uint64_t k = block * kBlockSize; k < last; ++k) {
+                const Vertex& v = verts[k];
+                if (v.alive && is_finite(v.position())) {
+                    fresh.push_back({v.position(), static_cast<std::uint32_t>(k)});
                 }
             }
         });

@@ -176,6 +176,16 @@ class StampedArray {
     typename RecordVector<T>::const_iterator end() const { return records_.end(); }
     const RecordVector<T>& records() const { return records_; }
     const std::vector<std::uint32_t>& block_stamps() const { return stamps_; }
+    // Visits, ascending, every block whose stamp is at or above `threshold`: visit(block).
+    // Only the runs the run and group stamps name are read.
+    template <class Visit>
+    void for_each_block_stamped_since(std::uint32_t threshold, Visit&& visit) const {
+        for_each_run_stamped_since(threshold, [&](std::uint64_t run) {
+            const std::uint64_t end = std::min<std::uint64_t>((run + 1) << kRunBits, stamps_.size());
+            for (std::uint64_t b = run << kRunBits; b < end; ++b)
+                if (stamps_[b] >= threshold) visit(b);
+        });
+    }
     // Visits, ascending, every run of 16 blocks with a block stamp at or above `threshold`:
     // visit(run). Reads the groups and the runs of the groups that carry such a stamp (every
     // block stamp after writes through raw_stamps() until refresh_stamp_runs()).

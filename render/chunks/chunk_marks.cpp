@@ -33,15 +33,11 @@ void collect(ChangeMarks& marks, std::uint32_t vertex) {
 template <class Array, class Visit>
 void for_each_changed_block(const Array& array, std::uint64_t count, std::uint32_t since,
                             Visit&& visit) {
-    const std::vector<std::uint32_t>& stamps = array.block_stamps();
-    const std::uint64_t blocks = std::min<std::uint64_t>(stamps.size(), block_count_for(count));
-    array.for_each_run_stamped_since(since, [&](std::uint64_t run) {
-        const std::uint64_t end = std::min<std::uint64_t>((run + 1) << kRunBits, blocks);
-        for (std::uint64_t b = run << kRunBits; b < end; ++b) {
-            if (stamps[b] < since) continue;
-            const std::uint64_t first = b * kBlockSize;
-            visit(first, std::min(first + kBlockSize, count));
-        }
+    const std::uint64_t blocks = block_count_for(count);
+    array.for_each_block_stamped_since(since, [&](std::uint64_t b) {
+        if (b >= blocks) return;
+        const std::uint64_t first = b * kBlockSize;
+        visit(first, std::min(first + kBlockSize, count));
     });
 }
 
