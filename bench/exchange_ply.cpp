@@ -11,6 +11,7 @@
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/import_rounds.h"
 #include "bench/support/once.h"
 #include "bench/support/peak_memory.h"
 #include "core/foundation/parallel.h"
@@ -87,22 +88,8 @@ void BM_ImportPlyMillionTriangles(benchmark::State& state) {
     if (!io::export_ply(path, million_triangles())) state.SkipWithError("fixture failed");
     std::optional<ParallelThreadLimit> one_thread;
     if (state.range(0) == 1) one_thread.emplace(1);
-    std::uint64_t faces = 0;
-    for (auto _ : state) {
-        Mesh m;
-        if (!import_ply(path, m)) {
-            state.SkipWithError("import failed");
-            break;
-        }
-        faces = m.count_alive_faces();
-        // Freeing the mesh is not part of the import (the peers free outside their clock).
-        state.PauseTiming();
-        m = Mesh{};
-        state.ResumeTiming();
-    }
-    state.counters["faces"] = static_cast<double>(faces);
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    bench::time_import_rounds(state, static_cast<std::int64_t>(std::filesystem::file_size(path)),
+                              [&](Mesh& m) { return import_ply(path, m); });
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportPlyMillionTriangles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,17 +1,23 @@
 // STL at scale: export of a grid of one million quads (two million triangles) and import of
-// that file, welded and linked; the binary reader alone for comparison. The export's floor:
-// the same number of bytes, prepared beforehand, written through the same safe writer (its
-// flush to disk included), so that the export's own cost shows as the ratio of the two.
+// that file, welded and linked; the binary reader alone for comparison; an ASCII STL of the
+// grid's first half million triangles (about 60 MB of text), imported and read alone. The
+// export's floor: the same number of bytes, prepared beforehand, written through the same
+// safe writer (its flush to disk included), so that the export's own cost shows as the ratio
+// of the two.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "bench/grid_fixture.h"
 #include "bench/scratch_folder.h"
+#include "bench/support/import_rounds.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
+#include "core/persist/number_text.h"
+#include "exchange/import_finish.h"
 #include "exchange/stl.h"
 #include "platform/files.h"
 
@@ -59,27 +65,69 @@ void BM_ImportStlTwoMillionTriangles(benchmark::State& state) {
                                                           : WeldSearch::by_size);
     std::optional<ParallelThreadLimit> one_thread;
     if (state.range(1) == 1) one_thread.emplace(1);
-    std::uint64_t faces = 0;
-    for (auto _ : state) {
-        Mesh m;
-        const bool ok = state.range(0) == 1 ? import_stl_binary(path, m) : import_stl(path, m);
-        if (!ok) {
-            state.SkipWithError("import failed");
-            break;
-        }
-        faces = m.count_alive_faces();
-        // Freeing the mesh is not part of the import (the peers free outside their clock).
-        state.PauseTiming();
-        m = Mesh{};
-        state.ResumeTiming();
-    }
-    state.counters["faces"] = static_cast<double>(faces);
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    bench::time_import_rounds(state, static_cast<std::int64_t>(std::filesystem::file_size(path)),
+                              [&](Mesh& m) {
+                                  return state.range(0) == 1 ? import_stl_binary(path, m)
+                                                             : import_stl(path, m);
+                              });
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ImportStlTwoMillionTriangles)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first COUNT triangles of the grid's binary STL as ASCII STL text, every coordinate in
+// its shortest round-trip form, indented as writers indent it.
+std::string ascii_stl_text(std::uint64_t count) {
+    const std::string path = scratch_file("zelkor_bench_ascii_source.stl");
+    std::string binary;
+    if (!io::export_stl(path, bench::million_linked_quads()) || !read_file_bytes(path, binary)) {
+        return {};
+    }
+    std::filesystem::remove(path);
+    std::string text = "solid grid\n";
+    NumberWriter w{&text};
+    for (std::uint64_t k = 0; k < count && 84 + 50 * (k + 1) <= binary.size(); ++k) {
+        const char* rec = binary.data() + 84 + 50 * k;
+        const auto put = [&](const char* at) {
+            for (int c = 0; c < 3; ++c) {
+                float v;
+                std::memcpy(&v, at + 4 * c, 4);
+                text += ' ';
+                w.write_real(v);
+            }
+            text += '\n';
+        };
+        text += "  facet normal";
+        put(rec);
+        text += "    outer loop\n";
+        for (int c = 0; c < 3; ++c) {
+            text += "      vertex";
+            put(rec + 12 + 12 * c);
+        }
+        text += "    endloop\n  endfacet\n";
+    }
+    return text + "endsolid grid\n";
+}
+
+// Arg 0: import_stl (read, weld, link); 1: the ASCII reader alone. Second arg 1: one thread.
+void BM_ImportAsciiStlHalfMillionTriangles(benchmark::State& state) {
+    const std::string path = scratch_file("zelkor_bench_import_ascii.stl");
+    const std::string text = ascii_stl_text(500000);
+    if (text.empty() || !platform::write_file_atomic(path, text)) {
+        state.SkipWithError("fixture failed");
+        return;
+    }
+    std::optional<ParallelThreadLimit> one_thread;
+    if (state.range(1) == 1) one_thread.emplace(1);
+    bench::time_import_rounds(state, static_cast<std::int64_t>(text.size()), [&](Mesh& m) {
+        return state.range(0) == 1 ? import_stl_ascii(path, m) : import_stl(path, m);
+    });
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ImportAsciiStlHalfMillionTriangles)
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
