@@ -554,35 +554,13 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
         fail("'" + named + "' is not writable", errno);
         return;
     }
-    const std::string pattern =
-        (folder_of(target_) / (temporary_prefix(target_) + "XXXXXX")).string();
-    // The temporary file is locked for as long as it is being written: the lock tells a later
-    // save that it is not stale. A stale file (its writer killed) may take the lock between
-    // the file's creation and its creator's lock; the name then names another file or none,
-    // and a new one is made.
-    for (int attempt = 0; attempt < 4 && fd_ < 0; ++attempt) {
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-        if (fd < 0) {
-            fail("cannot create a temporary file beside '" + name_ + "'", errno);
-            return;
-        }
-        struct stat mine{}, named{};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
-            ::lstat(buf.data(), &named) == 0 && mine.st_ino == named.st_ino &&
-            mine.st_dev == named.st_dev) {
-            fd_ = fd;
-            temp_ = fs::path(buf.data());
-            temp_slot_ = hold_temporary(temp_.c_str());
-        } else {
-            ::close(fd);
-        }
-    }
+    int create_err = 0;
+    fd_ = create_temporary_file(target_, temp_, create_err);
     if (fd_ < 0) {
-        error_ = "cannot create a temporary file beside '" + name_ + "'";
+        fail("cannot create a temporary file beside '" + name_ + "'", create_err);
         return;
     }
+    temp_slot_ = hold_temporary(temp_.c_str());
     remove_stale_temporaries(target_, temp_);
     // Keep the owner, group and permissions of the file being replaced, where
     // the process may (root may give the file back to its owner; anyone may

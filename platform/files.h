@@ -196,15 +196,32 @@ void settle_replaced_files();
 // before the write and takes it after a failure. Empty when no writer failed since.
 std::string take_write_failure();
 
-// The start of the names of TARGET's temporary files (".name.tmp-"; six characters follow).
+// The start of the names of TARGET's temporary files: ".", TARGET's file name (its first 237
+// bytes when it is longer) and ".tmp-".
 std::string temporary_prefix(const std::filesystem::path& target);
+// The name of the temporary file of TARGET whose random part is RANDOM (six characters of
+// 0-9, A-Z and a-z): temporary_prefix(TARGET), RANDOM and the writer's mark, six such
+// characters hashed from TARGET's name and RANDOM, which a file that the writer did not name
+// carries only by a chance of one in 62^6.
+std::string temporary_name(const std::filesystem::path& target, std::string_view random);
+// The part of its target's name that NAME holds when NAME is the name of a temporary file that
+// carries the writer's mark; empty for any other name.
+std::string temporary_target_name(std::string_view name);
+// Creates a new temporary file for TARGET in TARGET's folder, named by temporary_name with a
+// random part, mode 0600 (less the creation mask), open for reading and writing and locked
+// (flock) until it is closed, which tells a removal of stale temporary files that a writer
+// holds it. Its descriptor, with its path in TEMP; -1 with the system's error in ERR.
+int create_temporary_file(const std::filesystem::path& target, std::filesystem::path& temp,
+                          int& err);
 
 // Removes the temporary files that writes of TARGET left behind when their process was killed:
-// in TARGET's folder only, the names temporary_prefix(TARGET) and six characters, regular
-// files of this user that no writer holds locked, except KEEP. Returns how many were removed.
-// Every AtomicFileWriter runs it once it holds its own temporary file.
+// in TARGET's folder only, the names that carry the writer's mark for TARGET, regular files of
+// this user that no writer holds locked, except KEEP; a file merely named alike stays. Returns
+// how many were removed. Every AtomicFileWriter runs it once it holds its own temporary file.
 std::uint64_t remove_stale_temporaries(const std::filesystem::path& target,
                                        const std::filesystem::path& keep = {});
+// The same for the temporary files of every target in FOLDER.
+std::uint64_t remove_stale_temporaries_in(const std::filesystem::path& folder);
 
 // Commits two files that belong together (a model and the file it names): FIRST, written to
 // FIRST_PATH, and then SECOND. False when either fails; when SECOND fails after FIRST replaced

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace zelkor::platform {
 namespace fs = std::filesystem;
@@ -33,13 +32,12 @@ WriteResult write_new_file(const fs::path& target, std::string_view bytes, unsig
     };
     if (target.filename().empty()) return failed("no file name in '" + name + "'", EINVAL);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    // mkostemp creates the file 0600; it only ever gets narrower here.
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) return failed("cannot create a temporary file beside '" + name + "'", errno);
-    const fs::path temp(buf.data());
+    // Created 0600 and locked, so that no removal of stale temporary files takes it while it is
+    // written; it only ever gets narrower here.
+    fs::path temp;
+    int create_err = 0;
+    const int fd = create_temporary_file(target, temp, create_err);
+    if (fd < 0) return failed("cannot create a temporary file beside '" + name + "'", create_err);
     auto discard = [&](const std::string& what, int err) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -56,15 +54,13 @@ WriteResult write_new_file(const fs::path& target, std::string_view bytes, unsig
         left -= static_cast<std::size_t>(w);
     }
     if (::fsync(fd) != 0) return discard("cannot flush '" + name + "' to disk", errno);
+    // Renamed while still open, so its lock keeps it from being taken for a stale file.
+    if (!rename_without_replacing(temp, target)) return discard("cannot create '" + name + "'", errno);
     if (::close(fd) != 0) {
+        // The new file is in place but its last write may be lost: nothing stood there before.
         const int err = errno;
-        ::unlink(temp.c_str());
+        ::unlink(target.c_str());
         return failed("cannot close '" + name + "'", err);
-    }
-    if (!rename_without_replacing(temp, target)) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return failed("cannot create '" + name + "'", err);
     }
     const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

@@ -32,17 +32,11 @@ bool make_private_folder(const std::string& folder) {
     return (st.st_mode & 0777) == 0700 || ::chmod(folder.c_str(), 0700) == 0;
 }
 
-// Whether NAME (already lower case) is an installer, a partial download or a
-// leftover temporary of either.
+// Whether NAME is an installer, a partial download or a leftover temporary of either (one
+// that carries the safe writer's mark), in any letter case.
 bool is_installer_name(const std::string& name) {
-    std::string n = name;
-    const std::string tmp_prefix = ".zelkor-";
-    if (n.compare(0, tmp_prefix.size(), tmp_prefix) == 0) {
-        // The safe writer's temporary: "." + file name + ".tmp-XXXXXX".
-        const std::size_t at = n.rfind(".tmp-");
-        if (at == std::string::npos || n.size() - at != 11) return false;
-        n = n.substr(1, at - 1);
-    }
+    const std::string target = platform::temporary_target_name(name);
+    const std::string n = ascii_lower(target.empty() ? name : target);
     if (n.size() <= 6 || n.compare(0, 7, "zelkor-") != 0) return false;
     return (n.size() > 10 && ends_with(n, "-setup.run")) || (n.size() > 15 && ends_with(n, "-setup.run.part"));
 }
@@ -141,7 +135,7 @@ void remove_stale_installers(const std::string& folder) {
     std::error_code ec;
     std::vector<fs::path> doomed;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (is_installer_name(ascii_lower(it->path().filename().string()))) doomed.push_back(it->path());
+        if (is_installer_name(it->path().filename().string())) doomed.push_back(it->path());
     }
     // unlink removes a link itself, never what it points to, and never a folder.
     for (const fs::path& p : doomed) ::unlink(p.c_str());

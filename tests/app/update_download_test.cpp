@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/services/workers.h"
+#include "platform/files.h"
 #include "update_fixture.h"
 
 namespace zelkor::testing {
@@ -175,15 +176,21 @@ TEST_F(UpdateDownload, CancelStopsTheTransferAndRemovesThePartialFile) {
 
 TEST_F(UpdateDownload, StaleInstallersAreRemovedAndNothingElse) {
     fs::create_directories(folder());
-    for (const char* name : {"Zelkor-1.0.0-Setup.run.PART", "zelkor-0.9.0-setup.run", ".zelkor-0.9.0-setup.run.tmp-Ab12Cd",
-                             "zelkor-notes.txt", "zelkor-.run", "other-setup.run", ".zelkor-1-setup.run.tmp-short"})
+    // A leftover temporary file carries the safe writer's mark; one merely named alike is no
+    // leftover of the writer's.
+    for (const std::string& name :
+         {std::string("Zelkor-1.0.0-Setup.run.PART"), std::string("zelkor-0.9.0-setup.run"),
+          platform::temporary_name("zelkor-0.9.0-setup.run", "Ab12Cd"), std::string("zelkor-notes.txt"),
+          std::string("zelkor-.run"), std::string("other-setup.run"), std::string(".zelkor-1-setup.run.tmp-short"),
+          std::string(".zelkor-2-setup.run.tmp-Ab12Cd")})
         write_bytes(folder() / name, "x");
     fs::create_directory(folder() / "zelkor-dir-setup.run");
     fs::create_symlink(root_ / "precious", folder() / "zelkor-link-setup.run");
     write_bytes(root_ / "precious", "keep");
     remove_stale_installers(folder().string());
-    EXPECT_EQ(folder_names(), (std::vector<std::string>{".zelkor-1-setup.run.tmp-short", "other-setup.run",
-                                                        "zelkor-.run", "zelkor-dir-setup.run", "zelkor-notes.txt"}));
+    EXPECT_EQ(folder_names(),
+              (std::vector<std::string>{".zelkor-1-setup.run.tmp-short", ".zelkor-2-setup.run.tmp-Ab12Cd",
+                                        "other-setup.run", "zelkor-.run", "zelkor-dir-setup.run", "zelkor-notes.txt"}));
     EXPECT_EQ(slurp_file(root_ / "precious"), "keep");  // the link went, not what it pointed to
 }
 

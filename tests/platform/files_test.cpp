@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -457,69 +458,144 @@ TEST(AtomicWrite, DiscardedWriterRemovesItsTemporaryFile) {
     EXPECT_EQ(entries(d.path), 1u);
 }
 
-// A save removes what earlier saves of the same file left when they were killed: files named
-// as its temporary files, in its own folder, that are regular files of this user and that no
-// writer holds. A save being written (its lock held), another file's temporaries, other names,
-// links, folders, files of another user and files in other folders stay.
-TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemoved) {
+// A writer killed in the middle of its save of TARGET (no destructor runs, as after kill -9):
+// the temporary file it left behind.
+fs::path killed_writer_leftover(const fs::path& target) {
+    std::vector<fs::path> before;
+    for (const auto& e : fs::directory_iterator(target.parent_path())) before.push_back(e.path());
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        auto* killed = new AtomicFileWriter(target);
+        killed->write(std::string(1 << 20, 'k'));
+        ::_exit(killed->good() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    for (const auto& e : fs::directory_iterator(target.parent_path()))
+        if (std::find(before.begin(), before.end(), e.path()) == before.end()) return e.path();
+    return {};
+}
+
+// The writer's temporary files carry a mark in their names: its prefix, six random characters
+// and six characters hashed from the target's name and those, which any other name lacks. The
+// writer's own names read back as their target's; a name of the same shape with another mark,
+// another target's name or a character outside the set does not.
+TEST(AtomicWrite, TemporaryNamesCarryTheWritersMark) {
+    const std::string own = temporary_name("/m/model.zelk", "Ab12Cd");
+    EXPECT_EQ(own.rfind(".model.zelk.tmp-Ab12Cd", 0), 0u) << own;
+    ASSERT_EQ(own.size(), std::string(".model.zelk.tmp-").size() + 12);
+    EXPECT_EQ(temporary_target_name(own), "model.zelk");
+    EXPECT_EQ(temporary_target_name(temporary_name("a.tmp-b.zelk", "000000")), "a.tmp-b.zelk");
+    // A long name keeps its first 237 bytes, so the whole name stays within 255.
+    const std::string long_name(250, 'n');
+    const std::string long_temp = temporary_name(long_name, "zzzzzz");
+    EXPECT_EQ(long_temp.size(), 255u);
+    EXPECT_EQ(temporary_target_name(long_temp), long_name.substr(0, 237));
+
+    std::string other_mark = own;
+    other_mark.back() = other_mark.back() == 'a' ? 'b' : 'a';
+    std::string wrong_char = own;
+    wrong_char[wrong_char.size() - 8] = '-';
+    for (const std::string& name : {
+             std::string(".model.zelk.tmp-ABCDEF"),        // the six characters of a plain name
+             std::string(".model.zelk.tmp-ABCDEFABCDEF"),  // twelve, no mark
+             other_mark, wrong_char,
+             ".x" + own.substr(1),                               // another target, same mark
+             own.substr(1),                                      // no leading dot
+             std::string(".tmp-Ab12Cd") + own.substr(own.size() - 6),
+             std::string(""),
+         }) {
+        EXPECT_EQ(temporary_target_name(name), "") << name;
+    }
+}
+
+// A save removes what earlier saves of the same file left when they were killed: the files
+// that carry the writer's mark for its target, in its own folder, that are regular files of
+// this user and that no writer holds. A user's file named like a temporary file (the six
+// characters of old, or twelve without the mark) stays, whatever it holds; so do a save
+// being written (its lock held), another file's temporaries, links, folders, files of another
+// user and files in other folders.
+TEST(AtomicWrite, StaleTemporaryFilesOfTheTargetAreRemovedAndNothingElse) {
     TempDir d;
     const fs::path f = d.path / "model.zelk";
     ASSERT_TRUE(write_file_atomic(f, "old"));
-    // A writer killed in the middle of its save: its temporary file is left behind.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto* killed = new AtomicFileWriter(f);
-        killed->write(std::string(1 << 20, 'k'));
-        ::_exit(killed->good() ? 0 : 1);  // no destructor runs, as after kill -9
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::vector<fs::path> left;
-    for (const auto& e : fs::directory_iterator(d.path)) {
-        if (e.path().filename() != "model.zelk") left.push_back(e.path());
-    }
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].filename().string().rfind(".model.zelk.tmp-", 0), 0u);
+    const fs::path killed = killed_writer_leftover(f);
+    ASSERT_FALSE(killed.empty());
+    EXPECT_EQ(temporary_target_name(killed.filename().string()), "model.zelk") << killed;
 
-    const auto make = [&](const std::string& name) {
-        std::ofstream(d.path / name) << "stale";
+    const auto make = [&](const std::string& name, const std::string& text = "stale") {
+        std::ofstream(d.path / name) << text;
         return d.path / name;
     };
-    make(".model.zelk.tmp-abc123");
+    // Left by killed writes as well: an earlier one of the same file, and one named by hand as
+    // the writer names them.
+    const fs::path stale[] = {killed, make(temporary_name(f, "abc123"))};
     const fs::path kept[] = {
-        make(".other.zelk.tmp-abc123"), make(".model.zelk.tmp-abc1234"), make(".model.zelk.tmp-ab"),
-        make("model.zelk.tmp-abc123"),  make(".model.zelk.old-abc123"),
+        make(".model.zelk.tmp-ABCDEF", "a user's notes"),
+        make(".model.zelk.tmp-ABCDEFGHIJKL", "a user's notes"),
+        make(temporary_name(d.path / "other.zelk", "abc123")),
+        make(".model.zelk.tmp-ab"),
+        make("model.zelk.tmp-abc123"),
+        make(".model.zelk.old-abc123"),
     };
-    fs::create_directory(d.path / ".model.zelk.tmp-folder");
-    fs::create_symlink(d.path / ".other.zelk.tmp-abc123", d.path / ".model.zelk.tmp-linked");
+    fs::create_directory(d.path / temporary_name(f, "folder"));
+    fs::create_symlink(kept[2], d.path / temporary_name(f, "linked"));
     fs::create_directory(d.path / "sub");
-    std::ofstream(d.path / "sub" / ".model.zelk.tmp-abc123") << "elsewhere";
+    const fs::path elsewhere = d.path / "sub" / temporary_name(d.path / "sub" / "model.zelk", "abc123");
+    std::ofstream(elsewhere) << "elsewhere";
     // A save of the same file in progress holds its temporary file.
     AtomicFileWriter live(f);
     ASSERT_TRUE(live.good()) << live.error();
     live.write("live");
     fs::path others;
     if (::geteuid() == 0) {
-        others = make(".model.zelk.tmp-nobody");
+        others = make(temporary_name(f, "nobody"));
         ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
     }
 
     ASSERT_TRUE(write_file_atomic(f, "new"));
     EXPECT_EQ(file_text(f), "new");
-    EXPECT_FALSE(fs::exists(left[0]));
-    EXPECT_FALSE(fs::exists(d.path / ".model.zelk.tmp-abc123"));
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
-    EXPECT_TRUE(fs::is_directory(d.path / ".model.zelk.tmp-folder"));
-    EXPECT_TRUE(fs::is_symlink(d.path / ".model.zelk.tmp-linked"));
-    EXPECT_TRUE(fs::exists(d.path / "sub" / ".model.zelk.tmp-abc123"));
+    EXPECT_EQ(file_text(kept[0]), "a user's notes");
+    EXPECT_TRUE(fs::is_directory(d.path / temporary_name(f, "folder")));
+    EXPECT_TRUE(fs::is_symlink(d.path / temporary_name(f, "linked")));
+    EXPECT_TRUE(fs::exists(elsewhere));
     if (!others.empty()) {
         EXPECT_TRUE(fs::exists(others));
     }
     // The save that was being written still completes.
     ASSERT_TRUE(live.commit());
     EXPECT_EQ(file_text(f), "live");
+}
+
+// A folder's stale temporary files of every target go at once, by the same rule: killed
+// writes of two files (one never made) and a marker's temporary file; the files themselves, a
+// user's file named alike, a save under way and a subfolder's leftovers stay.
+TEST(AtomicWrite, AFoldersStaleTemporaryFilesOfEveryTargetAreRemoved) {
+    TempDir d;
+    const fs::path a = d.path / "a.zelk", b = d.path / "b.zelk.owner";
+    ASSERT_TRUE(write_file_atomic(a, "a"));
+    const fs::path stale[] = {killed_writer_leftover(a), killed_writer_leftover(b),
+                              killed_writer_leftover(d.path / "never-made.zelk")};
+    for (const fs::path& p : stale) ASSERT_FALSE(p.empty());
+    const fs::path notes = d.path / ".a.zelk.tmp-ABCDEF";
+    std::ofstream(notes) << "a user's notes";
+    fs::create_directory(d.path / "sub");
+    const fs::path below = killed_writer_leftover(d.path / "sub" / "c.zelk");
+    ASSERT_FALSE(below.empty());
+    AtomicFileWriter live(d.path / "c.zelk");
+    ASSERT_TRUE(live.good()) << live.error();
+
+    EXPECT_EQ(remove_stale_temporaries_in(d.path), 3u);
+    for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_EQ(file_text(a), "a");
+    EXPECT_EQ(file_text(notes), "a user's notes");
+    EXPECT_TRUE(fs::exists(below));
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(remove_stale_temporaries_in(d.path / "missing"), 0u);
 }
 
 // Saving to a symbolic link replaces the file it points to, beside that file,

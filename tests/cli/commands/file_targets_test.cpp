@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "command_fixture.h"
@@ -66,6 +67,19 @@ TEST_F(FileTargets, SaveThroughALinkKeepsTheLink) {
     EXPECT_NE(test::slurp(dir_ / "real" / "model.zelk"), pair_);
     EXPECT_EQ(run({"stats", "link.zelk"}).code, 0);
     EXPECT_EQ(fs::directory_iterator(dir_ / "real")->path().filename(), "model.zelk");
+}
+
+// A user's file named like a temporary file of the save's target, holding the user's notes,
+// outlives saves beside it: only what the writer named with its mark is ever removed.
+TEST_F(FileTargets, AUsersFileNamedLikeATemporaryFileSurvivesASaveBesideIt) {
+    for (const char* name : {".y.zelk.tmp-ABCDEF", ".y.zelk.tmp-ABCDEFGHIJKL"})
+        std::ofstream(dir_ / name) << "my notes";
+    for (int i = 0; i < 2; ++i) {
+        const test::Run r = run({"new", "--out", "y.zelk"});
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    for (const char* name : {".y.zelk.tmp-ABCDEF", ".y.zelk.tmp-ABCDEFGHIJKL"})
+        EXPECT_EQ(test::slurp(dir_ / name), "my notes") << name;
 }
 
 // A FIFO, a device stand-in (a node with device number 0:0) and a folder are
