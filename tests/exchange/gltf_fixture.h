@@ -1,10 +1,13 @@
 // Hand-made glTF assets for the reader's tests: a binary buffer grown piece by piece, the JSON
-// written as text around it, and the GLB container.
+// written as text around it, the GLB container, and a unit square read from a scratch folder.
 #pragma once
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "exchange/gltf_import.h"
+#include "exchange_fixtures.h"
 
 namespace zelkor::test {
 
@@ -110,5 +113,48 @@ inline SparseStrip sparse_strip() {
 inline constexpr const char* kSparseStripSubstitution =
     "\"sparse\":{\"count\":2,\"indices\":{\"bufferView\":2,\"componentType\":5123},"
     "\"values\":{\"bufferView\":3}}";
+
+// A unit square in the x-y plane as two triangles over four vertices, with UVs.
+struct SquareAsset {
+    GltfBin bin;
+    std::size_t pos_at = 0, uv_at = 0, idx_at = 0;
+    SquareAsset() {
+        pos_at = bin.add(std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        uv_at = bin.add(std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1});
+        idx_at = bin.add(std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3});
+    }
+    // The JSON with BUFFER as the text of the one buffer object and NODES/SCENES appended.
+    std::string json(const std::string& buffer, const std::string& extra = "",
+                     const std::string& primitive_extra = "") const {
+        return "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[" + buffer +
+               "],\"bufferViews\":[" + view_json(pos_at, 48) + "," +
+               view_json(uv_at, 32) + "," + view_json(idx_at, 12) +
+               "],\"accessors\":[" + accessor_json(0, 5126, 4, "VEC3") + "," +
+               accessor_json(1, 5126, 4, "VEC2") + "," +
+               accessor_json(2, 5123, 6, "SCALAR") +
+               "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1}"
+               ",\"indices\":2" +
+               primitive_extra + "}]}]" + extra + "}";
+    }
+    std::string buffer_with_uri(const std::string& uri) const {
+        return "{\"byteLength\":" + std::to_string(bin.bytes.size()) + ",\"uri\":\"" + uri + "\"}";
+    }
+};
+
+struct GltfImport {
+    ScratchDir dir;
+    Mesh mesh;
+    ImportReport report;
+    bool read_file(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.file(name);
+        write_bytes(path, bytes);
+        return io::import_gltf(path, mesh, &report);
+    }
+};
+
+inline std::string expected_square_dump() {
+    return "v0 0 0 0\nv1 1 0 0\nv2 1 1 0\nv3 0 1 0\n"
+           "f0: 0 1 2 | 0,0 1,0 1,1\nf1: 0 2 3 | 0,0 1,1 0,1\n";
+}
 
 }  // namespace zelkor::test
