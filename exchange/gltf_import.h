@@ -1,7 +1,8 @@
 // Reading glTF 2.0 triangle geometry (a .gltf with its buffers, or a .glb container) into one
 // welded, linked Mesh: every mesh reachable from the scene's nodes is placed with its
-// accumulated node transform, TEXCOORD_0 becomes corner UVs. Materials, normals, skins,
-// morph targets, animations, cameras and extensions are not read. Cost: linear in the
+// accumulated node transform, TEXCOORD_0 becomes corner UVs (moved by the texture transform
+// of the primitive's base colour texture, when it has one). Materials, normals, skins, morph
+// targets, animations, cameras and other extensions are not read. Cost: linear in the
 // file and in the triangles placed; every count, offset and stride is checked against the
 // bytes that back it, and per-import budgets bound the node visits, vertices and triangles.
 #pragma once

@@ -68,6 +68,9 @@ GltfImportPrimitive resolve_primitive(GltfImportContext& ctx, const JsonValue& p
         prim.uvs = read_gltf_accessor(*ctx.root, uv_index, ctx.buffers, nullptr, &ctx.sparse);
         prim.has_uvs = prim.uvs.valid && prim.uvs.component_type == 5126 &&
                        prim.uvs.component_count == 2 && prim.uvs.count == prim.positions.count;
+        prim.has_uv_transform =
+            prim.has_uvs && base_colour_uv_transform(*ctx.root, json_int_member(p, "material", -1),
+                                                     prim.uv_transform);
     }
     const int index_accessor = json_int_member(p, "indices", -1);
     if (index_accessor >= 0) {
@@ -581,6 +584,10 @@ std::uint64_t add_gltf_primitive(GltfImportContext& ctx, const GltfImportPrimiti
             for (std::uint64_t k = a; k < b; ++k) {
                 const auto shift = static_cast<std::uint32_t>(first_face + faces_before[k]);
                 for (PendingFaceUvs& r : uvs[k].records) r.face += shift;
+                // The coordinates as its base colour texture reads them.
+                if (prim.has_uv_transform) {
+                    for (Uv& uv : uvs[k].uvs) uv = prim.uv_transform.apply(uv);
+                }
             }
         });
         for (PendingUvList& list : uvs) {

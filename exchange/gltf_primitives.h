@@ -13,6 +13,7 @@
 
 #include "core/foundation/json.h"
 #include "core/mesh/bulk_build.h"
+#include "exchange/gltf_extensions.h"
 #include "exchange/gltf_import.h"
 #include "exchange/import_finish.h"
 #include "exchange/import_report.h"
@@ -37,6 +38,10 @@ struct GltfImportPrimitive {
     GltfAccessorView positions;
     GltfAccessorView uvs;
     bool has_uvs = false;
+    // The texture transform of its material's base colour texture, which moves the kept
+    // coordinates (has_uv_transform false when there is none).
+    bool has_uv_transform = false;
+    GltfUvTransform uv_transform;
     bool has_index_accessor = false;
     GltfAccessorView indices;
     bool indices_usable = true;

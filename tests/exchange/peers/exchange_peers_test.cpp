@@ -9,6 +9,7 @@
 
 #include "exchange/axes.h"
 #include "exchange/exchange_fixtures.h"
+#include "exchange/gltf_extension_assets.h"
 #include "exchange/gltf_export.h"
 #include "exchange/gltf_import.h"
 #include "exchange/obj_export.h"
@@ -119,6 +120,66 @@ TEST(PeersReadOurs, ValidatorAcceptsEveryGltfAndGlbWithoutErrorsOrWarnings) {
         const std::string file = json_string_member(r, "file", "");
         EXPECT_EQ(json_int_member(r, "errors", -1), 0) << file << "\n" << json_to_string(r, 2);
         EXPECT_EQ(json_int_member(r, "warnings", -1), 0) << file << "\n" << json_to_string(r, 2);
+    }
+}
+
+// The glTF assets of the extension tests are real glTF: the reference validator finds no error
+// in the square that requires each material, technique and light extension the reader passes
+// over (which imports), in the one whose base colour texture carries a texture transform
+// (which imports), or in one that requires an extension nobody knows (which the reader
+// refuses).
+TEST(PeersReadOurs, TheValidatorFindsNoErrorInTheExtensionTestAssets) {
+    ZELKOR_REQUIRE_NPM("gltf-validator");
+    ScratchDir dir;
+    const test::SquareAsset a;
+    struct File {
+        std::string path;
+        std::string json;
+        bool imports;
+    };
+    std::vector<File> files;
+    for (const test::NotedAsset& c : test::passed_over_assets()) {
+        files.push_back({dir.file(std::to_string(files.size()) + ".glb"),
+                         test::square_json(a, c.members), true});
+    }
+    files.push_back(
+        {dir.file("transform.glb"),
+         test::square_json(a, test::transformed_texture(
+                                  R"({"offset":[0.1,0.2],"rotation":0.3,"scale":[2,0.5]})")),
+         true});
+    files.push_back({dir.file("unknown.glb"),
+                     test::square_json(a, test::square_members(
+                                              test::required_members("\"EXT_unknown_geometry\""))),
+                     false});
+    std::vector<std::string> argv{"node", peers_dir() + "/validate_gltf.mjs"};
+    for (const File& f : files) {
+        write_bytes(f.path, test::glb(f.json, a.bin.bytes));
+        argv.push_back(f.path);
+    }
+    const test::PeerRun run = run_peer(argv);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<JsonValue> reports = json_lines(run.out, "");
+    ASSERT_EQ(reports.size(), files.size()) << run.out << run.err;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const JsonValue& r = reports[i];
+        SCOPED_TRACE(files[i].path);
+        EXPECT_EQ(json_int_member(r, "errors", -1), 0) << json_to_string(r, 2);
+        // The warnings are those of what the assets are: a specular-glossiness material with
+        // another extension on it (as in the files the peers read), and the picture of a GLB
+        // given as a data URI.
+        const JsonValue* codes = json_member(r, "codes");
+        ASSERT_NE(codes, nullptr);
+        for (const JsonValue& code : codes->items) {
+            const bool expected = code.string.rfind(
+                                      "MULTIPLE_EXTENSIONS /materials/0/extensions/"
+                                      "KHR_materials_pbrSpecularGlossiness",
+                                      0) == 0 ||
+                                  code.string.rfind("DATA_URI_GLB /images/0/uri", 0) == 0;
+            EXPECT_TRUE(expected) << code.string;
+        }
+        Mesh m;
+        ImportReport report;
+        EXPECT_EQ(io::import_gltf(files[i].path, m, &report), files[i].imports) << report.refusal;
     }
 }
 
