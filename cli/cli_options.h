@@ -4,10 +4,12 @@
 // deferred option errors. Built once per process before the flag scan.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/option_records.h"
@@ -36,6 +38,12 @@ struct DeferredError {
 struct CliOptions {
     // The command word as typed (one row serves several words).
     std::string command;
+    // The flag words the scan took, in command-line order (twice for a flag given twice):
+    // what was asked of the options that have no given-marker of their own.
+    std::vector<std::string> taken;
+    bool took(std::string_view word) const {
+        return std::find(taken.begin(), taken.end(), word) != taken.end();
+    }
 
     // ---- Files, texts and names --------------------------------------------
     std::filesystem::path out = "zelkor_out";

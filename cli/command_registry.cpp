@@ -358,10 +358,11 @@ const CommandSpec kCommands[] = {
      "[--enabled 0|1|on|off] [--light-kind sun|rect|point|spot] [--light-pos X,Y,Z] [--light-dir "
      "X,Y,Z] [--light-up X,Y,Z] [--light-colour R,G,B] [--light-size WxH] [--light-intensity F] "
      "[--light-cone INNER,OUTER]\n"
-     "      # list, show, add, switch or delete lights\n"
-     "      # prints lights=N and one line per light; an edit needs --name or --index and saves "
-     "with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_lights, "--light-color"},
+     "      # list, show, add, edit or delete lights\n"
+     "      # prints lights=N and one line per light; the value flags and --enabled set the "
+     "light --add adds, or change only those values of the light --name or --index picks; an "
+     "edit saves with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_lights, "--light-color", kLightEdits},
     {"plan",
      " [--in file.zelk] [--dxf file.dxf] [--plan-height F] [--no-beyond] [--plan-above] "
      "[--no-hatch]  # horizontal section plan; read-only",
@@ -375,7 +376,7 @@ const CommandSpec kCommands[] = {
      "[--label-height F] [--label-tag N]] [--delete --index N]  # list, add or delete text "
      "labels\n"
      "      # prints Labels: N; added=1 label_index=I text=T; deleted=1 labels=N",
-     P, OutForm::kOptionalPath, {}, nullptr, run_labels},
+     P, OutForm::kOptionalPath, {}, nullptr, run_labels, {}, kLabelEdits},
     {"openings-demo", " [--out dir]  # the townhouse with door and window components", N,
      OutForm::kPath, {}, nullptr, cmd_openings_demo},
     {"thinwall-demo", " [--out dir]  # the thin-walled townhouse shell", N,
@@ -871,7 +872,7 @@ const CommandSpec kCommands[] = {
      "texture mapping of a material\n"
      "      # without a UV flag lists every material's UV fields; a flag that is not given keeps "
      "the material's value",
-     P, OutForm::kPathWithGiven, {}, nullptr, run_mat_uv},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_mat_uv, {}, kMaterialUvEdits},
     {"uv-bake",
      " [--in file.zelk] [--out file.zelk] [--face N]  # bake projected UVs into the faces\n"
      "      # bakes the projected UVs of one face (or every alive face) into corner UVs",
@@ -880,9 +881,9 @@ const CommandSpec kCommands[] = {
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--duplicate] "
      "[--albedo R,G,B] [--roughness F] [--metallic F] [--opacity F] [--out file.zelk]  # list, "
      "show or edit materials\n"
-     "      # lists materials=N unused=U and one row per material, or applies one edit (--add, "
-     "--rename, --duplicate and the value flags exclude one another), saved with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_materials},
+     "      # lists materials=N unused=U and one row per material, or applies one edit, saved "
+     "with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_materials, {}, kMaterialEdits},
     {"dims|list-dims",
      " [--in file.zelk]  # list the dimensions; read-only\n"
      "      # prints dims=N and one line per dimension (index, text, length, ends)",
@@ -914,7 +915,7 @@ const CommandSpec kCommands[] = {
      "them\n"
      "      # prints dims=N associative=A stale=S dangling=D reanchored=R; saves only with --fix "
      "and --out",
-     P, OutForm::kPathWithGiven, {}, nullptr, run_dim_reanchor},
+     P, OutForm::kPathWithGiven, {}, nullptr, run_dim_reanchor, {}, kDimReanchorEdits},
     {"clear-guides",
      " [--in file.zelk] [--out file.zelk]  # remove every guide\n"
      "      # prints cleared=N; saves with --out",
@@ -941,33 +942,32 @@ const CommandSpec kCommands[] = {
      "set one's visibility\n"
      "      # prints layers=N and one line per layer (on/off, faces, area); --layer and --visible "
      "go together; the change is saved with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_layers},
+     P, OutForm::kOptionalPath, {}, nullptr, run_layers, {}, kLayerEdits},
     {"tags|list-tags",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--rename TEXT] [--delete] "
      "[--duplicate] [--visible 0|1|on|off] [--out file.zelk]  # list or edit tags\n"
      "      # prints tags=N unused=U and one line per tag, or the key=value report of one edit, "
      "saved with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_tags},
+     P, OutForm::kOptionalPath, {}, nullptr, run_tags, {}, kTagEdits},
     {"instances|list-instances",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
      "[--duplicate] [--delete] [--reparent NODE] [--make-unique] [--bake] [--out file.zelk]\n"
      "      # list or edit component instances; an edit is saved with --out; --rename or --tag "
      "that finds no node exits 2",
-     P, OutForm::kOptionalPath, {}, nullptr, run_instances},
+     P, OutForm::kOptionalPath, kNodeVerbChecks, nullptr, run_instances, {}, kNodeEdits},
     {"groups|list-groups",
      " [--in file.zelk] [--name TEXT] [--visible 0|1|on|off] [--rename TEXT] [--tag TAG] "
      "[--translate X,Y,Z] [--position X,Y,Z] [--rotate RX,RY,RZ] [--scale F] [--set-scale F] "
      "[--duplicate] [--delete] [--reparent NODE] [--bake] [--out file.zelk]\n"
      "      # list or edit groups; an edit is saved with --out; --rename or --tag that finds no "
      "node exits 2",
-     P, OutForm::kOptionalPath, {}, nullptr, run_groups},
+     P, OutForm::kOptionalPath, kNodeVerbChecks, nullptr, run_groups, {}, kNodeEdits},
     {"defs|list-defs",
      " [--in file.zelk] [--name TEXT] [--rename TEXT] [--delete] [--duplicate] [--category "
      "TEXT] [--out file.zelk]  # list or edit component definitions\n"
-     "      # prints defs=N unused=U and one line per definition; --rename, --delete, --duplicate "
-     "and --category exclude one another; an edit is saved with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_defs},
+     "      # prints defs=N unused=U and one line per definition; an edit is saved with --out",
+     P, OutForm::kOptionalPath, {}, nullptr, run_defs, {}, kDefinitionEdits},
     {"place-door",
      " --width F --height F --at X,Y,Z --normal X,Y,Z --out file.zelk [--id ID] [--in "
      "file.zelk]  # place a door component\n"
@@ -992,13 +992,13 @@ const CommandSpec kCommands[] = {
      "[--duplicate] [--update-from N] [--out file.zelk]  # list or edit scenes\n"
      "      # prints scenes=N and one line per scene (eye, target, up, fov); an edit is saved "
      "with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_scenes},
+     P, OutForm::kOptionalPath, {}, nullptr, run_scenes, {}, kSceneEdits},
     {"sections|list-sections",
      " [--in file.zelk] [--name TEXT | --index N] [--add] [--active 0|1|on|off] [--rename TEXT] "
      "[--delete] [--update-from N] [--out file.zelk]  # list or edit section planes\n"
      "      # prints sections=N and one line per plane (point, normal, active); an edit is saved "
      "with --out",
-     P, OutForm::kOptionalPath, {}, nullptr, run_sections},
+     P, OutForm::kOptionalPath, {}, nullptr, run_sections, {}, kSectionEdits},
     {"", "  # --- SITE PLAN (terrain from contours, drape, massing) ---------------------"},
     {"",
      "  # Contours ARE Mesh Curves (terrain's decision), so add-curve -- or a DXF import -- is "

@@ -36,6 +36,15 @@ struct CommandCheck {
     DeferredGroup group = DeferredGroup::kNone;
 };
 
+// One edit a list-and-edit command can make: the flags that ask for it (separated by
+// spaces; several when they set the values of one item together, as a light's), and, where
+// a flag given is not yet the edit, the test that it is (an empty --rename asks for no
+// rename). A run asks for at most one edit, and --out only with one (command_edits.h).
+struct CommandEdit {
+    std::string_view flags;
+    bool (*asked)(const CliOptions&) = nullptr;
+};
+
 // A command that receives the whole argument vector (it parses its own flags).
 using EarlyHandler = int (*)(int argc, char** argv);
 // A command that receives the scanned options.
@@ -56,6 +65,8 @@ struct CommandSpec {
     // Flags the command reads that its usage entry does not show (an entry whose text is
     // fixed), separated by spaces; the scan warns about any other flag it is given.
     std::string_view also_reads = {};
+    // The edits of a command that lists or looks up when it is asked for none.
+    std::span<const CommandEdit> edits = {};
 };
 
 // The registry in usage order.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_edits.h"
 #include "cli/console_text.h"
 #include "cli/flag_scan.h"
 #include "cli/model_io.h"
@@ -198,14 +199,10 @@ std::string unread_word_line(std::span<const CommandSpec> registry, const Comman
     return {};
 }
 
-// The selectors of the listing commands: given alone they show, they change nothing.
-constexpr std::string_view kListingSelectors[] = {"--in", "--name", "--index", "--layer"};
-
 // True when a run of SPEC that saves only with --out changed the model it was given: not
-// when the command saves over --in instead, nor when it only reported (a listing command
-// given only its selectors, a solve or dry run, the dimension check without --fix, the
-// load report).
-bool changed_unsaved(const CommandSpec& spec, const ScanNotes& notes) {
+// when the command saves over --in instead, nor when it only reported (a list-and-edit
+// command asked for no edit, a solve or dry run, the load report).
+bool changed_unsaved(const CommandSpec& spec, const CliOptions& options, const ScanNotes& notes) {
     if (spec.out != OutForm::kPathWithGiven && spec.out != OutForm::kOptionalPath) return false;
     for (std::string_view word : {"clear-mesh", "explode", "clear-doc", "import-zelkor"}) {
         if (names_command(spec, word)) return false;
@@ -214,15 +211,8 @@ bool changed_unsaved(const CommandSpec& spec, const ScanNotes& notes) {
         return std::find(notes.taken.begin(), notes.taken.end(), flag) != notes.taken.end();
     };
     if (given("--solve-only") || given("--rename-dry-run")) return false;
-    if (names_command(spec, "dim-reanchor")) return given("--fix");
-    if (spec.words.find("|list-") == std::string_view::npos) return true;
-    for (const std::string& word : notes.taken) {
-        if (std::find(std::begin(kListingSelectors), std::end(kListingSelectors), word) ==
-            std::end(kListingSelectors)) {
-            return true;
-        }
-    }
-    return false;
+    if (!spec.edits.empty()) return !asked_edits(spec, options).empty();
+    return true;
 }
 
 // The usage lines of one entry: "  zelkor_cli WORDS" and the rest of the entry.
@@ -234,7 +224,7 @@ std::string entry_text(const CommandSpec& spec) {
     if (marker != std::string::npos) {
         usage.replace(marker, kSoftenMarker.size(), format_g(CliOptions{}.soften_angle));
     }
-    return "  zelkor_cli " + std::string(spec.words) + usage + "\n";
+    return "  zelkor_cli " + std::string(spec.words) + usage + "\n" + edit_rule_usage(spec);
 }
 
 // The answer to "help CMD": the command's entry, then one line that names the command
@@ -383,13 +373,18 @@ int run_cli(int argc, char** argv, std::span<const CommandSpec> registry) {
             return 1;
         }
     }
+    const std::string edits = edit_rule_refusal(*spec, options);
+    if (!edits.empty()) {
+        std::cerr << edits << "\n" << std::flush;
+        return 1;
+    }
     for (const std::string& word : notes.valueless) {
         std::cerr << "zelkor_cli: option " << word << " has no value and was ignored\n";
     }
     std::cerr << std::flush;
     const DoingNote doing("running " + command);
     const int code = spec->handler(options);
-    if (code == 0 && !options.out_given && changed_unsaved(*spec, notes)) {
+    if (code == 0 && !options.out_given && changed_unsaved(*spec, options, notes)) {
         std::cout.flush();
         std::cerr << "zelkor_cli: no --out given, so nothing was saved\n" << std::flush;
     }

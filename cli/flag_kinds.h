@@ -109,6 +109,21 @@ bool text(CliOptions& o, const ScanContext&, const std::string& v, std::string&)
     return true;
 }
 
+// The refusal of one_line_text after the flag's word.
+#define ZELKOR_ONE_LINE \
+    " must not hold a tab or a line break: a model file keeps each name and text on one line"
+
+// A name or a label text, which a model file keeps on one line between tabs and cannot
+// escape: refused when it holds a tab, a carriage return or a line feed, which the file
+// could keep only as spaces.
+template <auto Field, auto Given = nullptr>
+bool one_line_text(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+    if (v.find_first_of("\t\r\n") != std::string::npos) return false;
+    Field(o) = v;
+    mark<Given>(o);
+    return true;
+}
+
 // A switch: sets its member to VALUE (and a given-marker when it has one).
 template <auto Field, bool Value, auto Given = nullptr>
 bool toggle(CliOptions& o, const ScanContext&, const std::string&, std::string&) {

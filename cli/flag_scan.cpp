@@ -95,6 +95,7 @@ bool scan_flags(std::span<const std::string> args, const ScanContext& context,
             break;
         }
         if (taken) {
+            options.taken.push_back(arg);
             if (notes != nullptr) {
                 notes->taken.push_back(arg);
                 notes->order.push_back(arg);

@@ -76,10 +76,8 @@ int cmd_defs(const std::filesystem::path& in, const std::filesystem::path& out,
     Mesh mesh;
     if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
 
+    // The dispatcher has refused a run that asks for two edits.
     const bool has_rename = !rename.empty();
-    if (int(has_rename) + int(delete_entry) + int(duplicate) + int(category_given) > 1) {
-        return fail("--rename, --delete, --duplicate, and --category are mutually exclusive\n");
-    }
     const int index = doc.find_definition_index(name);
     if (has_rename) {
         if (name.empty()) return fail("--rename requires --name\n");

@@ -73,11 +73,24 @@ int cmd_sections(const std::filesystem::path& in, const std::filesystem::path& o
                  std::int32_t index, bool add, bool active_given, bool active,
                  const std::string& rename, bool delete_entry, bool update_from_given,
                  std::int64_t update_from);
+// The values of a light that the command line set (the light flags have no given-markers
+// of their own): --add takes them for the new light, an edit changes only them.
+struct LightValuesGiven {
+    bool kind = false, position = false, direction = false, up = false, size = false,
+         colour = false, intensity = false, cone = false;
+    std::string first_flag;  // the first of their flags given, for a refusal that names it
+    bool any() const {
+        return kind || position || direction || up || size || colour || intensity || cone;
+    }
+};
 int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out,
                const std::string& name, bool index_given, std::int32_t index, bool add,
-               const Light& light, bool enabled_given, bool enabled, bool delete_entry);
+               const Light& light, const LightValuesGiven& given, bool enabled_given, bool enabled,
+               bool delete_entry);
+// VALUE_FLAG: the first label flag given (--label-text, --label-at ...), empty for none.
 int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out, bool add,
-               bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label);
+               bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label,
+               const std::string& value_flag);
 
 // ---- Layers and materials (paint_commands.cpp) ------------------------------------
 int cmd_layers(const std::filesystem::path& in, const std::filesystem::path& out,

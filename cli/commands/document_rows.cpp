@@ -56,13 +56,44 @@ int run_sections(const CliOptions& o) {
                         o.active_given, o.active, o.rename, o.delete_entry, o.update_from_given,
                         o.update_from);
 }
+LightValuesGiven light_values_given(const CliOptions& o) {
+    LightValuesGiven given;
+    const struct {
+        const char* flag;
+        bool LightValuesGiven::*value;
+    } flags[] = {{"--light-kind", &LightValuesGiven::kind},
+                 {"--light-pos", &LightValuesGiven::position},
+                 {"--light-dir", &LightValuesGiven::direction},
+                 {"--light-up", &LightValuesGiven::up},
+                 {"--light-size", &LightValuesGiven::size},
+                 {"--light-colour", &LightValuesGiven::colour},
+                 {"--light-color", &LightValuesGiven::colour},
+                 {"--light-intensity", &LightValuesGiven::intensity},
+                 {"--light-cone", &LightValuesGiven::cone}};
+    for (const std::string& word : o.taken) {
+        for (const auto& f : flags) {
+            if (word != f.flag) continue;
+            given.*f.value = true;
+            if (given.first_flag.empty()) given.first_flag = word;
+        }
+    }
+    return given;
+}
 int run_lights(const CliOptions& o) {
     return cmd_lights(in_path(o), optional_out(o), o.name, o.index_given, index_low_bits(o), o.add,
-                      o.light, o.enabled_given, o.enabled, o.delete_entry);
+                      o.light, light_values_given(o), o.enabled_given, o.enabled, o.delete_entry);
+}
+std::string label_value_flag(const CliOptions& o) {
+    for (const std::string& word : o.taken) {
+        for (const char* flag : {"--label-text", "--label-at", "--label-height", "--label-tag"}) {
+            if (word == flag) return word;
+        }
+    }
+    return {};
 }
 int run_labels(const CliOptions& o) {
     return cmd_labels(in_path(o), optional_out(o), o.add, o.delete_entry, o.index_given,
-                      index_low_bits(o), o.label);
+                      index_low_bits(o), o.label, label_value_flag(o));
 }
 Vec3 dim_auto_axis(const CliOptions& o) {
     return o.axis_given ? o.axis : Vec3{1.0f, 0.0f, 0.0f};

@@ -59,6 +59,56 @@ inline constexpr CommandCheck kBatchRenameChecks[] = {ZELKOR_NODE_GATE("batch-re
 inline constexpr CommandCheck kIsolateChecks[] = {ZELKOR_NODE_GATE("isolate")};
 #undef ZELKOR_NODE_GATE
 #undef ZELKOR_REQUIRE
+// groups and instances have no X,Y,Z scale: --scale 2,2,2 would otherwise ask for nothing.
+inline constexpr CommandCheck kNodeVerbChecks[] = {
+    CommandCheck{CommandCheck::Kind::kRequire,
+                 [](const CliOptions& o) { return o.scale_given || !o.scale_xyz_given; },
+                 "--scale must be a number"}};
+
+// The edits of the list-and-edit commands (cli/command_edits.h): a run makes at most one.
+// A text verb given an empty text asks for nothing, as its handler reads it.
+inline constexpr bool (*kRenames)(const CliOptions&) = [](const CliOptions& o) {
+    return !o.rename.empty();
+};
+inline constexpr CommandEdit kTagEdits[] = {
+    {"--add"}, {"--visible"}, {"--rename", kRenames}, {"--delete"}, {"--duplicate"}};
+inline constexpr CommandEdit kSceneEdits[] = {
+    {"--add"}, {"--rename", kRenames}, {"--delete"}, {"--duplicate"}, {"--update-from"}};
+inline constexpr CommandEdit kSectionEdits[] = {
+    {"--add"}, {"--active"}, {"--rename", kRenames}, {"--delete"}, {"--update-from"}};
+// The values of a light are one edit: of the light --add adds, or of the light named.
+inline constexpr CommandEdit kLightEdits[] = {
+    {"--add --enabled --light-kind --light-pos --light-dir --light-up --light-colour "
+     "--light-color --light-size --light-cone --light-intensity"},
+    {"--delete"}};
+inline constexpr CommandEdit kLabelEdits[] = {
+    {"--add --label-text --label-at --label-height --label-tag"}, {"--delete"}};
+inline constexpr CommandEdit kLayerEdits[] = {{"--layer --visible"}};
+inline constexpr CommandEdit kMaterialEdits[] = {
+    {"--add"},      {"--rename", kRenames}, {"--albedo"},   {"--roughness"},
+    {"--metallic"}, {"--opacity"},          {"--duplicate"}};
+inline constexpr CommandEdit kMaterialUvEdits[] = {
+    {"--uv-pattern --uv-scale --uv-offset --uv-rotation"}};
+inline constexpr CommandEdit kDefinitionEdits[] = {
+    {"--rename", kRenames}, {"--delete"}, {"--duplicate"}, {"--category"}};
+// groups and instances: --make-unique is an edit of instances alone (groups does not read
+// it, so its word is refused there and left out of what groups names).
+inline constexpr CommandEdit kNodeEdits[] = {
+    {"--delete"},
+    {"--duplicate"},
+    {"--make-unique"},
+    {"--bake"},
+    {"--reparent", [](const CliOptions& o) { return !o.reparent.empty(); }},
+    {"--visible"},
+    {"--translate"},
+    {"--position"},
+    {"--scale"},
+    {"--set-scale"},
+    {"--rotate"},
+    {"--tag", [](const CliOptions& o) { return !o.tag.empty(); }},
+    {"--rename", kRenames}};
+// dim-reanchor only checks the dimensions unless --fix re-derives them.
+inline constexpr CommandEdit kDimReanchorEdits[] = {{"--fix"}};
 
 // The preparations the rows make: the input path as given, the output path only when
 // --out was given (an empty path otherwise), and the rename rule from the rename options.
@@ -68,6 +118,11 @@ RenameRule rename_rule_of(const CliOptions& o);
 // --index as the handlers take it: its low 32 bits, signed (the scan has
 // refused values above 2^32 - 1).
 std::int32_t index_low_bits(const CliOptions& o);
+// Which light values the light flags set, from the flags taken in order.
+struct LightValuesGiven;
+LightValuesGiven light_values_given(const CliOptions& o);
+// The first of the label flags given (the values of the label --add adds), empty for none.
+std::string label_value_flag(const CliOptions& o);
 
 int run_create_instance(const CliOptions& o);
 int run_instance_array(const CliOptions& o);

@@ -166,92 +166,40 @@ int detail_line(const Document& doc, const VerbArgs& a) {
     return 0;
 }
 
-int fail(const char* line) {
-    std::cerr << line;
-    return 1;
-}
-
 int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;
     if (!load_model_unlinked(in, doc, materials, mesh)) return 1;
 
-    const int transforms = int(a.translate_given) + int(a.position_given) + int(a.scale_given) +
-                           int(a.set_scale_given) + int(a.rotate_given);
-    if (transforms >= 2) {
-        return fail(
-            "--translate, --position, --scale, --set-scale, and --rotate are mutually exclusive\n");
-    }
-    const bool any_transform = transforms > 0;
     const bool has_rename = !a.rename.empty();
     const bool has_tag = !a.tag.empty();
     const bool has_reparent = !a.reparent.empty();
     const bool make_unique = a.instances && a.make_unique;
-    const bool base = any_transform || a.visible_given || has_rename || has_tag;
-
-    // The verbs by precedence; an exclusive verb refuses its companions first.
-    const char* verb = nullptr;
-    if (a.delete_node) {
-        if (base || a.duplicate || has_reparent || a.bake || make_unique) {
-            return fail(a.instances
-                            ? "--delete cannot be combined with --translate/--position/--scale/"
-                              "--set-scale/--rotate/--visible/--rename/--tag/--duplicate/"
-                              "--reparent/--make-unique/--bake\n"
-                            : "--delete cannot be combined with --translate/--position/--scale/"
-                              "--set-scale/--rotate/--visible/--rename/--tag/--duplicate/"
-                              "--reparent/--bake\n");
-        }
-        verb = "--delete";
-    } else if (a.duplicate) {
-        if (base || has_reparent || a.bake || make_unique) {
-            return fail(a.instances
-                            ? "--duplicate cannot be combined with --translate/--position/--scale/"
-                              "--set-scale/--rotate/--visible/--rename/--tag/--reparent/"
-                              "--make-unique/--bake\n"
-                            : "--duplicate cannot be combined with --translate/--position/--scale/"
-                              "--set-scale/--rotate/--visible/--rename/--tag/--reparent/--bake\n");
-        }
-        verb = "--duplicate";
-    } else if (make_unique) {
-        if (base || has_reparent || a.bake) {
-            return fail(
-                "--make-unique cannot be combined with --translate/--position/--scale/"
-                "--set-scale/--rotate/--visible/--rename/--tag/--reparent/--bake\n");
-        }
-        verb = "--make-unique";
-    } else if (a.bake) {
-        if (base || has_reparent) {
-            return fail(
-                "--bake cannot be combined with --translate/--position/--scale/--set-scale/"
-                "--rotate/--visible/--rename/--tag/--reparent\n");
-        }
-        verb = "--bake";
-    } else if (has_reparent) {
-        if (base) {
-            return fail(
-                "--reparent cannot be combined with --translate/--position/--scale/--set-scale/"
-                "--rotate/--visible/--rename/--tag\n");
-        }
-        verb = "--reparent";
-    } else if (a.visible_given) {
-        verb = "--visible";
-    } else if (a.translate_given) {
-        verb = "--translate";
-    } else if (a.position_given) {
-        verb = "--position";
-    } else if (a.scale_given) {
-        verb = "--scale";
-    } else if (a.set_scale_given) {
-        verb = "--set-scale";
-    } else if (a.rotate_given) {
-        verb = "--rotate";
+    // The dispatcher has refused a run that asks for two edits: at most one of these is set.
+    const char* verb = a.delete_node       ? "--delete"
+                       : a.duplicate       ? "--duplicate"
+                       : make_unique       ? "--make-unique"
+                       : a.bake            ? "--bake"
+                       : has_reparent      ? "--reparent"
+                       : a.visible_given   ? "--visible"
+                       : a.translate_given ? "--translate"
+                       : a.position_given  ? "--position"
+                       : a.scale_given     ? "--scale"
+                       : a.set_scale_given ? "--set-scale"
+                       : a.rotate_given    ? "--rotate"
+                       : has_tag           ? "--tag"
+                       : has_rename        ? "--rename"
+                                           : nullptr;
+    if (verb == nullptr) return a.name.empty() ? list_nodes(doc, a.instances) : detail_line(doc, a);
+    if (a.name.empty()) {
+        std::cerr << verb << " requires --name\n";
+        return 1;
     }
-
-    if (verb == nullptr) {
-        if (a.name.empty()) return list_nodes(doc, a.instances);
+    if (has_tag || has_rename) {
+        // A node of either kind is tagged or renamed; finding nothing to change says what it
+        // did not find (exit 2).
         SceneNode* node = doc.find_node_by_name(a.name);
-        // An edit that finds nothing to change says what it did not find (exit 2).
         const char* command = a.instances ? "instances" : "groups";
         const auto not_found = [&](const std::string& what) {
             std::cerr << command << ": " << what << "; nothing was changed\n";
@@ -268,22 +216,15 @@ int run_node_verbs(const std::filesystem::path& in, const VerbArgs& a) {
             if (node == nullptr) return not_found(no_node);
             return not_found("no tag is named or numbered \"" + a.tag + "\"");
         }
-        if (has_rename) {
-            if (node != nullptr && doc.rename_node(node, a.rename)) {
-                if (!save_edit(a.out, doc, materials, mesh)) return 1;
-                std::cout << "renamed=1 name=" << a.rename << "\n";
-                return 0;
-            }
-            std::cout << "renamed=0\n";
-            return not_found(node == nullptr ? no_node : "the node could not be renamed");
+        if (node != nullptr && doc.rename_node(node, a.rename)) {
+            if (!save_edit(a.out, doc, materials, mesh)) return 1;
+            std::cout << "renamed=1 name=" << a.rename << "\n";
+            return 0;
         }
-        return detail_line(doc, a);
+        std::cout << "renamed=0\n";
+        return not_found(node == nullptr ? no_node : "the node could not be renamed");
     }
 
-    if (a.name.empty()) {
-        std::cerr << verb << " requires --name\n";
-        return 1;
-    }
     SceneNode* node = doc.find_node_by_name(a.name);
     const std::uint32_t kind = a.instances ? SceneNode::ComponentInstance : SceneNode::Group;
     // An edit of a name that names no node of the command's kind says which name it was.

@@ -1,5 +1,6 @@
 // layers, materials, mat-uv and clear-textures: what paints the faces of the
-// working mesh. layers, materials and mat-uv write an edit with --out; clear-textures always saves what it changed. Listings count faces
+// working mesh. layers, materials and mat-uv write an edit with --out (and are refused
+// --out without one); clear-textures always saves what it changed. Listings count faces
 // and areas per layer or material in one pass over the faces.
 #include <algorithm>
 #include <iostream>
@@ -67,14 +68,8 @@ int cmd_materials(const std::filesystem::path& in, const std::filesystem::path& 
     MaterialLibrary library;
     Mesh mesh;
     if (!load_model_unlinked(in, doc, library, mesh)) return 1;
+    // The dispatcher has refused a run that asks for two edits.
     const bool has_rename = !rename.empty();
-    if (int(has_rename) + int(albedo_given) + int(roughness_given) + int(metallic_given) +
-            int(opacity_given) + int(duplicate) + int(add) >
-        1) {
-        return paint_fail(
-            "--rename, --albedo, --roughness, --metallic, --opacity, --duplicate, and --add are "
-            "mutually exclusive\n");
-    }
     const auto find = [&](const std::string& n) { return library.find_by_name(n); };
     int at = -1;
     if (add) {

@@ -1,7 +1,8 @@
 // scenes, sections, lights and labels: list a collection, look an item up, or
-// apply one edit. Every edit is saved when --out is given (before its result
-// line), and labels change through a command history local to the handler. Cost: one
-// load, one pass over the list, at most one safe write.
+// apply one edit (the dispatcher has refused a run asking for two). Every edit is saved
+// when --out is given (before its result line); an edit of a light changes only the
+// values given, and labels change through a command history local to the handler. Cost:
+// one load, one pass over the list, at most one safe write.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -165,7 +166,8 @@ int cmd_sections(const std::filesystem::path& in, const std::filesystem::path& o
 
 int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out,
                const std::string& name, bool index_given, std::int32_t index, bool add,
-               const Light& light, bool enabled_given, bool enabled, bool delete_entry) {
+               const Light& light, const LightValuesGiven& given, bool enabled_given, bool enabled,
+               bool delete_entry) {
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;
@@ -176,17 +178,50 @@ int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out
     if (add) {
         Light added = light;
         added.name = name;
+        added.enabled = !enabled_given || enabled;
         at = doc.add_light(added);
         if (at < 0) return fail("add_light failed\n");
         if (!save()) return 1;
         std::cout << "added=1 light_index=" << at << " name=" << doc.lights[at].name << "\n";
         return 0;
     }
-    if (enabled_given) {
+    if (enabled_given && !given.any()) {
         if (!resolve_item(name, index_given, index, "--enabled", find, at)) return 1;
         if (!doc.set_light_enabled(at, enabled)) return fail("set_light_enabled failed\n");
         if (!save()) return 1;
         std::cout << "enabled=" << (enabled ? 1 : 0) << "\n";
+        return 0;
+    }
+    if (given.any()) {
+        // Only the values given change; the light keeps every other one.
+        if (!resolve_item(name, index_given, index, given.first_flag.c_str(), find, at)) return 1;
+        if (at < 0 || static_cast<std::size_t>(at) >= doc.lights.size()) {
+            return fail("update_light failed\n");
+        }
+        Light edited = doc.lights[at];
+        if (given.kind) edited.kind = light.kind;
+        if (given.position) edited.position = light.position;
+        if (given.direction) edited.direction = light.direction;
+        if (given.up) edited.up = light.up;
+        if (given.size) edited.size = light.size;
+        if (given.colour) edited.colour = light.colour;
+        if (given.intensity) edited.intensity = light.intensity;
+        if (given.cone) {
+            edited.cone_inner = light.cone_inner;
+            edited.cone_outer = light.cone_outer;
+        }
+        if (enabled_given) edited.enabled = enabled;
+        if (!doc.update_light(at, edited)) return fail("update_light failed\n");
+        if (!save()) return 1;
+        const Light& l = doc.lights[at];
+        std::cout << "edited=1 light_index=" << at << " kind=" << light_kind_name(l.kind)
+                  << " pos=(" << xyz_text(l.position) << ") dir=(" << xyz_text(l.direction)
+                  << ") up=(" << xyz_text(l.up) << ") size=" << format_g(l.size[0]) << "x"
+                  << format_g(l.size[1]) << " colour=(" << format_g(l.colour[0]) << ","
+                  << format_g(l.colour[1]) << "," << format_g(l.colour[2])
+                  << ") intensity=" << format_g(l.intensity) << " cone=" << format_g(l.cone_inner)
+                  << "," << format_g(l.cone_outer) << " enabled=" << (l.enabled ? 1 : 0)
+                  << " name=" << l.name << "\n";
         return 0;
     }
     if (delete_entry) {
@@ -214,7 +249,14 @@ int cmd_lights(const std::filesystem::path& in, const std::filesystem::path& out
 }
 
 int cmd_labels(const std::filesystem::path& in, const std::filesystem::path& out, bool add,
-               bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label) {
+               bool delete_entry, bool index_given, std::int32_t index, const TextLabel& label,
+               const std::string& value_flag) {
+    if (!add && !value_flag.empty()) {
+        std::cerr << value_flag
+                  << " is a value of the label --add adds: labels changes no "
+                     "existing label\n";
+        return 1;
+    }
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;

@@ -40,8 +40,8 @@ inline std::vector<Refusal> refusal_table() {
                                             "--dowel-row" + kAxis};
     std::vector<Refusal> t = {
         // Files and names.
-        {"x", "--preset", "sunny", "--preset must be exterior_sun|overcast|interior_warm|dusk|night",
-         kNow},
+        {"x", "--preset", "sunny",
+         "--preset must be exterior_sun|overcast|interior_warm|dusk|night", kNow},
         // Elements and selections.
         {"x", "--from", "x", "--from must be a uint index", kNow},
         {"x", "--to", "-1", "--to must be a uint index", kNow},
@@ -91,15 +91,16 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--count", " 3", "--count must be a positive integer (K>=1)", kNow},
         {"x", "--count", "0x10", "--count must be a positive integer (K>=1)", kNow},
         {"x", "--face", " 7", "--face must be a face id (a whole number from 0)", kNow},
-        {"x", "--image-width", "nan", "--image-width must be a positive number of metres, got 'nan'",
-         kNow},
-        {"x", "--image-width", "inf", "--image-width must be a positive number of metres, got 'inf'",
-         kNow},
-        {"x", "--image-width", "abc", "--image-width must be a positive number of metres, got 'abc'",
-         kNow},
+        {"x", "--image-width", "nan",
+         "--image-width must be a positive number of metres, got 'nan'", kNow},
+        {"x", "--image-width", "inf",
+         "--image-width must be a positive number of metres, got 'inf'", kNow},
+        {"x", "--image-width", "abc",
+         "--image-width must be a positive number of metres, got 'abc'", kNow},
         {"x", "--image-width", "5abc",
          "--image-width must be a positive number of metres, got '5abc'", kNow},
-        {"x", "--image-width", "", "--image-width must be a positive number of metres, got ''", kNow},
+        {"x", "--image-width", "", "--image-width must be a positive number of metres, got ''",
+         kNow},
         {"x", "--image-width", "0", "--image-width must be a positive number of metres, got '0'",
          kNow},
         {"x", "--image-width", "-1", "--image-width must be a positive number of metres, got '-1'",
@@ -237,6 +238,31 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--index", "2.5", "--index must be a non-negative integer", kNow},
         {"x", "--index", "4294967296", "--index must be a non-negative integer", kNow},
         {"x", "--update-from", "2.5", "--update-from must be a non-negative integer", kNow},
+        // Names and texts the model file keeps on one line.
+        {"x", "--name", "a\tb",
+         "--name must not hold a tab or a line break: a model file keeps each name and text on one "
+         "line",
+         kNow},
+        {"x", "--rename", "two\nlines",
+         "--rename must not hold a tab or a line break: a model file keeps each name and text on "
+         "one line",
+         kNow},
+        {"x", "--category", "cr\r",
+         "--category must not hold a tab or a line break: a model file keeps each name and text on "
+         "one line",
+         kNow},
+        {"x", "--label-text", "\n",
+         "--label-text must not hold a tab or a line break: a model file keeps each name and text "
+         "on one line",
+         kNow},
+        {"x", "--rename-replace", "\t",
+         "--rename-replace must not hold a tab or a line break: a model file keeps each name and "
+         "text on one line",
+         kNow},
+        {"x", "--rename-pattern", "{n}\r\n",
+         "--rename-pattern must not hold a tab or a line break: a model file keeps each name and "
+         "text on one line",
+         kNow},
         // Transforms and texture mapping.
         {"x", "--translate", "x", "--translate must be X,Y,Z (comma-separated floats)", kNow},
         {"x", "--position", "x", "--position must be X,Y,Z (comma-separated floats)", kNow},
@@ -273,12 +299,14 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--vignette-strength", "1.01", "--vignette-strength must be a float in 0..1", kNow},
         {"x", "--exposure", "0.04", "--exposure must be a float in 0.05..8", kNow},
         {"x", "--exposure", "nan", "--exposure must be a float in 0.05..8", kNow},
-        {"x", "--spp", "x16", "--spp must be a whole number of samples per pixel, at least 1", kNow},
-        {"x", "--spp", "99999999999", "--spp must be a whole number of samples per pixel, at least 1",
+        {"x", "--spp", "x16", "--spp must be a whole number of samples per pixel, at least 1",
          kNow},
+        {"x", "--spp", "99999999999",
+         "--spp must be a whole number of samples per pixel, at least 1", kNow},
         {"x", "--spp", "-1", "--spp must be a whole number of samples per pixel, at least 1", kNow},
         {"x", "--spp", "0", "--spp must be a whole number of samples per pixel, at least 1", kNow},
-        {"x", "--spp", "5abc", "--spp must be a whole number of samples per pixel, at least 1", kNow},
+        {"x", "--spp", "5abc", "--spp must be a whole number of samples per pixel, at least 1",
+         kNow},
         {"x", "--spp", "65537", "--spp must be at most 65536", kNow},
         {"x", "--region", "0,,320,240", "--region must be x,y,w,h (comma-separated ints)", kNow},
         // Buildings, profiles and walls.
