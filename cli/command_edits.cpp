@@ -76,16 +76,18 @@ std::string edit_rule_refusal(const CommandSpec& spec, const CliOptions& options
 std::string edit_rule_usage(const CommandSpec& spec) {
     if (spec.edits.empty()) return {};
     std::string items;
+    std::size_t count = 0;
     for (const CommandEdit& edit : spec.edits) {
         const std::vector<std::string_view> words = words_of(spec, edit);
         if (words.empty()) continue;
-        items += items.empty() ? " " : " | ";
+        items += count++ == 0 ? " " : " | ";
         for (std::size_t w = 0; w < words.size(); ++w) {
             if (w > 0) items += "/";
             items += words[w];
         }
         if (words.size() > 1) items += " (together)";
     }
+    if (count == 1) return "      # --out only with the edit:" + items + "\n";
     return "      # one edit per run, and --out only with it:" + items +
            "; two edits are refused\n";
 }

@@ -447,6 +447,9 @@ TEST(CommandFlags, AChangeWithoutOutSaysNothingWasSaved) {
         {{"harden", "m.zelk"}, true},
         {{"clear-guides", "m.zelk"}, true},
         {{"mesh-volume", "m.zelk"}, false},  // reads only
+        {{"lights", "m.zelk", "--add", "--enabled", "off"}, true},
+        {{"dim-reanchor", "m.zelk"}, false},  // a check
+        {{"dim-reanchor", "m.zelk", "--fix"}, true},
     };
     for (const Case& c : cases) {
         const test::Run r = test::run_cli_in(dir, c.args);

@@ -481,6 +481,10 @@ TEST_F(CollectionEdits, UsageStatesTheOneEditRule) {
                               "--light-intensity (together) | --delete; two edits are refused\n"),
               std::string::npos)
         << lights.out;
+    const test::Run layers = run({"help", "layers"});
+    EXPECT_NE(layers.out.find("\n      # --out only with the edit: --layer/--visible (together)\n"),
+              std::string::npos)
+        << layers.out;
     const test::Run stats = run({"help", "stats"});
     EXPECT_EQ(stats.out.find("one edit per run"), std::string::npos);
 }
