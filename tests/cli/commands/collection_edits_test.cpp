@@ -371,6 +371,11 @@ TEST_F(CollectionEdits, OutWithoutAnEditIsRefused) {
     for (const auto& c : cases)
         runs.push_back({with_model(c.refused_args, "listed.zelk"), 1, "", c.err});
     test::check_runs(dir_, runs, "listed.zelk");
+    // The refusal comes before anything is made: not even the folder of --out.
+    const test::Run listed = run({"tags", "m.zelk", "--out", "new_folder/t.zelk"});
+    EXPECT_EQ(listed.code, 1);
+    EXPECT_EQ(listed.err, refused("tags", tag_edits));
+    EXPECT_FALSE(fs::exists(dir_ / "new_folder"));
     for (const auto& c : cases) {
         const std::vector<std::string> args = with_model(c.edit_args, "edited.zelk");
         fs::remove(dir_ / "edited.zelk");
