@@ -14,6 +14,10 @@
 namespace zelkor {
 namespace {
 
+using testing::add_magenta_square;
+using testing::look_from_above;
+using testing::magenta_materials;
+
 class DocumentStateWalk : public testing::DrivenDisplayProgram {
   protected:
     // A magenta square on the ground seen from above, with the two walk materials.
