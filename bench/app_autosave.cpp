@@ -70,10 +70,13 @@ void BM_ListRecoveryCandidates(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         const fs::path p = folder / ("model" + std::to_string(i) + "-0000abcd.zelk");
         std::ofstream(p) << "ZELKOR 0.1\n";
-        if (i % 2 == 0) std::ofstream(p.string() + ".owner") << (99999999 - i) << "\n";
+        if (i % 2 == 0)
+            std::ofstream(p.string() + ".owner")
+                << (99999999 - i) << "\nsession " << autosave_session() << "\ndocument /home/u/model"
+                << i << ".zelk\n";
     }
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    const AliveTest alive = [](std::uint32_t pid) { return is_instance_running(pid); };
+    const AliveTest alive = is_owner_running;
     for (auto _ : state) benchmark::DoNotOptimize(list_recovery_candidates(folder, alive, now, 604800));
     state.SetItemsProcessed(state.iterations() * n);
     fs::remove_all(folder);

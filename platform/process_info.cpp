@@ -35,12 +35,37 @@ std::optional<unsigned long long> parse_stat_start_ticks(const char* text) {
     return std::nullopt;
 }
 
-std::optional<double> process_age_ms() {
-    std::ifstream in("/proc/self/stat", std::ios::binary);
+namespace {
+
+// The whole text of a small file of /proc; nullopt when it cannot be read.
+std::optional<std::string> proc_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
     ss << in.rdbuf();
-    const auto ticks = parse_stat_start_ticks(ss.str().c_str());
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+}  // namespace
+
+std::optional<unsigned long long> process_start_ticks(std::uint32_t pid) {
+    // 0 and ids past pid_t's range name no process.
+    if (pid == 0 || pid > 0x7FFFFFFFu) return std::nullopt;
+    const auto text = proc_text("/proc/" + std::to_string(pid) + "/stat");
+    return text ? parse_stat_start_ticks(text->c_str()) : std::nullopt;
+}
+
+std::string boot_id() {
+    std::string id = proc_text("/proc/sys/kernel/random/boot_id").value_or(std::string());
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+    return id;
+}
+
+std::optional<double> process_age_ms() {
+    const auto text = proc_text("/proc/self/stat");
+    if (!text) return std::nullopt;
+    const auto ticks = parse_stat_start_ticks(text->c_str());
     const long hz = sysconf(_SC_CLK_TCK);
     timespec boot{};
     if (!ticks || hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return std::nullopt;

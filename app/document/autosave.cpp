@@ -9,6 +9,7 @@
 #include <cinttypes>
 #include <climits>
 #include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "app/app_state.h"
@@ -23,6 +24,7 @@
 #include "core/persist/native_format.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process_info.h"
 
 namespace zelkor {
 
@@ -94,6 +96,7 @@ void repaint(gui::WindowId window) {
 }
 
 
+
 }  // namespace
 
 SaveJob::~SaveJob() {
@@ -118,31 +121,60 @@ fs::path autosave_folder() {
     return folder;
 }
 
+std::string absolute_document_path(const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (!ec) return resolved.string();
+    const fs::path absolute = fs::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
 std::string document_base_name() {
     const AppState& s = app();
     if (!s.document_path.empty()) return fs::path(s.document_path).stem().string();
     return s.untitled_name.empty() ? std::string("Untitled") : s.untitled_name;
 }
 
-std::uint32_t autosave_path_hash(const std::string& utf8_path) {
+std::uint32_t autosave_copy_hash(const std::string& utf8_path, const std::string& session) {
     std::uint32_t h = 0x811C9DC5u;
-    for (char16_t unit : utf8_to_utf16(utf8_path)) {
-        h ^= static_cast<std::uint16_t>(unit);
+    const auto add = [&h](std::uint16_t unit) {
+        h ^= unit;
         h *= 16777619u;
-    }
+    };
+    for (char16_t unit : utf8_to_utf16(utf8_path)) add(static_cast<std::uint16_t>(unit));
+    add(0);
+    for (const unsigned char c : session) add(c);
     return h;
 }
 
 fs::path autosave_path() {
     const fs::path folder = autosave_folder();
     if (folder.empty()) return {};
-    const AppState& s = app();
     char suffix[32];
-    if (!s.document_path.empty())
-        std::snprintf(suffix, sizeof suffix, "-%08" PRIx32, autosave_path_hash(s.document_path));
-    else
-        std::snprintf(suffix, sizeof suffix, "-%lu", static_cast<unsigned long>(::getpid()));
+    std::snprintf(suffix, sizeof suffix, "-%08" PRIx32,
+                  autosave_copy_hash(app().document_path, autosave_session()));
     return folder / (document_base_name() + suffix + ".zelk");
+}
+
+std::optional<std::string> session_of_process(std::uint32_t pid) {
+    const std::string boot = platform::boot_id();
+    const auto ticks = platform::process_start_ticks(pid);
+    if (boot.empty() || !ticks) return std::nullopt;
+    return boot + "/" + std::to_string(*ticks);
+}
+
+const std::string& autosave_session() {
+    static const std::string session = [] {
+        const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+        if (auto own = session_of_process(pid)) return *own;
+        // Without /proc: a session no later process is given again.
+        std::random_device random;
+        char text[64];
+        std::snprintf(text, sizeof text, "pid-%" PRIu32 "-%08x%08x", pid, random(), random());
+        return std::string(text);
+    }();
+    return session;
 }
 
 bool is_instance_running(std::uint32_t pid) {
@@ -164,6 +196,19 @@ bool is_instance_running(std::uint32_t pid) {
     std::transform(exe.begin(), exe.end(), exe.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return exe.find("zelkor") != std::string::npos;
+}
+
+bool is_owner_running(const CopyOwner& owner) {
+    if (!is_instance_running(owner.pid)) return false;
+    if (owner.session.empty()) return true;
+    if (owner.pid == static_cast<std::uint32_t>(::getpid())) return owner.session == autosave_session();
+    const std::optional<std::string> now = session_of_process(owner.pid);
+    return !now || *now == owner.session;
+}
+
+void remove_stale_autosave_temporaries() {
+    const fs::path folder = autosave_folder();
+    if (!folder.empty()) platform::remove_stale_temporaries_in(folder);
 }
 
 void run_background_save(SaveJob& job) {
@@ -201,6 +246,7 @@ void autosave_tick(gui::WindowId window, bool force) {
     a.start_ms = perf_clock_ms();
     a.target = autosave_path();
     a.generation_at_start = autosave_generation;
+    a.document_at_start = s.document_path;
     prepare_job(a, false);
     s.modified_since_autosave = false;
     s.change_count = 0;
@@ -231,7 +277,8 @@ void finish_autosave(gui::WindowId window) {
         return;
     }
     if (a.ok.load()) {
-        write_owner_marker(a.target, static_cast<std::uint32_t>(::getpid()));
+        write_owner_marker(a.target, {static_cast<std::uint32_t>(::getpid()), autosave_session(),
+                                      absolute_document_path(a.document_at_start)});
         if (std::find(a.written.begin(), a.written.end(), a.target) == a.written.end()) a.written.push_back(a.target);
         std::string& status = s.status_text;
         if (status.empty())
@@ -328,6 +375,7 @@ void reset_autosave_for_testing() {
         retire_job(*job);
     autosave_state().written.clear();
     autosave_state().target.clear();
+    autosave_state().document_at_start.clear();
     background_save_state().target.clear();
     autosave_generation = 0;
     document_revision = 0;

@@ -3,7 +3,10 @@
 // completes the snapshot, writes the MESH block and puts the file on disk
 // through the safe writer, then posts a message (0x8C11 autosave, 0x8C13 with
 // the save id for a background save) so that the UI thread takes the result.
-// Every finished autosave copy gets an owner marker with this process's id.
+// Every finished autosave copy gets an owner marker with this process's id and session
+// and the path of its document. A copy belongs to one window of one session: its name
+// holds a hash of the document's path and the session, so no other window, and no later
+// session, writes over it or throws it away.
 // At most one autosave and one background save run at a time; a worker that
 // cannot be started runs its save on the calling thread, so nothing stays
 // pending. Both states belong to the UI thread.
@@ -12,10 +15,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/document/recovery_files.h"
 #include "core/mesh/snapshot.h"
 #include "platform/gui/messages.h"
 
@@ -42,6 +47,7 @@ struct SaveJob {
 
 struct AutosaveState : SaveJob {
     std::int64_t generation_at_start = 0;
+    std::string document_at_start;  // the document's path when the copy was started; empty: untitled
     std::size_t preserved_chunks = 0;
     std::vector<std::filesystem::path> written;  // copies made and marked, no duplicates
 };
@@ -64,20 +70,39 @@ extern std::int64_t document_revision;
 // $XDG_STATE_HOME/zelkor/autosave (made 0700); empty when there is no per-user
 // state folder.
 std::filesystem::path autosave_folder();
+// PATH made absolute with every link resolved, so that two names of one file compare equal
+// (empty stays empty; a path that cannot be resolved is kept absolute as it is).
+std::string absolute_document_path(const std::string& path);
 // The document's file name without folder and extension; for an untitled
 // document its untitled name, else "Untitled".
 std::string document_base_name();
-// <folder>/<base>-<FNV-1a of the path's UTF-16 units, %08x>.zelk for a saved
-// document, <folder>/<base>-<pid>.zelk for an untitled one; empty when there is
-// no autosave folder (the autosave then fails and stays due).
+// <folder>/<base>-<autosave_copy_hash of the document's path and this window's session,
+// %08x>.zelk; the path is empty for an untitled document. Empty when there is no autosave
+// folder (the autosave then fails and stays due).
 std::filesystem::path autosave_path();
-// FNV-1a (32 bits) over the UTF-16 code units of a UTF-8 path, exact case.
-std::uint32_t autosave_path_hash(const std::string& utf8_path);
+// FNV-1a (32 bits) over the UTF-16 code units of a UTF-8 path, exact case, then a unit 0 and
+// the bytes of SESSION, one unit each.
+std::uint32_t autosave_copy_hash(const std::string& utf8_path, const std::string& session);
+
+// This process's session: the boot's id, "/" and the process's start in clock ticks since
+// boot; when those cannot be read, "pid-", the process id, "-" and random hexadecimal digits.
+const std::string& autosave_session();
+// The session of the running process PID as autosave_session gives it for its own process;
+// nullopt when its start or the boot's id cannot be read.
+std::optional<std::string> session_of_process(std::uint32_t pid);
 
 // Whether PID is a live instance of this program: this process; a process
 // that exists, is no zombie, and whose executable's name contains "zelkor"
 // (or cannot be read: it may not be ours to look at).
 bool is_instance_running(std::uint32_t pid);
+// Whether the session OWNER names still runs: its process is a live instance of this program
+// and, when the marker names a session, that process runs that session (a process whose
+// session cannot be read counts as running it).
+bool is_owner_running(const CopyOwner& owner);
+
+// Removes the temporary files that killed autosaves left in the autosave folder (only those
+// that carry the safe writer's mark, and none that a running save holds). Called at start.
+void remove_stale_autosave_temporaries();
 
 // Starts an autosave when the model changed. With FORCE, or without a window,
 // the save runs to completion before the call returns.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/document/autosave.h"
@@ -106,12 +107,22 @@ std::string recovery_time_text(std::int64_t unix_seconds) {
     return buf;
 }
 
-bool offer_recovery(gui::WindowId window) {
-    if (const auto off = platform::get_env("ZELKOR_NO_RECOVERY"); off && !off->empty() && *off != "0") return false;
-    const fs::path folder = autosave_folder();
-    if (folder.empty()) return false;
-    const auto candidates =
-        list_recovery_candidates(folder, is_instance_running, static_cast<std::int64_t>(std::time(nullptr)), 604800);
+namespace {
+
+bool recovery_switched_off() {
+    const auto off = platform::get_env("ZELKOR_NO_RECOVERY");
+    return off && !off->empty() && *off != "0";
+}
+
+// The copies no running session owns, newest first.
+std::vector<RecoveryCandidate> unclaimed_copies(const fs::path& folder) {
+    return list_recovery_candidates(folder, is_owner_running, static_cast<std::int64_t>(std::time(nullptr)),
+                                    604800);
+}
+
+// Offers CANDIDATES one by one: Open opens one and ends the offer, Discard sets it aside and
+// goes on, Cancel ends the offer leaving the rest where they are. True when one was opened.
+bool offer_candidates(gui::WindowId window, const std::vector<RecoveryCandidate>& candidates) {
     for (const RecoveryCandidate& c : candidates) {
         const std::string question =
             "Recover “" + c.display_name + "” from " + recovery_time_text(c.written_unix) + "?";
@@ -128,6 +139,25 @@ bool offer_recovery(gui::WindowId window) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool offer_recovery(gui::WindowId window) {
+    if (recovery_switched_off()) return false;
+    const fs::path folder = autosave_folder();
+    if (folder.empty()) return false;
+    return offer_candidates(window, unclaimed_copies(folder));
+}
+
+bool offer_recovery_of_file(gui::WindowId window, const std::string& utf8_path) {
+    if (recovery_switched_off() || utf8_path.empty()) return false;
+    const fs::path folder = autosave_folder();
+    if (folder.empty()) return false;
+    const std::string opened = absolute_document_path(utf8_path);
+    std::vector<RecoveryCandidate> copies = unclaimed_copies(folder);
+    std::erase_if(copies, [&](const RecoveryCandidate& c) { return c.document.empty() || c.document != opened; });
+    return offer_candidates(window, copies);
 }
 
 bool open_recovery_copy(gui::WindowId window, const RecoveryCandidate& candidate) {

@@ -47,6 +47,11 @@ std::string recovery_time_text(std::int64_t unix_seconds);
 // Offers the copies of ended runs, newest first; true when one was opened.
 // ZELKOR_NO_RECOVERY set to anything but "0" switches the offer off.
 bool offer_recovery(gui::WindowId window);
+// After the native model at UTF8_PATH was opened: offers, as the start does, the copies of
+// that file (by their markers' document) that no running session owns, so a crash copy of a
+// file opened from the command line, a file manager or the Open command is not passed over.
+// True when one was opened (it then replaces the file just opened, as an untitled document).
+bool offer_recovery_of_file(gui::WindowId window, const std::string& utf8_path);
 // Opens CANDIDATE as an untitled, modified document and replaces it by a
 // fresh autosave copy (the old one is deleted only once the new one exists).
 bool open_recovery_copy(gui::WindowId window, const RecoveryCandidate& candidate);

@@ -146,9 +146,8 @@ void finish_document_save(AppState& s, const std::string& path, const std::strin
 }  // namespace
 
 std::string document_display_name() {
-    const std::string& p = app().document_path;
-    if (p.empty()) return "Untitled";
-    const std::string name = last_component(p);
+    const AppState& s = app();
+    const std::string name = s.document_path.empty() ? s.untitled_name : last_component(s.document_path);
     return name.empty() ? "Untitled" : name;
 }
 
@@ -685,18 +684,10 @@ void do_load_demo_model(bool villa) {
     s.status_text = villa ? "Demo villa loaded" : "Demo townhouse loaded";
 }
 
-namespace {
-std::string display_name() {
-    const std::string& p = app().document_path;
-    if (p.empty()) return app().untitled_name;
-    return std::filesystem::path(p).filename().string();
-}
-}  // namespace
-
 void update_window_title() {
     const AppState& s = app();
     if (s.main_window)
-        backend().set_window_text(s.main_window, window_title_text(s.modified, display_name(), "Zelkor"));
+        backend().set_window_text(s.main_window, window_title_text(s.modified, document_display_name(), "Zelkor"));
 }
 
 }  // namespace zelkor

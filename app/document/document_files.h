@@ -21,7 +21,9 @@ enum DialogKind : int { kDialogModels = 0, kDialogImports = 1, kDialogExports = 
 
 using FilterList = std::vector<std::pair<std::string, std::string>>;
 
-// "Untitled" without a path; else the path's last component ("Untitled" when empty).
+// The document's name as the title and the save prompt show it: the path's last component,
+// or for an untitled document its untitled name (a recovered "plan", an imported file's
+// name); "Untitled" when that is empty.
 std::string document_display_name();
 
 // A node of the tree with its world transform (parent world times its own transform) and

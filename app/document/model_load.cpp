@@ -66,6 +66,9 @@ void adopt_current() {
     if (result->ok && notice) app().status_text = meanwhile + read_notes_suffix(result->model);
     loading_recovery_copy = saved;
     backend().invalidate(app().main_window);
+    // A crash copy of the file that no running window owns is offered, whoever opened it.
+    if (result->ok && !l.recovery && app().document_path == l.path)
+        offer_recovery_of_file(app().main_window, l.path);
 }
 
 }  // namespace

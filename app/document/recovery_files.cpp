@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "platform/files.h"
@@ -18,8 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A marker holds a process id and a line feed; more is not ours.
-constexpr std::size_t kMaxMarkerBytes = 64;
+// A marker holds a process id, a session and a path (a path of 4096 bytes takes at most three
+// times that written out); more is not ours.
+constexpr std::size_t kMaxMarkerBytes = 16384;
 
 // Whether anything (a link included, dangling or not) stands at PATH; a
 // status query that fails counts as nothing.
@@ -28,11 +30,9 @@ bool present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// The unsigned decimal number at the start of the marker (white space
-// skipped); 0 when there is none or it passes 32 bits.
-std::uint32_t marker_pid(const fs::path& copy) {
-    std::string text;
-    if (!platform::read_file(owner_marker_path(copy), text, kMaxMarkerBytes)) return 0;
+// The unsigned decimal number at the start of TEXT (white space skipped); 0 when there is
+// none or it passes 32 bits.
+std::uint32_t leading_pid(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
     std::uint64_t n = 0;
@@ -43,6 +43,36 @@ std::uint32_t marker_pid(const fs::path& copy) {
         if (n > 0xFFFFFFFFull) return 0;
     }
     return digits ? static_cast<std::uint32_t>(n) : 0;
+}
+
+// A line of a marker: '%', line feed and carriage return written as %25, %0A and %0D.
+std::string encode_line(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else if (c == '\r')
+            out += "%0D";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string decode_line(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view code = text.substr(i, 3);
+        if (code == "%25" || code == "%0A" || code == "%0D") {
+            out += code == "%25" ? '%' : code == "%0A" ? '\n' : '\r';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool is_zelk_extension(const fs::path& path) {
@@ -60,8 +90,27 @@ fs::path owner_marker_path(const fs::path& path) {
     return marker;
 }
 
-bool write_owner_marker(const fs::path& path, std::uint32_t pid) {
-    return platform::write_file_atomic(owner_marker_path(path), std::to_string(pid) + "\n").ok;
+bool write_owner_marker(const fs::path& path, const CopyOwner& owner) {
+    std::string text = std::to_string(owner.pid) + "\n";
+    if (!owner.session.empty()) text += "session " + encode_line(owner.session) + "\n";
+    if (!owner.document.empty()) text += "document " + encode_line(owner.document) + "\n";
+    return platform::write_file_atomic(owner_marker_path(path), text).ok;
+}
+
+CopyOwner read_owner_marker(const fs::path& path) {
+    CopyOwner owner;
+    std::string text;
+    if (!platform::read_file(owner_marker_path(path), text, kMaxMarkerBytes)) return owner;
+    owner.pid = leading_pid(text);
+    if (owner.pid == 0) return owner;
+    std::string_view rest = text;
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        rest.remove_prefix(end + 1);
+        const std::string_view line = rest.substr(0, rest.find('\n'));
+        if (line.rfind("session ", 0) == 0) owner.session = decode_line(line.substr(8));
+        if (line.rfind("document ", 0) == 0) owner.document = decode_line(line.substr(9));
+    }
+    return owner;
 }
 
 bool remove_with_owner_marker(const fs::path& path) {
@@ -84,12 +133,13 @@ std::vector<RecoveryCandidate> list_recovery_candidates(const fs::path& folder, 
         if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || !is_zelk_extension(p))
             continue;
         const std::int64_t written = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-        if (const std::uint32_t pid = marker_pid(p); pid != 0) {
-            if (alive && alive(pid)) continue;
+        const CopyOwner owner = read_owner_marker(p);
+        if (owner.pid != 0) {
+            if (alive && alive(owner)) continue;
         } else if (now - written > max_age) {
             continue;
         }
-        out.push_back({p, written, recovery_display_name(p)});
+        out.push_back({p, written, recovery_display_name(p), owner.document});
     }
     std::sort(out.begin(), out.end(), [](const RecoveryCandidate& a, const RecoveryCandidate& b) {
         if (a.written_unix != b.written_unix) return a.written_unix > b.written_unix;

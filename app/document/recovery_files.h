@@ -1,10 +1,10 @@
 // Owner markers of autosave copies and the copies a later start may offer for
-// recovery. Each copy P has a marker P.owner holding the writer's process id
-// and a line feed; a copy whose marker names a running instance is never
-// offered, one whose owner has ended is offered at any age, one without a
-// valid marker only while it is young enough. Declined copies move into the
-// "discarded" subfolder without replacing anything there. UI thread; the
-// processes meet only through the file system.
+// recovery. Each copy P has a marker P.owner whose first line is the writer's process
+// id; the lines after it name the writer's session and the document the copy is of. A
+// copy whose marker names a running session is never offered, one whose owner has ended
+// is offered at any age, one without a valid marker only while it is young enough.
+// Declined copies move into the "discarded" subfolder without replacing anything there.
+// UI thread; the processes meet only through the file system.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -14,22 +14,38 @@
 
 namespace zelkor {
 
+// Who made an autosave copy, as its owner marker says: the process, the session it ran (the
+// boot and the process's start, so that a process id given again later, even to this
+// program, names another session), and the document the copy was made of.
+struct CopyOwner {
+    std::uint32_t pid = 0;  // 0: no marker, or one that holds no id from 1 to 4294967295
+    std::string session;    // empty for a marker that names none
+    std::string document;   // the document's absolute path (UTF-8); empty for an untitled one
+};
+
 struct RecoveryCandidate {
     std::filesystem::path path;
     std::int64_t written_unix = 0;  // last write, whole seconds since 1970 (UTC)
     std::string display_name;       // UTF-8
+    std::string document;           // the marker's document path; empty when it names none
 };
 
 // PATH with ".owner" appended.
 std::filesystem::path owner_marker_path(const std::filesystem::path& path);
-// The marker of PATH now holds PID and a line feed. Written through the safe
-// writer: false on failure, with the old marker whole and no temporary left.
-bool write_owner_marker(const std::filesystem::path& path, std::uint32_t pid);
+// The marker of PATH now names OWNER: the process id and a line feed, then "session " and the
+// session, and "document " and the document's path (its '%', line feeds and carriage returns
+// written %25, %0A and %0D), each on a line of its own when not empty. Written through the
+// safe writer: false on failure, with the old marker whole and no temporary left.
+bool write_owner_marker(const std::filesystem::path& path, const CopyOwner& owner);
+// What the marker of the copy at PATH says; a pid of 0 when there is none or its first line
+// holds no valid id (white space before the number is skipped, anything after it ignored).
+CopyOwner read_owner_marker(const std::filesystem::path& path);
 // Deletes the copy and then its marker (a link is removed, never followed);
 // true when neither is there afterwards.
 bool remove_with_owner_marker(const std::filesystem::path& path);
 
-using AliveTest = std::function<bool(std::uint32_t pid)>;
+// Whether the session that OWNER names still runs.
+using AliveTest = std::function<bool(const CopyOwner& owner)>;
 
 // The non-empty regular ".zelk" files of FOLDER (any letter case, no
 // subfolders, no symbolic links) that no running instance owns, newest first

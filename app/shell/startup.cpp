@@ -233,6 +233,7 @@ int run_zelkor(const std::vector<std::string>& args, const BackendFactory& make_
     // An instance started to reopen a model tells its starter when its loop
     // first runs empty.
     int ready_fd = take_ready_fd_from_environment();
+    remove_stale_autosave_temporaries();
     const bool restored = restore_after_update(window, cl.restore_entry, cl.has_file);
     bool opened = false;
     if (cl.has_file) {

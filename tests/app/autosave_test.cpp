@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "app/shell/chrome_services.h"
@@ -16,6 +17,7 @@
 #include "app/document/recovery_files.h"
 #include "core/persist/native_file.h"
 #include "platform/files.h"
+#include "platform/process_info.h"
 #include "shell_fixture.h"
 
 extern char** environ;
@@ -64,14 +66,18 @@ class Autosave : public testing::ShellTest {
     }
 };
 
-// The hashes of PATHS by an independent reference (python3), one per line.
-std::vector<std::string> python_fnv(const std::vector<std::string>& paths) {
+// The copy hashes of PATHS with SESSION by an independent reference (python3): FNV-1a over
+// the path's UTF-16 units, a unit 0, then the session's bytes; one per line.
+std::vector<std::string> python_fnv(const std::vector<std::string>& paths, const std::string& session) {
     std::string cmd =
         "python3 -c \"import sys\n"
-        "for s in sys.argv[1:]:\n"
+        "session = sys.argv[1].encode()\n"
+        "for s in sys.argv[2:]:\n"
         "  b = s.encode('utf-16-le', 'surrogatepass'); h = 0x811c9dc5\n"
-        "  for i in range(0, len(b), 2): h = ((h ^ (b[i] | b[i+1] << 8)) * 16777619) & 0xffffffff\n"
+        "  units = [b[i] | b[i+1] << 8 for i in range(0, len(b), 2)] + [0] + list(session)\n"
+        "  for u in units: h = ((h ^ u) * 16777619) & 0xffffffff\n"
         "  print('%08x' % h)\"";
+    cmd += " '" + session + "'";
     for (const std::string& p : paths) cmd += " '" + p + "'";
     std::vector<std::string> out;
     std::FILE* f = ::popen(cmd.c_str(), "r");
@@ -82,25 +88,36 @@ std::vector<std::string> python_fnv(const std::vector<std::string>& paths) {
     return out;
 }
 
-TEST_F(Autosave, CopyNamesHashTheExactPathOrUseTheProcessId) {
+// A copy's name holds a hash of the document's exact path and the window's session (the boot
+// and this process's start), so each window of each session has copies of its own, saved
+// document or untitled.
+TEST_F(Autosave, CopyNamesHashThePathAndTheWindowsSession) {
+    const std::string session = autosave_session();
+    EXPECT_EQ(session, platform::boot_id() + "/" + std::to_string(*platform::process_start_ticks(::getpid())));
+    EXPECT_EQ(session_of_process(static_cast<std::uint32_t>(::getpid())), session);
     const std::vector<std::string> paths = {"/m/house.zelk", "/m/House.zelk",
-                                            "/home/u/pl\xc3\xa4ne/\xe2\x82\xac \xf0\x9d\x84\x9e.zelk"};
-    const std::vector<std::string> reference = python_fnv(paths);
+                                            "/home/u/pl\xc3\xa4ne/\xe2\x82\xac \xf0\x9d\x84\x9e.zelk", ""};
+    const std::vector<std::string> reference = python_fnv(paths, session);
     ASSERT_EQ(reference.size(), paths.size()) << "python3 is needed as the reference";
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         char hex[16];
-        std::snprintf(hex, sizeof hex, "%08x", autosave_path_hash(path));
+        std::snprintf(hex, sizeof hex, "%08x", autosave_copy_hash(path, session));
         EXPECT_EQ(hex, reference[i]) << path;
         app().document_path = path;
-        EXPECT_EQ(autosave_path(), folder() / (fs::path(path).stem().string() + "-" + hex + ".zelk"));
+        const std::string base = path.empty() ? "Untitled" : fs::path(path).stem().string();
+        EXPECT_EQ(autosave_path(), folder() / (base + "-" + hex + ".zelk"));
     }
-    // Letter case counts: two files, two copies.
-    EXPECT_NE(autosave_path_hash("/m/house.zelk"), autosave_path_hash("/m/House.zelk"));
+    // Letter case counts: two files, two copies; another session, another copy of each.
+    EXPECT_NE(autosave_copy_hash("/m/house.zelk", session), autosave_copy_hash("/m/House.zelk", session));
+    EXPECT_NE(autosave_copy_hash("/m/house.zelk", session), autosave_copy_hash("/m/house.zelk", session + "1"));
+    EXPECT_NE(autosave_copy_hash("", session), autosave_copy_hash("", session + "1"));
     app().document_path.clear();
-    EXPECT_EQ(autosave_path(), folder() / ("Untitled-" + pid_text() + ".zelk"));
     app().untitled_name = "Plan";
-    EXPECT_EQ(autosave_path(), folder() / ("Plan-" + pid_text() + ".zelk"));
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", autosave_copy_hash("", session));
+    EXPECT_EQ(autosave_path(), folder() / ("Plan-" + std::string(hex) + ".zelk"));
+    EXPECT_EQ(recovery_display_name(autosave_path()), "Plan");
     EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
@@ -114,7 +131,9 @@ TEST_F(Autosave, AForcedAutosaveWritesTheCopyAndItsMarker) {
     const fs::path copy = autosave_path();
     EXPECT_EQ(copy.filename().string().size(), std::string("house-12345678.zelk").size());
     EXPECT_EQ(faces_in(copy), 1u);
-    EXPECT_EQ(read_file_text(owner_marker_path(copy)), pid_text() + "\n");
+    // The marker names this process, its session and the document.
+    EXPECT_EQ(read_file_text(owner_marker_path(copy)),
+              pid_text() + "\nsession " + autosave_session() + "\ndocument /m/house.zelk\n");
     EXPECT_FALSE(autosave_running());
     EXPECT_FALSE(app().modified_since_autosave);
     EXPECT_EQ(app().change_count, 0);
@@ -130,6 +149,37 @@ TEST_F(Autosave, AForcedAutosaveWritesTheCopyAndItsMarker) {
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(owner_marker_path(copy)));
     EXPECT_TRUE(autosave_state().written.empty());
+}
+
+// At start the temporary files that killed autosaves (of copies and of their markers) left in
+// the autosave folder go; copies, markers, a file merely named like a temporary file and an
+// autosave being written stay.
+TEST_F(Autosave, StaleTemporaryFilesOfKilledAutosavesGoAtStart) {
+    change();
+    autosave_tick(0, true);
+    const fs::path copy = autosave_path();
+    const auto killed_write = [](const fs::path& target) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            auto* killed = new platform::AtomicFileWriter(target);  // no destructor: as after kill -9
+            killed->write("half a copy");
+            ::_exit(killed->good() ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    ASSERT_TRUE(killed_write(copy));
+    ASSERT_TRUE(killed_write(owner_marker_path(folder() / "Other-0badf00d.zelk")));
+    const fs::path alike = folder() / ("." + copy.filename().string() + ".tmp-ABCDEF");
+    std::ofstream(alike) << "not the program's";
+    platform::AtomicFileWriter running(folder() / "Running-12345678.zelk");
+    ASSERT_TRUE(running.good());
+    const auto count = [&] { return std::distance(fs::directory_iterator(folder()), fs::directory_iterator()); };
+    EXPECT_EQ(count(), 6);  // copy, marker, two leftovers, the look-alike, the running write
+    remove_stale_autosave_temporaries();
+    EXPECT_EQ(count(), 4);
+    EXPECT_TRUE(fs::exists(copy) && fs::exists(owner_marker_path(copy)) && fs::exists(alike));
+    EXPECT_TRUE(running.commit());
 }
 
 TEST_F(Autosave, TheStatusLineGetsOneAutosavedMark) {
@@ -398,6 +448,42 @@ TEST_F(Autosave, RunningInstancesAreLiveProcessesOfThisProgram) {
     EXPECT_FALSE(is_instance_running(static_cast<std::uint32_t>(z)));
     stop(z);
     EXPECT_FALSE(is_instance_running(static_cast<std::uint32_t>(z)));
+}
+
+// A copy's owner runs while its process runs the session the marker names: this process only
+// under its own session (a marker of an earlier session that had the same process id names an
+// ended owner), another instance only under the session it runs; a marker naming no session
+// goes by the process alone.
+TEST_F(Autosave, ACopysOwnerRunsOnlyWhileItsSessionDoes) {
+    const std::uint32_t me = static_cast<std::uint32_t>(::getpid());
+    const fs::path probe = root_ / "zelkor_probe";
+    fs::copy_file("/bin/sleep", probe);
+    const pid_t other = spawn(probe.string(), "30");
+    ASSERT_GT(other, 0);
+    const std::string exe = "/proc/" + std::to_string(other) + "/exe";
+    std::error_code ec;
+    for (int i = 0; i < 2000 && fs::read_symlink(exe, ec) != probe; ++i) ::usleep(1000);
+    const std::optional<std::string> others = session_of_process(static_cast<std::uint32_t>(other));
+    ASSERT_TRUE(others.has_value());
+    EXPECT_NE(*others, autosave_session());
+    const struct {
+        CopyOwner owner;
+        bool running;
+    } cases[] = {
+        {{me, autosave_session(), "/m/a.zelk"}, true},
+        {{me, "", ""}, true},
+        {{me, "an earlier boot/5", "/m/a.zelk"}, false},
+        {{me, *others, ""}, false},
+        {{static_cast<std::uint32_t>(other), *others, ""}, true},
+        {{static_cast<std::uint32_t>(other), autosave_session(), ""}, false},
+        {{static_cast<std::uint32_t>(other), "", ""}, true},
+        {{0, "", ""}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_owner_running(c.owner), c.running) << c.owner.pid << " " << c.owner.session;
+    stop(other);
+    EXPECT_FALSE(is_owner_running({static_cast<std::uint32_t>(other), *others, ""}));
+    EXPECT_FALSE(session_of_process(static_cast<std::uint32_t>(other)).has_value());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -10,9 +13,12 @@
 #include <filesystem>
 
 #include "app/document/autosave.h"
+#include "app/document/run_command.h"
 #include "app/shell/chrome_services.h"
 #include "core/persist/native_file.h"
 #include "shell_fixture.h"
+
+extern char** environ;
 
 namespace zelkor {
 namespace {
@@ -40,6 +46,10 @@ class CrashRecovery : public testing::ShellTest {
         m.add_triangle(m.add_vertex({0, 0, 0}), m.add_vertex({1, 0, 0}), m.add_vertex({0, 1, 0}));
     }
     ~CrashRecovery() override {
+        for (const pid_t pid : others_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
         set_recovery_prompt(nullptr);
         set_model_file_opener(nullptr);
         ::unsetenv("TZ");
@@ -63,9 +73,41 @@ class CrashRecovery : public testing::ShellTest {
         return p;
     }
     std::int64_t now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
+    // A copy of the document at DOCUMENT that the window of SESSION in process PID made, named as
+    // that window names its copies, with its marker; written UNIX seconds after 1970.
+    fs::path window_copy(const std::string& document, std::uint32_t pid, const std::string& session,
+                         std::int64_t unix) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", autosave_copy_hash(document, session));
+        const fs::path p = crashed_copy(fs::path(document).stem().string() + "-" + hex + ".zelk", unix);
+        EXPECT_TRUE(write_owner_marker(p, {pid, session, absolute_document_path(document)}));
+        return p;
+    }
+    // A running process of a program whose name holds "zelkor" (a copy of sleep), standing in for
+    // another window of this program; ended with the test.
+    std::uint32_t other_instance() {
+        const fs::path probe = root_ / "zelkor_probe";
+        if (!fs::exists(probe)) fs::copy_file("/bin/sleep", probe);
+        char* argv[] = {const_cast<char*>(probe.c_str()), const_cast<char*>("60"), nullptr};
+        pid_t pid = 0;
+        if (::posix_spawn(&pid, probe.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+        others_.push_back(pid);
+        // Running the probe once /proc names it.
+        const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+        for (int i = 0; i < 2000 && fs::read_symlink(exe, ec_) != probe; ++i) ::usleep(1000);
+        return static_cast<std::uint32_t>(pid);
+    }
+    // A model file at PATH.
+    void model_file(const fs::path& path) {
+        Document doc;
+        MaterialLibrary mats;
+        EXPECT_TRUE(save_native_model(path.string(), doc, mats, nullptr));
+    }
 
     std::deque<RecoveryAnswer> answers_;
     std::vector<std::string> questions_;
+    std::vector<pid_t> others_;
+    std::error_code ec_;
 };
 
 TEST(RecoverySnapshotName, FileSafeNamesOfAtMostEightyBytes) {
@@ -143,15 +185,101 @@ TEST_F(CrashRecovery, CopiesAreOfferedNewestFirstDiscardedOrOpened) {
     EXPECT_EQ(s.untitled_name, "house");
     EXPECT_TRUE(s.modified);
     EXPECT_EQ(s.root_mesh->count_alive_faces(), 1u);
-    const fs::path fresh = autosave_dir() / ("house-" + std::to_string(::getpid()) + ".zelk");
+    const fs::path fresh = autosave_path();
+    EXPECT_EQ(recovery_display_name(fresh), "house");
     EXPECT_TRUE(fs::exists(fresh));
-    EXPECT_EQ(read_file_text(owner_marker_path(fresh)), std::to_string(::getpid()) + "\n");
+    EXPECT_EQ(read_file_text(owner_marker_path(fresh)),
+              std::to_string(::getpid()) + "\nsession " + autosave_session() + "\n");
     EXPECT_FALSE(fs::exists(middle));
     EXPECT_FALSE(fs::exists(owner_marker_path(middle)));
     EXPECT_EQ(s.status_text, "Recovered “house”. It has not been saved yet: use Save to keep it.");
     // The third is left for the next start.
     EXPECT_TRUE(fs::exists(oldest));
     EXPECT_TRUE(fs::exists(owner_marker_path(oldest)));
+}
+
+// Each window of each session writes and throws away only copies of its own: a copy that an
+// earlier session of this very process id left of the same file, and one another window of the
+// file keeps, are neither written over by this window's autosaves nor deleted by its save or
+// discard; the earlier session's copy is offered (its session has ended), the running one's not.
+TEST_F(CrashRecovery, AWindowsAutosavesLeaveEveryOtherWindowsCopy) {
+    const std::uint32_t me = static_cast<std::uint32_t>(::getpid());
+    const fs::path plan = root_ / "plan.zelk";
+    model_file(plan);
+    const fs::path earlier = window_copy(plan.string(), me, "an earlier boot/17", now() - 60);
+    // Another running window of this program on the same file.
+    const std::uint32_t running = other_instance();
+    const auto running_session = session_of_process(running);
+    ASSERT_TRUE(running_session.has_value());
+    const fs::path other = window_copy(plan.string(), running, *running_session, now() - 30);
+    const std::string earlier_text = read_file_text(earlier), other_text = read_file_text(other);
+    AppState& s = app();
+    s.document_path = plan.string();
+    for (int round = 0; round < 2; ++round) {
+        mark_document_modified(s);
+        autosave_tick(0, true);
+    }
+    const fs::path mine = autosave_path();
+    EXPECT_TRUE(fs::exists(mine));
+    EXPECT_NE(mine, earlier);
+    EXPECT_NE(mine, other);
+    EXPECT_EQ(read_owner_marker(mine).document, absolute_document_path(plan.string()));
+    discard_autosave_files();  // as a save of this window does
+    EXPECT_FALSE(fs::exists(mine));
+    EXPECT_EQ(read_file_text(earlier), earlier_text);
+    EXPECT_EQ(read_file_text(other), other_text);
+    EXPECT_TRUE(fs::exists(owner_marker_path(earlier)) && fs::exists(owner_marker_path(other)));
+    const auto listed = list_recovery_candidates(autosave_dir(), is_owner_running, now(), 604800);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, earlier);
+}
+
+// Opening a file offers the copies of that file that no running session owns, as the start
+// does: newest first, by the document their markers name (any name of the file), and neither a
+// copy of another file, a copy a running session owns, nor an untitled copy. Discard sets one
+// aside, Open replaces the file just opened by it as an untitled document, Cancel leaves the
+// rest for later. ZELKOR_NO_RECOVERY switches this offer off too.
+TEST_F(CrashRecovery, AnOpenedFileOffersItsOwnUnclaimedCopies) {
+    const std::uint32_t me = static_cast<std::uint32_t>(::getpid());
+    const fs::path plan = root_ / "plan.zelk", shed = root_ / "shed.zelk";
+    model_file(plan);
+    model_file(shed);
+    fs::create_symlink(plan, root_ / "link.zelk");
+    const fs::path older = window_copy(plan.string(), kEndedPid, "boot/1", now() - 300);
+    const fs::path newer = window_copy(plan.string(), me, "an earlier boot/2", now() - 200);
+    window_copy(shed.string(), kEndedPid, "boot/3", now() - 100);                  // another file
+    const std::uint32_t running = other_instance();
+    window_copy(plan.string(), running, session_of_process(running).value_or(""), now() - 50);  // running
+    crashed_copy("Untitled-0c0ffee0.zelk", now() - 10);                            // untitled
+    const gui::WindowId w = create_main_window();
+
+    ::setenv("ZELKOR_NO_RECOVERY", "1", 1);
+    EXPECT_FALSE(offer_recovery_of_file(w, plan.string()));
+    EXPECT_TRUE(questions_.empty());
+    ::unsetenv("ZELKOR_NO_RECOVERY");
+
+    answers_ = {RecoveryAnswer::Cancel};
+    EXPECT_FALSE(offer_recovery_of_file(w, (root_ / "link.zelk").string()));
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0], "Recover “plan” from " + recovery_time_text(now() - 200) + "?");
+    EXPECT_TRUE(fs::exists(newer) && fs::exists(older));
+
+    questions_.clear();
+    answers_ = {RecoveryAnswer::Discard, RecoveryAnswer::Open};
+    open_model_file(plan.string());
+    EXPECT_TRUE(offer_recovery_of_file(w, plan.string()));
+    EXPECT_EQ(questions_.size(), 2u);
+    EXPECT_FALSE(fs::exists(newer));
+    EXPECT_FALSE(fs::exists(older));  // opened, and replaced by this window's fresh copy
+    EXPECT_TRUE(app().document_path.empty());
+    EXPECT_EQ(app().untitled_name, "plan");
+    EXPECT_TRUE(app().modified);
+    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+
+    questions_.clear();
+    EXPECT_FALSE(offer_recovery_of_file(w, (root_ / "nothing.zelk").string()));
+    EXPECT_FALSE(offer_recovery_of_file(w, ""));
+    EXPECT_TRUE(questions_.empty());
 }
 
 TEST_F(CrashRecovery, CancellingMovesNothing) {

@@ -498,5 +498,28 @@ TEST_F(DocumentCommands, FileNameHelpers) {
     EXPECT_EQ(document_display_name(), "Untitled");
 }
 
+// The question before a model is replaced names the document as the title does: its file's
+// name, or an untitled document's own name (a recovered "plan", an imported file's name).
+TEST_F(DocumentCommands, TheSavePromptNamesTheDocumentAsTheTitleDoes) {
+    struct Case {
+        const char* path;
+        const char* untitled;
+        const char* name;
+    };
+    for (const Case c : {Case{"/models/plan.zelk", "", "plan.zelk"}, Case{"", "plan", "plan"},
+                         Case{"", "", "Untitled"}, Case{"/models/plan.zelk", "other", "plan.zelk"}}) {
+        SCOPED_TRACE(c.name);
+        app().document_path = c.path;
+        app().untitled_name = c.untitled;
+        app().modified = true;
+        update_window_title();
+        EXPECT_EQ(backend_.window_text(window_), "*" + std::string(c.name) + " - Zelkor");
+        backend_.script_message_box(gui::IDCANCEL);
+        EXPECT_FALSE(confirm_save_changes(window_));
+        EXPECT_EQ(backend_.message_boxes().back(), "Zelkor|Save changes to “" + std::string(c.name) + "”?");
+        EXPECT_EQ(document_display_name(), c.name);
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -46,14 +46,45 @@ class RecoveryFiles : public ::testing::Test {
     static constexpr std::int64_t kWeek = 604800;
 };
 
-TEST_F(RecoveryFiles, MarkersHoldThePidAndALineFeedAndGoWithTheirCopy) {
+TEST_F(RecoveryFiles, MarkersHoldThePidTheSessionAndTheDocumentAndGoWithTheirCopy) {
     const fs::path c = copy("house-c0ffee.zelk", kNow);
     EXPECT_EQ(owner_marker_path(c), dir_ / "house-c0ffee.zelk.owner");
-    ASSERT_TRUE(write_owner_marker(c, 4242));
+    ASSERT_TRUE(write_owner_marker(c, {4242, "", ""}));
     EXPECT_EQ(read_file_text(owner_marker_path(c)), "4242\n");
-    ASSERT_TRUE(write_owner_marker(c, 7));
-    EXPECT_EQ(read_file_text(owner_marker_path(c)), "7\n");
+    // The document's path written so that no character of it can end its line early.
+    const std::string odd = "/home/u/50% plan\nnext\r.zelk";
+    ASSERT_TRUE(write_owner_marker(c, {7, "boot/123", odd}));
+    EXPECT_EQ(read_file_text(owner_marker_path(c)),
+              "7\nsession boot/123\ndocument /home/u/50%25 plan%0Anext%0D.zelk\n");
+    const CopyOwner back = read_owner_marker(c);
+    EXPECT_EQ(back.pid, 7u);
+    EXPECT_EQ(back.session, "boot/123");
+    EXPECT_EQ(back.document, odd);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // no temporary left
+    // What each marker reads as: only the first line says whose it is; lines it does not know,
+    // and a marker without a valid id, say nothing more.
+    const struct {
+        const char* text;
+        std::uint32_t pid;
+        const char* session;
+        const char* document;
+    } markers[] = {
+        {"12\n", 12, "", ""},
+        {" 12 trailing\nsession s\n", 12, "s", ""},
+        {"12\ndocument /a b.zelk\nother x\nsession s", 12, "s", "/a b.zelk"},
+        {"12\ndocument /a%2.zelk%zz\n", 12, "", "/a%2.zelk%zz"},
+        {"0\nsession s\ndocument /d.zelk\n", 0, "", ""},
+        {"pid 12\n", 0, "", ""},
+        {"", 0, "", ""},
+    };
+    for (const auto& m : markers) {
+        marker(c, m.text);
+        const CopyOwner owner = read_owner_marker(c);
+        EXPECT_EQ(owner.pid, m.pid) << m.text;
+        EXPECT_EQ(owner.session, m.session) << m.text;
+        EXPECT_EQ(owner.document, m.document) << m.text;
+    }
+    EXPECT_EQ(read_owner_marker(dir_ / "none.zelk").pid, 0u);
     EXPECT_TRUE(remove_with_owner_marker(c));
     EXPECT_FALSE(fs::exists(c));
     EXPECT_FALSE(fs::exists(owner_marker_path(c)));
@@ -61,7 +92,7 @@ TEST_F(RecoveryFiles, MarkersHoldThePidAndALineFeedAndGoWithTheirCopy) {
     // A folder where the marker goes: false, nothing else written.
     const fs::path d = copy("d.zelk", kNow);
     fs::create_directory(owner_marker_path(d));
-    EXPECT_FALSE(write_owner_marker(d, 1));
+    EXPECT_FALSE(write_owner_marker(d, {1, "", ""}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
     // Removing a link removes the link, never the file it names.
     const fs::path outside = make_private_temp("zelkor-outside") / "keep.zelk";
@@ -74,8 +105,15 @@ TEST_F(RecoveryFiles, MarkersHoldThePidAndALineFeedAndGoWithTheirCopy) {
 
 TEST_F(RecoveryFiles, CandidatesFollowTheOwnerAndAgeRules) {
     const std::uint32_t me = static_cast<std::uint32_t>(::getpid());
-    const auto alive = [me](std::uint32_t pid) { return pid == me; };
+    // The alive test is given the whole marker: here a session runs when it is "now" of this
+    // process or names none.
+    const auto alive = [me](const CopyOwner& owner) {
+        return owner.pid == me && (owner.session.empty() || owner.session == "now");
+    };
     marker(copy("mine.zelk", kNow), std::to_string(me) + "\n");                  // a running owner: skipped
+    marker(copy("mine-now.zelk", kNow), std::to_string(me) + "\nsession now\n"); // the running session
+    marker(copy("mine-earlier.zelk", kNow - 50),
+           std::to_string(me) + "\nsession earlier\ndocument /m/plan.zelk\n");   // an ended session
     marker(copy("dead-owner.zelk", kNow - 8 * 86400), "999999\n");               // ended owner: any age
     copy("young.zelk", kNow - kWeek + 1);                                        // no marker, young
     copy("week.zelk", kNow - kWeek);                                             // exactly the limit
@@ -91,13 +129,16 @@ TEST_F(RecoveryFiles, CandidatesFollowTheOwnerAndAgeRules) {
     std::ofstream(dir_ / "sub" / "inner.zelk") << "x";
     fs::create_symlink(dir_ / "young.zelk", dir_ / "link.zelk");                 // links are not copies
     const auto list = list_recovery_candidates(dir_, alive, kNow, kWeek);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"CAPS.ZELK", "young.zelk", "week.zelk", "dead-owner.zelk",
-                                                     "spaced.zelk"}));
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list[0].written_unix, kNow - 100);
-    EXPECT_EQ(list[0].display_name, "CAPS");
+    EXPECT_EQ(names(list), (std::vector<std::string>{"mine-earlier.zelk", "CAPS.ZELK", "young.zelk", "week.zelk",
+                                                     "dead-owner.zelk", "spaced.zelk"}));
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0].document, "/m/plan.zelk");
+    EXPECT_EQ(list[0].display_name, "mine-earlier");
+    EXPECT_EQ(list[1].written_unix, kNow - 100);
+    EXPECT_EQ(list[1].display_name, "CAPS");
+    EXPECT_EQ(list[1].document, "");
     // Without an alive test every valid marker names an ended owner.
-    EXPECT_EQ(list_recovery_candidates(dir_, nullptr, kNow, kWeek).size(), 6u);
+    EXPECT_EQ(list_recovery_candidates(dir_, nullptr, kNow, kWeek).size(), 8u);
     EXPECT_TRUE(list_recovery_candidates(dir_ / "missing", alive, kNow, kWeek).empty());
     EXPECT_TRUE(list_recovery_candidates("", alive, kNow, kWeek).empty());
     EXPECT_TRUE(list_recovery_candidates(dir_ / "note.txt", alive, kNow, kWeek).empty());
