@@ -214,17 +214,25 @@ void remove_stale_autosave_temporaries() {
 void run_background_save(SaveJob& job) {
     const double t0 = perf_clock_ms();
     bool ok = false;
+    job.failure_reason.clear();
     if (job.snapshot) {
         try {
             job.snapshot->complete();
             // A text holding a NaN or infinite number is never written: no reader takes it back.
             const std::uint64_t non_finite =
                 job.non_finite + append_model_mesh_block(job.document_text, job.snapshot->mesh());
-            ok = non_finite == 0 && job.bound_fault.empty() && !job.target.empty() &&
-                 write_file_safely(job.target.string(), job.document_text);
+            if (!job.bound_fault.empty())
+                job.failure_reason = job.bound_fault;
+            else if (non_finite != 0)
+                job.failure_reason = non_finite_save_message(non_finite);
+            else if (job.target.empty())
+                job.failure_reason = "there is no folder for autosave copies";
+            else
+                ok = write_file_safely(job.target.string(), job.document_text, &job.failure_reason);
         } catch (...) {
             // Cancelled or out of memory: the save failed, the old file is whole.
             ok = false;
+            job.failure_reason = "out of memory while the file text was made";
         }
         // The copied arrays are freed here, not on the UI thread.
         job.snapshot->mesh() = Mesh();
@@ -287,7 +295,7 @@ void finish_autosave(gui::WindowId window) {
             status += " · autosaved";
     } else {
         s.modified_since_autosave = true;
-        s.status_text = "Autosave failed";
+        s.status_text = save_failure_text("Autosave failed", a.failure_reason);
     }
     repaint(window);
 }
@@ -295,7 +303,7 @@ void finish_autosave(gui::WindowId window) {
 bool autosave_running() { return autosave_state().pending; }
 
 void start_background_save(gui::WindowId window, const fs::path& target, bool document_save, std::string success_text,
-                           std::string failure_text) {
+                           std::string failure_text, bool adopt_path, std::string box_caption) {
     BackgroundSaveState& b = background_save_state();
     if (b.pending && document_save && b.document_save && b.target == target && b.revision_at_start == document_revision)
         return;
@@ -303,9 +311,11 @@ void start_background_save(gui::WindowId window, const fs::path& target, bool do
     b.start_ms = perf_clock_ms();
     b.target = target;
     b.document_save = document_save;
+    b.adopt_path = document_save && adopt_path;
     b.revision_at_start = document_revision;
     b.success_text = std::move(success_text);
     b.failure_text = std::move(failure_text);
+    b.box_caption = std::move(box_caption);
     prepare_job(b, true);
     b.ui_ms = perf_clock_ms() - b.start_ms;
     b.save_id = ++save_counter;
@@ -322,38 +332,57 @@ void start_background_save(gui::WindowId window, const fs::path& target, bool do
     }
 }
 
-void join_background_save(gui::WindowId window) {
+void report_save_failure(gui::WindowId window, const std::string& caption, const std::string& path,
+                         const std::string& status, const std::string& reason) {
+    app().status_text = status;
+    if (window == 0 || caption.empty()) return;
+    backend().invalidate(window);
+    backend().message_box(window,
+                          "Zelkor could not save\n" + path + "\n\n" + (reason.empty() ? status : reason) +
+                              "\n\nNo file was changed.",
+                          caption, gui::MB_OK | gui::MB_ICONERROR);
+}
+
+void join_background_save(gui::WindowId window, bool quiet) {
     BackgroundSaveState& b = background_save_state();
     if (!b.pending) return;
     const std::size_t preserved = retire_job(b);
     const bool ok = b.ok.load();
     perf_line("bgsave", b, preserved);
     AppState& s = app();
+    const std::string failed = save_failure_text(b.failure_text, b.failure_reason);
     if (b.document_save) {
         if (ok) {
+            // Save As: the document is the file it was saved to, edited meanwhile or not.
+            if (b.adopt_path) s.document_path = b.target.string();
             if (document_revision == b.revision_at_start) {
                 s.modified = false;
                 s.modified_since_autosave = false;
                 s.change_count = 0;
                 discard_autosave_files();
-                update_window_title();
             }
+            update_window_title();
             add_recent_file(b.target.string());
             s.status_text = b.success_text;
-        } else {
+        } else if (!b.adopt_path) {
             ++document_revision;
             s.modified_since_autosave = true;
             if (!s.modified) {
                 s.modified = true;
                 update_window_title();
             }
-            s.status_text = save_failure_text(b.failure_text, b.bound_fault);
         }
-    } else {
-        if (ok) add_recent_file(b.target.string());
-        s.status_text = ok ? b.success_text : save_failure_text(b.failure_text, b.bound_fault);
+    } else if (ok) {
+        add_recent_file(b.target.string());
+        s.status_text = b.success_text;
     }
+    if (!ok) report_save_failure(quiet ? 0 : window, b.box_caption, b.target.string(), failed, b.failure_reason);
     repaint(window);
+}
+
+void join_pending_save_as(gui::WindowId window) {
+    const BackgroundSaveState& b = background_save_state();
+    if (b.pending && b.adopt_path) join_background_save(window);
 }
 
 std::uint64_t pending_background_save() {

@@ -35,6 +35,7 @@ struct SaveJob {
     std::string document_text;
     std::uint64_t non_finite = 0;  // numbers in document_text that are not finite: no save
     std::string bound_fault;       // a number of the model past its bounds, named: no save
+    std::string failure_reason;    // why the save failed, as the writer gives it (worker)
     std::unique_ptr<MeshSnapshot> snapshot;
     std::atomic<bool> ok{false};
     std::atomic<double> worker_ms{0.0};
@@ -54,10 +55,12 @@ struct AutosaveState : SaveJob {
 
 struct BackgroundSaveState : SaveJob {
     bool document_save = false;  // the document to its own path (Save), not a copy
+    bool adopt_path = false;     // Save As: the document takes the target's path once it is saved
     std::int64_t revision_at_start = 0;
     std::uint64_t save_id = 0;
     std::string success_text;
     std::string failure_text;
+    std::string box_caption;     // a save the user asked for: a failure is also shown in a box
 };
 
 AutosaveState& autosave_state();
@@ -114,11 +117,24 @@ void finish_autosave(gui::WindowId window);
 bool autosave_running();
 
 // Starts a background save of the document to TARGET (a copy unless
-// DOCUMENT_SAVE), with the status texts to show when it is joined.
+// DOCUMENT_SAVE), with the status texts to show when it is joined. With ADOPT_PATH (Save As)
+// the document takes TARGET as its path only once the file is written; a failure leaves its
+// path, title and modified mark as they were. A BOX_CAPTION (the command's name) makes a
+// failure show in a message box too.
 void start_background_save(gui::WindowId window, const std::filesystem::path& target, bool document_save,
-                           std::string success_text, std::string failure_text);
-// Waits for a background save, if one runs, and applies its result.
-void join_background_save(gui::WindowId window);
+                           std::string success_text, std::string failure_text, bool adopt_path = false,
+                           std::string box_caption = {});
+// Waits for a background save, if one runs, and applies its result: the status line names a
+// failure's reason after FAILURE_TEXT, and, for a save the user asked for and unless QUIET (the
+// window closing, the copies before an update), so does a message box.
+void join_background_save(gui::WindowId window, bool quiet = false);
+// Joins a pending background Save As (whose result decides the document's path); nothing
+// when none is pending.
+void join_pending_save_as(gui::WindowId window);
+// A failed save the user asked for: the status line STATUS (the command's failure text and
+// the reason), and the message box CAPTION over WINDOW naming PATH and REASON.
+void report_save_failure(gui::WindowId window, const std::string& caption, const std::string& path,
+                         const std::string& status, const std::string& reason);
 // The id of the background save waiting for its message; 0 when none.
 std::uint64_t pending_background_save();
 

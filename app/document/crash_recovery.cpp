@@ -182,7 +182,8 @@ bool open_recovery_copy(gui::WindowId window, const RecoveryCandidate& candidate
 }
 
 bool write_recovery_copies(gui::WindowId window, bool active, const std::string& to_version, std::string* error) {
-    join_background_save(window);
+    // Nothing may wait for the user here: the window is closing.
+    join_background_save(window, true);
     if (autosave_running()) finish_autosave(window);
     const fs::path folder = restore_after_update_path();
     if (folder.empty() || !platform::user_dir(platform::UserDir::State, true)) {

@@ -572,12 +572,14 @@ bool save_model_now(const std::string& path, std::string* why) {
     // A text holding a NaN or infinite number, or a number past the model's bounds, is never
     // written: no reader takes it back.
     const std::string fault = model_bound_fault(s.document, s.materials, s.root_mesh);
-    if (why != nullptr) *why = fault;
+    std::string reason = fault;
     const bool in_bounds = fault.empty();
     const std::uint64_t non_finite =
         in_bounds ? compose_document_text(text) + append_model_mesh_block(text, *s.root_mesh) : 0;
+    if (non_finite != 0) reason = non_finite_save_message(non_finite);
     const double t1 = perf_clock_ms();
-    const bool ok = in_bounds && non_finite == 0 && write_file_safely(path, text);
+    const bool ok = in_bounds && non_finite == 0 && write_file_safely(path, text, &reason);
+    if (why != nullptr) *why = ok ? std::string() : reason;
     if (std::FILE* f = perf_log_file()) {
         const double t2 = perf_clock_ms();
         std::fprintf(f, "%.3f save %.2f | bytes %.2f write %.2f size %zu ok %d\n", t0, t2 - t0, t1 - t0, t2 - t1,
@@ -589,42 +591,48 @@ bool save_model_now(const std::string& path, std::string* why) {
 
 namespace {
 
-// Save's steps 2 to 4 for the document's own path.
-void save_document_path(gui::WindowId window, bool background, const std::string& failure) {
+// Saves the document to PATH (its own path for Save, a new one for Save As, which the document
+// takes only once the file holds it): on a worker with BACKGROUND and a window, else here. A
+// failure says FAILURE and the reason in the status line and in the box CAPTION.
+void save_document_to(gui::WindowId window, bool background, const std::string& path, const std::string& failure,
+                      const std::string& caption) {
     AppState& s = app();
-    const std::string name = last_component(s.document_path);
+    const bool new_path = path != s.document_path;
+    const std::string name = last_component(path);
     if (background && window != 0) {
         store_view_in_document();
-        start_background_save(window, s.document_path, true, "Saved " + name, failure);
+        start_background_save(window, path, true, "Saved " + name, failure, new_path, caption);
         return;
     }
     join_background_save(window);
     std::string why;
-    if (save_model_now(s.document_path, &why))
-        finish_document_save(s, s.document_path, name);
-    else
-        s.status_text = save_failure_text(failure, why);
+    if (save_model_now(path, &why)) {
+        s.document_path = path;
+        finish_document_save(s, path, name);
+    } else {
+        report_save_failure(window, caption, path, save_failure_text(failure, why), why);
+    }
 }
 
 }  // namespace
 
 void do_save(gui::WindowId window, bool background) {
+    // A Save As still being written decides which file the document is.
+    join_pending_save_as(window);
     if (app().document_path.empty()) {
         do_save_as(window, background);
         return;
     }
-    save_document_path(window, background, "Save failed");
+    save_document_to(window, background, app().document_path, "Save failed", "Save");
 }
 
 void do_save_as(gui::WindowId window, bool background) {
+    join_pending_save_as(window);
     std::string path;
     if (!show_save_dialog(window, "Save As", kModelFilters, "zelk", document_base_name() + ".zelk", path, nullptr,
                           kDialogModels))
         return;
-    AppState& s = app();
-    s.document_path = path;
-    update_window_title();
-    save_document_path(window, background, "Save As failed");
+    save_document_to(window, background, path, "Save As failed", "Save As");
 }
 
 void do_save_copy_as(gui::WindowId window, bool background) {
@@ -636,7 +644,8 @@ void do_save_copy_as(gui::WindowId window, bool background) {
     const std::string name = last_component(path);
     if (background && window != 0) {
         store_view_in_document();
-        start_background_save(window, path, false, "Saved a copy as " + name, "Save a Copy As failed");
+        start_background_save(window, path, false, "Saved a copy as " + name, "Save a Copy As failed", false,
+                              "Save a Copy As");
         return;
     }
     join_background_save(window);
@@ -645,7 +654,7 @@ void do_save_copy_as(gui::WindowId window, bool background) {
         add_recent_file(path);
         s.status_text = "Saved a copy as " + name;
     } else {
-        s.status_text = save_failure_text("Save a Copy As failed", why);
+        report_save_failure(window, "Save a Copy As", path, save_failure_text("Save a Copy As failed", why), why);
     }
 }
 

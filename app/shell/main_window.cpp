@@ -83,7 +83,7 @@ void on_create(WindowId window) {
     // The start-up key hint stands in the status line until the first tool is chosen.
     s.status_text = kShortcutSummary;
     update_window_title();
-    backend().set_timer(window, 1, 120000);
+    if (!autosave_timer_held()) backend().set_timer(window, 1, 120000);
     backend().set_timer(window, 2, 100);
     backend().set_timer(window, 4, 5000);
     // The tracking tooltip is a popup of the backend; it always exists here.
@@ -113,7 +113,7 @@ void on_destroy(WindowId window) {
     save_live_settings();
     save_update_settings();
     clear_crash_marker(crash_marker_path(), static_cast<std::uint32_t>(::getpid()));
-    join_background_save(window);
+    join_background_save(window, true);
     abandon_model_load();
     join_model_load();
     sh.table_workers_stop.exchange(1);
@@ -338,6 +338,12 @@ bool capture_enabled() {
 }
 
 void reset_capture_switch_for_testing() { g_capture = -1; }
+
+bool autosave_timer_held() {
+    if (!capture_enabled()) return false;
+    const auto v = platform::get_env("ZELKOR_NO_AUTOSAVE_TIMER");
+    return v && !v->empty() && *v != "0";
+}
 
 std::optional<double> fixed_animation_step_s() {
     if (!capture_enabled()) return std::nullopt;

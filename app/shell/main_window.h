@@ -28,6 +28,10 @@ gui::LRESULT handle_capture_request(gui::WindowId window, const std::string& bas
 // The capture switch: ZELKOR_CAPTURE set and not beginning with '0' (read once).
 bool capture_enabled();
 void reset_capture_switch_for_testing();
+// With capture on, ZELKOR_NO_AUTOSAVE_TIMER set (to anything but "0") leaves the 120-second
+// autosave timer unset, so that only the 50th change starts an autosave: a test then knows what
+// the copy holds however long its steps take.
+bool autosave_timer_held();
 // With capture on, ZELKOR_ANIMATION_STEP_MS=N makes every animation tick advance exactly N ms
 // (0 holds the animation still) instead of the time passed, and the channel's animation step
 // request (kMsgAnimationStep, WPARAM ms) advances it by that much: a test then sees the same

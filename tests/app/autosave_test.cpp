@@ -258,7 +258,7 @@ TEST_F(Autosave, WithoutAStateFolderTheAutosaveFailsAndStaysDue) {
     ::setenv("XDG_STATE_HOME", (root_ / "plain" / "state").c_str(), 1);
     change();
     autosave_tick(0, true);
-    EXPECT_EQ(app().status_text, "Autosave failed");
+    EXPECT_EQ(app().status_text, "Autosave failed: there is no folder for autosave copies");
     EXPECT_TRUE(app().modified_since_autosave);
     EXPECT_TRUE(autosave_state().written.empty());
     EXPECT_FALSE(fs::exists("zelkor_out"));
@@ -350,7 +350,8 @@ TEST_F(Autosave, AFailedBackgroundSaveLeavesTheDocumentModifiedAndDue) {
     const std::int64_t revision = document_revision;
     start_background_save(w, target, true, "Saved", "Could not save");
     deliver_background_save();
-    EXPECT_EQ(app().status_text, "Could not save");
+    const std::string why = "'" + target.string() + "' is a folder, not a regular file, so it is not replaced";
+    EXPECT_EQ(app().status_text, "Could not save: " + why);
     EXPECT_TRUE(app().modified);
     EXPECT_TRUE(app().modified_since_autosave);
     EXPECT_EQ(document_revision, revision + 1);
@@ -360,8 +361,10 @@ TEST_F(Autosave, AFailedBackgroundSaveLeavesTheDocumentModifiedAndDue) {
     app().modified_since_autosave = false;
     start_background_save(w, target, false, "Copy saved", "Copy failed");
     deliver_background_save();
-    EXPECT_EQ(app().status_text, "Copy failed");
+    EXPECT_EQ(app().status_text, "Copy failed: " + why);
     EXPECT_FALSE(app().modified);
+    // Neither was a save the user asked for by a command: no box.
+    EXPECT_TRUE(backend_.message_boxes().empty());
 }
 
 // A model with a number past its bounds is saved neither in the background nor at once; the

@@ -1,6 +1,12 @@
 // The window's document commands on native files through the dispatch and the headless
 // backend's scripted dialogs: Save, Save As, Save a Copy As, Open, the recent files and the
 // document's names.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+
 #include "document_commands_fixture.h"
 
 namespace zelkor {
@@ -328,33 +334,145 @@ TEST_F(DocumentCommands, SaveWithoutAPathAsksLikeSaveAsAndCancelChangesNothing) 
     EXPECT_TRUE(app().document_path.empty());
 }
 
-TEST_F(DocumentCommands, SaveAsIntoAFolderThatCannotBeWrittenReportsAndKeepsTheModelModified) {
+// A Save As that fails leaves the document as it was: its path, its title and its modified
+// mark, saved or not, on a worker or here; the status line and a box name the writer's reason,
+// no file is made, and the next Save writes the document's own file.
+TEST_F(DocumentCommands, AFailedSaveAsKeepsThePathTitleAndModifiedMark) {
     add_square();
-    const std::string path = (root_ / "no-such-folder" / "x.zelk").string();
-    backend_.script_file_dialog(path);
-    do_save_as(window_, false);
-    EXPECT_EQ(app().status_text, "Save As failed");
-    EXPECT_TRUE(app().modified);
-    EXPECT_EQ(app().document_path, path);  // the chosen path stays for the next Save
-    EXPECT_FALSE(fs::exists(path));
-    EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    const std::string own = file("main.zelk");
+    const std::string target = (root_ / "no-such-folder" / "x.zelk").string();
+    const std::string why =
+        "cannot create a temporary file beside '" + target + "': No such file or directory";
+    struct Case {
+        const char* what;
+        const char* path;  // the document's path before ("" untitled)
+        bool modified;
+        bool background;
+    };
+    for (const Case c : {Case{"untitled, here", "", true, false}, Case{"untitled, worker", "", true, true},
+                         Case{"saved file, here", "main.zelk", false, false},
+                         Case{"saved file, worker", "main.zelk", false, true},
+                         Case{"modified file, worker", "main.zelk", true, true}}) {
+        SCOPED_TRACE(c.what);
+        app().document_path = *c.path ? file(c.path) : std::string();
+        app().modified = c.modified;
+        update_window_title();
+        const std::string title = backend_.window_text(window_);
+        const std::size_t boxes = backend_.message_boxes().size();
+        const std::vector<std::string> recent = recent_files();
+        backend_.script_file_dialog(target);
+        do_save_as(window_, c.background);
+        join_background_save(window_);
+        EXPECT_EQ(app().status_text, "Save As failed: " + why);
+        ASSERT_EQ(backend_.message_boxes().size(), boxes + 1);
+        EXPECT_EQ(backend_.message_boxes().back(),
+                  "Save As|Zelkor could not save\n" + target + "\n\n" + why + "\n\nNo file was changed.");
+        EXPECT_EQ(app().document_path, *c.path ? file(c.path) : std::string());
+        EXPECT_EQ(backend_.window_text(window_), title);
+        EXPECT_EQ(app().modified, c.modified);
+        EXPECT_EQ(recent_files(), recent);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(app().root_mesh->count_alive_faces(), 1u);
+    }
+    // The next Save writes the document's own file.
+    app().modified = true;
+    do_save(window_, true);
+    join_background_save(window_);
+    EXPECT_EQ(app().status_text, "Saved main.zelk");
+    EXPECT_EQ(faces_in_native(own), 1u);
+    EXPECT_EQ(app().document_path, own);
+    // A Save right behind a Save As that is still being written goes to the new file.
+    add_square(1.0f);
+    const std::string renamed = file("renamed.zelk");
+    backend_.script_file_dialog(renamed);
+    do_save_as(window_, true);
+    add_square(2.0f);
+    do_save(window_, true);
+    join_background_save(window_);
+    EXPECT_EQ(app().document_path, renamed);
+    EXPECT_EQ(faces_in_native(renamed), 3u);
+    EXPECT_EQ(faces_in_native(own), 1u);
+    EXPECT_FALSE(app().modified);
+    EXPECT_NE(backend_.window_text(window_).find("renamed.zelk"), std::string::npos);
 }
 
-TEST_F(DocumentCommands, AFailedSaveOfTheDocumentKeepsItModifiedAndWhatIsThere) {
+// A failed save says why, as the writer gives it, in the status line and, for the commands
+// the user gave (Save, Save As, Save a Copy As, here or on a worker, and Yes to the question
+// before the model is replaced), in a box over the window; what was there stays and the
+// document stays modified.
+TEST_F(DocumentCommands, AFailedSaveSaysWhyInTheStatusAndInABox) {
     add_square();
     // A folder where the file should be: the write cannot replace it.
     const std::string path = file("taken.zelk");
     fs::create_directories(fs::path(path) / "inside");
-    app().document_path = path;
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background);
-        do_save(window_, background);
+    const std::string why = "'" + path + "' is a folder, not a regular file, so it is not replaced";
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        const char* failure;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Save, here", [&] { do_save(window_, false); }, "Save failed", "Save"},
+        {"Save, worker", [&] { do_save(window_, true); }, "Save failed", "Save"},
+        {"Save As, here",
+         [&] {
+             backend_.script_file_dialog(path);
+             do_save_as(window_, false);
+         },
+         "Save As failed", "Save As"},
+        {"Save a Copy As, worker",
+         [&] {
+             backend_.script_file_dialog(path);
+             do_save_copy_as(window_, true);
+         },
+         "Save a Copy As failed", "Save a Copy As"},
+        {"the question before the model is replaced, Yes",
+         [&] {
+             backend_.script_message_box(gui::IDYES);
+             EXPECT_FALSE(confirm_save_changes(window_));
+         },
+         "Save failed", "Save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app().document_path = path;
+        app().modified = true;
+        const std::size_t boxes = backend_.message_boxes().size();
+        c.save();
         join_background_save(window_);
-        EXPECT_EQ(app().status_text, "Save failed");
+        EXPECT_EQ(app().status_text, std::string(c.failure) + ": " + why);
+        ASSERT_GT(backend_.message_boxes().size(), boxes);
+        EXPECT_EQ(backend_.message_boxes().back(), std::string(c.caption) + "|Zelkor could not save\n" + path +
+                                                       "\n\n" + why + "\n\nNo file was changed.");
         EXPECT_TRUE(app().modified);
         EXPECT_TRUE(fs::is_directory(fs::path(path) / "inside"));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(files_), fs::directory_iterator{}), 1);
+}
+
+// Past the file-size limit the writer's reason is the system's "File too large", which the
+// save names; the old file stays whole.
+TEST_F(DocumentCommands, ASaveStoppedByTheSystemNamesTheSystemsReason) {
+    add_square();
+    const std::string path = file("small.zelk");
+    app().document_path = path;
+    do_save(window_, false);
+    ASSERT_EQ(app().status_text, "Saved small.zelk");
+    const std::string before = testing::read_file_text(path);
+    add_square(1.0f);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    do_save(window_, false);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(app().status_text, "Save failed: cannot write '" + path + "': File too large");
+    EXPECT_EQ(testing::read_file_text(path), before);
+    EXPECT_TRUE(app().modified);
 }
 
 TEST_F(DocumentCommands, SaveACopyLeavesThePathTitleAndModifiedMarkAlone) {
