@@ -10,7 +10,9 @@
 
 #include "cli/console_start.h"
 #include "cli/dispatch.h"
+#include "cli/mcp/mcp_call_record.h"
 #include "cli/mcp/mcp_workspace.h"
+#include "cli/model_io.h"
 #include "platform/files.h"
 
 namespace {
@@ -39,11 +41,15 @@ int main(int argc, char** argv) {
     zelkor::platform::ignore_file_size_signal();
     zelkor::platform::remove_temporaries_on_termination_signals();
     zelkor::mcp_confine_child_writes();
+    zelkor::mcp_record_child_writes();
     try {
         zelkor::utf8_console_args(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "zelkor_cli: " << e.what() << "\n";
         return finish(1);
     }
-    return finish(zelkor::run_cli_guarded(argc, argv));
+    const int code = finish(zelkor::run_cli_guarded(argc, argv));
+    // A command that failed or was refused leaves no folder it made for its output.
+    if (code != 0) zelkor::remove_folders_made_by_this_run();
+    return code;
 }

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -21,11 +22,12 @@
 #include <vector>
 
 #include "cli/console_text.h"
+#include "cli/mcp/mcp_call_record.h"
 #include "cli/mcp/mcp_workspace.h"
 #include "core/math/finite.h"
 #include "core/persist/native_file.h"
-#include "platform/files.h"
 #include "generators/demo_buildings.h"
+#include "platform/files.h"
 
 namespace zelkor {
 namespace {
@@ -103,13 +105,68 @@ std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face) {
     return id;
 }
 
+namespace {
+
+// The folders this run made, in the order made, so that a run that fails can take back
+// those it left empty.
+std::mutex g_made_folders_mutex;
+std::vector<std::filesystem::path> g_made_folders;
+
+}  // namespace
+
 bool create_directories(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
     // Under the MCP server the whole path is judged before any folder of it is made, so a
     // refused write leaves no folder behind.
     if (std::string refusal = mcp_child_folder_refusal(path); !refusal.empty()) {
         throw std::runtime_error(refusal);
     }
-    return std::filesystem::create_directories(path);
+    // The folders of PATH that are not there yet, outermost first: the ones this call makes.
+    // A "." or ".." names a folder that is there once the one before it is.
+    std::vector<fs::path> missing;
+    fs::path prefix;
+    for (const fs::path& part : path) {
+        if (part.empty()) continue;  // the end of a path written with a trailing slash
+        prefix /= part;
+        if (part == "." || part == ".." || !missing.empty()) {
+            if (part != "." && part != "..") missing.push_back(prefix);
+            continue;
+        }
+        std::error_code ec;
+        if (!fs::exists(fs::status(prefix, ec))) missing.push_back(prefix);
+    }
+    // The server that started this command is told of each before it is made, so that it
+    // can take them back should the command be ended before it can itself.
+    for (const fs::path& folder : missing) {
+        if (std::string refusal = mcp_record_folder(folder); !refusal.empty()) {
+            throw std::runtime_error(refusal);
+        }
+    }
+    const auto note_made = [&] {
+        const std::lock_guard<std::mutex> lock(g_made_folders_mutex);
+        for (const fs::path& folder : missing) {
+            std::error_code ec;
+            if (fs::is_directory(fs::symlink_status(folder, ec))) g_made_folders.push_back(folder);
+        }
+    };
+    try {
+        const bool made = fs::create_directories(path);
+        note_made();
+        return made;
+    } catch (...) {
+        note_made();  // the outer ones made before the failure
+        throw;
+    }
+}
+
+void remove_folders_made_by_this_run() {
+    const std::lock_guard<std::mutex> lock(g_made_folders_mutex);
+    // Innermost first; rmdir takes a folder only while it is empty, so whatever anyone
+    // (this run included) put in one keeps it.
+    for (auto it = g_made_folders.rbegin(); it != g_made_folders.rend(); ++it) {
+        ::rmdir(it->c_str());
+    }
+    g_made_folders.clear();
 }
 
 std::string load_failure_line(const std::string& path, const std::string& reason) {

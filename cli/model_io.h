@@ -123,6 +123,11 @@ std::uint32_t saved_face_id(const Mesh& mesh, std::uint32_t face);
 // zelkor::create_directories, since a path argument also finds the standard one.
 bool create_directories(const std::filesystem::path& path);
 
+// Removes the folders that create_directories made in this run and that are empty now,
+// innermost first: what a command that failed calls so that it leaves no folder behind.
+// A folder that holds anything stays.
+void remove_folders_made_by_this_run();
+
 // The faces of every shown mesh of DOC (ROOT_MESH standing in for the root's own when
 // given), each placement counted, n-gons whole: the faces the saved model shows.
 std::uint64_t shown_face_count(const Document& doc, const Mesh* root_mesh = nullptr);

@@ -202,6 +202,7 @@ mode_t read_creation_mask() {
 const mode_t kCreationMaskAtStart = read_creation_mask();
 
 WriteRule g_write_rule = nullptr;
+WriteWatch g_write_watch;
 
 FileKind kind_of_mode(mode_t mode) {
     if (S_ISREG(mode)) return FileKind::regular;
@@ -253,6 +254,9 @@ bool resolve_links(fs::path& path, int& err) {
 }  // namespace
 
 void set_write_rule(WriteRule rule) { g_write_rule = rule; }
+void set_write_watch(const WriteWatch& watch) {
+    g_write_watch = watch;
+}
 
 bool resolve_path(const fs::path& base, const fs::path& path, fs::path& out, int& err) {
     constexpr int kMaxHops = 40;  // the kernel's limit for one path walk
@@ -554,6 +558,13 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
         fail("'" + named + "' is not writable", errno);
         return;
     }
+    if (g_write_watch.making_temporary != nullptr) {
+        std::string refusal = g_write_watch.making_temporary(target_);
+        if (!refusal.empty()) {
+            error_ = std::move(refusal);
+            return;
+        }
+    }
     int create_err = 0;
     fd_ = create_temporary_file(target_, temp_, create_err);
     if (fd_ < 0) {
@@ -710,6 +721,18 @@ WriteResult AtomicFileWriter::commit() {
         std::string refusal = g_write_rule(name_, resolved_, &head_, on_file_);
         if (!refusal.empty()) error_ = std::move(refusal);
     }
+    // Told before the rename, so that it knows the file the target will be.
+    struct stat mine{};
+    if (good() && g_write_watch.replacing != nullptr) {
+        std::string refusal;
+        if (::fstat(fd_, &mine) != 0) {
+            fail("cannot look at the temporary file of '" + name_ + "'", errno);
+        } else {
+            refusal = g_write_watch.replacing(target_, static_cast<std::uint64_t>(mine.st_dev),
+                                              static_cast<std::uint64_t>(mine.st_ino));
+        }
+        if (!refusal.empty()) error_ = std::move(refusal);
+    }
     // The file being replaced is held across the rename, so that the rename only takes its
     // name and its blocks are given back when it is let go (see let_go_of_replaced). A path
     // handle holds it without opening it: nothing is read, and whatever may have taken its
@@ -719,6 +742,7 @@ WriteResult AtomicFileWriter::commit() {
     if (good() && ::rename(temp_.c_str(), target_.c_str()) != 0)
         fail("cannot replace '" + name_ + "'", errno);
     const bool renamed = good();
+    if (renamed && g_write_watch.replaced != nullptr) g_write_watch.replaced(target_);
     if (renamed) let_go_of_temporary(temp_slot_);  // the name is the target's now
     if (renamed) {
         let_go_of_replaced(replaced);

@@ -121,6 +121,20 @@ using WriteRule = std::string (*)(const std::filesystem::path& named,
 inline constexpr std::size_t kWriteRuleHeadBytes = 512;
 void set_write_rule(WriteRule rule);
 
+// What a caller that must account for every file it leaves on disk, however the process
+// ends, is told of each AtomicFileWriter: TARGET (links resolved, as the writer names it)
+// before its temporary file is made, and before the rename that makes the temporary file
+// (DEVICE, INODE) the target, and after that rename. A refusal sentence from either of the
+// first two fails the write there, nothing made or replaced; an empty text lets it go on.
+// Set once at start, before any other thread runs; a null member is not called.
+struct WriteWatch {
+    std::string (*making_temporary)(const std::filesystem::path& target) = nullptr;
+    std::string (*replacing)(const std::filesystem::path& target, std::uint64_t device,
+                             std::uint64_t inode) = nullptr;
+    void (*replaced)(const std::filesystem::path& target) = nullptr;
+};
+void set_write_watch(const WriteWatch& watch);
+
 // Streams bytes into a temporary file beside TARGET; commit() makes it the
 // target. A TARGET that is a symbolic link is resolved first: the temporary
 // file goes beside the file the link points to and replaces that file, so the

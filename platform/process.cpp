@@ -275,9 +275,27 @@ bool holds_nul(const std::string& s) {
             if (::dup2(fds[s][s == 0 ? 0 : 1], s) < 0) fail_in_child(report, errno);
         }
     }
-    // Nothing but the three standard streams reaches the program, whatever this process
-    // has open without close-on-exec; the report pipe closes at the exec by itself.
-    if (report > 3) ::close_range(3, static_cast<unsigned>(report) - 1, 0);
+    int last_kept = 2;
+    if (o.pass_fd >= 0) {
+        // The report pipe moves out of the way of descriptor 3 first.
+        if (report == 3) {
+            const int moved = ::fcntl(report, F_DUPFD_CLOEXEC, 4);
+            if (moved < 0) fail_in_child(report, errno);
+            report = moved;
+        }
+        if (o.pass_fd == 3) {
+            if (::fcntl(3, F_SETFD, 0) != 0) fail_in_child(report, errno);
+        } else if (::dup2(o.pass_fd, 3) < 0) {
+            fail_in_child(report, errno);
+        }
+        last_kept = 3;
+    }
+    // Nothing but the three standard streams (and the passed descriptor) reaches the
+    // program, whatever this process has open without close-on-exec; the report pipe
+    // closes at the exec by itself.
+    if (report > last_kept + 1) {
+        ::close_range(static_cast<unsigned>(last_kept) + 1, static_cast<unsigned>(report) - 1, 0);
+    }
     ::close_range(static_cast<unsigned>(report) + 1, ~0u, 0);
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;

@@ -61,11 +61,14 @@ struct SpawnOptions {
     // end of this process by any signal included; a child whose starter died before it
     // could ask ends at once. Start such a child from a thread that outlives it.
     bool end_with_parent = false;
+    // A descriptor of this process that the child gets as its descriptor 3 (this process
+    // keeps its own), or -1 for none.
+    int pass_fd = -1;
 };
 
 // A started child. It leads its own process group, starts with SIGPIPE at its
 // default action and an empty signal mask, and holds no descriptor of this
-// process but its three standard streams.
+// process but its three standard streams and the one SpawnOptions::pass_fd names.
 class ChildProcess {
   public:
     // Closes the pipe ends still held. A child still running is killed with

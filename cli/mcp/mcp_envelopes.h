@@ -19,6 +19,8 @@ std::string json_quote(std::string_view text);
 // The JSON text of the top-level member KEY of OBJECT_TEXT, a text json_parse
 // accepted as an object, exactly as it was sent (the last one when the key
 // repeats, as the parser keeps it); empty when there is none. Linear in the text.
+// Of a text that is only the start of an object (the first bytes of a file), the
+// members that start in it count, a value cut short given as far as it goes.
 std::string_view json_member_text(std::string_view object_text, std::string_view key);
 
 // The JSON texts of the items of ARRAY_TEXT, a text json_parse accepted as an

@@ -4,8 +4,14 @@
 #include <array>
 #include <string>
 
+#include "cli/mcp/mcp_envelopes.h"
+#include "platform/files.h"
+
 namespace zelkor {
 namespace {
+
+// The heads judged are the first kWriteRuleHeadBytes of a file, as the glTF sentence says.
+static_assert(platform::kWriteRuleHeadBytes == 512);
 
 bool starts(std::string_view head, std::string_view prefix) {
     return head.substr(0, prefix.size()) == prefix;
@@ -96,7 +102,14 @@ bool mtl(std::string_view h, std::uint64_t size) {
         "map_Pcr", "map_norm", "map_Kn", "Km"};
     return statement_lines(h, size, kStatements, true);
 }
-bool gltf(std::string_view h, std::uint64_t) { return starts(after_blanks(h), "{"); }
+// A glTF file is a JSON object one of whose members is "asset", an object. Writers put it
+// first, within the head; one that lies further on cannot be seen, and such a file is not
+// shown to be glTF. Any other JSON file, a JSON array or a text that merely opens with a
+// brace, is not one.
+bool gltf(std::string_view h, std::uint64_t) {
+    const std::string_view object = starts(h, "\xEF\xBB\xBF") ? h.substr(3) : h;
+    return starts(json_member_text(object, "asset"), "{");
+}
 bool glb(std::string_view h, std::uint64_t) { return starts(h, "glTF"); }
 bool dxf(std::string_view h, std::uint64_t) {
     std::string_view line = first_line(h);
@@ -142,7 +155,10 @@ constexpr std::array<Entry, 18> kKinds = {{
     {".gif", {"a GIF picture", "it does not start \"GIF8\"", gif}},
     {".obj", {"an OBJ file", "a line is neither blank, a comment nor an OBJ statement", obj}},
     {".mtl", {"an MTL file", "a line is neither blank, a comment nor an MTL statement", mtl}},
-    {".gltf", {"a glTF file", "it does not start with a JSON object", gltf}},
+    {".gltf",
+     {"a glTF file",
+      "it is not a JSON object with an \"asset\" object among the members of its first 512 bytes",
+      gltf}},
     {".glb", {"a GLB file", "it does not start \"glTF\"", glb}},
     {".dxf", {"a DXF drawing", "its first line is not the group code 0 or 999", dxf}},
     {".ply", {"a PLY file", "its first line is not \"ply\"", ply}},

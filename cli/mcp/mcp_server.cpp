@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands/release_tools.h"
+#include "cli/mcp/mcp_call_record.h"
 #include "cli/mcp/mcp_calls.h"
 #include "cli/mcp/mcp_envelopes.h"
 #include "cli/mcp/mcp_tools.h"
@@ -44,20 +45,6 @@ std::string_view message_text(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
     return line;
-}
-
-// The offset of the first byte of TEXT that starts no well-formed UTF-8 sequence, or
-// npos. JSON text is UTF-8, so a line with such a byte is no JSON text at all.
-std::size_t first_bad_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-        } else if (decode_utf8(text, i) < 0) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
 }
 
 std::string_view kind_name(const JsonValue& v) {
@@ -275,7 +262,7 @@ std::optional<std::string> handle_line(std::string_view line, McpSession& sessio
         return parse_error("at byte 3: a byte-order mark may only open the message");
     }
 
-    if (const std::size_t bad = first_bad_utf8(line); bad != std::string_view::npos) {
+    if (const std::size_t bad = first_ill_formed_utf8(line); bad != std::string_view::npos) {
         std::string reason = "at byte ";
         reason += std::to_string(bad);
         reason += ": not valid UTF-8";
@@ -295,8 +282,8 @@ std::optional<std::string> route_line(std::string_view line, const std::string& 
     JsonValue request;
     const std::string_view text = message_text(line);
     if (text.find('[') != std::string_view::npos && !text.starts_with(kByteOrderMark) &&
-        first_bad_utf8(text) == std::string_view::npos && json_parse(text, request, nullptr) &&
-        request.is_array() && batch_runs_tools(request) &&
+        first_ill_formed_utf8(text) == std::string_view::npos &&
+        json_parse(text, request, nullptr) && request.is_array() && batch_runs_tools(request) &&
         session.protocol_version == kMcpBatchProtocolVersion) {
         calls.submit({}, [message = std::string(text), session, &server_folder](ChildGuard& guard) {
             McpSession copy = session;
@@ -399,6 +386,8 @@ int mcp_serve() {
     // Every command started from here writes only where its call's paths could: inside
     // the roots, and never over a program or a start file of a home.
     ::setenv(kMcpChildRootsVariable, mcp_child_roots_text(workspace).c_str(), 1);
+    // ... and records what it writes where the server can read it however it ends.
+    ::setenv(kMcpChildRecordVariable, std::to_string(kMcpChildRecordDescriptor).c_str(), 1);
     const std::unique_ptr<platform::PipeReader> in = platform::standard_input();
     const std::unique_ptr<platform::PipeWriter> out = platform::standard_output();
     McpCalls calls(*out, mcp_job_count(std::getenv("ZELKOR_MCP_JOBS"),

@@ -4,17 +4,42 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/console_text.h"
+#include "cli/mcp/mcp_call_record.h"
 #include "cli/mcp/mcp_envelopes.h"
+#include "core/foundation/utf8.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace zelkor {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Commands that a remote agent may not run: release tooling reads and writes
 // signing keys, and text inside a model could steer an AI app into signing a
 // release with a key that lies on this machine.
 bool is_release_tooling(std::string_view word) {
     return word == "update-keygen" || word == "update-sign" || word == "update-verify";
+}
+
+// Why TEXT, a string of a call's arguments, is no text of Unicode characters, as the end of
+// a sentence that names it; empty when it is one. The request line is well-formed UTF-8,
+// so what is left is an escaped surrogate without its partner ("caf\udcc3.zelk"), which
+// names no character: written as it is, a file would get a name no program shows.
+std::string not_unicode(std::string_view text) {
+    const std::size_t at = first_ill_formed_utf8(text);
+    if (at == std::string_view::npos) return {};
+    std::string why = " is not valid Unicode";
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    if (text.size() - at >= 3 && byte(0) == 0xED && byte(1) >= 0xA0 && byte(1) <= 0xBF &&
+        (byte(2) & 0xC0) == 0x80) {
+        const unsigned unit = 0xD000u | ((byte(1) & 0x3Fu) << 6) | (byte(2) & 0x3Fu);
+        static constexpr char kDigits[] = "0123456789abcdef";
+        why += ": it holds the lone surrogate \\u";
+        for (int shift = 12; shift >= 0; shift -= 4) why.push_back(kDigits[(unit >> shift) & 15]);
+    }
+    return why + "; file names, folders and other texts must be whole Unicode characters.";
 }
 
 McpPreparedCall answered(std::string text) {
@@ -39,6 +64,11 @@ McpPreparedCall prepare_run(const JsonValue* arguments, const std::string& serve
         }
         call.items.push_back(item.string);
     }
+    for (std::size_t i = 0; i < call.items.size(); ++i) {
+        if (std::string why = not_unicode(call.items[i]); !why.empty()) {
+            return answered("Item " + std::to_string(i + 1) + " of \"args\"" + why);
+        }
+    }
     const std::string& command = call.items.front();
     if (command == "mcp") return answered("\"mcp\" starts a server; it is not a command to run.");
     if (is_release_tooling(command)) {
@@ -49,6 +79,9 @@ McpPreparedCall prepare_run(const JsonValue* arguments, const std::string& serve
     bool cwd_given = false;
     if (const JsonValue* cwd = json_member(*arguments, "cwd");
         cwd != nullptr && cwd->is_string() && !cwd->string.empty()) {
+        if (std::string why = not_unicode(cwd->string); !why.empty()) {
+            return answered("\"cwd\"" + why);
+        }
         call.folder = cwd->string;
         cwd_given = true;
     }
@@ -82,7 +115,20 @@ std::string mcp_run_report(const std::vector<std::string>& items, const std::str
     for (const std::string& item : items) text.append(" ").append(item);
     text.append("\ncwd: ").append(folder).append("\n");
     if (r.timed_out) {
+        // The command may have replaced files before it was stopped: those it had are
+        // named, so the answer never says less than what was done.
         text.append("TIMED OUT");
+        std::error_code ec;
+        fs::path base;
+        int err = 0;
+        const fs::path here = fs::current_path(ec);
+        const bool based = !ec && platform::resolve_path(here, folder, base, err);
+        for (std::size_t i = 0; i < r.written.size(); ++i) {
+            const fs::path& file = r.written[i];
+            const bool inside = based && platform::path_is_inside(base, file) && file != base;
+            text.append(i == 0 ? " after writing " : ", ")
+                .append(quoted_path(inside ? file.lexically_relative(base) : file));
+        }
     } else {
         text.append("exit code: ").append(std::to_string(r.exit_code));
     }
@@ -118,6 +164,12 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
     options.err = platform::ChildStream::kPipe;
     // A server ended by SIGKILL, which no watch can see, takes its commands with it.
     options.end_with_parent = true;
+    McpCallRecord record;
+    if (record.fd() < 0) {
+        r.error = "could not start zelkor_cli: " + std::generic_category().message(record.error());
+        return r;
+    }
+    options.pass_fd = record.fd();
     platform::SpawnResult spawned =
         guard != nullptr ? guard->spawn(service, options) : service.spawn(options);
     if (!spawned.child) {
@@ -149,6 +201,8 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
         child.kill_group();
         child.wait_for(kMcpKillWaitMs);
         if (out_reader.joinable()) out_reader.join();
+        record.read();
+        record.remove_leftovers();
         CliRunResult failed;
         failed.error = "could not start zelkor_cli (no thread to read its output)";
         return failed;
@@ -162,6 +216,11 @@ CliRunResult run_child(platform::ProcessService& service, const std::string& pro
     r.exit_code = child.exit_code();
     out_reader.join();
     err_reader.join();
+    if (r.timed_out || r.exit_code != 0) {
+        record.read();
+        r.written = record.written();
+        record.remove_leftovers();
+    }
     return r;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct CliRunResult {
     std::string out;              // standard output, capped
     std::string err;              // standard error, capped
     std::string error;            // why no child could be started; empty otherwise
+    // The files a command that did not end well had written (absolute, links resolved),
+    // as its record shows them; empty after a success.
+    std::vector<std::filesystem::path> written;
 };
 
 // The body of one reader thread: reads PIPE in chunks of kMcpPipeReadSize
@@ -55,9 +59,12 @@ class ChildGuard {
 
 // Runs PROGRAM with the argument vector [PROGRAM, ARGS...] in WORKING_DIR (this
 // process's own folder when empty) through SERVICE, standard input on
-// /dev/null; kills the child's process group after TIMEOUT_MS and then waits at
-// most kMcpKillWaitMs. Blocks until the child has ended and both pipes are
-// drained.
+// /dev/null and a record of its writes (McpCallRecord) on descriptor 3; kills the
+// child's process group after TIMEOUT_MS and then waits at most kMcpKillWaitMs.
+// Blocks until the child has ended and both pipes are drained. A child that timed
+// out or ended with another code than 0 is accounted for from its record: the
+// files it wrote are listed, and its temporary files and the empty folders it
+// made are removed.
 // GUARD, when given, starts the child and is told when it has ended.
 CliRunResult run_child(platform::ProcessService& service, const std::string& program,
                        const std::vector<std::string>& args, const std::string& working_dir,
@@ -73,9 +80,10 @@ CliRunResult run_cli_child(const std::vector<std::string>& args, const std::stri
 std::optional<std::uint32_t> mcp_run_timeout_ms(const JsonValue& arguments);
 
 // The zelkor_run tool result for the run R of ITEMS in FOLDER: the echo line
-// (items unquoted), the folder, "TIMED OUT" or the exit code, each captured
-// stream, and the truncation mark; an error when the run failed, timed out or
-// did not start.
+// (items unquoted), the folder, "TIMED OUT" (followed by " after writing " and the
+// files it had written, quoted, when it had written any) or the exit code, each
+// captured stream, and the truncation mark; an error when the run failed, timed
+// out or did not start. A written file inside FOLDER is named relative to it.
 std::string mcp_run_report(const std::vector<std::string>& items, const std::string& folder,
                            const CliRunResult& r);
 

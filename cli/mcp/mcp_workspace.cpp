@@ -213,22 +213,6 @@ std::string child_write_rule(const fs::path& named, const fs::path& resolved,
     return {};
 }
 
-std::string hex_of(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        out.push_back(kDigits[c >> 4]);
-        out.push_back(kDigits[c & 15]);
-    }
-    return out;
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 McpWorkspace mcp_workspace(const std::string& server_folder, const char* roots_variable,
@@ -293,11 +277,40 @@ std::string mcp_roots_text(const McpWorkspace& workspace) {
     return text.empty() ? "none" : text;
 }
 
+std::string mcp_hex_text(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const unsigned char c : bytes) {
+        out.push_back(kDigits[c >> 4]);
+        out.push_back(kDigits[c & 15]);
+    }
+    return out;
+}
+
+bool mcp_hex_bytes(std::string_view text, std::string& out) {
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    out.clear();
+    if (text.size() % 2 != 0) return false;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int hi = digit(text[i]);
+        const int lo = digit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<char>(hi * 16 + lo));
+    }
+    return true;
+}
+
 std::string mcp_child_roots_text(const McpWorkspace& workspace) {
     std::string text;
     for (const fs::path& root : workspace.roots) {
         if (!text.empty()) text += ',';
-        text += hex_of(root.native());
+        text += mcp_hex_text(root.native());
     }
     return text;
 }
@@ -324,15 +337,9 @@ bool mcp_confine_child_writes() {
         const std::string_view piece = list.substr(start, end - start);
         start = end + 1;
         std::string root;
-        bool whole = piece.size() % 2 == 0;
-        for (std::size_t i = 0; whole && i < piece.size(); i += 2) {
-            const int hi = hex_digit(piece[i]);
-            const int lo = hex_digit(piece[i + 1]);
-            whole = hi >= 0 && lo >= 0;
-            root.push_back(static_cast<char>(hi * 16 + lo));
-        }
         // Only whole, absolute roots count; a damaged entry leaves fewer places to write.
-        if (whole && !root.empty() && root[0] == '/') w.roots.emplace_back(root);
+        if (mcp_hex_bytes(piece, root) && !root.empty() && root[0] == '/')
+            w.roots.emplace_back(root);
     }
     for (const platform::UserDir kind : {platform::UserDir::Config, platform::UserDir::Data,
                                          platform::UserDir::State, platform::UserDir::Runtime}) {

@@ -51,6 +51,12 @@ std::optional<std::string> mcp_check_run_paths(const McpWorkspace& workspace,
 inline constexpr const char* kMcpChildRootsVariable = "ZELKOR_MCP_CHILD_ROOTS";
 std::string mcp_child_roots_text(const McpWorkspace& workspace);
 
+// BYTES as lower-case hex, two digits a byte: how a path of any bytes travels between the
+// server and its commands. mcp_hex_bytes reads such a text back into OUT; false (OUT then
+// unspecified) when it is not whole pairs of lower-case digits.
+std::string mcp_hex_text(std::string_view bytes);
+bool mcp_hex_bytes(std::string_view text, std::string& out);
+
 // The refusal of a write whose file (links resolved) is RESOLVED, written by NAMED (quoted
 // in the sentence), in WORKSPACE: outside the roots, in a hidden folder below them or a
 // hidden entry of a home, over an executable, over anything but a regular file or a

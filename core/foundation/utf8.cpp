@@ -31,6 +31,18 @@ std::int32_t decode_utf8(std::string_view s, std::size_t& i) {
     return static_cast<std::int32_t>(cp);
 }
 
+std::size_t first_ill_formed_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+        } else if (decode_utf8(text, i) < 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 void append_utf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));

@@ -14,6 +14,11 @@ namespace zelkor {
 // the sequence, or returns -1 and leaves i where it was.
 std::int32_t decode_utf8(std::string_view s, std::size_t& i);
 
+// The offset of the first byte of TEXT that starts no well-formed UTF-8 sequence (as
+// decode_utf8 reads them: a surrogate's three bytes, which a lone "\udcc3" of JSON gives,
+// are none), or npos when the whole text is well-formed.
+std::size_t first_ill_formed_utf8(std::string_view text);
+
 // Appends code point CP as UTF-8 / as UTF-16 (a surrogate pair above U+FFFF).
 void append_utf8(char32_t cp, std::string& out);
 void append_utf16(char32_t cp, std::u16string& out);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,51 @@ TEST_F(ModelIo, CreateDirectoriesReportsWhatItMade) {
     EXPECT_FALSE(zelkor::create_directories(dir_ / "x" / "y"));
     std::ofstream(dir_ / "file") << "1";
     EXPECT_THROW(zelkor::create_directories(dir_ / "file" / "z"), fs::filesystem_error);
+}
+
+// The folders a run made are taken back, innermost first, when it fails: only those it
+// made (not one that was there, nor one reached through a link), and only while empty.
+TEST_F(ModelIo, AFailedRunTakesBackTheEmptyFoldersItMade) {
+    remove_folders_made_by_this_run();  // what earlier tests of this program made
+    const struct {
+        std::vector<std::string> folders;  // there before
+        std::string path;
+        std::vector<std::string> after;  // the scratch folder's entries after the removal
+        const char* put;                 // a file someone puts inside before the removal
+    } cases[] = {
+        {{}, "a/b/c", {}, nullptr},
+        {{}, "a/b/", {}, nullptr},
+        {{"kept"}, "kept/new/deeper", {"kept"}, nullptr},
+        {{}, "a/./b/../c", {}, nullptr},
+        {{"real"}, "via/new", {"real", "via"}, nullptr},
+        {{}, "a/b", {"a", "a/b", "a/b/notes.txt"}, "a/b/notes.txt"},
+        {{}, "a/b", {"a", "a/notes.txt"}, "a/notes.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+        for (const std::string& f : c.folders) fs::create_directories(dir_ / f);
+        if (c.path.starts_with("via/")) fs::create_directory_symlink(dir_ / "real", dir_ / "via");
+        EXPECT_TRUE(zelkor::create_directories(dir_ / c.path));
+        EXPECT_TRUE(fs::is_directory(dir_ / c.path));
+        if (c.put != nullptr) std::ofstream(dir_ / c.put) << "mine\n";
+        remove_folders_made_by_this_run();
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            names.push_back(e.path().lexically_relative(dir_).string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.after);
+    }
+    // A path that cannot be made whole leaves none of the folders it did make.
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    std::ofstream(dir_ / "file") << "1";
+    EXPECT_THROW(zelkor::create_directories(dir_ / "new" / ".." / "file" / "z"),
+                 fs::filesystem_error);
+    EXPECT_TRUE(fs::is_directory(dir_ / "new"));
+    remove_folders_made_by_this_run();
+    EXPECT_FALSE(fs::exists(dir_ / "new"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "file"));
 }
 
 TEST_F(ModelIo, StatisticsOfASquare) {

@@ -4,10 +4,12 @@
 // child program of these fixtures.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +170,58 @@ TEST(ProcessSpawn, OnlyTheStandardStreamsReachTheChild) {
     for (char c : names) count += c == '\n';
     EXPECT_EQ(count, 4) << names;
     EXPECT_EQ(names.substr(0, 6), "0\n1\n2\n");
+}
+
+// A descriptor passed to the child is its descriptor 3 (and nothing else of this process
+// is), wherever it sits here: at 3 itself, higher up, and with 3 free here, where the
+// start's own report pipe then sits.
+TEST(ProcessSpawn, APassedDescriptorIsTheChildsDescriptorThree) {
+    // Whatever this process holds at 3 is set aside for the test.
+    const int saved = ::fcntl(3, F_DUPFD_CLOEXEC, 200);
+    ::close(3);
+    const struct {
+        int at;
+        bool three_free;  // nothing of this process at 3 when the child starts
+    } cases[] = {{100, false}, {100, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + (c.three_free ? " with 3 free" : ""));
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const int read_end = ::fcntl(ends[0], F_DUPFD_CLOEXEC, 300);
+        const int write_end = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 300);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ASSERT_EQ(::dup3(write_end, c.at, O_CLOEXEC), c.at);
+        ::close(write_end);
+        if (c.at != 3 && !c.three_free) {
+            ASSERT_EQ(::dup3(read_end, 3, O_CLOEXEC), 3);
+        }
+        SpawnOptions o;
+        o.program = "/bin/sh";
+        o.argv = {"sh", "-c", "ls /proc/self/fd >&3; echo done >&3"};
+        o.in = o.out = o.err = ChildStream::kNull;
+        o.pass_fd = c.at;
+        SpawnResult s = process_service().spawn(o);
+        ASSERT_TRUE(s.child) << s.error;
+        ::close(c.at);
+        if (c.at != 3 && !c.three_free) ::close(3);
+        s.child->wait();
+        EXPECT_EQ(s.child->exit_code(), 0u);
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(read_end, buf, sizeof buf)) > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+        ::close(read_end);
+        // ls opens one descriptor of its own for the folder it lists.
+        EXPECT_EQ(text.substr(0, 8), "0\n1\n2\n3\n") << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+        EXPECT_TRUE(text.ends_with("done\n")) << text;
+    }
+    if (saved >= 0) {
+        ::dup3(saved, 3, O_CLOEXEC);
+        ::close(saved);
+    }
 }
 
 TEST(ProcessExit, ExitStatusOrSignalPlus128) {

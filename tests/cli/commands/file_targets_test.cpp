@@ -170,6 +170,73 @@ TEST_F(FileTargets, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile) {
     EXPECT_EQ(entries(), before + 1) << "temporary file left behind";  // out.txt
 }
 
+// A command that fails leaves no folder it made for its output: the folders are taken back,
+// innermost first, while they are empty; a folder that was there before, and one the command
+// wrote a file into, stay. A full disk is stood in for by a file-size limit, which fails the
+// write of the first block as ENOSPC would.
+TEST_F(FileTargets, AFailedCommandLeavesNoFolderItMade) {
+    fs::create_directory(dir_ / "there");
+    const auto limited = [] {
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 64;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
+    };
+    const struct {
+        std::vector<std::string> args;
+        bool full;  // under the file-size limit
+        int code;
+        std::string err;                // what standard error holds (empty: nothing)
+        std::vector<std::string> made;  // the folders left afterwards (besides "there")
+    } cases[] = {
+        {{"faces-translate", "pair.zelk", "--faces", "0", "--delta", "0,0,1", "--out", "newdir/"},
+         false,
+         1,
+         "Failed to save: \"newdir/\": no file name in 'newdir/'\n",
+         {}},
+        {{"new", "--out", "a/b/c/"}, false, 1, "no file name in 'a/b/c/'", {}},
+        // The limit cuts standard error short too: its start says which write failed.
+        {{"export-obj", "--in", "pair.zelk", "--out", "full/ex"},
+         true,
+         1,
+         "Failed to export OBJ \"full/ex/export.obj\": cannot write",
+         {}},
+        {{"export-obj", "--in", "pair.zelk", "--out", "there/ex/deeper"},
+         true,
+         1,
+         "Failed to export OBJ \"there/ex/deeper/export.obj\": cannot",
+         {}},
+        {{"new", "--out", "big/m.zelk"},
+         true,
+         1,
+         "Failed to save: \"big/m.zelk\": cannot write",
+         {}},
+        // A command that succeeds keeps what it made.
+        {{"new", "--out", "ok/m.zelk"}, false, 0, "", {"ok"}},
+        {{"export-obj", "--in", "pair.zelk", "--out", "there/obj"}, false, 0, "", {"there/obj"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::joined_args(c.args));
+        const test::Run r =
+            c.full ? run_with(c.args, (dir_ / "out.txt").string(), limited) : run(c.args);
+        ASSERT_NE(r.code, 3);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        std::vector<std::string> folders;
+        for (const auto& e : fs::recursive_directory_iterator(dir_)) {
+            const std::string name = e.path().lexically_relative(dir_).string();
+            if (e.is_directory() && name != "there") folders.push_back(name);
+        }
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(folders, c.made);
+        for (const std::string& f : c.made) fs::remove_all(dir_ / f);
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "there"));
+}
+
 // A write error on standard output turns a success into exit code 1 with one
 // line on standard error.
 TEST_F(FileTargets, AFailedStandardOutputIsReported) {

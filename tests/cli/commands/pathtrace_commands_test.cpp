@@ -236,8 +236,9 @@ TEST_F(PathTraceCommands, RefusalsAndFailedWrites) {
         // batch-villa stops at its first failed picture.
         {{"batch-villa", "--out", "bv"}, 1, "", "Failed to write bv/batch_s0_overcast.bmp: 'bv/batch_s0_overcast.bmp' is a folder, not a regular file, so it is not replaced\n"},
     });
-    // The folder comes first; a model that cannot be read leaves it empty.
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "n"));
+    // The folder comes first; a model that cannot be read takes it back, as every failed
+    // command takes back the empty folders it made.
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "n"));
     EXPECT_TRUE(exists("bv/batch_s0_exterior_sun.bmp"));
     EXPECT_FALSE(exists("bv/batch_s0_dusk.bmp"));
 }

@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "cli/command_registry.h"
+#include "cli/mcp/mcp_call_record.h"
 #include "cli/mcp/mcp_envelopes.h"
 #include "core/foundation/json.h"
 #include "platform/process.h"
+#include "support/cli_runner.h"
 #include "support/sanitizer_children.h"
 
 namespace zelkor {
@@ -347,6 +350,93 @@ TEST(McpServerProcess, ToolsRunConsoleCommandsInTheServerFolder) {
     EXPECT_EQ(r.text,
               "\"update-sign\" is release tooling; run it yourself, not through an AI app.");
     EXPECT_EQ(server.finish(), 0u);
+}
+
+// Through the real server: a call replaces a .gltf file only when it is glTF, refuses a
+// name that is not Unicode before anything runs, and a call whose command fails leaves no
+// folder it made; the server folder then holds only what the calls wrote.
+TEST(McpServerProcess, CallsLeaveNoFileOrFolderTheyWereNotToWrite) {
+    ScratchDir dir;
+    const std::string not_gltf = "{\"not\":\"gltf\"}";
+    std::ofstream(dir.path / "data.gltf") << not_gltf;
+    Server server(dir.path);
+
+    ToolReply r =
+        tool_reply(server.request(run_request(1, R"(["export-gltf","--out","data.gltf"])")), 1);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text,
+              "--out \"data.gltf\" is not a glTF file (it is not a JSON object with an "
+              "\"asset\" object among the members of its first 512 bytes); the server "
+              "writes over a file only with one of its own kind.");
+    EXPECT_EQ(test::slurp(dir.path / "data.gltf"), not_gltf);
+    // A glTF file is replaced by one (its buffer, which carries no mark, is taken away first:
+    // the server does not write over one that holds bytes).
+    for (int id : {2, 3}) {
+        fs::remove(dir.path / "scene.gltf.bin");
+        r = tool_reply(server.request(run_request(id, R"(["export-gltf","--out","scene.gltf"])")),
+                       id);
+        EXPECT_FALSE(r.is_error) << r.text;
+    }
+
+    r = tool_reply(server.request(run_request(4, R"(["new","--out","caf\udcc3.zelk"])")), 4);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_EQ(r.text,
+              "Item 3 of \"args\" is not valid Unicode: it holds the lone surrogate "
+              "\\udcc3; file names, folders and other texts must be whole Unicode "
+              "characters.");
+    r = tool_reply(server.request(run_request(5, R"(["new","--out","caf\u00e9.zelk"])")), 5);
+    EXPECT_FALSE(r.is_error) << r.text;
+
+    r = tool_reply(server.request(run_request(6, R"(["faces-translate","--faces","0","--delta",)"
+                                                 R"("0,0,1","--out","newdir/"])")),
+                   6);
+    EXPECT_TRUE(r.is_error);
+    EXPECT_NE(r.text.find("exit code: 1\n--- stderr ---\nFailed to save: \"newdir/\""),
+              std::string::npos)
+        << r.text;
+    EXPECT_EQ(server.finish(), 0u);
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
+        names.push_back(e.path().lexically_relative(dir.path).string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caf\xC3\xA9.zelk", "data.gltf", "scene.gltf",
+                                               "scene.gltf.bin"}));
+}
+
+// The real server's time-out, against a command made to stop for good at its first rename:
+// stopped before it, whenever the time-out comes, nothing was replaced and the call leaves
+// neither a temporary file nor a folder; stopped after it, the answer names what was
+// written exactly when the file was replaced (how far the command got by then is up to the
+// machine; what the answer says of it is not).
+TEST(McpServerProcess, ATimedOutCallAnswersWithWhatItsCommandWrote) {
+    ScratchDir dir;
+    for (const char* hold : {"before-rename", "after-rename"}) {
+        SCOPED_TRACE(hold);
+        ::setenv(kMcpTestHoldVariable, hold, 1);
+        Server server(dir.path);
+        ::unsetenv(kMcpTestHoldVariable);
+        const ToolReply r =
+            tool_reply(server.request(run_request(1, R"(["new","--out","made/deeper/m.zelk"])",
+                                                  ",\"timeout_ms\":1500")),
+                       1);
+        EXPECT_TRUE(r.is_error);
+        const std::string status = r.text.substr(0, r.text.find("\n--- "));
+        const std::string head =
+            "$ zelkor_cli new --out made/deeper/m.zelk\ncwd: " + dir.path.string() + "\n";
+        const bool written = fs::exists(dir.path / "made/deeper/m.zelk");
+        if (std::string_view(hold) == "before-rename") {
+            EXPECT_FALSE(written);
+        }
+        EXPECT_EQ(status, head + (written ? "TIMED OUT after writing \"made/deeper/m.zelk\""
+                                          : "TIMED OUT"));
+        EXPECT_EQ(server.finish(), 0u);
+        if (!written) {
+            EXPECT_TRUE(fs::is_empty(dir.path));
+        }
+        fs::remove_all(dir.path / "made");
+    }
 }
 
 }  // namespace

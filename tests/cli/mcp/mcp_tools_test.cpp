@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/mcp/mcp_envelopes.h"
+#include "cli/mcp/mcp_workspace.h"
 
 namespace zelkor {
 namespace {
@@ -231,6 +232,49 @@ TEST(McpRunTimeout, AcceptedRangeAndTruncation) {
                   true));
 }
 
+// A JSON string can escape half of a surrogate pair alone ("caf\udcc3.zelk"), which names
+// no character; such an argument or folder is refused before anything runs, where it would
+// have become a file name of the bytes ED B3 83. Whole pairs and every character pass.
+TEST(McpRunArguments, TextsThatAreNotUnicodeAreRefused) {
+    const std::string tail =
+        "; file names, folders and other texts must be whole Unicode characters.";
+    const struct {
+        const char* arguments;
+        std::string refusal;  // empty: the call runs
+    } cases[] = {
+        {R"({"args":["new","--out","caf\udcc3.zelk"]})",
+         "Item 3 of \"args\" is not valid Unicode: it holds the lone surrogate \\udcc3" + tail},
+        {R"({"args":["new","--out","\ud83d.zelk"]})",
+         "Item 3 of \"args\" is not valid Unicode: it holds the lone surrogate \\ud83d" + tail},
+        {R"({"args":["new","--out","\ud83d\ud83d\ude00.zelk"]})",
+         "Item 3 of \"args\" is not valid Unicode: it holds the lone surrogate \\ud83d" + tail},
+        {R"({"args":["ne\udfffw"]})",
+         "Item 1 of \"args\" is not valid Unicode: it holds the lone surrogate \\udfff" + tail},
+        {R"({"args":["new","--name","a\udc00"]})",
+         "Item 3 of \"args\" is not valid Unicode: it holds the lone surrogate \\udc00" + tail},
+        {R"({"args":["stats"],"cwd":"sub\udcc3"})",
+         "\"cwd\" is not valid Unicode: it holds the lone surrogate \\udcc3" + tail},
+        {R"({"args":["new","--out","caf\u00e9 \ud83d\ude00.zelk"]})", ""},
+        {R"({"args":["new","--out","caf\u00c3.zelk"]})", ""},
+    };
+    char folder[] = "/tmp/zelkor-mcp-unicode-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const McpWorkspace workspace = mcp_workspace(folder, nullptr, nullptr);
+    for (const auto& c : cases) {
+        JsonValue arguments;
+        ASSERT_TRUE(json_parse(c.arguments, arguments)) << c.arguments;
+        const McpPreparedCall call = mcp_prepare_call("zelkor_run", &arguments, folder, workspace);
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(call.answer.has_value())
+                << c.arguments << ": " << call.answer.value_or("");
+        } else {
+            EXPECT_EQ(call.answer.value_or(""), mcp_tool_result(c.refusal, true)) << c.arguments;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
+
 TEST(McpRunReport, TextPieces) {
     CliRunResult r;
     r.started = true;
@@ -254,6 +298,15 @@ TEST(McpRunReport, TextPieces) {
     r.out = "partial";
     EXPECT_EQ(mcp_run_report({"x"}, "/w", r),
               mcp_tool_result("$ zelkor_cli x\ncwd: /w\nTIMED OUT\n--- stdout ---\npartial", true));
+    // What the command had written before it was stopped is named, inside the folder
+    // relative to it.
+    r.written = {"/w/a.zelk", "/w/sub/b \"1\".obj", "/elsewhere/c.mtl"};
+    EXPECT_EQ(
+        mcp_run_report({"x"}, "/w", r),
+        mcp_tool_result("$ zelkor_cli x\ncwd: /w\nTIMED OUT after writing \"a.zelk\", "
+                        "\"sub/b \\\"1\\\".obj\", \"/elsewhere/c.mtl\"\n--- stdout ---\npartial",
+                        true));
+    r.written.clear();
     // Exactly the cap on either stream gets the mark.
     r.timed_out = false;
     r.exit_code = 0;

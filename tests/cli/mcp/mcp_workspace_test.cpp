@@ -155,6 +155,8 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
     std::ofstream(work / "pic.bmp") << "BM....";
     std::ofstream(work / "pic.png") << "BM....";
     std::ofstream(work / "notes.txt") << "text\n";
+    std::ofstream(work / "data.gltf") << "{\"not\":\"gltf\"}";
+    std::ofstream(work / "scene.gltf") << "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[]}";
     std::ofstream(work / "art.tga") << "#!/bin/sh\necho hi\n";
     std::ofstream(work / "scene.gltf.bin") << "\x01\x02\x03\x04";
     std::ofstream(work / "blank.tga");
@@ -170,32 +172,46 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
         std::vector<std::string> items;
         std::string refusal;
     } cases[] = {
-        {{"materials", "--index", "0", "--rename", "x;touch${IFS}PWNED;", "--out", "scripts/run.sh"},
+        {{"materials", "--index", "0", "--rename", "x;touch${IFS}PWNED;", "--out",
+          "scripts/run.sh"},
          "--out \"scripts/run.sh\"" + not_ours},
-        {{"new", "--out", ".git/config"}, "--out \".git/config\" lies in the hidden folder \".git\"" + hidden},
-        {{"new", "--out", ".git/new.zelk"}, "--out \".git/new.zelk\" lies in the hidden folder \".git\"" + hidden},
-        {{"new", "--out", "sub/.ssh/id.zelk"}, "--out \"sub/.ssh/id.zelk\" lies in the hidden folder \".ssh\"" + hidden},
-        {{"export-obj", "--out", ".git"}, "--out \".git\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", ".git/config"},
+         "--out \".git/config\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", ".git/new.zelk"},
+         "--out \".git/new.zelk\" lies in the hidden folder \".git\"" + hidden},
+        {{"new", "--out", "sub/.ssh/id.zelk"},
+         "--out \"sub/.ssh/id.zelk\" lies in the hidden folder \".ssh\"" + hidden},
+        {{"export-obj", "--out", ".git"},
+         "--out \".git\" lies in the hidden folder \".git\"" + hidden},
         {{"new", "--out", "notes.txt"}, "--out \"notes.txt\"" + not_ours},
         {{"new", "--out", "fake.zelk"},
          "--out \"fake.zelk\" is not a Zelkor model (it does not start \"ZELKOR \")" + own},
         {{"export-obj", "--out", "notes.obj"},
          "--out \"notes.obj\" is not an OBJ file (a line is neither blank, a comment nor an OBJ "
-         "statement)" + own},
+         "statement)" +
+             own},
         // A comment first is no longer enough: every line must be one of the kind's.
         {{"export-obj", "--out", "run.obj"},
          "--out \"run.obj\" is not an OBJ file (a line is neither blank, a comment nor an OBJ "
-         "statement)" + own},
+         "statement)" +
+             own},
         {{"export-obj", "--out", "lib.mtl"},
          "--out \"lib.mtl\" is not an MTL file (a line is neither blank, a comment nor an MTL "
-         "statement)" + own},
+         "statement)" +
+             own},
         // Kinds whose files carry no mark replace nothing that holds bytes.
         {{"new", "--out", "art.tga"},
          "--out \"art.tga\" cannot be told by its bytes to be a Targa picture (the kind carries "
-         "no mark)" + own},
+         "no mark)" +
+             own},
         {{"export-gltf", "--out", "scene.gltf.bin"},
          "--out \"scene.gltf.bin\" cannot be told by its bytes to be a glTF buffer (the kind "
-         "carries no mark)" + own},
+         "carries no mark)" +
+             own},
+        {{"export-gltf", "--out", "data.gltf"},
+         "--out \"data.gltf\" is not a glTF file (it is not a JSON object with an \"asset\" "
+         "object among the members of its first 512 bytes)" +
+             own},
         {{"still", "--out", "pic.png"},
          "--out \"pic.png\" is not a PNG picture (it does not start with the PNG signature)" + own},
         {{"plan", "--dxf", "notes.txt"}, "--dxf \"notes.txt\"" + not_ours},
@@ -206,6 +222,7 @@ TEST_F(McpWorkspaceFolders, WritesOverOtherKindsAndIntoHiddenFoldersAreRefused) 
         {{"still", "--out", "blank.tga"}, ""},
         {{"still", "--out", "new.tga"}, ""},
         {{"export-obj", "--out", "shape.obj"}, ""},
+        {{"export-gltf", "--out", "scene.gltf"}, ""},
         {{"plan", "--dxf", "plan.dxf"}, ""},
         {{"still", "--out", "pic.bmp"}, ""},
         {{"export-obj", "--out", "scripts"}, ""},
@@ -245,8 +262,10 @@ TEST(McpFileKinds, KindsByExtensionAndFirstBytes) {
         {"a.obj", "\n\nv 1 2 3\n", 0, true},
         {"a.obj", "mtllib a.mtl\r\n", 0, true},
         {"a.obj", "vertex 1\n", 0, false},
-        {"a.obj", "# Zelkor OBJ export\r\nmtllib a.mtl\r\no m\r\nv 0 0 0\r\n  vt 0 0\r\ng\r\n"
-                  "usemtl wood\r\ns off\r\nf 1/1 2/2 3/3\r\nl 1 2\r\n", 0, true},
+        {"a.obj",
+         "# Zelkor OBJ export\r\nmtllib a.mtl\r\no m\r\nv 0 0 0\r\n  vt 0 0\r\ng\r\n"
+         "usemtl wood\r\ns off\r\nf 1/1 2/2 3/3\r\nl 1 2\r\n",
+         0, true},
         {"a.obj", "# only comments\n#\n", 0, true},
         {"a.obj", "# a comment first\necho hi\n", 0, false},
         {"a.obj", "v 1 2 3\n\nrm -rf /\n", 0, false},
@@ -258,12 +277,29 @@ TEST(McpFileKinds, KindsByExtensionAndFirstBytes) {
         {"a.obj", "v 1 2 3\nmtll", 0, false},
         {"a.obj", "v 1 2 3\necho", 600, false},
         {"a.mtl", "newmtl wood\n", 0, true},
-        {"a.mtl", "# Zelkor material library\r\nnewmtl m0\r\nKa 0 0 0\r\nKd 1 1 1\r\nNs 10\r\n"
-                  "d 1\r\nmap_Kd wood.png\r\n", 0, true},
+        {"a.mtl",
+         "# Zelkor material library\r\nnewmtl m0\r\nKa 0 0 0\r\nKd 1 1 1\r\nNs 10\r\n"
+         "d 1\r\nmap_Kd wood.png\r\n",
+         0, true},
         {"a.mtl", "newmtl m\nkd 1 1 1\nMAP_KD t.png\nillum 2\n", 0, true},
         {"a.mtl", "# colours\necho hi\n", 0, false},
         {"a.gltf", "  {\"asset\":{}}", 0, true},
         {"a.gltf", "[1]", 0, false},
+        // A glTF file is a JSON object with an "asset" object among its members; other
+        // JSON is not one, and a member that lies past the head is not seen.
+        {"a.gltf", "{\n  \"asset\": {\"version\": \"2.0\", \"generator\": \"Zelkor\"},\n", 600,
+         true},
+        {"a.gltf", "\xEF\xBB\xBF{\"asset\":{\"version\":\"2.0\"}}", 0, true},
+        {"a.gltf", "{\"extras\":{\"a\":[1,\"}\\\"\",{\"b\":null}]},\"scene\":0,\"asset\":{}}", 0,
+         true},
+        {"a.gltf", "{\"not\":\"gltf\"}", 0, false},
+        {"a.gltf", "{}", 0, false},
+        {"a.gltf", "{\"asset\":\"2.0\"}", 0, false},
+        {"a.gltf", "{\"assets\":{}}", 0, false},
+        {"a.gltf", "{\"inner\":{\"asset\":{}}}", 0, false},
+        {"a.gltf", "{\"buffers\":[{\"uri\":\"data:", 5000, false},
+        {"a.gltf", "{\"asset\"", 600, false},
+        {"a.gltf", "{ asset: {} }", 0, false},
         {"a.glb", "glTF\x02", 0, true},
         {"a.gltf.bin", "\x01\x02", 0, false},
         {"a.gltf.bin", "", 0, true},
