@@ -454,10 +454,7 @@ std::string empty_drawing_reason(const CadDrawing& drawing) {
         }
         return why;
     }
-    if (!drawing.not_imported.empty()) {
-        return drawing.source_label +
-               " entities not imported (no Zelkor equivalent yet): " + drawing.not_imported;
-    }
+    if (!drawing.not_imported.empty()) return not_imported_text(drawing);
     std::string why = "the drawing has no lines, arcs, circles, polylines, splines or blocks "
                       "in model space";
     if (drawing.paper_space_entities > 0) {

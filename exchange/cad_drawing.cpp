@@ -41,6 +41,23 @@ void CadDrawing::add_warning(std::string message) {
     if (warnings.size() < kCadMaxWarnings) warnings.push_back(std::move(message));
 }
 
+std::uint64_t CadDrawing::note_not_imported(const std::map<std::string, std::uint64_t>& counts) {
+    std::uint64_t total = 0;
+    not_imported.clear();
+    for (const auto& [name, count] : counts) {
+        if (!not_imported.empty()) not_imported += ", ";
+        not_imported += std::to_string(count) + " " + name;
+        total += count;
+    }
+    if (!not_imported.empty()) add_warning(not_imported_text(*this) + ".");
+    return total;
+}
+
+std::string not_imported_text(const CadDrawing& drawing) {
+    return drawing.source_label +
+           " entities not imported (no Zelkor equivalent yet): " + drawing.not_imported;
+}
+
 std::int32_t CadDrawing::find_block(std::string_view name) const {
     auto lookup = [&]() -> std::int32_t {
         auto it = block_index_.find(std::string(name));

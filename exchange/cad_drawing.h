@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -134,6 +135,10 @@ struct CadDrawing {
 
     // Keeps the message while fewer than 32 are held; later ones are dropped silently.
     void add_warning(std::string message);
+    // Keeps COUNTS (type name -> entities) as what the reader did not import, "N TYPE" items
+    // in name order joined by ", ", and, when it names anything, says so in a warning:
+    // not_imported_text and a full stop. Returns the total count.
+    std::uint64_t note_not_imported(const std::map<std::string, std::uint64_t>& counts);
     // Index of the first block named exactly `name`, -1 when none.
     std::int32_t find_block(std::string_view name) const;
     // The block at a valid index (the caller checks the range).
@@ -177,6 +182,11 @@ void transform_cad_points(const Mat4& transform, const CadPolyline& polyline, st
 std::uint64_t add_cad_polylines(Mesh& mesh, const std::vector<CadPolyline>& polylines,
                                 const Mat4* transform = nullptr,
                                 std::uint64_t* out_of_range = nullptr);
+
+// "<source label> entities not imported (no Zelkor equivalent yet): <not_imported>", the one
+// wording of what a DXF or DWG reader passed over, in its warning and in the refusal of a
+// drawing that held nothing else.
+std::string not_imported_text(const CadDrawing& drawing);
 
 // Why a drawing that gave nothing to import was refused, from what the reader and the build
 // counted: the references dropped, the numbers left out, the paper-space entities, or what

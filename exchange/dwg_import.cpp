@@ -318,16 +318,9 @@ class DwgImport {
     }
 
     void summarise() {
-        std::string list;
-        for (const auto& [name, count] : not_imported_) {
-            if (!list.empty()) list += ", ";
-            list += std::to_string(count) + " " + name;
-            report_.not_imported_count += count;
-        }
-        report_.not_imported = list;
-        if (!list.empty()) {
-            drawing_.add_warning("DWG entities not imported (no Zelkor equivalent yet): " + list + ".");
-        }
+        // Kept in the drawing, so that a drawing holding nothing else is refused naming it.
+        report_.not_imported_count = drawing_.note_not_imported(not_imported_);
+        report_.not_imported = drawing_.not_imported;
     }
 
     std::string_view file_;

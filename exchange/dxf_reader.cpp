@@ -292,15 +292,7 @@ class DxfReader {
     }
 
     void summarise() {
-        std::string list;
-        for (const auto& [name, count] : not_imported_) {
-            if (!list.empty()) list += ", ";
-            list += std::to_string(count) + " " + name;
-        }
-        d_.not_imported = list;
-        if (!list.empty()) {
-            d_.add_warning("DXF entities not imported (no Zelkor equivalent yet): " + list + ".");
-        }
+        d_.note_not_imported(not_imported_);
         if (d_.paper_space_entities > 0) {
             d_.add_warning("DXF entities left in paper space: " +
                            std::to_string(d_.paper_space_entities) + ".");

@@ -198,6 +198,43 @@ TEST(DwgImport, PaperSpaceOnlyBuildsNothing) {
     EXPECT_EQ(mesh.count_alive_faces(), 0u);  // the build ran: the mesh was replaced
 }
 
+// A drawing that holds only entities the importer has no equivalent for is refused naming
+// them, in the words its DXF twin is refused in: "1 MTEXT", not a drawing without lines.
+TEST(DwgImport, ADrawingOfOnlyEntitiesNotImportedIsRefusedNamingThem) {
+    struct Case {
+        std::int32_t type;
+        const char* dxf_entity;
+        const char* named;
+    };
+    const Case cases[] = {{44, "MTEXT", "1 MTEXT"}, {27, "POINT", "1 POINT"}, {40, "RAY", "1 RAY"}};
+    for (const int r : kReleases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << r << " " << c.dxf_entity);
+            const DrawingParts parts = make_parts(
+                r, {block_header(r, 0x1F, u"*Model_Space"), other_entity(r, 0x30, c.type)}, 0);
+            Mesh mesh = test::unit_square();
+            DwgImportReport report;
+            EXPECT_FALSE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report));
+            EXPECT_EQ(
+                report.error,
+                std::string("DWG entities not imported (no Zelkor equivalent yet): ") + c.named);
+            EXPECT_EQ(report.not_imported, c.named);
+            EXPECT_EQ(report.not_imported_count, 1u);
+
+            CadDrawing dxf;
+            std::istringstream in(std::string("0\nSECTION\n2\nENTITIES\n0\n") + c.dxf_entity +
+                                  "\n8\n0\n0\nENDSEC\n0\nEOF\n");
+            read_dxf_drawing(in, dxf);
+            Mesh dxf_mesh;
+            EXPECT_FALSE(build_cad_drawing(dxf, dxf_mesh, nullptr));
+            EXPECT_EQ(
+                empty_drawing_reason(dxf),
+                std::string("DXF entities not imported (no Zelkor equivalent yet): ") + c.named);
+            EXPECT_EQ(report.error.substr(3), empty_drawing_reason(dxf).substr(3));
+        }
+    }
+}
+
 TEST(DwgImport, PlacementByOwner) {
     const int r = 2013;
     const DrawingParts parts = make_parts(

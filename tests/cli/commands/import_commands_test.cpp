@@ -715,16 +715,27 @@ TEST_F(ImportCommands, EveryRefusalNamesItsReasonAndWritesNothing) {
          "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n10\n0\n20\n0\n30\n0\n0\n3DFACE\n8\n0\n0\n"
          "SOLID\n8\n0\n0\nENDSEC\n0\nEOF\n",
          "DXF entities not imported (no Zelkor equivalent yet): 2 3DFACE, 1 SOLID"},
+        // A drawing of one MTEXT is refused naming it, in one wording for DXF and DWG.
+        {"import-dxf", "mtext.dxf", "0\nSECTION\n2\nENTITIES\n0\nMTEXT\n8\n0\n0\nENDSEC\n0\nEOF\n",
+         "DXF entities not imported (no Zelkor equivalent yet): 1 MTEXT"},
+        {"import-dwg", "mtext.dwg",
+         dwg_test::write_file(
+             dwg_test::make_parts(2018,
+                                  {dwg_test::block_header(2018, 0x1F, u"*Model_Space"),
+                                   dwg_test::other_entity(2018, 0x30, 44)},
+                                  0)),
+         "DWG entities not imported (no Zelkor equivalent yet): 1 MTEXT"},
     };
     for (const Case& c : cases) {
         write(c.file, c.bytes);
         const std::string out = std::string("out_") + c.file;
         const test::Run r = run({c.command, "--in", c.file, "--out", out});
-        const std::string word = std::string(c.command) == "import-obj"    ? "OBJ"
-                                 : std::string(c.command) == "import-ply"  ? "PLY"
-                                 : std::string(c.command) == "import-stl"  ? "STL"
-                                 : std::string(c.command) == "import-dxf"  ? "DXF"
-                                                                           : "glTF";
+        const std::string word = std::string(c.command) == "import-obj"   ? "OBJ"
+                                 : std::string(c.command) == "import-ply" ? "PLY"
+                                 : std::string(c.command) == "import-stl" ? "STL"
+                                 : std::string(c.command) == "import-dxf" ? "DXF"
+                                 : std::string(c.command) == "import-dwg" ? "DWG"
+                                                                          : "glTF";
         EXPECT_EQ(r.code, 1) << c.file;
         EXPECT_EQ(r.out, "") << c.file;
         EXPECT_EQ(r.err, "Failed to import " + word + " \"" + c.file + "\": " + c.reason + "\n")
