@@ -56,16 +56,16 @@ class DwgImport {
             // Every release names its class-numbered types through the class list, so the
             // not-imported summary of one drawing is the same whatever release it was saved in.
             const auto classes = sections_.find("AcDb:Classes");
-            classes_ = read_class_list(classes == sections_.end() ? std::string_view()
-                                                                  : std::string_view(classes->second),
-                                       0, release_);
+            classes_ = read_class_list(
+                classes == sections_.end() ? std::string_view() : std::string_view(classes->second),
+                0, release_, maintenance);
             map_ = read_object_map(handles->second, 0);
             data_ = objects->second;
         } else {
             const DwgLocatorSlots slots = read_dwg_locators(file_);
             const DwgLocatorSlot& h = slots.slots[0];
             if (std::uint64_t(h.seeker) + h.size <= file_.size()) header = file_.substr(h.seeker, h.size);
-            classes_ = read_class_list(file_, slots.slots[1].seeker, release_);
+            classes_ = read_class_list(file_, slots.slots[1].seeker, release_, maintenance);
             map_ = read_object_map(file_, slots.slots[2].seeker);
             data_ = file_;
         }

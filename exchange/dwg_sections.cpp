@@ -41,6 +41,10 @@ std::string dwg_unknown_tag_error(std::string_view tag) {
     return "not a DWG file (it does not start with an AutoCAD version tag)";
 }
 
+bool dwg_has_second_size_word(std::int32_t release, std::uint8_t maintenance_release) {
+    return (release >= 2010 && maintenance_release > 3) || release >= 2018;
+}
+
 DwgLocatorSlots read_dwg_locators(std::string_view file) {
     DwgLocatorSlots slots;
     std::uint32_t count = 0;
@@ -62,10 +66,17 @@ namespace {
 
 // The class records from R's position on, into CLASSES: from R2004 after the highest class
 // number, two RC and a bit; each record's texts are its own TVs before R2007 and TUs of STRINGS
-// (the section's string stream) after. The first record that fails to read, or whose number
-// lies outside 500 to 10000, ends the list.
+// (the section's string stream) after, and from R2004 each ends in five BL (the instance count,
+// the release and maintenance numbers that made the class, and two more). The first record
+// that fails to read, or whose number lies outside 500 to 10000, ends the list; LEFT, when
+// given, receives the bits after the last record stored.
 void read_class_records(DwgBitReader& r, DwgBitReader* strings, std::int32_t release,
-                        DwgClassMap& classes) {
+                        DwgClassMap& classes, DwgClassListEnd* left) {
+    const auto note_end = [&] {
+        if (left == nullptr) return;
+        left->record_bits = r.remaining();
+        left->string_bits = strings != nullptr ? strings->remaining() : 0;
+    };
     if (release >= 2004) {
         r.read_bitshort();
         r.read_raw_char();
@@ -73,6 +84,7 @@ void read_class_records(DwgBitReader& r, DwgBitReader* strings, std::int32_t rel
         r.read_bit();
         if (!r.ok || r.position >= r.end) return;
     }
+    note_end();
     while (classes.size() < 4096) {
         const std::int32_t number = r.read_bitshort();
         r.read_bitshort();
@@ -88,36 +100,37 @@ void read_class_records(DwgBitReader& r, DwgBitReader* strings, std::int32_t rel
         }
         r.read_bit();
         r.read_bitshort();
-        if (release >= 2007) {
-            r.read_bitlong();
-            r.read_bitshort();
-            r.read_bitshort();
-            r.read_bitlong();
-            r.read_bitlong();
-        } else if (release >= 2004) {
+        if (release >= 2004) {
             for (int i = 0; i < 5; ++i) r.read_bitlong();
         }
         if (!r.ok || (strings != nullptr && !strings->ok) || number < 500 || number > 10000) break;
         classes[number] = std::move(dxf_name);
+        note_end();
     }
 }
 
 }  // namespace
 
-DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release) {
+DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release,
+                            std::uint8_t maintenance_release, DwgClassListEnd* left) {
     DwgClassMap classes;
+    if (left != nullptr) *left = {std::uint64_t(bytes.size()) * 8, std::uint64_t(bytes.size()) * 8};
     if (release >= 2007) {
-        // After the sentinel and the byte size (and, from R2018, a second size word) an RL gives
-        // the data's size in bits; the names lie in a string stream at the data's end, as an
-        // object's do. The stream ends 160 bits past the section's start plus the bit size in
-        // R2007 and R2010 files, 192 bits past it from R2013 on.
-        const std::uint64_t size_word = start + 20 + (release >= 2018 ? 4 : 0);
+        // After the sentinel and the byte size (and, where the release carries one, the size's
+        // second word) an RL gives the data's size in bits; the names lie in a string stream
+        // that ends that many bits past the RL's own start in R2007 and R2010 files, and 192
+        // bits past the section's start from R2013 on (where the RL lies there but for a file
+        // of maintenance release 3 or less), as the DWG peer reads them.
+        const std::uint64_t size_word =
+            start + 20 + (dwg_has_second_size_word(release, maintenance_release) ? 4 : 0);
+        const std::uint64_t origin = release >= 2013 ? start * 8 + 192 : size_word * 8;
         std::uint32_t bit_size = 0;
-        if (bytes.size() < 24 || start > bytes.size() - 24 || !read_u32_le(bytes, size_word, bit_size)) {
+        if (start > bytes.size() || bytes.size() - start < 24 ||
+            !read_u32_le(bytes, size_word, bit_size)) {
             return classes;
         }
         const std::uint64_t limit = std::uint64_t(bytes.size()) * 8;
-        const std::uint64_t end_bit = start * 8 + (release >= 2013 ? 192 : 160) + bit_size;
+        const std::uint64_t end_bit = origin + bit_size;
         DwgBitReader strings;
         if (end_bit > limit ||
             !locate_dwg_string_stream(section_bytes_of(bytes), bytes.size(), end_bit, limit, strings)) {
@@ -125,7 +138,7 @@ DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::in
         }
         // The records end where their strings begin.
         DwgBitReader r(section_bytes_of(bytes), bytes.size(), (size_word + 4) * 8, strings.position);
-        read_class_records(r, &strings, release, classes);
+        read_class_records(r, &strings, release, classes, left);
         return classes;
     }
     std::uint32_t size = 0;
@@ -135,7 +148,7 @@ DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::in
     const std::uint64_t first = start + 20;
     const std::uint64_t last = std::min<std::uint64_t>(bytes.size(), first + size);
     DwgBitReader r(section_bytes_of(bytes), bytes.size(), first * 8, last * 8);
-    read_class_records(r, nullptr, release, classes);
+    read_class_records(r, nullptr, release, classes, left);
     return classes;
 }
 
@@ -276,8 +289,7 @@ void skip_header_variables(DwgBitReader& r, std::int32_t v) {
 std::int32_t read_header_insunits(std::string_view header, std::int32_t release,
                                   std::uint8_t maintenance_release) {
     if (release <= 14 || header.size() < 24) return 0;
-    const bool second_size = (release == 2010 && maintenance_release > 3) || release >= 2013;
-    const std::uint64_t start = second_size ? 24 : 20;
+    const std::uint64_t start = dwg_has_second_size_word(release, maintenance_release) ? 24 : 20;
     DwgBitReader r(section_bytes_of(header), header.size(), start * 8, std::uint64_t(header.size()) * 8);
     if (release >= 2007) r.read_raw_long();
     if (release >= 2013) r.read_bitlonglong();

@@ -44,9 +44,24 @@ std::string dwg_unknown_tag_error(std::string_view first_six_bytes);
 // The section locator records of an R13-R2000 file.
 DwgLocatorSlots read_dwg_locators(std::string_view file);
 
+// Whether the header and class sections carry a second 32-bit size word after their byte size:
+// R2010 and R2013 files of maintenance release 4 and later (every real save at hand), and every
+// R2018 file, whose byte 11 is 0.
+bool dwg_has_second_size_word(std::int32_t release, std::uint8_t maintenance_release);
+
+// Where a class list's walk stopped: the bits of its records and of its string stream (from
+// R2007) left after the last class it stored, both 0 when it read the section to its end (the
+// whole section's bits when it found no records).
+struct DwgClassListEnd {
+    std::uint64_t record_bits = 0;
+    std::uint64_t string_bits = 0;
+};
+
 // The class list whose section starts at byte `start`: number -> DXF name, as far as it reads.
 // Up to R2004 the texts are in the records; from R2007 they are in the section's string stream.
-DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release);
+// `left`, when given, receives where the walk stopped.
+DwgClassMap read_class_list(std::string_view bytes, std::uint64_t start, std::int32_t release,
+                            std::uint8_t maintenance_release, DwgClassListEnd* left = nullptr);
 DwgObjectMap read_object_map(std::string_view bytes, std::uint64_t start);
 // INSUNITS from the header section (0..24; 0 when absent, unreadable or out of range).
 std::int32_t read_header_insunits(std::string_view header, std::int32_t release,

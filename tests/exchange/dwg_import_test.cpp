@@ -11,6 +11,7 @@
 #include "core/mesh/mesh.h"
 #include "exchange/cad_build.h"
 #include "exchange/dwg_drawing.h"
+#include "exchange/dwg_real_saves.h"
 #include "exchange/dxf_reader.h"
 #include "exchange/exchange_fixtures.h"
 
@@ -296,6 +297,42 @@ TEST(DwgImport, ClassNumberedTypesInTheSummary) {
     ASSERT_TRUE(import_dwg_bytes(write_file(parts), mesh, nullptr, &report));
     EXPECT_EQ(report.not_imported, "1 IMAGE, 1 WIPEOUT");
     EXPECT_EQ(report.not_imported_count, 2u);
+}
+
+// Real saves of two drawings: every release's class list is read whole (from R2007 its records
+// and its string stream each to their exact end, whatever the maintenance words in the records),
+// so the note of what was not imported names in every release what the oldest save names,
+// the class-numbered tables, images, multileaders and wipeouts included.
+TEST(DwgRealSaves, EveryReleaseReadsItsWholeClassListAndNamesWhatItsOldestSaveNames) {
+    const std::vector<std::string> class_numbered[] = {
+        {"2 ACAD_TABLE", "1 IMAGE", "15 MULTILEADER", "1 WIPEOUT"},
+        {"1 ACAD_TABLE", "1 ARC_DIMENSION", "1 MULTILEADER", "2 WIPEOUT"}};
+    for (const RealSave& save : kRealSaves) {
+        SCOPED_TRACE(save.file);
+        const std::string bytes = test::read_bytes(real_save_path(save.file));
+        ASSERT_FALSE(bytes.empty());
+        DwgClassListEnd end;
+        EXPECT_EQ(real_save_classes(bytes, end).size(), save.classes);
+        if (save.release >= 2007) {
+            EXPECT_EQ(end.record_bits, 0u);
+            EXPECT_EQ(end.string_bits, 0u);
+        }
+        Mesh mesh;
+        DwgImportReport report;
+        ASSERT_TRUE(import_dwg(real_save_path(save.file), mesh, nullptr, &report)) << report.error;
+        EXPECT_EQ(report.release_text, std::to_string(save.release));
+        EXPECT_EQ(report.unreadable, 0u);
+        Mesh oldest_mesh;
+        DwgImportReport oldest;
+        ASSERT_TRUE(import_dwg(real_save_path(save.oldest), oldest_mesh, nullptr, &oldest));
+        EXPECT_EQ(report.not_imported, oldest.not_imported);
+        EXPECT_EQ(report.not_imported_count, oldest.not_imported_count);
+        const bool sample = std::string(save.file).starts_with("sample");
+        for (const std::string& item : class_numbered[sample ? 0 : 1]) {
+            EXPECT_NE((", " + report.not_imported + ",").find(", " + item + ","), std::string::npos)
+                << item << " in " << report.not_imported;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // DWG releases, section locators, class list, object map and the header's drawing units.
+#include "exchange/dwg_sections.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "exchange/dwg_bits.h"
-#include "exchange/dwg_sections.h"
 #include "exchange/dwg_writer.h"
 
 namespace zelkor {
@@ -66,13 +68,13 @@ TEST(DwgSections, ClassListStopsAtTheFirstNumberOutsideItsRange) {
     for (int release : {2000, 2004, 2007, 2010, 2013, 2018}) {
         const std::string list =
             encode_class_list({{500, "ACDBPLACEHOLDER"}, {600, "WIPEOUT"}, {499, "NOPE"}, {700, "LATER"}}, release);
-        const DwgClassMap map = read_class_list("xx" + list, 2, release);
+        const DwgClassMap map = read_class_list("xx" + list, 2, release, 0);
         ASSERT_EQ(map.size(), 2u) << release;
         EXPECT_EQ(map.at(600), "WIPEOUT");
         EXPECT_EQ(map.at(500), "ACDBPLACEHOLDER");
     }
-    EXPECT_TRUE(read_class_list(std::string(19, '\0'), 0, 2000).empty());
-    EXPECT_TRUE(read_class_list(encode_class_list({{10001, "BIG"}}, 2000), 0, 2000).empty());
+    EXPECT_TRUE(read_class_list(std::string(19, '\0'), 0, 2000, 0).empty());
+    EXPECT_TRUE(read_class_list(encode_class_list({{10001, "BIG"}}, 2000), 0, 2000, 0).empty());
 }
 
 // From R2007 the names lie in the section's string stream, found from the data's bit size: a
@@ -82,22 +84,57 @@ TEST(DwgSections, ClassNamesOfLaterReleasesComeFromTheStringStream) {
     for (int release : {2007, 2010, 2013, 2018}) {
         SCOPED_TRACE(release);
         const std::string list = encode_class_list({{500, "WIPEOUT"}, {501, "IMAGE"}}, release);
-        const DwgClassMap map = read_class_list(list, 0, release);
+        const DwgClassMap map = read_class_list(list, 0, release, 0);
         ASSERT_EQ(map.size(), 2u);
         EXPECT_EQ(map.at(501), "IMAGE");
-        // The flag is the bit before the stream's end, which the bit size gives.
+        // The flag is the bit before the stream's end, which the bit size gives: counted from
+        // its own word in R2007 and R2010 files, from bit 192 of the section from R2013 on.
         const std::size_t size_at = release >= 2018 ? 24 : 20;
         std::uint32_t bit_size = 0;
         ASSERT_TRUE(read_u32_le(list, size_at, bit_size));
-        const std::uint64_t flag = (release >= 2013 ? 192 : 160) + std::uint64_t(bit_size) - 1;
+        const std::uint64_t origin = release >= 2013 ? 192 : size_at * 8;
+        const std::uint64_t flag = origin + std::uint64_t(bit_size) - 1;
         ASSERT_NE(list[flag / 8] & (0x80 >> (flag % 8)), 0);
         std::string no_strings = list;
         no_strings[flag / 8] = static_cast<char>(no_strings[flag / 8] & ~(0x80 >> (flag % 8)));
-        EXPECT_TRUE(read_class_list(no_strings, 0, release).empty());
+        EXPECT_TRUE(read_class_list(no_strings, 0, release, 0).empty());
         std::string past = list;
         past[size_at + 3] = '\x7F';
-        EXPECT_TRUE(read_class_list(past, 0, release).empty());
-        EXPECT_TRUE(read_class_list(list, 0, 2004).empty());
+        EXPECT_TRUE(read_class_list(past, 0, release, 0).empty());
+        EXPECT_TRUE(read_class_list(list, 0, 2004, 0).empty());
+    }
+}
+
+// The class section's layout by release: the size's second word in R2010 and R2013 files of
+// maintenance release 4 on and in every R2018 file, and records that end in five BL from
+// R2004, whose maintenance word can pass 255 (read as a short, its BL code would be taken for
+// the short's own and the list would fall out of step with every record after it). A file read
+// with the other layout of the second word finds no class.
+TEST(DwgSections, ClassListLayoutOfEveryReleaseFromR2004) {
+    struct Case {
+        int release;
+        std::uint8_t maintenance;
+        bool second_word;
+    };
+    const Case cases[] = {{2004, 0, false}, {2007, 0, false},  {2007, 9, false},
+                          {2010, 0, false}, {2010, 3, false},  {2010, 4, true},
+                          {2013, 3, false}, {2013, 125, true}, {2018, 0, true}};
+    const std::vector<ClassSpec> classes{
+        {500, "ACDBPLACEHOLDER"}, {501, "WIPEOUT"}, {502, "MULTILEADER"}, {503, "ACAD_TABLE"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.release << " maintenance " << int(c.maintenance));
+        EXPECT_EQ(dwg_has_second_size_word(c.release, c.maintenance), c.second_word);
+        for (const std::uint32_t word : {0u, 255u, 256u, 329u, 70000u}) {
+            const std::string list = encode_class_list(classes, c.release, c.maintenance, word);
+            const DwgClassMap map = read_class_list(list, 0, c.release, c.maintenance);
+            ASSERT_EQ(map.size(), 4u) << word;
+            EXPECT_EQ(map.at(503), "ACAD_TABLE") << word;
+        }
+        if (c.release >= 2010 && c.release < 2018) {
+            const std::string list = encode_class_list(classes, c.release, c.maintenance);
+            const std::uint8_t other = c.second_word ? 0 : 4;
+            EXPECT_TRUE(read_class_list(list, 0, c.release, other).empty());
+        }
     }
 }
 
@@ -148,9 +185,11 @@ TEST(DwgSections, HeaderUnitsForEveryRelease) {
         EXPECT_EQ(read_header_insunits(encode_header(release, 24), release, 0), 24) << release;
         EXPECT_EQ(read_header_insunits(encode_header(release, 25), release, 0), 0) << release;
     }
-    // An R2010 file of maintenance release 4 and later has a second size word.
-    EXPECT_EQ(read_header_insunits(encode_header(2010, 6, 4), 2010, 4), 6);
-    EXPECT_NE(read_header_insunits(encode_header(2010, 6, 4), 2010, 0), 6);
+    // R2010 and R2013 files of maintenance release 4 and later have a second size word.
+    for (int release : {2010, 2013}) {
+        EXPECT_EQ(read_header_insunits(encode_header(release, 6, 4), release, 4), 6) << release;
+        EXPECT_NE(read_header_insunits(encode_header(release, 6, 4), release, 0), 6) << release;
+    }
     EXPECT_EQ(read_header_insunits(encode_header(2000, 4), 14, 0), 0);
     EXPECT_EQ(read_header_insunits(encode_header(2000, 4), 13, 0), 0);
     EXPECT_EQ(read_header_insunits(std::string(23, '\0'), 2000, 0), 0);

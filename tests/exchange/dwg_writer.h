@@ -403,9 +403,14 @@ inline const std::string kClassSentinel("\x8D\xA1\xC4\xB8\xC4\xA9\xF8\xC5\xC0\xD
 inline const std::string kClassEndSentinel("\x72\x5E\x3B\x47\x3B\x56\x07\x3A\x3F\x23\x0B\xA0\x18\x30\x49\x75", 16);
 
 // The class section. From R2007 the texts go to a string stream at the data's end and an RL
-// gives the data's bit size (after a second size word in R2018); the stream ends 160 bits past
-// the section's start plus that size in R2007 and R2010 files, 192 bits from R2013 on.
-inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int release) {
+// gives the data's bit size after the byte size and, where the release carries one, the size's
+// second word: the stream ends that many bits past the RL's start in R2007 and R2010 files and
+// 192 bits past the section's start from R2013 on. From R2004 each record ends in five BL: the
+// instance count, the release and maintenance numbers that made the class (the maintenance
+// number, given here as `maintenance_word`, can pass 255) and two zeros.
+inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int release,
+                                     std::uint8_t maintenance = 0,
+                                     std::uint32_t maintenance_word = 0) {
     BitWriter w;
     BitWriter strings;
     const auto text = [&](const std::string& t) {
@@ -429,14 +434,12 @@ inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int 
         text(c.dxf_name);
         w.bit(0);
         w.bs(0x1F2);
-        if (release >= 2007) {
+        if (release >= 2004) {
             w.bl(1);
-            w.bs(31);
-            w.bs(0);
+            w.bl(31);
+            w.bl(maintenance_word);
             w.bl(0);
             w.bl(0);
-        } else if (release >= 2004) {
-            for (int i = 0; i < 5; ++i) w.bl(i == 0 ? 1 : 0);
         }
     }
     std::string out = kClassSentinel;
@@ -444,13 +447,12 @@ inline std::string encode_class_list(const std::vector<ClassSpec>& classes, int 
         w.append(strings);
         w.rs(static_cast<std::uint16_t>(strings.bits));
         w.bit(1);
-        const bool high_word = release >= 2018;
+        const bool second_word = dwg_has_second_size_word(release, maintenance);
         put_u32(out, static_cast<std::uint32_t>(w.bytes.size() + 4));
-        if (high_word) put_u32(out, 0);
-        // From the section's start, the data begins at bit 192 (224 with the second word).
-        const std::uint64_t data_at = high_word ? 224 : 192;
-        const std::uint64_t stream_origin = release >= 2013 ? 192 : 160;
-        put_u32(out, static_cast<std::uint32_t>(data_at + w.bits - stream_origin));
+        if (second_word) put_u32(out, 0);
+        const std::uint64_t size_word = second_word ? 24 : 20;
+        const std::uint64_t origin = release >= 2013 ? 192 : size_word * 8;
+        put_u32(out, static_cast<std::uint32_t>((size_word + 4) * 8 + w.bits - origin));
     } else {
         put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
     }
@@ -572,7 +574,7 @@ inline std::string encode_header(int release, std::uint16_t insunits, std::uint8
     std::string out = kSentinel;
     put_u32(out, static_cast<std::uint32_t>(w.bytes.size()));
     // The high word of the size; the variables follow it.
-    if ((release == 2010 && maintenance > 3) || release >= 2013) put_u32(out, 0);
+    if (dwg_has_second_size_word(release, maintenance)) put_u32(out, 0);
     out.append(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size());
     put_u16(out, 0);
     out += kSentinel;
@@ -609,7 +611,7 @@ inline DrawingParts make_parts(int release, const std::vector<ObjectSpec>& objec
     p.release = release;
     p.maintenance = maintenance;
     p.header = encode_header(release, insunits, maintenance);
-    p.classes = encode_class_list(classes, release);
+    p.classes = encode_class_list(classes, release, maintenance);
     for (const ObjectSpec& o : objects) {
         p.offsets[o.handle] = static_cast<std::int64_t>(p.objects.size());
         p.objects += encode_object(o, release);
@@ -811,8 +813,11 @@ inline std::string write_2004_container(int release, const std::vector<Section20
                                         const Options2004& options = {}, std::uint8_t maintenance = 0) {
     std::string file(0x100, '\0');
     std::memcpy(file.data(), release_tag(release), 6);
+    // The maintenance release in byte 11, where the importer reads it, and in byte 18, where
+    // the DWG peer does (real saves of R2010 and R2013 have numbers above 3 in both).
     file[11] = static_cast<char>(maintenance);
     file[12] = 3;
+    file[18] = static_cast<char>(maintenance);
     // Pages: (number, size) in file order from 0x100.
     std::vector<std::pair<std::int32_t, std::uint32_t>> page_map;
     std::int32_t next_page = 1;
