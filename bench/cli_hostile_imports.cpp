@@ -6,6 +6,8 @@
 // that memory beyond an import of one triangle (the program's own), in all and per byte of
 // input. A 1000 x 1000 and a 1999 x 1999 array (154 bytes) are within the placement budget and
 // build their instances up to the instance budget (500,000): the peak stays under a gigabyte.
+// Block copies of millions of triangles have their preview counted, and skipped, before a copy
+// is drawn.
 // The machine is shared with other builds: compare ratios from one sitting.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench/scratch_folder.h"
+#include "tests/support/block_copies_dxf.h"
 
 extern char** environ;
 
@@ -205,6 +208,26 @@ void BM_ImportDxfNestedArray(benchmark::State& state) {
 BENCHMARK(BM_ImportDxfNestedArray)
     ->Arg(300)
     ->Arg(1500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Block copies whose preview is counted before a copy is drawn: 0, 3,000 copies of a block of
+// 50 x 50 closed squares (15,000,000 triangles, picture skipped); 1, 1,700 copies of a closed
+// 10,000-point ring (16,996,600 triangles, skipped); 2, 380 copies of the squares (1,900,000
+// triangles, 1,895,000 beyond the block's own, within the limit: the picture is drawn).
+void BM_ImportDxfBlockCopies(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const std::string body =
+        kind == 1 ? test::ring_entity(10000) : test::square_grid_entities(50, 50);
+    const int copies = kind == 0 ? 3000 : kind == 1 ? 1700 : 380;
+    const std::string file = "copies_kind" + std::to_string(kind) + ".dxf";
+    run_import(state, "import-dxf", file,
+               write_file(file, test::block_copies_dxf(body, copies, kind == 1 ? 25.0 : 60.0)), 0);
+}
+BENCHMARK(BM_ImportDxfBlockCopies)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

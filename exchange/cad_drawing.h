@@ -81,7 +81,7 @@ inline constexpr std::uint64_t kCadInstanceBudget = 500000;
 
 // Points that the component instances of one import show in the model between them (each
 // instance its definition's points). They share one mesh, but the model is still drawn and
-// counted whole (the console flattens it for its preview), so an INSERT array of a large block
+// counted whole (the exports and renders flatten it), so an INSERT array of a large block
 // would otherwise ask for billions of points from a file of a few megabytes; a drawing that
 // asks for more is refused before anything is placed. The bound is the one every import's
 // placed faces and a glTF scene's placed vertices keep.

@@ -2,7 +2,8 @@
 // model and a preview picture into the output folder and prints a short report; a failed
 // folder, model or picture write is reported and ends the command with exit code 1. Cost: the
 // importer's, one native write and one 1280 x 720 ray-cast (skipped above 2,000,000 placed
-// faces of a COLLADA import).
+// faces of a COLLADA import, and for a drawing whose block copies would draw more than
+// 2,000,000 triangles beyond the model's own, counted before anything is drawn).
 #include "cli/commands/import_commands.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/commands/render_outputs.h"
@@ -35,6 +37,8 @@ namespace {
 
 constexpr std::int32_t kImportPreviewWidth = 1280;
 constexpr std::int32_t kImportPreviewHeight = 720;
+// The most faces a COLLADA import may place for its preview to be drawn, and the most
+// triangles a drawing's block copies may add to it beyond those the model holds.
 constexpr std::uint64_t kBeautyFaceLimit = 2000000;
 
 std::string lower_ascii(std::string s) {
@@ -65,11 +69,11 @@ constexpr std::uint64_t kPreviewWorkLimit = 50000000;
 enum class Preview { kDrawn, kSkipped, kFailed };
 
 // Draws the preview with RENDER (a call taking the settings and filling an Image) under the
-// work limit, before anything is written. kFailed comes after "Failed to import <word> <in>:
-// the preview picture could not be drawn"; kSkipped when the limit was passed.
+// work limit, before anything is written: kSkipped when the limit was passed, kFailed when the
+// picture could not be drawn (the caller says what that means for its import).
 template <class Render>
-Preview draw_preview(Image& image, const char* word, const std::filesystem::path& in,
-                     const Camera& camera, const MaterialLibrary& materials, Render&& render) {
+Preview draw_preview(Image& image, const Camera& camera, const MaterialLibrary& materials,
+                     Render&& render) {
     RenderBudget budget(kPreviewWorkLimit);
     RaycastSettings settings = preview_settings(camera, materials);
     settings.budget = &budget;
@@ -81,9 +85,14 @@ Preview draw_preview(Image& image, const char* word, const std::filesystem::path
     }
     if (ok) return Preview::kDrawn;
     if (budget.exceeded.load()) return Preview::kSkipped;
+    return Preview::kFailed;
+}
+
+// "Failed to import <word> <in>: the preview picture could not be drawn", for the imports
+// whose picture is part of what they promise.
+void report_preview_failure(const char* word, const std::filesystem::path& in) {
     std::cerr << "Failed to import " << word << " " << quoted_path(in)
               << ": the preview picture could not be drawn\n";
-    return Preview::kFailed;
 }
 
 void print_preview_skipped() {
@@ -218,12 +227,14 @@ int import_mesh_file(const std::filesystem::path& in, const std::filesystem::pat
         }
         Image preview;
         const Preview drawn = draw_preview(
-            preview, word, in, camera, materials,
-            [&](const RaycastSettings& settings, Image& image) {
+            preview, camera, materials, [&](const RaycastSettings& settings, Image& image) {
                 return raycast_mesh_image(settings, image, model, kImportPreviewWidth, kImportPreviewHeight,
                                           1.0f);
             });
-        if (drawn == Preview::kFailed) return 1;  // the maker is joined on the way out
+        if (drawn == Preview::kFailed) {
+            report_preview_failure(word, in);
+            return 1;  // the maker is joined on the way out
+        }
         beauty = drawn == Preview::kDrawn;
         // The report's face count is taken on a thread of its own while the picture's file is
         // written and committed and the model's finished: both wait on the disk more than
@@ -315,6 +326,37 @@ Camera drawing_preview_camera(const Document& doc) {
         }
     }
     return import_preview_camera_for_box(any, box);
+}
+
+// The triangles a preview of the document draws, counted from its meshes and their placements
+// without gathering one: each shown face gives its corners less two (what the ray-caster cuts
+// it into), each mesh is counted once and added per placement.
+struct PreviewTriangles {
+    std::uint64_t placed = 0;  // every placement's, copies included (never fewer than own)
+    std::uint64_t own = 0;     // each mesh's once: those the model itself holds
+};
+
+PreviewTriangles count_preview_triangles(const Document& doc) {
+    std::vector<VisibleMesh> shown;
+    doc.collect_visible_meshes(shown);
+    std::unordered_map<const Mesh*, std::uint64_t> per_mesh;
+    PreviewTriangles n;
+    for (const VisibleMesh& item : shown) {
+        if (item.mesh == nullptr) continue;
+        const auto [it, fresh] = per_mesh.try_emplace(item.mesh, 0);
+        if (fresh) {
+            const Mesh& mesh = *item.mesh;
+            for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
+                const Face& face = mesh.faces()[f];
+                if (!face.alive || !face.visible) continue;
+                const std::size_t corners = mesh.face_ring_length(f);
+                if (corners >= 3) it->second += corners - 2;
+            }
+            n.own += it->second;
+        }
+        n.placed += it->second;
+    }
+    return n;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -443,12 +485,14 @@ int cmd_import_dae(const std::filesystem::path& in, const std::filesystem::path&
     if (few_faces) {
         Image preview;
         const Preview drawn = draw_preview(
-            preview, "COLLADA", in, camera, materials,
-            [&](const RaycastSettings& settings, Image& image) {
+            preview, camera, materials, [&](const RaycastSettings& settings, Image& image) {
                 return raycast_image(settings, image, doc, nullptr, kImportPreviewWidth, kImportPreviewHeight,
                                      1.0f);
             });
-        if (drawn == Preview::kFailed) return 1;
+        if (drawn == Preview::kFailed) {
+            report_preview_failure("COLLADA", in);
+            return 1;
+        }
         beauty = drawn == Preview::kDrawn;
         if (beauty && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     }
@@ -535,39 +579,52 @@ int import_cad_file(const std::filesystem::path& in, const std::filesystem::path
     const MaterialLibrary materials = default_material_library();
     doc.root()->mesh = std::move(mesh);
     const Mesh& model = doc.root()->mesh;
-    Mesh world;
-    doc.flatten_world(world);
     const Camera camera = drawing_preview_camera(doc);
     doc.add_scene(camera_scene("Main", camera));
     const char* word = dwg ? "DWG" : "DXF";
-    // The preview is drawn before anything is written, the model written last.
+    // The preview never decides whether the model is written. Its work is counted from the
+    // meshes and their placements before anything is gathered: a picture whose block copies
+    // would draw more triangles beyond the model's own than the copy limit is skipped without
+    // drawing a copy, so that it holds at most that many more than the model; one past the
+    // ray-test limit, or one that cannot be drawn (memory run out), is skipped too, and the
+    // model is written all the same.
+    const PreviewTriangles triangles = count_preview_triangles(doc);
     Image preview;
-    const bool has_faces = world.count_alive_faces() > 0;
-    bool pictured = false;
-    if (has_faces) {
-        const Preview drawn = draw_preview(
-            preview, word, in, camera, materials,
-            [&](const RaycastSettings& settings, Image& image) {
-                return raycast_mesh_image(settings, image, world, kImportPreviewWidth, kImportPreviewHeight,
-                                          1.0f);
+    Preview drawn = Preview::kSkipped;
+    const std::uint64_t copied = triangles.placed - triangles.own;
+    const bool copies_within = copied <= kBeautyFaceLimit;
+    if (triangles.placed > 0 && copies_within) {
+        drawn = draw_preview(
+            preview, camera, materials, [&](const RaycastSettings& settings, Image& image) {
+                return raycast_image(settings, image, doc, nullptr, kImportPreviewWidth,
+                                     kImportPreviewHeight, 1.0f);
             });
-        if (drawn == Preview::kFailed) return 1;
-        pictured = drawn == Preview::kDrawn;
     }
+    const bool pictured = drawn == Preview::kDrawn;
+    if (!pictured) preview.release();
     if (!make_output_folder(out)) return 1;
     if (pictured && !write_preview(out / "import_beauty.bmp", preview)) return 1;
     if (!save_import(out / "import.zelk", doc, materials, model)) return 1;
-    if (pictured) {
-        std::cout << "Wrote " << word << " import (.zelk + beauty) to " << quoted_path(out) << "\n";
-    } else if (has_faces) {
-        print_preview_skipped();
-        std::cout << "Wrote " << word << " import (.zelk) to " << quoted_path(out) << "\n";
-    } else {
+    if (triangles.placed == 0) {
         std::cout << "Wrote " << word << " import (guides-only mesh) to " << quoted_path(out)
                   << "\n";
+    } else {
+        if (!copies_within) {
+            std::cout << "  beauty render skipped: block copies would draw "
+                      << grouped_number(copied) << " triangles beyond the model's own "
+                      << grouped_number(triangles.own) << ", more than "
+                      << grouped_number(kBeautyFaceLimit) << " (open import.zelk in the app)\n";
+        } else if (drawn == Preview::kFailed) {
+            std::cout
+                << "  beauty render skipped: the picture could not be drawn (open import.zelk "
+                   "in the app)\n";
+        } else if (drawn == Preview::kSkipped) {
+            print_preview_skipped();
+        }
+        std::cout << "Wrote " << word << " import (.zelk" << (pictured ? " + beauty" : "")
+                  << ") to " << quoted_path(out) << "\n";
     }
-    // The faces the saved model shows, n-gons whole (the flattened world splits them into
-    // triangles for the picture).
+    // The faces the saved model shows, n-gons whole (the picture splits them into triangles).
     std::cout << "  faces=" << shown_face_count(doc) << " guides=" << model.guides().size()
               << " curves=" << model.count_alive_curves() << "\n"
               << "  blocks=" << cad.blocks_defined << " instances=" << doc.count_instances()

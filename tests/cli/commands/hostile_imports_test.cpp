@@ -19,6 +19,7 @@
 #include "exchange/exchange_fixtures.h"
 #include "exchange/gltf_fixture.h"
 #include "exchange/import_report.h"
+#include "support/block_copies_dxf.h"
 
 namespace zelkor {
 namespace {
@@ -310,6 +311,79 @@ TEST_F(HostileImports, PreviewsOfPilesAndFansStayBounded) {
         << fan.out;
     EXPECT_TRUE(fs::exists(dir_ / "fan/import.zelk"));
     EXPECT_FALSE(fs::exists(dir_ / "fan/import_beauty.bmp"));
+}
+
+// A drawing's preview never decides whether its model is written, and its work is counted from
+// the definitions and their instances before anything is drawn: block copies that would add
+// millions of triangles (3,000 copies of 2,500 closed squares; 1,700 of a closed 10,000-point
+// ring, whose copies the old flattening took 6 GB for) are imported under the 4 GB bound with
+// their picture skipped and a line saying why, as is a ring whose fan would take too many ray
+// tests; the model keeps its one definition and every instance.
+TEST_F(HostileImports, DrawingPreviewsAreCountedBeforeTheCopiesAreDrawn) {
+    write("squares.dxf", test::block_copies_dxf(test::square_grid_entities(50, 50), 3000, 60.0));
+    write("rings.dxf", test::block_copies_dxf(test::ring_entity(10000), 1700, 25.0));
+    write("fan.dxf", test::block_copies_dxf("", 0, 1.0, test::ring_entity(20000)));
+    const struct {
+        const char* file;
+        const char* skipped;
+        const char* counts;
+    } cases[] = {
+        {"squares.dxf",
+         "block copies would draw 14,995,000 triangles beyond the model's own 5,000, more than "
+         "2,000,000",
+         "  faces=7500000 guides=0 curves=0\n  blocks=1 instances=3000 definitions=1 splines=0\n"},
+        {"rings.dxf",
+         "block copies would draw 16,986,602 triangles beyond the model's own 9,998, more than "
+         "2,000,000",
+         "  faces=16996600 guides=0 curves=0\n  blocks=1 instances=1700 definitions=1 splines=0\n"},
+        {"fan.dxf", "the picture would take more than 50,000,000 ray tests",
+         "  faces=19998 guides=0 curves=0\n  blocks=1 instances=0 definitions=0 splines=0\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = std::string("out_") + c.file;
+        const test::Run r = run({"import-dxf", "--in", c.file, "--out", out});
+        ASSERT_EQ(r.code, 0) << c.file << " signal " << r.signal << " " << r.err;
+        EXPECT_EQ(r.err, "") << c.file;
+        EXPECT_EQ(r.out.rfind("  beauty render skipped: " + std::string(c.skipped) +
+                                  " (open import.zelk in the app)\nWrote DXF import (.zelk) to \"" +
+                                  out + "\"\n" + c.counts,
+                              0),
+                  0u)
+            << r.out;
+        EXPECT_FALSE(fs::exists(dir_ / out / "import_beauty.bmp")) << c.file;
+        Document doc;
+        MaterialLibrary lib;
+        Mesh mesh;
+        ASSERT_TRUE(read_native_model_file((dir_ / out / "import.zelk").string(), doc, lib, mesh,
+                                           nullptr, true))
+            << c.file;
+        EXPECT_EQ(doc.count_instances(), c.file == std::string("fan.dxf")     ? 0u
+                                         : c.file == std::string("rings.dxf") ? 1700u
+                                                                              : 3000u);
+    }
+}
+
+// Block copies may add up to 2,000,000 triangles to a preview beyond those the model holds:
+// 1,001 placements of a block of 1,000 closed squares (2,000 triangles, drawn once as the
+// model's own) get their picture, 1,002 are saved without one.
+TEST_F(HostileImports, BlockCopiesDrawTheirPictureUpToTheLimit) {
+    const std::string block = test::square_grid_entities(40, 25);
+    for (const int copies : {1001, 1002}) {
+        SCOPED_TRACE(copies);
+        const std::string name = "copies" + std::to_string(copies);
+        write(name + ".dxf", test::block_copies_dxf(block, copies, 50.0));
+        const test::Run r = run({"import-dxf", "--in", name + ".dxf", "--out", name});
+        ASSERT_EQ(r.code, 0) << r.err << " signal " << r.signal;
+        const bool drawn = copies == 1001;
+        EXPECT_EQ(fs::exists(dir_ / name / "import_beauty.bmp"), drawn);
+        EXPECT_TRUE(fs::exists(dir_ / name / "import.zelk"));
+        EXPECT_EQ(r.out.find(drawn ? "Wrote DXF import (.zelk + beauty) to"
+                                   : "  beauty render skipped: block copies would draw 2,002,000 "
+                                     "triangles beyond the model's own 2,000, more than 2,000,000 "
+                                     "(open import.zelk in the app)\nWrote DXF import (.zelk) to"),
+                  0u)
+            << r.out;
+    }
 }
 
 // A failed import writes nothing and leaves an earlier import.zelk and picture whole.
