@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "core/mesh/bulk_build.h"
 #include "core/persist/number_text.h"
 #include "exchange/import_finish.h"
+#include "exchange/import_report.h"
 #include "platform/files.h"
 
 namespace zelkor {
@@ -189,6 +191,137 @@ std::string not_stl_line_text(std::uint64_t number, std::string_view line) {
         word += c >= 0x20 && c < 0x7F ? c : '?';
     }
     return "line " + std::to_string(number) + " is not STL (it begins \"" + word + "\")";
+}
+
+bool is_stl_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// True when the number word WORD (an optional sign, digits with an optional point, an optional
+// exponent) is 10 or more in magnitude: the decimal exponent of its first digit that is not 0,
+// with its exponent's, lies above 0 (WORD is known to be a number, and far from 1).
+bool at_least_ten(std::string_view word) {
+    std::size_t i = 0;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+    std::int64_t whole_digits = 0;       // from the first that is not 0, before the point
+    std::int64_t zeros_after_point = 0;  // before the first that is not 0
+    bool point = false;
+    bool found = false;
+    for (; i < word.size() && word[i] != 'e' && word[i] != 'E'; ++i) {
+        if (word[i] == '.') {
+            point = true;
+        } else if (found || word[i] != '0') {
+            found = true;
+            if (!point) ++whole_digits;
+        } else if (point) {
+            ++zeros_after_point;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (i < word.size()) {
+        ++i;
+        const bool negative = i < word.size() && word[i] == '-';
+        if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+        for (; i < word.size(); ++i)
+            exponent = std::min<std::int64_t>(exponent * 10 + (word[i] - '0'), 1 << 30);
+        if (negative) exponent = -exponent;
+    }
+    if (!found) return false;
+    return (whole_digits > 0 ? whole_digits - 1 : -(zeros_after_point + 1)) + exponent > 0;
+}
+
+// The value of the number word [FIRST, STOP) that from_chars found past the float range:
+// the largest float of its sign when it is too large (beyond the model's range: its facet is
+// dropped and counted), its nearest float (maybe zero) when it is too small.
+[[gnu::noinline, gnu::cold]] float coordinate_past_float_range(const char* first,
+                                                               const char* stop) {
+    double wide = 0.0;
+    const auto read = std::from_chars(first, stop, wide, std::chars_format::general);
+    const bool negative = *first == '-';
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    if (read.ec == std::errc{}) {
+        if (std::fabs(wide) > kLargest) return negative ? -kLargest : kLargest;
+        return static_cast<float>(wide);
+    }
+    if (at_least_ten(std::string_view(first, static_cast<std::size_t>(stop - first)))) {
+        return negative ? -kLargest : kLargest;
+    }
+    return negative ? -0.0f : 0.0f;
+}
+
+// The coordinate at P (blanks skipped first) into OUT; the end of its word, or null when the
+// word there is no number: only a whole word of an optional sign, digits with an optional
+// point and an optional exponent is one (not "nan" or "inf"). A plus sign is a number's own in
+// text a stream wrote, though from_chars takes none. A number past the float range reads as
+// coordinate_past_float_range gives it.
+[[gnu::always_inline]] inline const char* read_coordinate(const char* p, const char* end,
+                                                          float& out) {
+    while (p != end && is_stl_blank(*p)) ++p;
+    const char* first = p;
+    if (first != end && *first == '+') {
+        ++first;
+        if (first != end && *first == '-') return nullptr;
+    }
+    float value = 0.0f;
+    const auto [stop, ec] = std::from_chars(first, end, value, std::chars_format::general);
+    if (stop == first || (stop != end && !is_stl_blank(*stop))) return nullptr;
+    if (ec != std::errc{}) [[unlikely]] {
+        out = coordinate_past_float_range(first, stop);
+        return stop;
+    }
+    if (!std::isfinite(value)) return nullptr;
+    out = value;
+    return stop;
+}
+
+// Why the vertex line TEXT (after its keyword) does not hold three numbers ("the vertex's y
+// \"x\" is not a number", "the vertex has 2 numbers, not 3").
+[[gnu::noinline, gnu::cold]] std::string vertex_fault(std::string_view text) {
+    static constexpr const char* kAxes[] = {"x", "y", "z"};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int c = 0; c < 3; ++c) {
+        float ignored = 0.0f;
+        if (const char* next = read_coordinate(p, end, ignored); next != nullptr) {
+            p = next;
+            continue;
+        }
+        while (p != end && is_stl_blank(*p)) ++p;
+        if (p == end) {
+            return c == 0 ? std::string("the vertex has no numbers")
+                          : "the vertex has " + std::to_string(c) +
+                                (c == 1 ? " number" : " numbers") + ", not 3";
+        }
+        const char* stop = p;
+        while (stop != end && !is_stl_blank(*stop)) ++stop;
+        return std::string("the vertex's ") + kAxes[c] + " " +
+               quote_clip(std::string_view(p, static_cast<std::size_t>(stop - p))) +
+               " is not a number";
+    }
+    return {};
+}
+
+// The three coordinates of a vertex line's TEXT (after its keyword) into P; false with WHY
+// when one is missing or a word is no number.
+bool read_vertex(std::string_view text, Vec3& p, std::string& why) {
+    const char* const end = text.data() + text.size();
+    const char* at = read_coordinate(text.data(), end, p.x);
+    if (at != nullptr) at = read_coordinate(at, end, p.y);
+    if (at != nullptr) at = read_coordinate(at, end, p.z);
+    if (at != nullptr) return true;
+    why = vertex_fault(text);
+    return false;
+}
+
+// "2 facets dropped: other than three vertices (the first, at line 9, has 4)" for COUNT facets,
+// the first at line LINE with HELD vertices.
+std::string odd_facets_note(std::uint64_t count, std::uint64_t line, std::size_t held) {
+    const std::string has = held == 0 ? "none" : std::to_string(held);
+    return grouped_number(count) + (count == 1 ? " facet" : " facets") +
+           " dropped: other than three vertices (" +
+           (count == 1 ? "the one at line " + std::to_string(line) + " has " + has
+                       : "the first, at line " + std::to_string(line) + ", has " + has) +
+           ")";
 }
 
 }  // namespace
@@ -488,9 +621,9 @@ bool read_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report,
 }
 
 // The ASCII reader's corners and triangles, as read_stl_binary gives them. TEXTUAL (when given)
-// is set when the file reads as a text STL: no zero byte in it, and it opens with "solid" or
-// holds a "facet" line. Lines of other words are passed over; when no triangle is left, the
-// first of them is the reason named.
+// is set when the file reads as a text STL: no zero byte in it, and it opens with "solid", holds
+// a "facet" line or is refused for a line. Lines of other words are passed over; when no triangle
+// is left, the first of them is the reason named.
 bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
                     std::vector<RingPart>& rings, bool* textual = nullptr) {
     std::string* why = report != nullptr ? &report->refusal : nullptr;
@@ -504,10 +637,17 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
         std::uint64_t facets = 0;
         std::uint64_t number = 0;  // of the current line
         std::string first_stray;   // why the first line of another word is not STL
+        std::string fault;         // why a line is not read: the file is refused
         std::vector<Vec3> corners;
         Vec3 points[3];
         std::size_t held = 0;  // points of the current facet (counted past three)
         bool in_facet = false;
+        std::uint64_t facet_line = 0;  // where the current facet begins
+        // Facets of other than three vertices, dropped: how many, and the first's line and
+        // vertices.
+        std::uint64_t odd_facets = 0;
+        std::uint64_t first_odd_line = 0;
+        std::size_t first_odd_held = 0;
         std::string_view rest(bytes);
         while (!rest.empty()) {
             const std::size_t end = rest.find('\n');
@@ -518,41 +658,74 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
             if (start == std::string_view::npos) continue;
             line.remove_prefix(start);
             if (starts_with_word(line, "vertex")) {
-                LineCursor cursor(line.substr(6));
                 Vec3 p;
-                cursor.read_real(p.x);
-                cursor.read_real(p.y);
-                cursor.read_real(p.z);
+                if (!read_vertex(line.substr(6), p, fault)) {
+                    // A last line cut short inside a facet is where the file ends.
+                    if (in_facet && end == std::string_view::npos) fault.clear();
+                    break;
+                }
                 if (held < 3) points[held] = p;
                 ++held;
             } else if (starts_with_word(line, "endfacet")) {
                 if (in_facet && held == 3) {
-                    const RingFault fault = import_triangle_fault(points);
-                    if (fault == RingFault::kNone) {
+                    const RingFault ring = import_triangle_fault(points);
+                    if (ring == RingFault::kNone) {
                         corners.insert(corners.end(), points, points + 3);
                     } else {
-                        drops.drop(fault);
+                        drops.drop(ring);
                     }
+                } else if (in_facet && odd_facets++ == 0) {
+                    first_odd_line = facet_line;
+                    first_odd_held = held;
                 }
                 held = 0;
                 in_facet = false;
             } else if (starts_with_word(line, "facet")) {
                 held = 0;
                 in_facet = true;
+                facet_line = number;
                 ++facets;
             } else if (first_stray.empty() && !is_stl_line(line)) {
                 first_stray = not_stl_line_text(number, line);
             }
         }
+        if (fault.empty() && in_facet) {
+            fault = "the file ends at line " + std::to_string(number) +
+                    ", inside the facet that begins at line " + std::to_string(facet_line);
+        } else if (!fault.empty()) {
+            fault = "line " + std::to_string(number) + ": " + fault;
+        }
+        // A line refused is a vertex line or the end inside a facet: STL text.
         if (textual != nullptr) {
             *textual = bytes.find('\0') == std::string::npos &&
-                       (starts_with_word(bytes, "solid") || facets > 0);
+                       (starts_with_word(bytes, "solid") || facets > 0 || !fault.empty());
         }
-        if (corners.empty()) {
-            note_refusal(why, !first_stray.empty() ? first_stray
-                              : facets == 0       ? std::string("it has no \"facet\" block")
-                                                  : "none of its " + std::to_string(facets) +
-                                                  " facets has exactly three vertices");
+        if (!fault.empty()) {
+            // Nothing of a file that is not read as written is kept, nor counted.
+            drops = ImportReport{};
+            note_refusal(why, fault);
+            return false;
+        }
+        if (corners.empty() && !first_stray.empty()) {
+            note_refusal(why, first_stray);
+        } else if (corners.empty() && facets == 0) {
+            note_refusal(why, "it has no \"facet\" block");
+        } else if (corners.empty() && odd_facets > 0 && drops.dropped() == 0) {
+            const std::string has = first_odd_held == 0 ? std::string("no vertices")
+                                    : first_odd_held == 1
+                                        ? std::string("1 vertex")
+                                        : std::to_string(first_odd_held) + " vertices";
+            note_refusal(why, odd_facets == 1
+                                  ? "its one facet, at line " + std::to_string(first_odd_line) +
+                                        ", has " + has + ", not three"
+                                  : "none of its " + grouped_number(odd_facets) +
+                                        " facets has three vertices (the first, at line " +
+                                        std::to_string(first_odd_line) + ", has " + has + ")");
+        }
+        // Facets of other than three vertices are counted in a note (those dropped for their
+        // corners, by the drop counts).
+        if (odd_facets > 0) {
+            drops.notes.push_back(odd_facets_note(odd_facets, first_odd_line, first_odd_held));
         }
         // The file goes before the mesh grows.
         std::string().swap(bytes);

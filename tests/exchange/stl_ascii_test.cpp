@@ -1,12 +1,15 @@
-// ASCII STL import: facets of three vertices only, numbers, keywords in any case.
-#include "exchange/stl.h"
-
+// ASCII STL import: facets of three vertices only, the numbers of vertex lines, files that end
+// inside a facet, keywords in any case.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "exchange/import_finish.h"
+#include "exchange/stl.h"
 #include "exchange_fixtures.h"
 #include "stl_fixtures.h"
 #include "tests/core/mesh/mesh_compare.h"
@@ -17,6 +20,9 @@ namespace {
 using test::ScratchDir;
 using test::write_bytes;
 
+// Facets of other than three vertices are dropped and counted in a note that names the first
+// one's line; the rest are read (line ends of either kind, indented keywords, a vertex outside
+// a facet passed over).
 TEST(StlImport, AsciiFacetsOfThreeVerticesOnly) {
     ScratchDir dir;
     const std::string path = dir.file("a.stl");
@@ -30,33 +36,176 @@ TEST(StlImport, AsciiFacetsOfThreeVerticesOnly) {
                 " vertex 0 0 0\n vertex 1 1 0\n vertex 0 1 0\n vertex 0 2 0\n"
                 " endloop\n endfacet\n"
                 "facet\n vertex 2 0 0\n vertex 3 0 0\nendfacet\n"
-                "vertexes 5 5 5\n"  // outside a facet: no triangle
+                "vertex 5 5 5\n"  // outside a facet: no triangle
                 "facet normal 0 0 1\n"
-                " vertex 2 2 0\n vertex 3 2 0\n vertexes 2 3 0\n"
+                " vertex 2 2 0\n vertex 3 2 0\n vertex 2 3 0\n"
                 "endfacet\n"
+                "facet normal 0 0 1\nendfacet\n"
                 "endsolid test\n");
+    const std::string note =
+        "3 facets dropped: other than three vertices (the first, at line 10, has 4)";
     Mesh m;
-    ASSERT_TRUE(import_stl_ascii(path, m));
-    EXPECT_EQ(m.count_alive_faces(), 2u);  // the first and the last ("vertexes" is a vertex line)
-    // After "vertex" comes "es 2 3 0": no readable number, so the corner is (0, 0, 0).
+    ImportReport report;
+    ASSERT_TRUE(import_stl_ascii(path, m, &report)) << report.refusal;
+    EXPECT_EQ(m.count_alive_faces(), 2u);  // the first and the last of three vertices
     ASSERT_EQ(m.vertices().size(), 6u);
-    EXPECT_EQ(m.vertices()[5].position(), (Vec3{0, 0, 0}));
-    ASSERT_TRUE(import_stl(path, m));
+    EXPECT_EQ(m.vertices()[5].position(), (Vec3{2, 3, 0}));
+    EXPECT_EQ(report.notes, std::vector<std::string>{note});
+    ASSERT_TRUE(import_stl(path, m, &report)) << report.refusal;
     EXPECT_EQ(m.count_alive_faces(), 2u);
-    EXPECT_EQ(m.count_alive_vertices(), 5u);
+    EXPECT_EQ(m.count_alive_vertices(), 6u);
+    EXPECT_EQ(import_notes_text(report), note + "\n");
+    EXPECT_EQ(report.refusal, "");
+    // One facet of four beside one of three.
+    write_bytes(path,
+                "facet\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendfacet\n"
+                "facet\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nendfacet\n");
+    ASSERT_TRUE(import_stl(path, m, &report)) << report.refusal;
+    EXPECT_EQ(m.count_alive_faces(), 1u);
+    EXPECT_EQ(import_notes_text(report),
+              "1 facet dropped: other than three vertices (the one at line 1 has 4)\n");
 }
 
-TEST(StlImport, AsciiUnreadableNumbersAreZero) {
+// A vertex line holds three numbers, each a whole word: a word that is no number (a NaN or an
+// infinity is none, nor a number with more after it) or too few numbers refuse the file,
+// naming the line and the word, inside a facet or not; nothing is kept or counted. A longer
+// keyword than "vertex" makes a vertex line whose first word is what follows the keyword.
+TEST(StlImport, AsciiVertexLinesOfAnythingButThreeNumbersAreRefused) {
+    const std::string facet =
+        "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
+    const std::string close = "endloop\nendfacet\nendsolid s\n";
+    const struct {
+        const char* line;
+        const char* refusal;
+    } cases[] = {
+        {"vertex nan 1 0", "the vertex's x \"nan\" is not a number"},
+        {"vertex 2 x 5", "the vertex's y \"x\" is not a number"},
+        {"vertex 4 inf 6", "the vertex's y \"inf\" is not a number"},
+        {"vertex 7 8 -infinity", "the vertex's z \"-infinity\" is not a number"},
+        {"vertex 2 5", "the vertex has 2 numbers, not 3"},
+        {"vertex 2\r", "the vertex has 1 number, not 3"},
+        {"  vertex", "the vertex has no numbers"},
+        {"vertex 1,5 2 3", "the vertex's x \"1,5\" is not a number"},
+        {"vertex 12abc 0 0", "the vertex's x \"12abc\" is not a number"},
+        {"vertex 1 1e 0", "the vertex's y \"1e\" is not a number"},
+        {"vertex 1 1 +-1", "the vertex's z \"+-1\" is not a number"},
+        {"vertex 0x10 1 1", "the vertex's x \"0x10\" is not a number"},
+        {"VERTEX 1 1 \x01", "the vertex's z \"\\x01\" is not a number"},
+        {"vertexes 2 3 0", "the vertex's x \"es\" is not a number"},
+    };
     ScratchDir dir;
-    const std::string path = dir.file("a.stl");
-    write_bytes(path,
-                "facet\n vertex 1 2\n vertex 4 nan 6\n vertex 7 8 9e99\nendfacet\n");
+    const std::string path = dir.file("v.stl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        // In the third place of a facet, and on a line of its own before any facet.
+        for (const bool outside : {false, true}) {
+            write_bytes(path, outside
+                                  ? std::string(c.line) + "\n" + facet + "vertex 1 1 0\n" + close
+                                  : facet + c.line + "\n" + close);
+            const std::string line = outside ? "line 1: " : "line 6: ";
+            Mesh m;
+            ImportReport report;
+            EXPECT_FALSE(import_stl_ascii(path, m, &report));
+            EXPECT_EQ(report.refusal, line + c.refusal);
+            EXPECT_EQ(m.vertices().size(), 0u);
+            EXPECT_FALSE(import_stl(path, m, &report));
+            EXPECT_EQ(report.refusal, "ASCII STL: " + line + c.refusal);
+            EXPECT_EQ(report.dropped(), 0u);
+            EXPECT_EQ(m.vertices().size(), 0u);
+        }
+    }
+}
+
+// Numbers are read as a stream writes them: a plus sign, no digits before or after the point,
+// capital exponents, a negative zero, blanks of any kind between them, more words after the
+// third. One past the float range counts as beyond the model's range (its facet dropped and
+// counted); one too small for a float reads as its nearest, which may be zero.
+TEST(StlImport, AsciiNumbersReadAsTheyAreWritten) {
+    const std::string many(300, '0');
+    const struct {
+        std::string vertex;
+        Vec3 want;
+        std::uint64_t beyond;  // facets dropped for a coordinate beyond the model's range
+    } cases[] = {
+        {"+1 .5 5.", {1, 0.5f, 5}, 0},
+        {"1E2\t-0 2.5e-1", {100, -0.0f, 0.25f}, 0},
+        {"1e-50 -1e-400 7", {0, -0.0f, 7}, 0},
+        {"1.5e-45 0 0", {std::numeric_limits<float>::denorm_min(), 0, 0}, 0},
+        {"0.1 0.2 0.3 and more", {0.1f, 0.2f, 0.3f}, 0},
+        {"0 0 0." + many + many + "1", {0, 0, 0}, 0},
+        {"1e39 0 0", {}, 1},
+        {"0 -1e400 0", {}, 1},
+        {"0 0 1" + many + many, {}, 1},
+        {"7 8 9e99", {}, 1},
+    };
+    ScratchDir dir;
+    const std::string path = dir.file("n.stl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vertex.substr(0, 40));
+        write_bytes(path,
+                    "facet\nvertex " + c.vertex + "\nvertex 10 10 10\nvertex 10 11 10\nendfacet\n");
+        Mesh m;
+        ImportReport report;
+        const bool ok = import_stl_ascii(path, m, &report);
+        EXPECT_EQ(report.dropped_out_of_range, c.beyond);
+        if (c.beyond > 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(report.refusal, "");
+            continue;
+        }
+        ASSERT_TRUE(ok) << report.refusal;
+        ASSERT_EQ(m.vertices().size(), 3u);
+        const Vec3 p = m.vertices()[0].position();
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(c.want.x));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(p.y), std::bit_cast<std::uint32_t>(c.want.y));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(p.z), std::bit_cast<std::uint32_t>(c.want.z));
+    }
+}
+
+// A file that ends inside a facet (after its "facet" line, before its "endfacet") is refused
+// naming where it ends and where the facet begins, whether it is cut at a line end or inside a
+// line; one that ends after a facet's end, without "endsolid", is read whole.
+TEST(StlImport, AsciiFileEndingInsideAFacetIsRefused) {
+    const std::string whole = ascii_stl(grid_soup(12, kPlain), "cut", test::real_text);
+    // Line n begins at starts[n - 1]; facet k (from 0) begins at line 2 + 7 k, with its outer
+    // loop, three vertices, endloop and endfacet on the six lines after.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = whole.find('\n'); at != std::string::npos;
+         at = whole.find('\n', at + 1)) {
+        starts.push_back(at + 1);
+    }
+    const auto lines = [&](std::size_t n) { return whole.substr(0, starts[n]); };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"after the first vertex of the 173rd facet", lines(2 + 7 * 172 + 2),
+         "ASCII STL: the file ends at line 1208, inside the facet that begins at line 1206"},
+        {"inside its second vertex's line", whole.substr(0, starts[1208] + 9),
+         "ASCII STL: the file ends at line 1209, inside the facet that begins at line 1206"},
+        {"after the last facet's loop", lines(2 + 7 * 287 + 5),
+         "ASCII STL: the file ends at line 2016, inside the facet that begins at line 2011"},
+        {"after its first line", lines(2),
+         "ASCII STL: the file ends at line 2, inside the facet that begins at line 2"},
+    };
+    ScratchDir dir;
+    const std::string path = dir.file("cut.stl");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path, c.bytes);
+        Mesh m;
+        ImportReport report;
+        EXPECT_FALSE(import_stl(path, m, &report));
+        EXPECT_EQ(report.refusal, c.refusal);
+        EXPECT_EQ(m.vertices().size(), 0u);
+    }
+    write_bytes(path, lines(1 + 7 * 172));
     Mesh m;
-    ASSERT_TRUE(import_stl_ascii(path, m));
-    ASSERT_EQ(m.vertices().size(), 3u);
-    EXPECT_EQ(m.vertices()[0].position(), (Vec3{1, 2, 0}));
-    EXPECT_EQ(m.vertices()[1].position(), (Vec3{4, 0, 0}));
-    EXPECT_EQ(m.vertices()[2].position(), (Vec3{7, 8, 0}));
+    ImportReport report;
+    ASSERT_TRUE(import_stl(path, m, &report)) << report.refusal;
+    EXPECT_EQ(m.count_alive_faces(), 172u);
+    EXPECT_EQ(import_notes_text(report), "");
 }
 
 // Upper-cases every ASCII letter of TEXT from byte FROM on.

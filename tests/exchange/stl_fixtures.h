@@ -106,14 +106,16 @@ std::string import_fingerprint(const std::string& path) {
 
 enum Twists : unsigned {
     kPlain = 0,
-    kNearCopies = 1,    // some copies of a point a hair off it, within the weld's reach
-    kNegativeZero = 2,  // some copies of a zero coordinate written as -0
-    kFaults = 4,        // NaN, infinite, far and collapsed corners
-    kRepeatedSide = 8,  // one triangle listed twice (its sides met twice the same way)
-    kTinySide = 16,     // one side far shorter than the rest (the weld's reach shrinks)
-    kEdgeValues = 32,   // a NaN, infinite, just too far or largest coordinate in each of the
-                        // nine places; two corners apart only by the sign of a zero, or by a
-                        // side too short to square; a least float
+    kNearCopies = 1,        // some copies of a point a hair off it, within the weld's reach
+    kNegativeZero = 2,      // some copies of a zero coordinate written as -0
+    kFaults = 4,            // NaN, infinite, far and collapsed corners
+    kRepeatedSide = 8,      // one triangle listed twice (its sides met twice the same way)
+    kTinySide = 16,         // one side far shorter than the rest (the weld's reach shrinks)
+    kEdgeValues = 32,       // a NaN, infinite, just too far or largest coordinate in each of the
+                            // nine places; two corners apart only by the sign of a zero, or by a
+                            // side too short to square; a least float
+    kFarAndCollapsed = 64,  // the far and collapsed corners of kFaults alone (an ASCII STL
+                            // holds no NaN or infinity)
 };
 
 // SIDE x SIDE quads of a height field as two loose triangles each, row by row.
@@ -141,6 +143,8 @@ std::vector<Triangle> grid_soup(std::uint32_t side, unsigned twists) {
                 if ((twists & kFaults) != 0) {
                     if (k % 50 == 3) t[1].y = nan;
                     if (k % 77 == 5) t[2].x = -inf;
+                }
+                if ((twists & (kFaults | kFarAndCollapsed)) != 0) {
                     if (k % 91 == 7) t[0].z = 2e12f;
                     if (k % 63 == 9) t[2] = t[0];
                 }

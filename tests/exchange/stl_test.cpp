@@ -433,9 +433,11 @@ const Case kCases[] = {
     {"small tiny side", 12, kNearCopies | kTinySide, false,
      "ok drops 0/0/0 v864:89bbe07d57a2cb7f h1728:4e5a0c2e55d847c1 e864:798c268538cbe2e1 "
      "f288:c2136562d91f73fb u0:cbf29ce484222325"},
+    // An ASCII STL holds no NaN or infinity: the first is refused by its line.
     {"small ascii", 12, kNearCopies | kNegativeZero | kFaults, true,
-     "ok drops 0/4/5 v837:db36664cba84a53f h1674:14bef01d3cf5cadb e837:e09371b6e423da01 "
-     "f279:6adca6e96226b664 u0:cbf29ce484222325"},
+     "refused drops 0/0/0 (ASCII STL: line 26: the vertex's y \"nan\" is not a number) "
+     "v0:cbf29ce484222325 h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 "
+     "u0:cbf29ce484222325"},
     {"copies first", 110, kPlain, false,
      "ok drops 0/0/0 v72600:137d888ceab94b14 h145200:f080b7d7dd5511ef e72600:902add58b29bc729 "
      "f24200:684822b99fd9ac97 u0:cbf29ce484222325"},
@@ -445,9 +447,16 @@ const Case kCases[] = {
     {"copies first repeated side", 110, kRepeatedSide | kNegativeZero, false,
      "ok drops 0/0/0 v72603:5d4d4cc9c87d3c93 h145206:9474a38f7c360a3c e72603:9f2de3b908b5476f "
      "f24201:6293cafe053e76e5 u0:cbf29ce484222325"},
+    {"small ascii, far and collapsed", 12, kNearCopies | kNegativeZero | kFarAndCollapsed, true,
+     "ok drops 0/4/5 v837:5fc3da993f483533 h1674:6f1395913dbdad5c e837:bade07a2d744beb9 "
+     "f279:ca1e5043e1174974 u0:cbf29ce484222325"},
+    {"ascii at size, far and collapsed", 110, kNearCopies | kFarAndCollapsed, true,
+     "ok drops 0/266/384 v70650:0729b4ac27da9a04 h141300:4b55a40c3e2f8b1a e70650:bff20d96e37dbe19 "
+     "f23550:b860aeb36d7c0f05 u0:cbf29ce484222325"},
     {"ascii at size", 110, kNearCopies | kFaults, true,
-     "ok drops 0/266/384 v70650:1882d6c703e56944 h141300:72a92de465d82154 e70650:eac50b501014492d "
-     "f23550:80cfb88efd9182cb u0:cbf29ce484222325"},
+     "refused drops 0/0/0 (ASCII STL: line 26: the vertex's y \"nan\" is not a number) "
+     "v0:cbf29ce484222325 h0:cbf29ce484222325 e0:cbf29ce484222325 f0:cbf29ce484222325 "
+     "u0:cbf29ce484222325"},
     {"three chunks", 190, kPlain, false,
      "ok drops 0/0/0 v216600:10dc4c0d6d63f793 h433200:3f32e25c855328ab e216600:c10b85c510fae349 "
      "f72200:76cd73359f28057b u0:cbf29ce484222325"},
@@ -577,18 +586,27 @@ TEST(StlImport, RefusalNamesTheReasonThatFitsTheFile) {
         std::string bytes;
         const char* refusal;
     } cases[] = {
-        {"a stray line in a text STL", "solid part\nfacet normal 0 0 1\n outer loop\n"
-                                       "  vertex 0 0 0\n  vertex 1 0 0\n  vertx 1 1 0\n endloop\n"
-                                       "endfacet\nendsolid part\n",
+        {"a stray line in a text STL",
+         "solid part\nfacet normal 0 0 1\n outer loop\n"
+         "  vertex 0 0 0\n  vertex 1 0 0\n  vertx 1 1 0\n endloop\n"
+         "endfacet\nendsolid part\n",
          "ASCII STL: line 6 is not STL (it begins \"vertx\")"},
         {"capitals without a facet", "SOLID PART\nENDSOLID PART\n",
          "ASCII STL: it has no \"facet\" block"},
-        {"the stray word shown in printable bytes", "facet\n\x01\xC3\xA9" + std::string(30, 'w') +
-                                                        " 1\nendfacet\n",
+        {"the stray word shown in printable bytes",
+         "facet\n\x01\xC3\xA9" + std::string(30, 'w') + " 1\nendfacet\n",
          "ASCII STL: line 2 is not STL (it begins \"???wwwwwwwwwwwwwwwwwwwww...\")"},
-        {"facets of four vertices", "FACET\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 1 1 0\n"
-                                    "VERTEX 0 1 0\nENDFACET\n",
-         "ASCII STL: none of its 1 facets has exactly three vertices"},
+        {"a facet of four vertices",
+         "FACET\nVERTEX 0 0 0\nVERTEX 1 0 0\nVERTEX 1 1 0\n"
+         "VERTEX 0 1 0\nENDFACET\n",
+         "ASCII STL: its one facet, at line 1, has 4 vertices, not three"},
+        {"facets of two vertices and none",
+         "solid\nfacet\nvertex 0 0 0\nvertex 1 0 0\nendfacet\n"
+         "facet\nendfacet\nfacet\nendfacet\n",
+         "ASCII STL: none of its 3 facets has three vertices (the first, at line 2, has 2 "
+         "vertices)"},
+        {"a facet of none", "facet\nendfacet\n",
+         "ASCII STL: its one facet, at line 1, has no vertices, not three"},
         {"a binary STL whose header opens with solid, cut short", binary_solid,
          "binary STL: its header counts 1 triangles, which take 134 bytes, but the file has 133"},
         {"text that is not STL", "hello\n",
