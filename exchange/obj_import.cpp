@@ -192,6 +192,8 @@ bool read_face(Chunk& c, std::string_view rest, const char* line, std::uint64_t 
     std::uint32_t kept = 0;
     std::size_t i = 0;
     ++c.face_lines;
+    // A comment may follow the corners, as it may any statement.
+    rest = rest.substr(0, rest.find('#'));
     while (i < rest.size()) {
         while (i < rest.size() && is_space(rest[i])) ++i;
         if (i == rest.size()) break;
@@ -284,8 +286,10 @@ void read_chunk(Chunk& c, Vertex* vertices, Uv* textures) {
                 read_obj_real(cur, rec.y);
                 read_obj_real(cur, rec.z);
                 // A "nan" or "inf" word is not a coordinate: the vertex is marked not finite
-                // (its faces are dropped and counted) instead of quietly sitting at 0.
-                if (cur.failed && line.find_first_of("nNiI") != std::string_view::npos) {
+                // (its faces are dropped and counted) instead of quietly sitting at 0. The
+                // letters of a comment after the numbers are no such word.
+                if (cur.failed && line.substr(0, line.find('#')).find_first_of("nNiI") !=
+                                      std::string_view::npos) {
                     rec.x = std::numeric_limits<float>::quiet_NaN();
                 }
                 put_vertex_record(vertices[v++], rec.position());

@@ -14,7 +14,8 @@ namespace zelkor {
 // A file that cannot be read leaves TARGET untouched; otherwise TARGET is emptied first. A face
 // corner whose vertex number holds no decimal integer, or one beyond the 32-bit range, makes
 // the whole import fail: false, with TARGET left empty. Negative vertex numbers count back from
-// the last "v" line read so far; a line ending in a backslash goes on with the next.
+// the last "v" line read so far; a line ending in a backslash goes on with the next; a "#"
+// begins a comment that runs to the line's end, on any statement.
 // A face with a corner that is not finite, lies beyond the largest model coordinate or
 // collapses with the others is dropped; REPORT (when given) counts the drops and, on a false
 // result, receives the refusal, naming the first line at fault.

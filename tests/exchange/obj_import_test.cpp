@@ -191,6 +191,59 @@ TEST(ObjImportFaces, UnreadableVertexNumbersFailTheImport) {
     EXPECT_TRUE(im.read("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1abc 2 3\n"));
 }
 
+// A "#" begins a comment that runs to the line's end on every statement, with or without a
+// blank before it: a file whose statements all carry one reads as the same file without them
+// (every face with its corner UVs, polygons split, vertices of two numbers at z = 0 rather
+// than dropped for the letters of the comment), and a face line holding only a comment adds
+// no face.
+TEST(ObjImportLines, TrailingCommentsArePassedOverOnEveryStatement) {
+    const struct {
+        const char* plain;
+        const char* commented;
+    } lines[] = {
+        {"mtllib a.mtl", "mtllib a.mtl # the library"},
+        {"o part", "o part # an object"},
+        {"v 0 0 0", "v 0 0 0 # a corner"},
+        {"v 1 0 0", "v 1 0 0# no blank before"},
+        {"v 1 1", "v 1 1 # two numbers: z is 0"},
+        {"v 0 1 0", "v 0 1 0 #"},
+        {"v 2 0.5 0", "v 2 0.5 0 # nan inf"},
+        {"vt 0 0", "vt 0 0 # uv"},
+        {"vt 1 0", "vt 1 0 #"},
+        {"vt 1 1", "vt 1 1 # in one"},
+        {"vt 0 1", "vt 0 1 # last"},
+        {"vn 0 0 1", "vn 0 0 1 # up"},
+        {"g side", "g side # a group"},
+        {"usemtl red", "usemtl red # painted"},
+        {"s 1", "s 1 # smooth"},
+        {"f 1 2 3", "f 1 2 3 # a comment"},
+        {"f 1/1 2/2 3/3 4/4", "f 1/1 2/2 3/3 4/4 # a quad with uvs"},
+        {"f 1//1 3//1 4//1", "f 1//1 3//1 4//1 #normals"},
+        {"f 1/1 2/2 5/3 3/3 4/4", "f 1/1 2/2 5/3 3/3 4/4# split"},
+        {"f 2 3 4", "f 2 3 4#"},
+        {"l 1 2", "l 1 2 # a line"},
+        {"", "f # nothing but a comment"},
+        {"", "# the end"},
+    };
+    std::string plain;
+    std::string commented;
+    for (const auto& l : lines) {
+        plain += std::string(l.plain) + "\n";
+        commented += std::string(l.commented) + "\n";
+    }
+    ObjImport want;
+    ASSERT_TRUE(want.read(plain));
+    EXPECT_EQ(want.mesh.count_alive_faces(), 7u);  // a triangle, a quad, two, three and one
+    ObjImport got;
+    ImportReport report;
+    const std::string path = got.dir.file("commented.obj");
+    write_bytes(path, commented);
+    ASSERT_TRUE(import_obj(path, got.mesh, &report)) << report.refusal;
+    EXPECT_EQ(mesh_dump(got.mesh), mesh_dump(want.mesh));
+    EXPECT_EQ(report.dropped(), 0u);
+    EXPECT_EQ(report.dropped_uv_faces, 0u);
+}
+
 TEST(ObjImportFaces, MissingFileLeavesTheTargetAndAFileWithoutFacesKeepsVertices) {
     ScratchDir dir;
     Mesh mesh;
