@@ -17,6 +17,7 @@
 #include "exchange/cad_build.h"
 #include "exchange/cad_drawing.h"
 #include "exchange/exchange_fixtures.h"
+#include "exchange/gltf_extension_assets.h"
 #include "exchange/gltf_fixture.h"
 #include "exchange/import_report.h"
 #include "support/block_copies_dxf.h"
@@ -210,6 +211,72 @@ TEST_F(HostileImports, ABadTextureCoordinateAndTrailingBytesAreNotedAndTheRestIs
                              " import (.zelk + beauty) to \"out\"\n  faces=1\n" + c.note)
             << c.file;
         EXPECT_TRUE(fs::exists(dir_ / "out" / "import.zelk")) << c.file;
+        fs::remove_all(dir_ / "out");
+    }
+}
+
+// Outside files come in as they are written: a glTF asset that requires a material extension
+// imports with a note naming it, comments after OBJ faces are passed over, and an ASCII STL
+// facet of four vertices is dropped with a note; an STL vertex word that is no number, an STL
+// cut inside a facet and a glTF asset that requires an extension nobody knows are refused
+// naming the line or the extension, and nothing is written.
+TEST_F(HostileImports, OutsideFilesAreReadAsWrittenOrRefusedByName) {
+    const test::SquareAsset square;
+    const std::string stl_facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
+    const struct {
+        const char* command;
+        const char* file;
+        std::string bytes;
+        int code;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"import-gltf", "unlit.glb",
+         test::glb(test::square_json(square, test::passed_over_assets()[0].members),
+                   square.bin.bytes),
+         0,
+         "Wrote glTF import (.zelk + beauty) to \"out\"\n  faces=2\n  the extension "
+         "KHR_materials_unlit "
+         "was not read: it changes only the materials, which the import does not read (it is on 1 "
+         "of "
+         "the materials)\n",
+         ""},
+        {"import-obj", "commented.obj",
+         "v 0 0 0 # a corner\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 # a comment\nf 1 3 4# another\n",
+         0, "Wrote OBJ import (.zelk + beauty) to \"out\"\n  faces=2\n", ""},
+        {"import-stl", "four.stl",
+         "solid s\n" + stl_facet + "vertex 1 1 0\nendloop\nendfacet\n" + stl_facet +
+             "vertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n",
+         0,
+         "Wrote STL import (.zelk + beauty) to \"out\"\n  faces=1\n  1 facet dropped: other than "
+         "three "
+         "vertices (the one at line 9 has 4)\n",
+         ""},
+        {"import-stl", "word.stl",
+         "solid s\n" + stl_facet + "vertex 2 x 5\nendloop\nendfacet\nendsolid s\n", 1, "",
+         "Failed to import STL \"word.stl\": ASCII STL: line 6: the vertex's y \"x\" is not a "
+         "number\n"},
+        {"import-stl", "cut.stl", "solid s\n" + stl_facet, 1, "",
+         "Failed to import STL \"cut.stl\": ASCII STL: the file ends at line 5, inside the facet "
+         "that "
+         "begins at line 2\n"},
+        {"import-gltf", "unknown.glb",
+         test::glb(test::square_json(square, test::square_members(test::required_members(
+                                                 "\"EXT_unknown_geometry\""))),
+                   square.bin.bytes),
+         1, "",
+         "Failed to import glTF \"unknown.glb\": the asset needs the extension "
+         "EXT_unknown_geometry, "
+         "which is not read\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.bytes);
+        const test::Run r = run({c.command, "--in", c.file, "--out", "out"});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(fs::exists(dir_ / "out" / "import.zelk"), c.code == 0);
         fs::remove_all(dir_ / "out");
     }
 }
