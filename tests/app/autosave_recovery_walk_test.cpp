@@ -60,13 +60,7 @@ class RecoveryWalk : public testing::DrivenDisplayProgram {
         if (empty) model_.clear();
         start({}, {"ZELKOR_NO_AUTOSAVE_TIMER=1"});
         model_ = model;
-        const std::string status = paint_until_prefix(ready);
-        ASSERT_EQ(status.rfind(ready, 0), 0u) << status;
-        RetryPauses pauses(10000, 100);
-        while ((window_ = main_window_id()).empty() && pauses.wait()) {
-        }
-        ASSERT_FALSE(window_.empty());
-        xdo("windowfocus --sync " + window_);
+        await_main_window(ready);
     }
     // Ends the current program at once, as a crash would.
     void kill_window() {
@@ -280,14 +274,7 @@ class SaveFailureWalk : public RecoveryWalk {
         RetryPauses wait_socket(30000, 100);
         while (!fs::exists(socket_) && wait_socket.wait()) {
         }
-        const std::string ready = "Loaded " + model.filename().string();
-        const std::string status = paint_until_prefix(ready);
-        ASSERT_EQ(status.rfind(ready, 0), 0u) << status;
-        RetryPauses pauses(10000, 100);
-        while ((window_ = main_window_id()).empty() && pauses.wait()) {
-        }
-        ASSERT_FALSE(window_.empty());
-        xdo("windowfocus --sync " + window_);
+        await_main_window("Loaded " + model.filename().string());
     }
     std::string flags_;
 };

@@ -406,6 +406,11 @@ class DrivenDisplayProgram : public DisplayProgram {
                     const std::vector<std::string>& extra_env = {}, std::string ready = {}) {
         if (ready.empty()) ready = "Loaded " + model_;
         start(args, extra_env);
+        await_main_window(ready);
+    }
+    // Waits until the status line starts with READY (at once for an empty READY), then for the
+    // program's main window, and focuses it.
+    void await_main_window(const std::string& ready) {
         const std::string loaded = paint_until_prefix(ready);
         ASSERT_EQ(loaded.rfind(ready, 0), 0u) << loaded;
         RetryPauses pauses(10000, 100);
