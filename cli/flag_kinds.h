@@ -101,6 +101,25 @@ bool xyz(CliOptions& o, const ScanContext&, const std::string& v, std::string&) 
     return true;
 }
 
+// Three floats X,Y,Z that must name a direction (is_direction): a zero vector, or one too
+// short or too long to normalise, leaves a plane, an axis or a facing undefined, and the
+// edits would take it for none and report nothing done. Refused with NOT_DIRECTION.
+template <auto Field, auto Given, const char* NotDirection>
+bool direction(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    Vec3 p;
+    if (!parse_vec3(v, p.x, p.y, p.z)) return false;
+    if (!is_direction(p)) {
+        m = NotDirection;
+        return false;
+    }
+    Field(o) = p;
+    mark<Given>(o);
+    return true;
+}
+// The refusal of a direction flag's vector that names no direction, without "\n".
+#define ZELKOR_NOT_DIRECTION(flag) \
+    flag " must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)"
+
 // A text (or path) taken unchanged.
 template <auto Field, auto Given = nullptr>
 bool text(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {

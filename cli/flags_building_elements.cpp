@@ -20,6 +20,7 @@ constexpr DeferredGroup kProfile = DeferredGroup::kProfile;
 constexpr DeferredGroup kWall = DeferredGroup::kWall;
 constexpr DeferredGroup kStair = DeferredGroup::kStair;
 
+constexpr char kAxisNotDirection[] = ZELKOR_NOT_DIRECTION("--axis");
 constexpr char kSsaaCap[] = "--ssaa must be at most 8";
 constexpr char kStoreysCap[] = "--storeys must be at most 200";
 
@@ -59,42 +60,13 @@ bool read_tile_origin(CliOptions& o, const ScanContext&, const std::string& v, s
     return parse_float_pair(v, ',', o.tile.origin.x, o.tile.origin.y);
 }
 
-// Pieces are read as leading unsigned numbers ("3x" is 3, a minus wraps as a
-// 32-bit unsigned conversion does); a piece that does not start with one, or
-// does not fit 32 bits, is refused and skipped while the rest are read on.
+// The whole value is read as one list of material ids (whole decimal numbers from 0, no
+// empty item), which replaces the list; whether the model has them is the command's test.
 bool read_tile_materials(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    o.tile.materials.clear();
-    bool ok = true;
-    std::size_t start = 0;
-    while (start <= v.size()) {
-        std::size_t end = v.find(',', start);
-        if (end == std::string::npos) end = v.size();
-        const std::string_view piece(v.data() + start, end - start);
-        start = end + 1;
-        if (piece.empty()) continue;
-        std::size_t i = 0;
-        while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
-        bool negative = false;
-        if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) {
-            negative = piece[i] == '-';
-            ++i;
-        }
-        std::uint64_t n = 0;
-        std::size_t digits = 0;
-        while (i < piece.size() && piece[i] >= '0' && piece[i] <= '9' &&
-               n <= static_cast<std::uint64_t>(kU32Max)) {
-            n = n * 10 + static_cast<std::uint64_t>(piece[i] - '0');
-            ++i;
-            ++digits;
-        }
-        if (digits == 0 || n > static_cast<std::uint64_t>(kU32Max)) {
-            ok = false;
-            continue;
-        }
-        const std::uint32_t id = static_cast<std::uint32_t>(n);
-        o.tile.materials.push_back(negative ? 0u - id : id);
-    }
-    return ok;
+    std::vector<std::uint32_t> ids;
+    if (!parse_uint32_list(v, ids)) return false;
+    o.tile.materials = std::move(ids);
+    return true;
 }
 
 bool read_light_kind(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
@@ -180,7 +152,7 @@ bool read_section_plane(CliOptions& o, const ScanContext&, const std::string& v,
         !parse_vec3(text.substr(semi + 1), n.x, n.y, n.z)) {
         return false;
     }
-    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
+    if (!is_direction(n)) {
         m = "--section-plane normal must not be zero";
         return false;
     }
@@ -244,6 +216,20 @@ bool read_stringers(CliOptions& o, const ScanContext&, const std::string& v, std
         flag, kOptional, kAlways, group, flag " must be a float", "", number<ZF(member)> \
     }
 
+// A deferred number row with a range: "<flag> must be a positive float" or "<flag> must be
+// a non-negative float" in GROUP (the joinery builder takes a section member of no size for
+// none and raises a negative setback or sill size to 0).
+#define POSITIVE_ROW(flag, group, member)                                      \
+    FlagSpec {                                                                 \
+        flag, kOptional, kAlways, group, flag " must be a positive float", "", \
+            number<ZF(member), nullptr, Test::kPositive>                       \
+    }
+#define NON_NEGATIVE_ROW(flag, group, member)                                      \
+    FlagSpec {                                                                     \
+        flag, kOptional, kAlways, group, flag " must be a non-negative float", "", \
+            number<ZF(member), nullptr, Test::kNonNegative>                        \
+    }
+
 // clang-format off
 const FlagSpec kFlags[] = {
     // Facade screen and window joinery (deferred, one group).
@@ -279,16 +265,16 @@ const FlagSpec kFlags[] = {
     FLOAT_ROW("--blade-angle", kScreen, screen.blade_angle),
     {"--blade-pitch", kOptional, kAlways, kScreen, "--blade-pitch must be a float", "",
      read_blade_pitch},
-    FLOAT_ROW("--joinery-frame-width", kScreen, joinery.frame_width),
-    FLOAT_ROW("--joinery-frame-depth", kScreen, joinery.frame_depth),
-    FLOAT_ROW("--joinery-mullion", kScreen, joinery.mullion),
-    FLOAT_ROW("--joinery-transom", kScreen, joinery.transom),
-    FLOAT_ROW("--joinery-glass", kScreen, joinery.glass),
-    FLOAT_ROW("--joinery-inset", kScreen, joinery.inset),
-    FLOAT_ROW("--joinery-leaf", kScreen, joinery.leaf),
-    FLOAT_ROW("--joinery-sill-thickness", kScreen, joinery.sill_thickness),
-    FLOAT_ROW("--joinery-sill-nose", kScreen, joinery.sill_nose),
-    FLOAT_ROW("--joinery-sill-overhang", kScreen, joinery.sill_overhang),
+    POSITIVE_ROW("--joinery-frame-width", kScreen, joinery.frame_width),
+    POSITIVE_ROW("--joinery-frame-depth", kScreen, joinery.frame_depth),
+    POSITIVE_ROW("--joinery-mullion", kScreen, joinery.mullion),
+    POSITIVE_ROW("--joinery-transom", kScreen, joinery.transom),
+    POSITIVE_ROW("--joinery-glass", kScreen, joinery.glass),
+    NON_NEGATIVE_ROW("--joinery-inset", kScreen, joinery.inset),
+    POSITIVE_ROW("--joinery-leaf", kScreen, joinery.leaf),
+    POSITIVE_ROW("--joinery-sill-thickness", kScreen, joinery.sill_thickness),
+    NON_NEGATIVE_ROW("--joinery-sill-nose", kScreen, joinery.sill_nose),
+    NON_NEGATIVE_ROW("--joinery-sill-overhang", kScreen, joinery.sill_overhang),
 
     // Tiles (deferred).
     {"--tile-pattern", kOptional, kAlways, kTile,
@@ -310,7 +296,8 @@ const FlagSpec kFlags[] = {
     {"--tile-seed", kOptional, kAlways, kTile, "--tile-seed must be a non-negative integer", "",
      integer<ZF(tile.seed), 0, kI32Max>},
     {"--tile-materials", kOptional, kAlways, kTile,
-     "--tile-materials must be comma-separated material ids", "", read_tile_materials},
+     "--tile-materials must be comma-separated material ids (whole numbers from 0, N0,N1,...)",
+     "", read_tile_materials},
 
     // Roofs and railings (deferred, one group).
     {"--roof-base-z", kOptional, kAlways, kRoof, "--roof-base-z must be a float", "",
@@ -401,7 +388,8 @@ const FlagSpec kFlags[] = {
     {"--no-overall", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(overall), false>},
     {"--fix", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(fix), true>},
     {"--axis", kRequired, kAlways, kNoGroup, "--axis must be X,Y,Z (comma-separated floats)",
-     "--axis requires X,Y,Z (comma-separated floats)", xyz<ZF(axis), ZF(axis_given)>},
+     "--axis requires X,Y,Z (comma-separated floats)",
+     direction<ZF(axis), ZF(axis_given), kAxisNotDirection>},
     {"--set-scale", kRequired, kAlways, kNoGroup, "--set-scale must be a number",
      "--set-scale requires a number", number<ZF(set_scale), ZF(set_scale_given)>},
     {"--angle", kOptional, kAlways, kNoGroup, "--angle must be a number (degrees)", "",
@@ -506,6 +494,8 @@ const FlagSpec kFlags[] = {
 };
 // clang-format on
 
+#undef NON_NEGATIVE_ROW
+#undef POSITIVE_ROW
 #undef FLOAT_ROW
 
 }  // namespace

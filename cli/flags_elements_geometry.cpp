@@ -16,6 +16,13 @@ using enum FlagWhen;
 constexpr char kCountCap[] = "--count must be at most 100000";
 constexpr char kSegmentsCap[] = "--segments must be at most 4096";
 
+// The directions: a plane's normal, a facing, the deform frame's axis and up.
+constexpr char kDirNotDirection[] = ZELKOR_NOT_DIRECTION("--dir");
+constexpr char kNormalNotDirection[] = ZELKOR_NOT_DIRECTION("--normal");
+constexpr char kDeformAxisNotDirection[] = ZELKOR_NOT_DIRECTION("--deform-axis");
+constexpr char kUpNotDirection[] = ZELKOR_NOT_DIRECTION("--up");
+constexpr char kOutwardNotDirection[] = ZELKOR_NOT_DIRECTION("--outward");
+
 constexpr WordValue kTargetWords[] = {{"midpoint", 0}, {"first", 1}, {"second", 2}};
 constexpr WordValue kKindWords[] = {{"bend", 0},  {"taper", 1},        {"twist", 2},
                                     {"shear", 3}, {"radial-twist", 4}, {"radial-bend", 5}};
@@ -115,6 +122,12 @@ bool output_path(CliOptions& o, const ScanContext& c, const std::string& v, std:
             xyz<ZF(member), ZF(member##_given)>                               \
     }
 
+#define DIRECTION_ROW(flag, member, not_direction)                            \
+    FlagSpec {                                                                \
+        flag, kRequired, kAlways, kNoGroup, XYZ_BAD(flag), XYZ_MISSING(flag), \
+            direction<ZF(member), ZF(member##_given), not_direction>          \
+    }
+
 // clang-format off
 const FlagSpec kElementsGeometryFlags[] = {
     // Files and names.
@@ -156,9 +169,9 @@ const FlagSpec kElementsGeometryFlags[] = {
     // Geometry.
     {"--t", kOptional, kAlways, kNoGroup, "--t must be in the open interval (0,1)", "",
      number<ZF(t), nullptr, Test::kOpenUnit>},
-    XYZ_ROW("--dir", dir),
+    DIRECTION_ROW("--dir", dir, kDirNotDirection),
     XYZ_ROW("--point", point),
-    XYZ_ROW("--normal", normal),
+    DIRECTION_ROW("--normal", normal, kNormalNotDirection),
     XYZ_ROW("--a", a),
     XYZ_ROW("--b", b),
     // The box size; the render family reads --size as an image size further on.
@@ -180,10 +193,10 @@ const FlagSpec kElementsGeometryFlags[] = {
      word<ZF(kind), kKindWords, ZF(kind_given)>},
     {"--amount", kOptional, kAlways, kNoGroup, "--amount must be a float", "",
      number<ZF(amount), ZF(amount_given)>},
-    {"--extent", kOptional, kAlways, kNoGroup, "--extent must be a float", "",
-     number<ZF(extent), ZF(extent_given)>},
-    XYZ_ROW("--deform-axis", deform_axis),
-    XYZ_ROW("--up", up),
+    {"--extent", kOptional, kAlways, kNoGroup, "--extent must be a positive float", "",
+     number<ZF(extent), ZF(extent_given), Test::kPositive>},
+    DIRECTION_ROW("--deform-axis", deform_axis, kDeformAxisNotDirection),
+    DIRECTION_ROW("--up", up, kUpNotDirection),
     XYZ_ROW("--origin", origin),
     {"--distance", kOptional, kAlways, kNoGroup, "--distance must be a float", "",
      number<ZF(distance), ZF(distance_given)>},
@@ -219,7 +232,7 @@ const FlagSpec kElementsGeometryFlags[] = {
      "--keep must be pos or neg (the side of the plane the normal points to, or the other one)",
      "", word<ZF(keep_positive), kKeepWords, ZF(keep_positive_given)>},
     {"--no-cap", kSwitch, kAlways, kNoGroup, "", "", read_no_cap},
-    XYZ_ROW("--outward", outward),
+    DIRECTION_ROW("--outward", outward, kOutwardNotDirection),
     {"--all", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(all), true>},
     {"--ids", kSwitch, kAlways, kNoGroup, "", "", toggle<ZF(ids), true>},
     {"--eps", kOptional, kAlways, kNoGroup, "--eps must be a float", "", number<ZF(eps)>},
@@ -255,6 +268,7 @@ const FlagSpec kElementsGeometryFlags[] = {
 };
 // clang-format on
 
+#undef DIRECTION_ROW
 #undef XYZ_ROW
 #undef XYZ_BAD
 #undef XYZ_MISSING

@@ -214,6 +214,16 @@ std::string face_unusable_reason(const Mesh& mesh, std::uint32_t face) {
     return {};
 }
 
+std::string material_unknown_reason(const MaterialLibrary& materials, std::uint32_t material) {
+    const std::uint64_t count = materials.size();
+    if (material < count) return {};
+    const std::string name = std::to_string(material);
+    if (count == 0) return name + " names no material: the model has none";
+    return name + " is past the model's " + std::to_string(count) +
+           (count == 1 ? " material" : " materials") + " (ids 0 to " + std::to_string(count - 1) +
+           ")";
+}
+
 std::string unusable_result_reason(const Mesh& mesh) {
     std::uint64_t bad = 0;
     for (const Vertex& v : mesh.vertices()) {

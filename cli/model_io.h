@@ -65,6 +65,11 @@ bool load_model_or_default_counted(const std::filesystem::path& in, Document& do
 // Empty when the face is usable and the operation's own reason must tell.
 std::string face_unusable_reason(const Mesh& mesh, std::uint32_t face);
 
+// Why the material id MATERIAL names no material of MATERIALS, as the end of a refusal that
+// names its flag first ("--mat 999 is past the model's 25 materials (ids 0 to 24)"); empty
+// when it names one.
+std::string material_unknown_reason(const MaterialLibrary& materials, std::uint32_t material);
+
 // Why a command's result MESH may not be kept: its alive vertices with a
 // coordinate that is not finite or lies beyond kMaxModelCoordinate, counted in a
 // sentence; empty when every vertex is usable. Linear in the vertices.

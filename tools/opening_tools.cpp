@@ -93,14 +93,14 @@ WallPlacement wall_placement(const Mesh& mesh, std::int32_t face, Vec3 point, fl
 
 // A changed size belongs to the next opening: the prompt stops reporting the last cut.
 void OpeningTool::set_width(float value) {
-    if (value > 1e-4f && std::isfinite(value) && value != width) {
+    if (value > kMinSize && std::isfinite(value) && value != width) {
         width = value;
         status = 0;
     }
 }
 
 void OpeningTool::set_height(float value) {
-    if (value > 1e-4f && std::isfinite(value) && value != height) {
+    if (value > kMinSize && std::isfinite(value) && value != height) {
         height = value;
         status = 0;
     }
@@ -114,7 +114,7 @@ void OpeningTool::set_sill(float value) {
 }
 
 void OpeningTool::set_depth(float value) {
-    const float d = value > 1e-4f && std::isfinite(value) ? value : 0.0f;
+    const float d = value > kMinSize && std::isfinite(value) ? value : 0.0f;
     if (d != depth) {
         depth = d;
         status = 0;

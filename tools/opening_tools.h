@@ -70,6 +70,9 @@ class OpeningTool : public Tool {
 
     // A wall thicker than this is not looked for behind a clicked face.
     static constexpr float kMaxWallThickness = 2.0f;
+    // The least width, height and cut depth the setters take (a depth at or below it cuts
+    // through the wall); a sill is taken from 0 up.
+    static constexpr float kMinSize = 1e-4f;
 
   private:
     // Where an opening goes for a cursor point on a wall face: centred on the point's foot

@@ -66,6 +66,17 @@ bool delete_tag_and_layer(Document& doc, Mesh& model, std::int32_t tag) {
     return true;
 }
 
+// True when deleting tag TAG would leave the document as it is: TAG is its only tag, a
+// visible "Layer0" that no label uses, and the emptied list gets just that tag back.
+bool deleting_tag_changes_nothing(const Document& doc, std::int32_t tag) {
+    if (tag != 0 || doc.tags.size() != 1) return false;
+    if (doc.tags[0].name != "Layer0" || !doc.tags[0].visible) return false;
+    for (const TextLabel& label : doc.labels) {
+        if (label.tag_index == 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int cmd_defs(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -170,6 +181,11 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
     }
     if (delete_entry) {
         if (!resolve_item(name, index_given, index, "--delete", find, tag)) return 1;
+        if (deleting_tag_changes_nothing(doc, tag)) {
+            std::cerr << "tags: Layer0 is the model's only tag, and a model always keeps one: "
+                         "deleting it changes nothing; nothing was written\n";
+            return 2;
+        }
         if (!delete_tag_and_layer(doc, mesh, tag)) return fail("delete_tag failed\n");
         if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "deleted=1\n";

@@ -6,6 +6,7 @@
 // linear in the listed faces and the vertices they touch.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
@@ -49,6 +50,37 @@ bool fitted_extents(const Mesh& mesh, const FaceIdList& faces, OrientedBox& box,
     return true;
 }
 
+// A face of at most this area has none: the solid check counts it degenerate.
+constexpr float kNoArea = 1e-9f;
+
+// The alive faces of MESH that have an area, ascending.
+std::vector<std::uint32_t> faces_with_area(const Mesh& mesh) {
+    std::vector<std::uint32_t> faces;
+    for (std::uint64_t f = 0; f < mesh.faces().size(); ++f) {
+        const std::uint32_t id = static_cast<std::uint32_t>(f);
+        if (mesh.faces()[id].alive && mesh.face_area(id) > kNoArea) faces.push_back(id);
+    }
+    return faces;
+}
+
+// Why a scale by FACTORS that left MESH as it is now is refused: a factor of 0 pressed faces
+// that had an area (BEFORE) flat onto the pivot, so they have none. Empty when no face lost
+// its area.
+std::string collapsed_faces_reason(const Mesh& mesh, const std::vector<std::uint32_t>& before,
+                                   Vec3 factors) {
+    std::vector<std::uint32_t> lost;
+    for (std::uint32_t f : before) {
+        if (!(mesh.face_area(f) > kNoArea)) lost.push_back(f);
+    }
+    if (lost.empty()) return {};
+    std::string why = "faces-scale: --scale " + format_g(factors.x) + "," + format_g(factors.y) +
+                      "," + format_g(factors.z) + " flattens face " + std::to_string(lost[0]);
+    if (lost.size() > 1) why += " and " + counted(lost.size() - 1, " other", " others");
+    return why +
+           " to no area (a factor of 0 presses the faces onto the pivot along its axis); "
+           "nothing was written\n";
+}
+
 std::string extents_text(Vec3 e) {
     return format_g(e.x) + " x " + format_g(e.y) + " x " + format_g(e.z);
 }
@@ -77,7 +109,14 @@ int cmd_faces_scale(const std::filesystem::path& in, const std::filesystem::path
                     const FaceIdList& faces, Vec3 pivot, Vec3 factors) {
     ModelRun run;
     if (!run.load(in)) return 1;
+    const bool flattens = factors.x == 0.0f || factors.y == 0.0f || factors.z == 0.0f;
+    const std::vector<std::uint32_t> with_area =
+        flattens ? faces_with_area(run.mesh) : std::vector<std::uint32_t>{};
     const std::uint64_t moved = run.mesh.scale_faces(faces, pivot, factors);
+    if (flattens) {
+        const std::string why = collapsed_faces_reason(run.mesh, with_area, factors);
+        if (!why.empty()) return refuse(why);
+    }
     // Factors whose product is negative mirror the faces: each face's winding
     // turns too, so a closed solid keeps its outside outward (positive volume).
     if (factors.x * factors.y * factors.z < 0.0f) {
@@ -194,6 +233,9 @@ int cmd_faces_paint(const std::filesystem::path& in, const std::filesystem::path
                     const FaceIdList& faces, std::uint32_t material) {
     ModelRun run;
     if (!run.load(in)) return 1;
+    if (const std::string why = material_unknown_reason(run.materials, material); !why.empty()) {
+        return refuse("faces-paint: --mat " + why + "; nothing was written\n");
+    }
     std::uint64_t painted = 0;
     for (std::uint32_t f : faces) {
         if (!listed_face_alive(run.mesh, f)) continue;

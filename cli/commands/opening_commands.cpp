@@ -120,6 +120,28 @@ std::uint32_t saved_wall_face(const Mesh& mesh, const WallBeforeCut& wall) {
     return saved_face_id(mesh, wall.face);
 }
 
+// Which of the sizes S the Opening tool TOOL, given them, did not take, with the range it
+// takes: the tool keeps its own size for one out of range. Empty when it took them all.
+std::string untaken_opening_size(const OpeningTool& tool, const OpeningSizes& s) {
+    const std::string least = format_g(OpeningTool::kMinSize);
+    if (tool.width != s.width) {
+        return "--width " + format_g(s.width) + " is too narrow: it must be above " + least + " m";
+    }
+    if (tool.height != s.height) {
+        return "--height " + format_g(s.height) + " is too low: it must be above " + least + " m";
+    }
+    if (tool.sill != s.sill) {
+        return "--sill " + format_g(s.sill) +
+               " is below the floor: the sill is the height of the opening's foot above z = 0, "
+               "0 or more";
+    }
+    if (tool.depth != s.depth) {
+        return "--thickness " + format_g(s.depth) + " is no cut depth: it must be above " + least +
+               " m, or 0 (or not given) to cut through the wall";
+    }
+    return {};
+}
+
 int cut_opening(const CliOptions& o, const OpeningDefaults& d) {
     const std::string command = std::string("cut-") + d.word;
     if (!require(command.c_str(), {{o.face_given, "--face"}, {o.out_given, "--out"}})) return 1;
@@ -218,6 +240,23 @@ int cmd_place_window(const CliOptions& o) {
 }
 
 int cmd_window_joinery(const CliOptions& o) {
+    // The kind's defaults first, then the sizes: a size the tool does not take is refused here,
+    // before anything is read, rather than left at the kind's own.
+    const WindowJoineryArgs args = window_joinery_args(o);
+    OpeningTool tool;
+    tool.opening_kind = o.door ? 0 : 1;
+    tool.apply_kind_defaults();
+    tool.joinery = args.joinery;
+    tool.set_width(args.sizes.width);
+    tool.set_height(args.sizes.height);
+    tool.set_sill(args.sizes.sill);
+    tool.set_depth(args.sizes.depth);
+    tool.with_joinery = true;
+    if (const std::string why = untaken_opening_size(tool, args.sizes); !why.empty()) {
+        std::cerr << "window-joinery: " << why << "\n";
+        return 1;
+    }
+
     Document doc;
     MaterialLibrary materials;
     Mesh mesh;
@@ -238,17 +277,6 @@ int cmd_window_joinery(const CliOptions& o) {
     context.history = &history;
     context.document = &doc;
 
-    // The kind's defaults first, so a size the tool refuses keeps the kind's own.
-    const WindowJoineryArgs args = window_joinery_args(o);
-    OpeningTool tool;
-    tool.opening_kind = o.door ? 0 : 1;
-    tool.apply_kind_defaults();
-    tool.joinery = args.joinery;
-    tool.set_width(args.sizes.width);
-    tool.set_height(args.sizes.height);
-    tool.set_sill(args.sizes.sill);
-    tool.set_depth(args.sizes.depth);
-    tool.with_joinery = true;
     tool.on_click(context, mesh.face_center(face));
 
     const WindowJoineryResult& fit = tool.last_fit;

@@ -1,8 +1,9 @@
 // The console's soft move: handle vertices (listed, or the corners of listed faces) dragged by
 // a vector with a falloff over a radius. Linked load, the soft-move command run once on the
 // working mesh, the field's counts and the fixed explanatory lines; --out is optional.
-// Refusals (no handles, or the core's) exit 2 with the mesh as it was found. Cost: one load,
-// the move (the vertices near the handles plus one pass over the mesh), at most one save.
+// Refusals (no handles, or the core's) and a move that moved nothing exit 2 and write
+// nothing. Cost: one load, the move (the vertices near the handles plus one pass over the
+// mesh), at most one save.
 #include <iostream>
 
 #include "cli/commands/edge_vertex_handlers.h"
@@ -46,7 +47,10 @@ int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& 
                   << "\n  nothing moved; the mesh is as it was found\n";
         return 2;
     }
-    if (!out.empty() && !save_model(out, doc, materials, mesh)) return 1;
+    // Nothing moved: there is no edit to save, so nothing is written (exit 2, as for every
+    // command that finds nothing to do), after the field's report.
+    const bool nothing_moved = command.moved.ids.empty();
+    if (!nothing_moved && !out.empty() && !save_model(out, doc, materials, mesh)) return 1;
     std::cout << "  field: handles=" << r.handles << " considered=" << r.considered
               << " moved=" << r.moved << " space_only=" << r.space_only
               << " coincident_unreached=" << r.coincident_unreached << "\n";
@@ -66,15 +70,19 @@ int cmd_soft_move(const std::filesystem::path& in, const std::filesystem::path& 
                      "moved. This mesh wants a weld-vertices first, or the drag will open that "
                      "seam\n";
     }
-    if (command.moved.ids.empty() && delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) {
-        std::cout << "  nothing moved: a ZERO delta is a legitimate no-op, not a refusal, and it "
-                     "takes no undo slot\n";
-    } else if (command.moved.ids.empty()) {
-        // A real delta whose every displacement, the handles' own included, fell within the
-        // move epsilon.
-        std::cout << "  nothing moved: no displacement was longer than --soft-move-eps "
-                  << format_g(options.move_eps)
-                  << " (a shorter one does not count as a move), and it takes no undo slot\n";
+    if (nothing_moved) {
+        std::cout.flush();
+        if (delta.x == 0.0f && delta.y == 0.0f && delta.z == 0.0f) {
+            std::cerr << "soft-move: nothing moved: the delta is zero";
+        } else {
+            // A real delta whose every displacement, the handles' own included, fell within
+            // the move epsilon.
+            std::cerr << "soft-move: nothing moved: no displacement was longer than "
+                         "--soft-move-eps "
+                      << format_g(options.move_eps) << " (a shorter one does not count as a move)";
+        }
+        std::cerr << "; nothing was written\n";
+        return 2;
     }
     std::cout << "  topology is invariant under a soft move; PLANARITY IS NOT -- a quad whose "
                  "corners moved by different weights is no longer flat, so anything downstream "

@@ -64,6 +64,12 @@ int cmd_tile_face(const std::filesystem::path& in, const std::filesystem::path& 
     MaterialLibrary materials;
     Mesh mesh;
     if (!load_model_or_default(in, doc, materials, mesh)) return 1;
+    for (const std::uint32_t material : spec.materials) {
+        if (const std::string why = material_unknown_reason(materials, material); !why.empty()) {
+            std::cerr << "tile-face: --tile-materials " << why << "; nothing was written\n";
+            return 2;
+        }
+    }
     if (!face_given) {
         face = largest_alive_face(mesh);
         if (face == kNoId) {

@@ -55,6 +55,24 @@ int cmd_deform(const std::filesystem::path& in, const std::filesystem::path& out
     if (request.up) spec.up = *request.up;
     if (request.origin) spec.origin = *request.origin;
     if (request.extent) spec.extent = *request.extent;
+    // A typed up along the axis would be swapped for another up without a word, and a frame
+    // that cannot be built leaves the deform undefined: both refused before anything moves.
+    if (request.up) {
+        const Vec3 axis = normalize(spec.axis);
+        if (length_squared(spec.up - axis * dot(spec.up, axis)) < 1e-12f) {
+            std::cerr << "deform: --up " << xyz_text(spec.up) << " lies along the axis "
+                      << xyz_text(spec.axis)
+                      << ", so it names no up for the frame; give an --up across the axis; "
+                         "nothing was written\n";
+            return 1;
+        }
+    }
+    if (!resolve_deform_frame(spec).valid) {
+        std::cerr << "deform: no frame can be built from extent=" << format_g(spec.extent)
+                  << " origin=" << xyz_text(spec.origin) << " axis=" << xyz_text(spec.axis)
+                  << " (--extent must be above 1e-9 m); nothing was written\n";
+        return 1;
+    }
     const std::uint64_t moved = deform_faces(m.mesh, faces, spec);
     if (!save_model(out, m.doc, m.materials, m.mesh)) return 1;
     std::cout << deform_kind_label(spec.kind) << ": moved " << moved

@@ -22,6 +22,11 @@ Vec3 normalize(Vec3 v) {
     return {v.x * inv, v.y * inv, v.z * inv};
 }
 
+bool is_direction(Vec3 v) {
+    const float squared = length_squared(v);
+    return squared >= 1e-12f && squared <= 1e36f;
+}
+
 Mat4 Mat4::translation(Vec3 offset) {
     Mat4 r;
     r.m[12] = offset.x;

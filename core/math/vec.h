@@ -61,6 +61,12 @@ float distance(Vec3 a, Vec3 b);
 // The unit vector along v, or the zero vector when |v| is below 1e-12.
 Vec3 normalize(Vec3 v);
 
+// True when v can stand for a direction (an axis, a normal): its length is from 1e-6, below
+// which the mesh edits take an axis or a plane's normal for none, to 1e18, past which its
+// squared length leaves the range of a 32-bit float and normalize gives the zero vector.
+// False for a vector holding a NaN or an infinity.
+bool is_direction(Vec3 v);
+
 // Sixteen floats in column-major order: element k sits in column k / 4, row k % 4; the
 // translation is m[12], m[13], m[14]. Points map as M * (x, y, z, 1) without division.
 struct Mat4 {

@@ -376,8 +376,9 @@ TEST(AcceptedValues, SharedAndMultiFieldFlags) {
 
     const Scan pitch = scan("x", {"--blade-count", "12", "--blade-pitch", "0.2"});
     EXPECT_EQ(pitch.o.screen.by_count, 0);
-    const Scan tiles = scan("x", {"--tile-materials", "3,,5,", "--tile-materials", "-1,7x"});
-    EXPECT_EQ(tiles.o.tile.materials, (std::vector<std::uint32_t>{4294967295u, 7}));
+    // A later list replaces an earlier one.
+    const Scan tiles = scan("x", {"--tile-materials", "3,5", "--tile-materials", "7,0"});
+    EXPECT_EQ(tiles.o.tile.materials, (std::vector<std::uint32_t>{7, 0}));
 }
 
 TEST(PerCommandReadings, SizeMinMaxVisibleAndTolerance) {

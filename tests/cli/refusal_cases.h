@@ -31,6 +31,20 @@ inline const std::string kAxis =
     " must be length, width or thickness -- the panel's OWN axes, which is what lets one spec cut "
     "the same joint into a board lying flat and into the same board stood on edge";
 
+// The refusal of a vector that names no direction.
+#define ZELKOR_TEST_NOT_DIRECTION(flag) \
+    flag " must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)"
+inline constexpr const char* kDeformAxisNotDirection = ZELKOR_TEST_NOT_DIRECTION("--deform-axis");
+inline constexpr const char* kUpNotDirection = ZELKOR_TEST_NOT_DIRECTION("--up");
+inline constexpr const char* kDirNotDirection = ZELKOR_TEST_NOT_DIRECTION("--dir");
+inline constexpr const char* kNormalNotDirection = ZELKOR_TEST_NOT_DIRECTION("--normal");
+inline constexpr const char* kOutwardNotDirection = ZELKOR_TEST_NOT_DIRECTION("--outward");
+inline constexpr const char* kAxisNotDirection = ZELKOR_TEST_NOT_DIRECTION("--axis");
+#undef ZELKOR_TEST_NOT_DIRECTION
+
+inline constexpr const char* kTileMaterials =
+    "--tile-materials must be comma-separated material ids (whole numbers from 0, N0,N1,...)";
+
 inline std::vector<Refusal> refusal_table() {
     static const std::string side_msgs[] = {"--groove-side" + kSide, "--rabbet-side" + kSide,
                                             "--rabbet-edge" + kSide, "--pair-a-side" + kSide,
@@ -109,8 +123,22 @@ inline std::vector<Refusal> refusal_table() {
          "--image-width must be a positive number of metres, got '1e400'", kNow},
         {"x", "--image-width", "99999999999999999999",
          "--image-width must be at most 1e12 metres, got '99999999999999999999'", kNow},
-        {"x", "--extent", "inf", "--extent must be a float", kNow},
+        {"x", "--extent", "inf", "--extent must be a positive float", kNow},
+        {"x", "--extent", "0", "--extent must be a positive float", kNow},
+        {"x", "--extent", "-2", "--extent must be a positive float", kNow},
         {"x", "--deform-axis", "0,0", "--deform-axis must be X,Y,Z (comma-separated floats)", kNow},
+        // A direction that names none: zero, too short for the edits to take, or too long to
+        // normalise.
+        {"x", "--deform-axis", "0,0,0", kDeformAxisNotDirection, kNow},
+        {"x", "--up", "0,0,0", kUpNotDirection, kNow},
+        {"x", "--dir", "0,0,0", kDirNotDirection, kNow},
+        {"x", "--dir", "-0,0,-0", kDirNotDirection, kNow},
+        {"x", "--normal", "0,0,0", kNormalNotDirection, kNow},
+        {"x", "--normal", "1e-7,0,0", kNormalNotDirection, kNow},
+        {"x", "--normal", "0,0,1e19", kNormalNotDirection, kNow},
+        {"x", "--outward", "0,0,0", kOutwardNotDirection, kNow},
+        {"x", "--axis", "0,0,0", kAxisNotDirection, kNow},
+        {"x", "--axis", "0,5e-7,5e-7", kAxisNotDirection, kNow},
         {"x", "--up", "nan,0,0", "--up must be X,Y,Z (comma-separated floats)", kNow},
         {"x", "--origin", ",1,2", "--origin must be X,Y,Z (comma-separated floats)", kNow},
         {"x", "--distance", "abc", "--distance must be a float", kNow},
@@ -165,21 +193,43 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--blade-depth", "x", "--blade-depth must be a float", G::kScreenJoinery},
         {"x", "--blade-angle", "abc", "--blade-angle must be a float", G::kScreenJoinery},
         {"x", "--blade-pitch", "x", "--blade-pitch must be a float", G::kScreenJoinery},
-        {"x", "--joinery-frame-width", "x", "--joinery-frame-width must be a float",
+        {"x", "--joinery-frame-width", "x", "--joinery-frame-width must be a positive float",
          G::kScreenJoinery},
-        {"x", "--joinery-frame-depth", "x", "--joinery-frame-depth must be a float",
+        {"x", "--joinery-frame-depth", "x", "--joinery-frame-depth must be a positive float",
          G::kScreenJoinery},
-        {"x", "--joinery-mullion", "x", "--joinery-mullion must be a float", G::kScreenJoinery},
-        {"x", "--joinery-transom", "x", "--joinery-transom must be a float", G::kScreenJoinery},
-        {"x", "--joinery-glass", "x", "--joinery-glass must be a float", G::kScreenJoinery},
-        {"x", "--joinery-inset", "x", "--joinery-inset must be a float", G::kScreenJoinery},
-        {"x", "--joinery-leaf", "x", "--joinery-leaf must be a float", G::kScreenJoinery},
-        {"x", "--joinery-sill-thickness", "x", "--joinery-sill-thickness must be a float",
+        {"x", "--joinery-mullion", "x", "--joinery-mullion must be a positive float",
          G::kScreenJoinery},
-        {"x", "--joinery-sill-nose", "nan", "--joinery-sill-nose must be a float",
+        {"x", "--joinery-transom", "x", "--joinery-transom must be a positive float",
          G::kScreenJoinery},
-        {"x", "--joinery-sill-overhang", "x", "--joinery-sill-overhang must be a float",
+        {"x", "--joinery-glass", "x", "--joinery-glass must be a positive float",
          G::kScreenJoinery},
+        {"x", "--joinery-inset", "x", "--joinery-inset must be a non-negative float",
+         G::kScreenJoinery},
+        {"x", "--joinery-leaf", "x", "--joinery-leaf must be a positive float", G::kScreenJoinery},
+        {"x", "--joinery-sill-thickness", "x", "--joinery-sill-thickness must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-sill-nose", "nan", "--joinery-sill-nose must be a non-negative float",
+         G::kScreenJoinery},
+        // The joinery's sizes: a member, the glass and the leaf have a thickness; a setback,
+        // a sill's nose and overhang are 0 or more.
+        {"x", "--joinery-glass", "-3", "--joinery-glass must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-glass", "0", "--joinery-glass must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-leaf", "-0.04", "--joinery-leaf must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-mullion", "0", "--joinery-mullion must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-frame-width", "-0.06", "--joinery-frame-width must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-sill-thickness", "0", "--joinery-sill-thickness must be a positive float",
+         G::kScreenJoinery},
+        {"x", "--joinery-inset", "-0.01", "--joinery-inset must be a non-negative float",
+         G::kScreenJoinery},
+        {"x", "--joinery-sill-nose", "-1", "--joinery-sill-nose must be a non-negative float",
+         G::kScreenJoinery},
+        {"x", "--joinery-sill-overhang", "x",
+         "--joinery-sill-overhang must be a non-negative float", G::kScreenJoinery},
         // Tiles (deferred).
         {"x", "--tile-pattern", "Herringbone",
          "--tile-pattern must be stack|running_bond|herringbone|chevron|basketweave|hexagon|"
@@ -199,8 +249,16 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--tile-origin", "0.25,", "--tile-origin must be U,V", G::kTile},
         {"x", "--tile-seed", "-1", "--tile-seed must be a non-negative integer", G::kTile},
         {"x", "--tile-seed", "2147483648", "--tile-seed must be a non-negative integer", G::kTile},
-        {"x", "--tile-materials", "2,x,4", "--tile-materials must be comma-separated material ids",
-         G::kTile},
+        {"x", "--tile-materials", "2,x,4", kTileMaterials, G::kTile},
+        // Material ids are whole decimal numbers from 0: no exponent, sign, hexadecimal form,
+        // trailing text or empty item, and an empty value names no list.
+        {"x", "--tile-materials", "1e13", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "-1", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "0x10", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "3x", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "3,,5", kTileMaterials, G::kTile},
+        {"x", "--tile-materials", "4294967296", kTileMaterials, G::kTile},
         // Roofs and railings (deferred).
         {"x", "--roof-base-z", "x", "--roof-base-z must be a float", G::kRoofRailing},
         {"x", "--roof-slab", "x", "--roof-slab must be a float", G::kRoofRailing},
@@ -294,6 +352,7 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--section-plane", "0,6,0",
          "--section-plane must be PX,PY,PZ;NX,NY,NZ (e.g. 0,6,0;0,-1,0)", kNow},
         {"x", "--section-plane", "0,6,0;0,0,0", "--section-plane normal must not be zero", kNow},
+        {"x", "--section-plane", "0,6,0;0,1e-7,0", "--section-plane normal must not be zero", kNow},
         {"x", "--ssaa", "0", "--ssaa must be an integer N >= 1", kNow},
         {"x", "--ssaa", "9", "--ssaa must be at most 8", kNow},
         {"x", "--vignette-strength", "1.01", "--vignette-strength must be a float in 0..1", kNow},

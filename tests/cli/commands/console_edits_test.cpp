@@ -220,16 +220,16 @@ TEST_F(ConsoleEdits, RefusalsNameTheirFlagAndCause) {
     EXPECT_EQ(posts.code, 0) << posts.err;
     EXPECT_NE(posts.out.find(" posts=100000 "), std::string::npos) << posts.out;
 
-    // A delta that moves nothing for the move epsilon is not a zero delta.
+    // A delta that moves nothing for the move epsilon is not a zero delta; it moves nothing
+    // all the same, so nothing is written.
     const test::Run still = run({"soft-move", "--in", "box.zelk", "--verts", "0", "--soft-delta",
-                                 "0,0,1", "--soft-move-eps", "1"});
-    EXPECT_EQ(still.code, 0) << still.err;
-    EXPECT_EQ(still.out.find("ZERO delta"), std::string::npos) << still.out;
-    EXPECT_NE(still.out.find("  nothing moved: no displacement was longer than --soft-move-eps 1 "
-                             "(a shorter one does not count as a move), and it takes no undo "
-                             "slot\n"),
-              std::string::npos)
-        << still.out;
+                                 "0,0,1", "--soft-move-eps", "1", "--out", "still.zelk"});
+    EXPECT_EQ(still.code, 2) << still.err;
+    EXPECT_EQ(still.err,
+              "soft-move: nothing moved: no displacement was longer than --soft-move-eps 1 (a "
+              "shorter one does not count as a move); nothing was written\n");
+    EXPECT_EQ(still.out.find("saved to"), std::string::npos) << still.out;
+    EXPECT_FALSE(exists("still.zelk"));
 }
 
 // A mortise reports the wood it takes away as the size a tenon of the same footprint adds.

@@ -51,7 +51,7 @@ TEST(DocumentRows, IndexLowBitsSigned) {
 
 TEST(DocumentRows, DimAutoAxisDefaultsToX) {
     EXPECT_EQ(dim_auto_axis(CliOptions{}), (Vec3{1, 0, 0}));
-    EXPECT_EQ(dim_auto_axis(scanned("dim-auto", {"--axis", "0,0,0"})), (Vec3{0, 0, 0}));
+    EXPECT_EQ(dim_auto_axis(scanned("dim-auto", {"--axis", "0,0,-1"})), (Vec3{0, 0, -1}));
     EXPECT_EQ(dim_auto_axis(scanned("dim-auto", {"--axis", "0,2,1"})), (Vec3{0, 2, 1}));
     EXPECT_FALSE(scanned("dim-auto", {"--no-overall"}).overall);
 }

@@ -466,16 +466,13 @@ TEST_F(EdgeVertexCommands, SoftMoveReportsTheField) {
          2,
          "",
          kNoHandles},
-        {{"soft-move", "--verts", "5,5", "grid.zelk"},
-         0,
-         std::string("soft-move handles=2 delta=0,0,0 radius=1 curve=smooth metric=surface\n"
-                     "  field: handles=1 considered=1 moved=0 space_only=0 "
-                     "coincident_unreached=0\n"
-                     "  move: max_move=0 total_move=0 farthest_moved=0\n"
-                     "  nothing moved: a ZERO delta is a legitimate no-op, not a refusal, and it "
-                     "takes no undo slot\n") +
-             kPlanarity,
-         ""},
+        // A zero delta moves nothing: the field is reported and nothing is written.
+        {{"soft-move", "--verts", "5,5", "--out", "unmoved.zelk", "grid.zelk"},
+         2,
+         "soft-move handles=2 delta=0,0,0 radius=1 curve=smooth metric=surface\n"
+         "  field: handles=1 considered=1 moved=0 space_only=0 coincident_unreached=0\n"
+         "  move: max_move=0 total_move=0 farthest_moved=0\n",
+         "soft-move: nothing moved: the delta is zero; nothing was written\n"},
         {{"soft-move", "--verts", "90,91", "--soft-delta", "0,0,1", "--out", "refused.zelk",
           "grid.zelk"},
          2,
@@ -518,6 +515,7 @@ TEST_F(EdgeVertexCommands, SoftMoveReportsTheField) {
              kPlanarity,
          ""},
     });
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "unmoved.zelk"));
     // The constant curve moved the face's corners and their neighbours by the full delta.
     const Mesh dragged = load("dragged.zelk");
     for (const std::uint32_t v : {0u, 1u, 4u, 5u, 2u, 6u, 8u, 9u}) {
@@ -582,10 +580,15 @@ TEST_F(EdgeVertexCommands, FaceEditsByLayerAndMaterial) {
          0,
          "reassigned=2 from=1 to=3\n",
          ""},
-        {{"reassign-mat", "--from", "2", "--to", "900", "pair.zelk"},
+        {{"reassign-mat", "--from", "2", "--to", "20", "pair.zelk"},
          0,
-         "reassigned=2 from=2 to=900\n",
+         "reassigned=2 from=2 to=20\n",
          ""},
+        {{"reassign-mat", "--from", "2", "--to", "900", "pair.zelk"},
+         1,
+         "",
+         "reassign-mat: --to 900 is past the model's 25 materials (ids 0 to 24); nothing was "
+         "written\n"},
         {{"hide-layer-faces", "--layer", "1", "--out", "hidden.zelk", "pair.zelk"},
          0,
          "changed=2 layer=1 visible=0\nWrote \"hidden.zelk\"\n",

@@ -128,8 +128,7 @@ TEST_F(FaceCommands, RefusedEditsWriteNothing) {
           "--out", "r1.zelk"},
          1,
          "",
-         "Error: face 1 was not split (does not cross the plane, is invalid/dead, or the normal "
-         "is degenerate)\n"},
+         "--normal must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)\n"},
         {{"face-inset", "missing.zelk", "--face", "1", "--distance", "0.1", "--out", "r1.zelk"},
          1,
          "",

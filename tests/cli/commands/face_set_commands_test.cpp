@@ -52,9 +52,9 @@ TEST_F(FaceSetCommands, TransformsCountDistinctMovedVertices) {
          ""},
         {{"faces-rotate", "shapes.zelk", "--faces", "0", "--pivot", "0,0,0", "--axis", "0,0,0",
           "--angle", "90", "--out", "r2.zelk"},
-         0,
-         "Rotated 0 vertices (1 input face), saved to \"r2.zelk\"\n",
-         ""},
+         1,
+         "",
+         "--axis must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)\n"},
         {{"faces-scale", "box.zelk", "--faces", "0,1,2,3,4,5", "--pivot", "0,0,0", "--scale",
           "1,1,1", "--out", "s1.zelk"},
          0,
@@ -67,9 +67,9 @@ TEST_F(FaceSetCommands, TransformsCountDistinctMovedVertices) {
          ""},
         {{"faces-flatten", "box.zelk", "--faces", "1", "--point", "0,0,0", "--normal", "0,0,0",
           "--out", "f2.zelk"},
-         0,
-         "Flattened 0 vertices (already coplanar), saved to \"f2.zelk\"\n",
-         ""},
+         1,
+         "",
+         "--normal must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)\n"},
         {{"faces-flatten", "box.zelk", "--faces", "2", "--point", "0,0,0.5", "--normal", "0,0,1",
           "--out", "f3.zelk"},
          0,
@@ -155,7 +155,7 @@ TEST_F(FaceSetCommands, MirrorAddsCopies) {
           "--out", "mi4.zelk"},
          1,
          "",
-         "Error: no faces mirrored (invalid ids or degenerate normal)\n"},
+         "--normal must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)\n"},
         {{"faces-mirror", "shapes.zelk", "--faces", "8", "--point", "0,0,0", "--normal", "1,0,0",
           "--into-new", "--out", "mi4.zelk"},
          1,
@@ -195,9 +195,9 @@ TEST_F(FaceSetCommands, EditsCountWhatTheyDid) {
          0,
          "Shown 1 face (2 input faces), saved to \"h3.zelk\"\n",
          ""},
-        {{"faces-paint", "box.zelk", "--faces", "0,0,9", "--mat", "4000000", "--out", "p1.zelk"},
+        {{"faces-paint", "box.zelk", "--faces", "0,0,9", "--mat", "24", "--out", "p1.zelk"},
          0,
-         "Painted 2 faces (3 input faces) with material 4000000, saved to \"p1.zelk\"\n",
+         "Painted 2 faces (3 input faces) with material 24, saved to \"p1.zelk\"\n",
          ""},
         {{"faces-paint", "box.zelk", "--faces", "9", "--material", "3", "--out", "p2.zelk"},
          0,
@@ -232,7 +232,7 @@ TEST_F(FaceSetCommands, EditsCountWhatTheyDid) {
         {{"faces-erase", "--out", "x.zelk"}, 1, "", "faces-erase requires --faces\n"},
         {{"faces-reverse", "--faces", "1"}, 1, "", "faces-reverse requires --out\n"},
     });
-    EXPECT_EQ(test::load_back(dir_ / "p1.zelk").mesh.faces()[0].material, 4000000);
+    EXPECT_EQ(test::load_back(dir_ / "p1.zelk").mesh.faces()[0].material, 24);
     EXPECT_FALSE(test::load_back(dir_ / "h1.zelk").mesh.faces()[1].visible);
     EXPECT_TRUE(test::load_back(dir_ / "h3.zelk").mesh.faces()[1].visible);
 }

@@ -205,11 +205,13 @@ TEST(JoineryTidyPreparations, DeformRequestTakesTheOptionalValuesOnlyWhenGiven) 
     EXPECT_FLOAT_EQ(full.up->x, 1.0f);
     EXPECT_FLOAT_EQ(full.origin->y, 2.0f);
     EXPECT_FLOAT_EQ(*full.extent, 4.5f);
-    // A given zero still counts as given.
-    const DeformRequest zero = deform_request(test::scanned("deform", {"--origin", "0,0,0", "--extent", "0"}));
+    // A given zero origin still counts as given, and so does an extent too short for a frame
+    // (the command refuses it).
+    const DeformRequest zero =
+        deform_request(test::scanned("deform", {"--origin", "0,0,0", "--extent", "1e-10"}));
     EXPECT_TRUE(zero.origin.has_value());
     ASSERT_TRUE(zero.extent.has_value());
-    EXPECT_FLOAT_EQ(*zero.extent, 0.0f);
+    EXPECT_FLOAT_EQ(*zero.extent, 1e-10f);
 }
 
 TEST(JoineryTidyPreparations, PushFaceThicknessAndQuickRotateAngleDefaults) {

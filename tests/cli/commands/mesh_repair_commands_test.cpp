@@ -312,7 +312,7 @@ TEST_F(CutCombineCommands, PlaneCutsAndKnife) {
           "no.zelk"},
          1,
          "",
-         "Error: no face crosses that plane (or the normal is degenerate)\n"},
+         "--normal must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)\n"},
         {{"mesh-slice", "box.zelk", "--point", "0,0,0.5", "--normal", "0,0,1", "--keep", "+",
           "--out", "sl.zelk"},
          0,
