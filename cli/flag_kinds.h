@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "cli/flag_scan.h"
 #include "cli/value_parsers.h"
+#include "core/document/field_ranges.h"
 
 namespace zelkor::flag_kinds {
 
@@ -119,6 +121,40 @@ bool direction(CliOptions& o, const ScanContext&, const std::string& v, std::str
 // The refusal of a direction flag's vector that names no direction, without "\n".
 #define ZELKOR_NOT_DIRECTION(flag) \
     flag " must be a direction: X,Y,Z not all zero (a length from 1e-6 to 1e18)"
+
+// True when every one of VALUES lies in the range the model keeps FIELD in (the one table the
+// file's reader and its save's check read too); else M names FLAG, the first value past it
+// and the range ("--roughness = 5 lies outside its range of 0 to 1").
+inline bool in_field(ModelField field, std::initializer_list<float> values, std::string_view flag,
+                     std::string& m) {
+    for (const float v : values) {
+        if (!in_field_range(field, v)) {
+            m = field_range_fault(field, v, flag);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole, finite 32-bit float within the range of the model's FIELD, refused naming FLAG.
+template <auto Field, auto Given, ModelField F, const char* Flag>
+bool field_number(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    float f = 0.0f;
+    if (!read_float_item(v, f) || !in_field(F, {f}, Flag, m)) return false;
+    Field(o) = f;
+    mark<Given>(o);
+    return true;
+}
+
+// Three floats X,Y,Z (or R,G,B), each within the range of the model's FIELD.
+template <auto Field, auto Given, ModelField F, const char* Flag>
+bool field_xyz(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    Vec3 p;
+    if (!parse_vec3(v, p.x, p.y, p.z) || !in_field(F, {p.x, p.y, p.z}, Flag, m)) return false;
+    Field(o) = p;
+    mark<Given>(o);
+    return true;
+}
 
 // A text (or path) taken unchanged.
 template <auto Field, auto Given = nullptr>

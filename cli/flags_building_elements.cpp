@@ -21,6 +21,14 @@ constexpr DeferredGroup kWall = DeferredGroup::kWall;
 constexpr DeferredGroup kStair = DeferredGroup::kStair;
 
 constexpr char kAxisNotDirection[] = ZELKOR_NOT_DIRECTION("--axis");
+constexpr char kLightDirNotDirection[] = ZELKOR_NOT_DIRECTION("--light-dir");
+constexpr char kLightUpNotDirection[] = ZELKOR_NOT_DIRECTION("--light-up");
+// The flags whose values the table of the model's field ranges bounds, for their refusals.
+constexpr char kAlbedoFlag[] = "--albedo";
+constexpr char kRoughnessFlag[] = "--roughness";
+constexpr char kMetallicFlag[] = "--metallic";
+constexpr char kOpacityFlag[] = "--opacity";
+constexpr char kLightIntensityFlag[] = "--light-intensity";
 constexpr char kSsaaCap[] = "--ssaa must be at most 8";
 constexpr char kStoreysCap[] = "--storeys must be at most 200";
 
@@ -73,20 +81,60 @@ bool read_light_kind(CliOptions& o, const ScanContext&, const std::string& v, st
     return parse_light_kind(v.c_str(), o.light.kind);
 }
 
-bool read_light_colour(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
+// The light's values, each within the range the model keeps it in. FLAG names the spelling
+// given (--light-colour or --light-color).
+template <const char* Flag>
+bool read_light_colour(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
     Vec3 c;
-    if (!parse_vec3(v, c.x, c.y, c.z)) return false;
+    if (!parse_vec3(v, c.x, c.y, c.z) ||
+        !in_field(ModelField::light_colour, {c.x, c.y, c.z}, Flag, m)) {
+        return false;
+    }
     o.light.colour = {c.x, c.y, c.z};
     return true;
 }
+constexpr char kLightColourFlag[] = "--light-colour";
+constexpr char kLightColorFlag[] = "--light-color";
 
-bool read_light_size(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    return parse_float_pair(v, 'x', o.light.size[0], o.light.size[1]);
+bool read_light_size(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    float w = 0.0f, h = 0.0f;
+    if (!parse_float_pair(v, 'x', w, h) ||
+        !in_field(ModelField::light_size, {w, h}, "--light-size", m)) {
+        return false;
+    }
+    o.light.size[0] = w;
+    o.light.size[1] = h;
+    return true;
 }
 
-bool read_light_cone(CliOptions& o, const ScanContext&, const std::string& v, std::string&) {
-    return parse_float_pair(v, ',', o.light.cone_inner, o.light.cone_outer);
+bool read_light_cone(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    float inner = 0.0f, outer = 0.0f;
+    if (!parse_float_pair(v, ',', inner, outer) ||
+        !in_field(ModelField::light_cone_angle, {inner, outer}, "--light-cone", m)) {
+        return false;
+    }
+    o.light.cone_inner = inner;
+    o.light.cone_outer = outer;
+    return true;
 }
+
+// A light's direction or up: a direction (not zero) whose components the model keeps.
+template <auto Field, const char* Flag, const char* NotDirection>
+bool read_light_vector(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    Vec3 d;
+    if (!parse_vec3(v, d.x, d.y, d.z) ||
+        !in_field(ModelField::direction, {d.x, d.y, d.z}, Flag, m)) {
+        return false;
+    }
+    if (!is_direction(d)) {
+        m = NotDirection;
+        return false;
+    }
+    Field(o) = d;
+    return true;
+}
+constexpr char kLightDirFlag[] = "--light-dir";
+constexpr char kLightUpFlag[] = "--light-up";
 
 // A comma makes it the per-axis form; otherwise one factor.
 bool read_scale(CliOptions& o, const ScanContext& c, const std::string& v, std::string& m) {
@@ -341,19 +389,19 @@ const FlagSpec kFlags[] = {
     {"--light-pos", kOptional, kAlways, kNoGroup, "--light-pos must be X,Y,Z", "",
      xyz<ZF(light.position)>},
     {"--light-dir", kOptional, kAlways, kNoGroup, "--light-dir must be X,Y,Z", "",
-     xyz<ZF(light.direction)>},
+     read_light_vector<ZF(light.direction), kLightDirFlag, kLightDirNotDirection>},
     {"--light-up", kOptional, kAlways, kNoGroup, "--light-up must be X,Y,Z", "",
-     xyz<ZF(light.up)>},
+     read_light_vector<ZF(light.up), kLightUpFlag, kLightUpNotDirection>},
     {"--light-colour", kOptional, kAlways, kNoGroup, "--light-colour must be X,Y,Z", "",
-     read_light_colour},
+     read_light_colour<kLightColourFlag>},
     {"--light-color", kOptional, kAlways, kNoGroup, "--light-color must be X,Y,Z", "",
-     read_light_colour},
+     read_light_colour<kLightColorFlag>},
     {"--light-size", kOptional, kAlways, kNoGroup, "--light-size must be WxH", "",
      read_light_size},
     {"--light-cone", kOptional, kAlways, kNoGroup, "--light-cone must be INNER,OUTER (degrees)",
      "", read_light_cone},
     {"--light-intensity", kOptional, kAlways, kNoGroup, "--light-intensity must be a float", "",
-     number<ZF(light.intensity)>},
+     field_number<ZF(light.intensity), nullptr, ModelField::light_intensity, kLightIntensityFlag>},
     {"--enabled", kOptional, kAlways, kNoGroup, "--enabled must be 0|1|on|off", "",
      word<ZF(enabled), kOnOffWords, ZF(enabled_given)>},
     {"--active", kOptional, kAlways, kNoGroup, "--active must be 0|1|on|off", "",
@@ -407,13 +455,19 @@ const FlagSpec kFlags[] = {
 
     // Materials and rendering.
     {"--albedo", kRequired, kAlways, kNoGroup, "--albedo must be R,G,B (comma-separated floats)",
-     "--albedo requires R,G,B (comma-separated floats)", xyz<ZF(albedo), ZF(albedo_given)>},
+     "--albedo requires R,G,B (comma-separated floats)",
+     field_xyz<ZF(albedo), ZF(albedo_given), ModelField::material_colour, kAlbedoFlag>},
     {"--roughness", kRequired, kAlways, kNoGroup, "--roughness must be a number",
-     "--roughness requires a number", number<ZF(roughness), ZF(roughness_given)>},
+     "--roughness requires a number",
+     field_number<ZF(roughness), ZF(roughness_given), ModelField::material_roughness,
+                  kRoughnessFlag>},
     {"--metallic", kRequired, kAlways, kNoGroup, "--metallic must be a number",
-     "--metallic requires a number", number<ZF(metallic), ZF(metallic_given)>},
+     "--metallic requires a number",
+     field_number<ZF(metallic), ZF(metallic_given), ModelField::material_metalness,
+                  kMetallicFlag>},
     {"--opacity", kRequired, kAlways, kNoGroup, "--opacity must be a number",
-     "--opacity requires a number", number<ZF(opacity), ZF(opacity_given)>},
+     "--opacity requires a number",
+     field_number<ZF(opacity), ZF(opacity_given), ModelField::material_opacity, kOpacityFlag>},
     // The image size of the render family.
     {"--size", kOptional, kRenderFamily, kNoGroup,
      "--size must be WxH with positive integers (e.g. 800x450)", "", read_image_size},

@@ -158,6 +158,12 @@ int cmd_tags(const std::filesystem::path& in, const std::filesystem::path& out,
     int tag = -1;
     if (add) {
         if (name.empty()) return fail("--add requires --name\n");
+        // A tag of that name is found, not added: nothing changes.
+        if (const int held = doc.find_tag(name); held >= 0) {
+            std::cerr << "tags: the model already has a tag named \"" << name << "\" (tag_index="
+                      << held << "); nothing was added and nothing was written\n";
+            return 2;
+        }
         tag = doc.ensure_tag(name);
         if (!save_edit(out, doc, materials, mesh)) return 1;
         std::cout << "added=1 tag_index=" << tag << " name=" << doc.tags[tag].name << "\n";

@@ -54,8 +54,6 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
          "dimension 0's end y = -3e+12 m lies past the model's bound of 1e12 m"},
         {{"lights", "--add", "--light-kind", "point", "--light-pos", "0,0,5e12"},
          "the light \"Light 2\"'s position z = 5e+12 m lies past the model's bound of 1e12 m"},
-        {{"lights", "--add", "--light-intensity", "1e30"},
-         "the light \"Light 2\"'s intensity = 1e+30 lies past the model's bound of 1e12"},
         {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
          "the label's height = 1e+30 m lies past the model's bound of 1e12 m"},
         {{"groups", "--name", "Wall A", "--translate", "2e12,0,0"},
@@ -74,6 +72,13 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
             << r.err;
         EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept) << test::joined(args);
     }
+    // A light's intensity past its range is refused where its flag is read, before the model
+    // is read.
+    const test::Run bright =
+        run({"lights", "--add", "--light-intensity", "1e30", "--in", "m.zelk", "--out", "m.zelk"});
+    EXPECT_EQ(bright.code, 1);
+    EXPECT_EQ(bright.err, "--light-intensity = 1e+30 lies outside its range of 0 to 1e+06\n");
+    EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept);
 }
 
 // A vertex at 3.4e38 and a guide at 1e39 in a file: the load refuses them with their lines, so

@@ -109,5 +109,28 @@ TEST_F(NoOpEdits, DeletingTheOnlyTagWhenItIsThePlainLayer0WritesNothing) {
     EXPECT_EQ(test::load_back(dir_ / "untagged.zelk").doc.labels.at(0).tag_index, -1);
 }
 
+TEST_F(NoOpEdits, AddingATagTheModelHasWritesNothing) {
+    test::check_runs(
+        dir_,
+        {
+            {{"tags", "--in", "two.zelk", "--add", "--name", "Walls", "--out", "out.zelk"},
+             2,
+             "",
+             "tags: the model already has a tag named \"Walls\" (tag_index=1); "
+             "nothing was added and nothing was written\n"},
+            {{"tags", "--in", "empty.zelk", "--add", "--name", "Layer0", "--out", "out.zelk"},
+             2,
+             "",
+             "tags: the model already has a tag named \"Layer0\" (tag_index=0); "
+             "nothing was added and nothing was written\n"},
+        },
+        "out.zelk");
+    // Names are told apart exactly: another letter case is another tag.
+    check({{{"tags", "--in", "two.zelk", "--add", "--name", "walls", "--out", "three.zelk"},
+            0,
+            "added=1 tag_index=2 name=walls\n",
+            ""}});
+}
+
 }  // namespace
 }  // namespace zelkor

@@ -110,6 +110,43 @@ TEST_F(ValueRanges, TileMaterialsAreMaterialsOfTheModel) {
     EXPECT_TRUE(first && last) << "the tiles take both materials";
 }
 
+TEST_F(ValueRanges, MaterialValuesLieFromZeroToOne) {
+    const auto edit = [](const char* flag, const char* value) {
+        return std::vector<std::string>{"materials", "--in", "house.zelk", "--index", "1",
+                                        flag,        value,  "--out",      "out.zelk"};
+    };
+    test::check_runs(dir_,
+                     {
+                         {edit("--opacity", "999999999999"), 1, "",
+                          "--opacity = 1e+12 lies outside its range of 0 to 1\n"},
+                         {edit("--roughness", "999999999999"), 1, "",
+                          "--roughness = 1e+12 lies outside its range of 0 to 1\n"},
+                         {edit("--roughness", "-0.5"), 1, "",
+                          "--roughness = -0.5 lies outside its range of 0 to 1\n"},
+                         {edit("--metallic", "1.01"), 1, "",
+                          "--metallic = 1.01 lies outside its range of 0 to 1\n"},
+                         {edit("--albedo", "0.2,0.4,3"), 1, "",
+                          "--albedo = 3 lies outside its range of 0 to 1\n"},
+                     },
+                     "out.zelk");
+    // The ends of the range are values like any other.
+    check({
+        {{"materials", "--in", "house.zelk", "--index", "1", "--opacity", "0", "--out",
+          "clear.zelk"},
+         0,
+         "opacity=0\n",
+         ""},
+        {{"materials", "--in", "clear.zelk", "--index", "1", "--roughness", "1", "--out",
+          "clear.zelk"},
+         0,
+         "roughness=1\n",
+         ""},
+    });
+    const test::Loaded clear = test::load_back(dir_ / "clear.zelk");
+    EXPECT_EQ(clear.materials.get(1)->opacity, 0.0f);
+    EXPECT_EQ(clear.materials.get(1)->roughness, 1.0f);
+}
+
 TEST_F(ValueRanges, PaintedMaterialsAreMaterialsOfTheModel) {
     const std::string past =
         " 999 is past the model's 25 materials (ids 0 to 24); nothing was "
