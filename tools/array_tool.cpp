@@ -17,19 +17,27 @@ void ArrayTool::on_click(ToolContext& context, const Vec3& point) {
     if (!started) {
         start = p;
         started = true;
+        made_nodes.clear();
+        made_faces.clear();
         return;
     }
     const Vec3 step = (p - start) * (1.0f / float(std::max(1, copies)));
+    made_nodes.clear();
+    made_faces.clear();
     if (!definition.empty() && context.document != nullptr) {
         Document& document = *context.document;
         SceneNode* parent = context.frame_node != nullptr ? context.frame_node : document.root();
         if (context.history != nullptr) {
-            context.history->execute(
-                std::make_unique<ArrayInstancesCommand>(&document, parent, definition, copies, step, Mat4{}));
+            auto command = std::make_unique<ArrayInstancesCommand>(&document, parent, definition,
+                                                                   copies, step, Mat4{});
+            ArrayInstancesCommand* raw = command.get();
+            context.history->execute(std::move(command));
+            made_nodes = raw->created;
         } else {
             for (std::int32_t i = 1; i <= copies; ++i) {
-                document.create_instance(parent, definition, "Array",
-                                         Mat4::translation(step * float(i)), true);
+                if (SceneNode* node = document.create_instance(
+                        parent, definition, "Array", Mat4::translation(step * float(i)), true))
+                    made_nodes.push_back(node);
             }
         }
         started = false;
@@ -37,6 +45,7 @@ void ArrayTool::on_click(ToolContext& context, const Vec3& point) {
     }
     if (context.mesh == nullptr) return;
     Mesh& mesh = *context.mesh;
+    const std::uint64_t faces_before = mesh.faces().size();
     if (face == -1) {
         for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
             if (mesh.faces()[f].alive) {
@@ -63,8 +72,14 @@ void ArrayTool::on_click(ToolContext& context, const Vec3& point) {
             mesh.add_ngon(copy);
         }
     }
+    for (std::uint64_t f = faces_before; f < mesh.faces().size(); ++f)
+        if (mesh.faces()[f].alive) made_faces.push_back(static_cast<std::uint32_t>(f));
     if (context.inference != nullptr) rebuild_inference_with_index(*context.inference, mesh);
     started = false;
+}
+
+void ArrayTool::select_result(const ToolContext& context) {
+    select_made(context, made_nodes, made_faces, {}, select);
 }
 
 std::string ArrayTool::prompt() const {

@@ -134,7 +134,7 @@ std::string KnifeTool::prompt() const {
 void SplitEdgeTool::on_click(ToolContext& context, const Vec3& point) {
     if (context.mesh == nullptr) return;
     Mesh& mesh = *context.mesh;
-    const std::uint32_t e = mesh.find_edge_at(point, context.pick_radius);
+    const std::uint32_t e = mesh.find_edge_at(point, context.pick_radius, context.cut_away());
     last_edge = -1;
     if (e == kNoId) return;
     if (context.history != nullptr) {

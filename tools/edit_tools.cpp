@@ -44,7 +44,7 @@ void EraseTool::on_click(ToolContext& context, const Vec3& point) {
     Mesh& mesh = *context.mesh;
     const float r = context.pick_radius;
     if (context.ctrl || context.alt) {
-        const std::uint32_t e = mesh.find_edge_at(point, r);
+        const std::uint32_t e = mesh.find_edge_at(point, r, context.cut_away());
         if (e == kNoId) {
             last_action = 0;
             return;
@@ -65,7 +65,7 @@ void EraseTool::on_click(ToolContext& context, const Vec3& point) {
         return;
     }
     if (context.shift) {
-        const std::uint32_t e = mesh.find_edge_at(point, r);
+        const std::uint32_t e = mesh.find_edge_at(point, r, context.cut_away());
         if (e == kNoId) {
             last_action = 0;
             return;
@@ -91,7 +91,7 @@ bool EraseTool::erase_linework(ToolContext& context, const Vec3& point) {
     Mesh& mesh = *context.mesh;
     const float r = context.pick_radius;
     std::uint64_t index = 0;
-    if (mesh.nearest_curve(point, r, index, false)) {
+    if (mesh.nearest_curve(point, r, index, false, context.cut_away())) {
         run(context, std::make_unique<EraseCurveCommand>(&mesh, index));
         last_action = 0;
         return true;
@@ -101,7 +101,7 @@ bool EraseTool::erase_linework(ToolContext& context, const Vec3& point) {
         last_action = 0;
         return true;
     }
-    const std::uint32_t e = mesh.find_edge_at(point, r);
+    const std::uint32_t e = mesh.find_edge_at(point, r, context.cut_away());
     if (e == kNoId) return false;
     std::uint32_t a = kNoId;
     std::uint32_t b = kNoId;

@@ -333,19 +333,7 @@ bool MoveTool::apply_typed_distance(ToolContext& context, float distance, Vec3 d
 }
 
 void MoveTool::select_result(const ToolContext& context) {
-    if (made_nodes.empty() && made_faces.empty() && made_curves.empty()) return;
-    std::vector<SceneNode*> nodes;
-    for (SceneNode* node : made_nodes) {
-        if (context.document == nullptr || context.document->contains_node(node)) nodes.push_back(node);
-    }
-    std::vector<std::uint32_t> faces;
-    for (std::uint32_t f : made_faces) {
-        if (context.mesh != nullptr && f < context.mesh->faces().size() &&
-            context.mesh->faces()[f].alive) {
-            faces.push_back(f);
-        }
-    }
-    if (select) select(nodes, faces, made_curves);
+    if (!select_made(context, made_nodes, made_faces, made_curves, select)) return;
     reload_selection = true;
     has_result_position = context.history != nullptr;
     if (context.history != nullptr) result_position = context.history->stamp();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/tool.h"
+#include "tools/transform_ops.h"
 
 namespace zelkor {
 
@@ -23,9 +24,7 @@ class MoveTool : public Tool {
   public:
     // Makes the made lists the selection (nodes, alive faces, curves); the application's
     // selection is reached through this.
-    using SelectCallback = std::function<void(const std::vector<SceneNode*>&,
-                                              const std::vector<std::uint32_t>&,
-                                              const std::vector<std::uint64_t>&)>;
+    using SelectCallback = SelectMadeCallback;
 
     ToolKind kind() const override { return kToolMove; }
     void on_click(ToolContext& context, const Vec3& point) override;

@@ -41,7 +41,12 @@ float RotateTool::angle_to(Vec3 point) const {
 }
 
 bool RotateTool::copy_faces_rotated(ToolContext& context, Vec3 about, float angle) {
-    return copy_faces_with_transform(context, face_source(), rotation_about_axis(centre, about, angle));
+    return copy_faces_with_transform(context, face_source(),
+                                     rotation_about_axis(centre, about, angle), &made_faces);
+}
+
+void RotateTool::select_result(const ToolContext& context) {
+    select_made(context, made_nodes, made_faces, made_curves, select);
 }
 
 void RotateTool::end_gesture(ToolContext& context) {
@@ -66,6 +71,9 @@ void RotateTool::on_click(ToolContext& context, const Vec3& point) {
         centre = p;
         started = true;
         locked_skipped = false;
+        made_nodes.clear();
+        made_faces.clear();
+        made_curves.clear();
         if (!axis_locked) axis = drawing_plane_from_context(context).normal;
         return;
     }
@@ -120,12 +128,16 @@ void RotateTool::apply_rotation(ToolContext& context, float angle) {
     last_pivot = centre;
     last_axis = axis;
     const std::vector<std::uint64_t> curves = selected_free_curves(context);
+    made_nodes.clear();
+    made_faces.clear();
+    made_curves.clear();
     std::unique_ptr<CommandGroupScope> group;
     if (!curves.empty()) {
         if (context.history != nullptr) {
             group = std::make_unique<CommandGroupScope>(*context.history, context.ctrl ? "Copy" : "Rotate");
         }
-        transform_selected_curves(context, r, context.ctrl, "Rotate");
+        transform_selected_curves(context, r, context.ctrl, "Rotate",
+                                  context.ctrl ? &made_curves : nullptr);
     }
     if (!context.ctrl && rotate_selection(context, angle)) {
         end_gesture(context);
@@ -151,7 +163,9 @@ void RotateTool::apply_rotation(ToolContext& context, float angle) {
                 locked_skipped = true;
                 continue;
             }
-            if (duplicate_node_with_transform(context, node, r) == nullptr) continue;
+            SceneNode* copy = duplicate_node_with_transform(context, node, r);
+            if (copy == nullptr) continue;
+            made_nodes.push_back(copy);
             if (copy_node == nullptr || !recorded) copy_node = node;
             recorded = true;
             record_copy();
@@ -204,9 +218,10 @@ bool RotateTool::make_polar_array(ToolContext& context, std::int32_t count) {
         const Mat4 r = rotation_about_axis(copy_pivot, copy_axis, float(i) * copy_angle);
         if (copy_node == nullptr || context.document == nullptr ||
             !context.document->contains_node(copy_node)) {
-            made = copy_faces_with_transform(context, face_source(), r) || made;
-        } else {
-            made = duplicate_node_with_transform(context, copy_node, r) != nullptr || made;
+            made = copy_faces_with_transform(context, face_source(), r, &made_faces) || made;
+        } else if (SceneNode* copy = duplicate_node_with_transform(context, copy_node, r)) {
+            made_nodes.push_back(copy);
+            made = true;
         }
     }
     if (made && context.inference != nullptr) {

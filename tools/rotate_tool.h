@@ -1,13 +1,15 @@
 // The Rotate tool: turns the selection (groups and instances by their local transform,
 // vertices of the edited mesh, free curves), or what lies under the cursor, about an axis
 // through a centre: centre, start ray and end clicks, or a typed angle. With the copy
-// modifier it leaves a turned copy, which a typed count repeats about the centre.
+// modifier it leaves a turned copy, which a typed count repeats about the centre; what the
+// copies made becomes the selection.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/tool.h"
+#include "tools/transform_ops.h"
 
 namespace zelkor {
 
@@ -48,6 +50,8 @@ class RotateTool : public Tool {
     bool apply_typed_angle(ToolContext& context, float degrees, Vec3 about);
     bool reapply_last(ToolContext& context, float degrees);
     bool make_polar_array(ToolContext& context, std::int32_t count);
+    // After a turned copy or a polar array: selects what the copies made (through `select`).
+    void select_result(const ToolContext& context);
 
     bool locked_skipped = false;
     bool last_plain = false;
@@ -68,6 +72,11 @@ class RotateTool : public Tool {
     bool has_ray = false;
     Vec3 start_ray;
     Vec3 centre;
+    // What the last turned copy made, with what a polar array after it added.
+    std::vector<SceneNode*> made_nodes;
+    std::vector<std::uint32_t> made_faces;
+    std::vector<std::uint64_t> made_curves;
+    SelectMadeCallback select;
 
   private:
     const std::vector<std::uint32_t>& face_source() const {

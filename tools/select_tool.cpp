@@ -66,13 +66,13 @@ void SelectTool::on_click(ToolContext& context, const Vec3& point) {
     const float r = context.pick_radius;
     const SelectMode mode = select_mode(context.ctrl, context.shift);
     const SelectMode list_mode = mode == kSelectReplace ? kSelectAdd : mode;
-    const std::uint32_t vertex = mesh.nearest_vertex(point, 0.6f * r);
+    const std::uint32_t vertex = mesh.nearest_vertex(point, 0.6f * r, context.cut_away());
     if (vertex != kNoId) {
         if (mode == kSelectReplace) clear();
         toggle_id(vertices, vertex, list_mode);
         return;
     }
-    std::uint32_t edge = mesh.find_edge_at(point, 0.5f * r);
+    std::uint32_t edge = mesh.find_edge_at(point, 0.5f * r, context.cut_away());
     // A soft edge under a hovered face gives way to the smooth surface it lies in.
     if (edge != kNoId && edge < mesh.edges().size() && mesh.edges()[edge].soft &&
         context.has_hover && context.hover_face != -1) {

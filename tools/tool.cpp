@@ -106,7 +106,9 @@ std::int32_t ToolContext::face_at(const Mesh& on, Vec3 point) const {
     const std::uint64_t count = on.faces().size();
     for (std::uint64_t f = 0; f < count; ++f) {
         if (!on.is_face_visible(std::uint32_t(f))) continue;
-        const float d = distance(on.face_center(std::uint32_t(f)), point);
+        const Vec3 centre = on.face_center(std::uint32_t(f));
+        if (cut && cut->cuts_away(centre)) continue;
+        const float d = distance(centre, point);
         if (d < best_distance) {
             best_distance = d;
             best = std::int32_t(f);
@@ -127,6 +129,7 @@ void ToolContext::clear_event_fields() {
     selected_nodes.clear();
     selected_curves.clear();
     has_hover_plane = false;
+    cut.reset();
 }
 
 DrawingPlane drawing_plane_from_context(const ToolContext& context) {

@@ -10,6 +10,7 @@
 
 #include "core/document/context_frame.h"
 #include "core/foundation/units.h"
+#include "core/math/cut_away_plane.h"
 #include "core/math/vec.h"
 #include "core/view/tool_preview.h"
 
@@ -97,8 +98,8 @@ struct DrawingPlane {
 };
 
 // The model, services and per-event state of a tool call. The fields from `shift` to
-// `exact_point`, the selection fields and `has_hover_plane` hold for one call only: the
-// caller sets them before it and clears them after it (clear_event_fields).
+// `exact_point`, the selection fields, `has_hover_plane` and `cut` hold for one call only:
+// the caller sets them before it and clears them after it (clear_event_fields).
 struct ToolContext {
     Mesh* mesh = nullptr;
     InferenceEngine* inference = nullptr;
@@ -124,9 +125,14 @@ struct ToolContext {
     bool ghost_preview = false;
     ContextFrame frame;
     SceneNode* frame_node = nullptr;
+    // What the active section cuts away, in the mesh's coordinates, for one call (none
+    // without a cut): the tools pass over it as over hidden geometry.
+    std::optional<CutAwayPlane> cut;
 
+    const CutAwayPlane* cut_away() const { return cut ? &*cut : nullptr; }
     // The face a click acts on: the hovered face when has_hover is set (also -1), else the
-    // visible face whose centre lies nearest the point (lower id on ties), else -1.
+    // visible face, not cut away at its centre, whose centre lies nearest the point (lower id
+    // on ties), else -1.
     std::int32_t face_at(const Mesh& on, Vec3 point) const;
     // Flags false, ids -1, lists empty, pointers null.
     void clear_event_fields();

@@ -63,12 +63,12 @@ void pick_under_cursor(const ToolContext& context, Vec3 point,
     const bool over_face = context.has_hover && context.hover_face != -1;
     if (over_face) r = 0.35f * context.pick_radius;
 
-    const std::uint32_t vertex = mesh.nearest_vertex(point, 0.6f * r);
+    const std::uint32_t vertex = mesh.nearest_vertex(point, 0.6f * r, context.cut_away());
     if (vertex != kNoId) {
         vertices.push_back(vertex);
         return;
     }
-    const std::uint32_t edge = mesh.find_edge_at(point, r);
+    const std::uint32_t edge = mesh.find_edge_at(point, r, context.cut_away());
     if (edge != kNoId && edge < mesh.edges().size() &&
         !(over_face && mesh.edges()[edge].soft)) {
         const std::uint32_t he = mesh.edges()[edge].half_edge;
@@ -161,6 +161,21 @@ SceneNode* duplicate_node_with_transform(ToolContext& context, SceneNode* node,
     context.history->execute(
         std::make_unique<SetNodeTransformCommand>(context.document, copy, transform * node->transform));
     return copy;
+}
+
+bool select_made(const ToolContext& context, const std::vector<SceneNode*>& nodes,
+                 const std::vector<std::uint32_t>& faces, const std::vector<std::uint64_t>& curves,
+                 const SelectMadeCallback& select) {
+    if (nodes.empty() && faces.empty() && curves.empty()) return false;
+    std::vector<SceneNode*> kept_nodes;
+    for (SceneNode* node : nodes)
+        if (context.document == nullptr || context.document->contains_node(node))
+            kept_nodes.push_back(node);
+    std::vector<std::uint32_t> kept_faces;
+    for (std::uint32_t f : faces)
+        if (context.mesh != nullptr && context.mesh->face_alive(f)) kept_faces.push_back(f);
+    if (select) select(kept_nodes, kept_faces, curves);
+    return true;
 }
 
 }  // namespace zelkor

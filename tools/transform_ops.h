@@ -5,6 +5,7 @@
 // vertex, one nearest edge and, without a hovered face, one pass over the faces).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,19 @@ std::vector<std::uint32_t> transform_vertices(const Mesh& mesh,
                                               const std::vector<std::uint32_t>& vertices,
                                               const std::vector<std::uint32_t>& faces,
                                               const std::vector<std::uint32_t>& picked);
+
+// Makes what a copy or an array made the selection (nodes, faces, curves); the application's
+// selection is reached through this.
+using SelectMadeCallback =
+    std::function<void(const std::vector<SceneNode*>&, const std::vector<std::uint32_t>&,
+                       const std::vector<std::uint64_t>&)>;
+
+// What a copy or an array made, kept to what still exists (nodes the context's document
+// holds, alive faces of its mesh), handed to SELECT when it is set. False, calling nothing,
+// when the three lists are empty.
+bool select_made(const ToolContext& context, const std::vector<SceneNode*>& nodes,
+                 const std::vector<std::uint32_t>& faces, const std::vector<std::uint64_t>& curves,
+                 const SelectMadeCallback& select);
 
 // Duplicates the node (keeping its name) and gives the copy transform x its local
 // transform, in one "Copy" group; the copy, or null.

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/document/recorded_command.h"
 #include "app/selection/inference_refresh.h"
+#include "app/selection/selection_summary.h"
 #include "app/selection/window_selection.h"
 #include "core/commands/annotation_commands.h"
 #include "core/commands/curve_commands.h"
@@ -17,19 +18,35 @@
 
 namespace zelkor {
 
-bool erase_selected_faces(const std::vector<std::uint32_t>& faces, const std::string& verb) {
+namespace {
+
+// Erases FACES from the edited mesh with the soft and seam edges inside them (the joins of a
+// surface, which no face is left on): the command, or null when it could not run.
+EraseFacesCommand* erase_faces_and_joins(AppState& s, const std::vector<std::uint32_t>& faces) {
+    return run_recorded<EraseFacesCommand, &EraseFacesCommand::applied>(
+        s, &active_mesh(s), std::vector<std::uint32_t>(faces), true);
+}
+
+// The erase of faces with its status line; the command when it erased something.
+EraseFacesCommand* erase_faces_reported(const std::vector<std::uint32_t>& faces,
+                                        const std::string& verb) {
     AppState& s = app();
-    auto* c = run_recorded<EraseFacesCommand, &EraseFacesCommand::applied>(s, &active_mesh(s),
-                                                                            std::vector<std::uint32_t>(faces));
+    auto* c = erase_faces_and_joins(s, faces);
     if (!c || !c->applied) {
         s.status_text = printed("%s: no face selected (Select tool, then %s)", verb.c_str(),
                                 verb == "Cut" ? "Ctrl+X" : "Delete");
-        return false;
+        return nullptr;
     }
     clear_face_selection(s);
     refresh_active_inference(s);
     s.status_text = printed("%s %zu face(s) (Ctrl+Z undoes)", verb.c_str(), c->faces.size());
-    return true;
+    return c;
+}
+
+}  // namespace
+
+bool erase_selected_faces(const std::vector<std::uint32_t>& faces, const std::string& verb) {
+    return erase_faces_reported(faces, verb) != nullptr;
 }
 
 bool do_delete_selection() {
@@ -80,32 +97,59 @@ bool do_delete_selection() {
         s.status_text = "Delete — the selected group is locked; unlock it first (right-click ▸ Unlock)";
         return true;
     }
+    // The counts are of what the steps erase, faces as the user sees them (a surface once):
+    // the selection's own lists may name an edge twice, or one the faces took with them.
+    std::size_t erased_faces = 0, erased_edges = 0, erased_parts = 0, erased_curves = 0;
     {
         CommandGroupScope group(s.history, "Delete");
-        if (!faces.empty()) erase_selected_faces(faces, "Deleted");
+        if (!faces.empty()) {
+            std::vector<std::uint32_t> alive = faces;
+            std::erase_if(alive, [&](std::uint32_t f) { return !mesh.face_alive(f); });
+            const std::size_t surfaces =
+                static_cast<std::size_t>(cached_surface_count(mesh, alive));
+            if (const EraseFacesCommand* c = erase_faces_reported(faces, "Deleted")) {
+                erased_faces = surfaces;
+                // A selected soft edge inside the erased surface went with its faces.
+                std::vector<std::uint32_t> joined = c->joined_edges, selected = edges;
+                std::sort(joined.begin(), joined.end());
+                std::sort(selected.begin(), selected.end());
+                selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+                for (std::uint32_t e : selected)
+                    erased_edges += std::binary_search(joined.begin(), joined.end(), e) ? 1 : 0;
+            }
+        }
         if (!edges.empty()) {
-            run_command(s, std::make_unique<DeleteEdgesCommand>(&mesh, std::vector<std::uint32_t>(edges),
-                                                                !faces.empty(), "Delete Edges"));
+            auto* c = static_cast<DeleteEdgesCommand*>(run_command(
+                s, std::make_unique<DeleteEdgesCommand>(&mesh, std::vector<std::uint32_t>(edges),
+                                                        !faces.empty(), "Delete Edges")));
+            if (c) erased_edges += static_cast<std::size_t>(c->removed);
             clear_element_selection(s);
         }
         for (SceneNode* part : parts)
-            if (doc.contains_node(part))
-                run_recorded<DeleteNodeCommand, &DeleteNodeCommand::executed>(s, &doc, part);
-        for (std::uint64_t curve : curves)
-            run_recorded<EraseCurveCommand, &EraseCurveCommand::erased>(s, &mesh, curve);
+            if (doc.contains_node(part)) {
+                const auto* c =
+                    run_recorded<DeleteNodeCommand, &DeleteNodeCommand::executed>(s, &doc, part);
+                erased_parts += c && c->executed ? 1 : 0;
+            }
+        for (std::uint64_t curve : curves) {
+            const auto* c =
+                run_recorded<EraseCurveCommand, &EraseCurveCommand::erased>(s, &mesh, curve);
+            erased_curves += c && c->erased ? 1 : 0;
+        }
     }
     clear_selection();
     refresh_active_inference(s);
     s.scene_dirty = true;
     if (faces.empty() && edges.empty() && parts.empty())
-        s.status_text = printed("Erased %zu line(s) or curve(s). Ctrl+Z undoes.", curves.size());
+        s.status_text = printed("Erased %zu line(s) or curve(s). Ctrl+Z undoes.", erased_curves);
     else if (curves.empty())
-        s.status_text = printed("Erased %zu face(s), %zu edge(s) and %zu group(s) or component(s).", faces.size(),
-                                edges.size(), parts.size());
+        s.status_text = printed("Erased %zu face(s), %zu edge(s) and %zu group(s) or component(s).",
+                                erased_faces, erased_edges, erased_parts);
     else
-        s.status_text = printed("Erased %zu face(s), %zu edge(s), %zu line(s) or curve(s) and %zu group(s) or "
-                                "component(s).",
-                                faces.size(), edges.size(), curves.size(), parts.size());
+        s.status_text = printed(
+            "Erased %zu face(s), %zu edge(s), %zu line(s) or curve(s) and %zu group(s) or "
+            "component(s).",
+            erased_faces, erased_edges, erased_curves, erased_parts);
     if (locked != 0) s.status_text += " Locked groups were kept.";
     return true;
 }

@@ -15,6 +15,7 @@
 #include "app/services/shell_state.h"
 #include "app/dialogs/shell_messages.h"
 #include "app/actions/tool_values.h"
+#include "app/selection/edit_selection.h"
 #include "app/selection/window_selection.h"
 #include "app/services/typed_value_state.h"
 #include "app/view/view_frame.h"
@@ -164,6 +165,24 @@ bool follow_me_path(AppState& s, std::vector<Vec3>& path, bool& closed) {
     return false;
 }
 
+// What a copy or an array of the Move, Rotate or Array tool made becomes the whole
+// selection, as every command leaves what it made selected (so the next Delete takes the
+// copies, never the originals): its nodes, curves and faces with the edges of those faces
+// that a click can take, so that a Delete leaves no edge of a copy behind.
+void select_what_a_tool_made(const std::vector<SceneNode*>& nodes,
+                             const std::vector<std::uint32_t>& faces,
+                             const std::vector<std::uint64_t>& curves) {
+    AppState& s = app();
+    const Mesh& mesh = active_mesh(s);
+    EditSelection made;
+    made.nodes = nodes;
+    made.faces = faces;
+    made.curves = curves;
+    made.edges = mesh.edges_of_faces(faces, true);
+    std::erase_if(made.edges, [&](std::uint32_t e) { return !mesh.is_edge_shown(e); });
+    select_after_edit(s, std::move(made));
+}
+
 // Step 10 to 12: the new tool with what the window remembers for its kind.
 std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind previous, int locked_axis) {
     std::unique_ptr<Tool> tool = make_tool(kind);
@@ -192,6 +211,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             if (!s.selected_vertices.empty()) t->set_vertices(s.selected_vertices);
             t->set_faces(target_faces());
             t->set_edges(s.selected_edges);
+            t->select = select_what_a_tool_made;
             break;
         }
         case kToolRotate: {
@@ -200,6 +220,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             t->sel_faces = target_faces();
             t->axis_locked = locked_axis >= 1 && locked_axis <= 3;
             t->axis = axis_vector(t->axis_locked ? locked_axis : 3);
+            t->select = select_what_a_tool_made;
             break;
         }
         case kToolOffset:
@@ -207,6 +228,7 @@ std::unique_ptr<Tool> make_configured_tool(AppState& s, ToolKind kind, ToolKind 
             break;
         case kToolArray: {
             auto* t = static_cast<ArrayTool*>(tool.get());
+            t->select = select_what_a_tool_made;
             t->copies = std::max(ty.array_copies, 1);
             if (s.primary_face != -1) t->face = s.primary_face;
             if (previous == kToolPlaceComponent)
@@ -339,6 +361,16 @@ void activate_tool(ToolKind kind) {
     else
         show_active_tool_prompt();
     if (kind == kToolMirror && (!had_tool || previous != kToolMirror)) refuse_mirror_without_selection();
+}
+
+void select_copies_made(AppState& s) {
+    if (!s.active_tool) return;
+    if (s.active_tool_kind == kToolMove)
+        static_cast<MoveTool&>(*s.active_tool).select_result(s.tool_context);
+    else if (s.active_tool_kind == kToolRotate)
+        static_cast<RotateTool&>(*s.active_tool).select_result(s.tool_context);
+    else if (s.active_tool_kind == kToolArray)
+        static_cast<ArrayTool&>(*s.active_tool).select_result(s.tool_context);
 }
 
 void start_opening_tool(std::int32_t kind) {

@@ -11,10 +11,16 @@
 
 namespace zelkor {
 
+struct AppState;
+
 // Makes a fresh tool of KIND the active tool; kinds outside 0..35 give the Rectangle tool
 // (kind 2 recorded). Ends walking, the inference lock, an open typed prompt and the
 // interactive sessions first, and writes the new tool's prompt last.
 void activate_tool(ToolKind kind);
+
+// After a commit of the active Move, Rotate or Array tool: what its copies made (the made
+// lists) becomes the selection; nothing changes after any other tool or a plain move.
+void select_copies_made(AppState& state);
 
 // The Opening tool for a door (0) or a window (any other value): a change of kind resets the
 // remembered sizes to the kind's (door 0.9 x 2.1 on the floor, window 1.2 x 1.4 on a 0.9

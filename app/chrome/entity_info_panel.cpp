@@ -202,8 +202,8 @@ void paint_one_node(Rows& r, AppState& s, SceneNode& node) {
     if (is_solid) {
         Mat4 world;
         const float det = doc.node_world_transform(&node, world) ? std::fabs(world.det3()) : 1.0f;
-        entity_info_value_row(
-            r, "Volume", format_volume(static_cast<double>(solid->volume) * det, doc.length_unit));
+        entity_info_value_row(r, "Volume",
+                              wide_volume_text(static_cast<double>(solid->volume) * det));
     }
     draw_check_box(r.dc, r.left, r.y, "Hidden", !node.visible, 2, 0);
     draw_check_box(r.dc, r.left + ts(90), r.y, "Locked", node.locked, 3, 0);

@@ -9,6 +9,8 @@
 
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
+#include "app/selection/screen_hit_tests.h"
+#include "app/selection/screen_picking.h"
 #include "app/selection/window_selection.h"
 #include "app/dialogs/shell_messages.h"
 #include "core/edit/thicken.h"
@@ -84,12 +86,28 @@ void select_edge_walk(bool ring) {
 void do_select_all() {
     AppState& s = app();
     Mesh& mesh = active_mesh(s);
-    set_selection(s, mesh.visible_faces(), mesh.visible_edges());
+    std::vector<std::uint32_t> faces = mesh.visible_faces(), edges = mesh.visible_edges();
+    std::vector<SceneNode*> nodes = context_parts(s);
+    // What the active section cuts away whole is passed over, as hidden geometry is.
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
+    if (cut) {
+        std::erase_if(faces, [&](std::uint32_t f) { return face_cut_away(mesh, f, *cut); });
+        std::erase_if(edges, [&](std::uint32_t e) { return edge_cut_away(mesh, e, *cut); });
+    }
+    if (const std::optional<CutAwayPlane> world = section_cut_away(s)) {
+        std::erase_if(nodes, [&](SceneNode* node) {
+            Aabb box;
+            return s.document.node_world_bounds(node, box) && box_cut_away(box, *world);
+        });
+    }
+    set_selection(s, std::move(faces), std::move(edges));
     s.selected_curve_ids.clear();
     const std::vector<Curve>& curves = mesh.curves();
     for (std::size_t i = 0; i < curves.size(); ++i)
-        if (curves[i].alive && !curves[i].bound && curves[i].points.size() >= 2) s.selected_curve_ids.push_back(i);
-    s.node_selection = context_parts(s);
+        if (curves[i].alive && !curves[i].bound && curves[i].points.size() >= 2 &&
+            !(cut && curve_cut_away(curves[i], *cut)))
+            s.selected_curve_ids.push_back(i);
+    s.node_selection = std::move(nodes);
     update_selection_summary(s);
     s.scene_dirty = true;
 }

@@ -1,4 +1,4 @@
-// The area message box.
+// The area message box, and the area and volume texts of the document's unit.
 #include "app/dialogs/shell_messages.h"
 
 #include "app/app_state.h"
@@ -12,7 +12,13 @@ std::string selection_area_text(std::size_t faces, const std::string& area) {
     return std::to_string(faces) + " face" + (faces == 1 ? "" : "s") + "\n\nArea = " + area;
 }
 
-std::string wide_area_text(double square_metres) { return format_area(square_metres, app().document.length_unit); }
+std::string wide_area_text(double square_metres) {
+    return format_area_shown(square_metres, app().document.length_unit);
+}
+
+std::string wide_volume_text(double cubic_metres) {
+    return format_volume_shown(cubic_metres, app().document.length_unit);
+}
 
 void show_selection_area(gui::WindowId window) {
     AppState& s = app();

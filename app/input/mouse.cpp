@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "app/actions/material_actions.h"
+#include "app/actions/tool_switching.h"
 #include "app/actions/tool_values.h"
 #include "app/hud/view_cube_geometry.h"
 #include "app/view/view_camera.h"
@@ -90,6 +91,7 @@
 #include "tools/edit_tools.h"
 #include "tools/freehand_tool.h"
 #include "tools/move_tool.h"
+#include "tools/rotate_tool.h"
 #include "tools/rectangle_tools.h"
 #include "tools/ring_tools.h"
 #include "tools/annotation_tools.h"
@@ -207,8 +209,9 @@ void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, 
     c.has_hover = pick.face >= 0;
     c.hover_face = pick.face;
     c.hover_edge = -1;
+    c.cut = section_cut_in_edited_mesh(s);
     if (s.active_tool_kind == kToolMeasure && pick.face >= 0) {
-        const std::uint32_t e = c.mesh->find_edge_at(point, pick_radius_at(point));
+        const std::uint32_t e = c.mesh->find_edge_at(point, pick_radius_at(point), c.cut_away());
         c.hover_edge = e == 0xFFFFFFFFu ? -1 : static_cast<std::int32_t>(e);
     }
     c.exact_point = snapped;
@@ -330,6 +333,11 @@ void tool_click(WindowId window, WPARAM wparam) {
         return;
     }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
+    // The Eraser and the Section Plane tool act on what the pick found under the cursor, which
+    // is nothing on empty ground or where the section cut the model away: never on the face
+    // whose centre happens to lie nearest the click.
+    if (s.active_tool_kind == kToolErase || s.active_tool_kind == kToolSectionPlane)
+        s.tool_context.has_hover = true;
     // The Section Plane tool cuts on the plane of a face in a closed group or component too:
     // the plane under the press is taken again for the click.
     if (s.active_tool_kind == kToolSectionPlane) update_hover_plane(s.press_point[0], s.press_point[1], pick.face);
@@ -337,6 +345,12 @@ void tool_click(WindowId window, WPARAM wparam) {
         auto* mv = static_cast<MoveTool*>(s.active_tool.get());
         mv->sel_faces = s.selected_faces;
         mv->sel_edges = s.selected_edges;
+    }
+    // A new turn takes the selection as it stands (after a copy: the copies it selected).
+    if (s.active_tool_kind == kToolRotate && !s.active_tool->is_busy()) {
+        auto* rt = static_cast<RotateTool*>(s.active_tool.get());
+        rt->sel_vertices = s.selected_vertices;
+        rt->sel_faces = target_faces();
     }
     const std::uint64_t stamp = s.history.stamp();
     // The Opening tool cuts a wall of a closed group in the group's own mesh.
@@ -348,7 +362,7 @@ void tool_click(WindowId window, WPARAM wparam) {
     if (s.active_tool_kind == kToolOpening) s.typing.opening_field = 0;
     const std::int32_t material = s.tool_context.material;
     s.tool_context.clear_event_fields();
-    if (s.active_tool_kind == kToolMove) static_cast<MoveTool*>(s.active_tool.get())->select_result(s.tool_context);
+    if (s.history.stamp() != stamp) select_copies_made(s);
     s.current_material_index = material;
     // A typed radius or side count may still remake the ring just placed.
     if (s.history.stamp() != stamp && (s.active_tool_kind == kToolCircle || s.active_tool_kind == kToolPolygon))
@@ -719,6 +733,9 @@ bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
     {
         PhaseTimer t("edges");
         edges = cached_selection_elements_copy(m, faces, true);
+        // The edges a click can take, as Select All takes them: a seam (the join of two
+        // pieces of one face) or a hidden edge is no edge the user sees.
+        std::erase_if(edges, [&](std::uint32_t e) { return !m.is_edge_shown(e); });
     }
     {
         PhaseTimer t("bind");

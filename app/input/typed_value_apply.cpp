@@ -299,6 +299,7 @@ bool apply_typed_rotate() {
                 set_status("Rotate \xe2\x80\x94 nothing to rotate");
                 return true;
             }
+            rt->select_result(c);
             if (!copy) remember_tool_commit();
             text.clear();
             refresh_typed_commit();
@@ -335,6 +336,7 @@ bool apply_typed_rotate() {
     ToolContext& c = prepare_typing_context(true);
     const bool made = rt->make_polar_array(c, static_cast<std::int32_t>(n));
     c.clear_event_fields();
+    if (made) rt->select_result(c);
     text.clear();
     sync_selection_from_select_tool(s);
     s.scene_dirty = true;

@@ -7,6 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/document/run_command.h"
+#include "app/selection/screen_hit_tests.h"
+#include "app/selection/screen_picking.h"
 #include "app/view/view_frame.h"
 #include "core/mesh/mesh.h"
 
@@ -47,6 +49,7 @@ std::optional<std::uint64_t> pick_curve_at_screen(std::int32_t x, std::int32_t y
     const Mesh& mesh = active_mesh(s);
     const Mat4 world = curve_world_transform(s);
     const ViewFrame view;
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
     double best = 7.0;
     std::optional<std::uint64_t> found;
     const auto& curves = mesh.curves();
@@ -54,11 +57,16 @@ std::optional<std::uint64_t> pick_curve_at_screen(std::int32_t x, std::int32_t y
         const Curve& c = curves[static_cast<std::size_t>(i)];
         if (!c.alive || c.bound || (arcs_only && !c.arc) || c.points.size() < 2) continue;
         bool have_previous = false;
+        bool previous_cut = false;
         int px = 0, py = 0;
         for (const Vec3& p : c.points) {
             int cx = 0, cy = 0;
             const bool projected = view.project(world.transform_point(p), cx, cy);
-            if (projected && have_previous) {
+            const bool point_cut = cut && cut->cuts_away(p);
+            // A piece the section takes away whole shows nothing to pick.
+            const bool piece_cut = point_cut && previous_cut;
+            previous_cut = point_cut;
+            if (projected && have_previous && !piece_cut) {
                 const double d = segment_distance(x, y, px, py, cx, cy);
                 if (d < best) {
                     best = d;
@@ -89,11 +97,14 @@ bool curve_screen_points(const Mesh& mesh, std::uint64_t curve, std::vector<Vec2
 std::vector<std::uint64_t> curves_in_marquee(std::int32_t left, std::int32_t top,
                                              std::int32_t right, std::int32_t bottom,
                                              int crossing) {
-    Mesh& mesh = active_mesh(app());
+    AppState& s = app();
+    Mesh& mesh = active_mesh(s);
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
     std::vector<std::uint64_t> out;
     std::vector<Vec2> points;
     for (std::uint64_t i = 0; i < mesh.curves().size(); ++i) {
         if (!mesh.curve_selectable(i) || !curve_screen_points(mesh, i, points)) continue;
+        if (cut && curve_cut_away(mesh.curves()[i], *cut)) continue;
         if (polyline_meets_rect(crossing != 0, left, top, right, bottom, points,
                                 mesh.curves()[i].closed != 0))
             out.push_back(i);

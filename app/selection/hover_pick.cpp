@@ -38,7 +38,9 @@ void refresh_hover_pick(std::int32_t x, std::int32_t y) {
     h.mesh = &mesh;
     h.erase_edge = -1;
     if (s.active_tool_kind == kToolErase) {
-        const std::uint32_t e = mesh.find_edge_at(pick.point, pick_radius_at(pick.point));
+        const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
+        const std::uint32_t e =
+            mesh.find_edge_at(pick.point, pick_radius_at(pick.point), cut ? &*cut : nullptr);
         if (e != 0xFFFFFFFFu) h.erase_edge = static_cast<std::int32_t>(e);
     }
     h.guide = -1;

@@ -88,10 +88,12 @@ std::vector<SceneNode*> nodes_in_marquee(const MarqueeRect& rect, MarqueeMode mo
     const MarqueeBounds r{static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
                  static_cast<float>(rect.bottom)};
     const ScreenProjection world = make_screen_projection(s.view_camera, s.view_width, s.view_height);
+    const std::optional<CutAwayPlane> cut = section_cut_away(s);
     std::vector<SceneNode*> out;
     for (SceneNode* node : context_parts(s)) {
         Aabb box;
         if (!s.document.node_world_bounds(node, box)) continue;
+        if (cut && box_cut_away(box, *cut)) continue;
         PixelBox b;
         for (int i = 0; i < 8; ++i)
             b.add(world, {(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,

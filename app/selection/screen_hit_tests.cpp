@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/selection/screen_picking.h"
@@ -35,9 +36,36 @@ struct IntBox {
         y1 = std::max(y1, p.y[v]);
         any = true;
     }
+    void add_pixel(std::int32_t x, std::int32_t y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+        any = true;
+    }
 };
 
-bool projected(const VertexScreenProjection& p, std::uint32_t v) { return v < p.visible.size() && p.visible[v]; }
+// Projected in front of the eye and not taken away by the section cut.
+bool projected(const VertexScreenProjection& p, std::uint32_t v) {
+    return v < p.visible.size() && p.visible[v] == 1;
+}
+bool cut_away(const VertexScreenProjection& p, std::uint32_t v) {
+    return v < p.visible.size() && p.visible[v] == kVertexCutAway;
+}
+
+// Where the side from the shown vertex A to the cut-away vertex B meets the section plane,
+// added to BOX as the pixel it projects to: the part of an element the cut leaves counts in
+// a box, the part it takes away does not.
+void add_cut_crossing(const Mesh& mesh, const VertexScreenProjection& p, const ViewFrame& frame,
+                      std::uint32_t a, std::uint32_t b, IntBox& box) {
+    const Vec3 pa = mesh.vertices()[a].position(), pb = mesh.vertices()[b].position();
+    const float da = dot(pa - p.cut->point, p.cut->normal),
+                db = dot(pb - p.cut->point, p.cut->normal);
+    if (!(db > da)) return;
+    const float t = std::clamp((1e-4f - da) / (db - da), 0.0f, 1.0f);
+    int column = 0, row = 0;
+    if (frame.project(pa + (pb - pa) * t, column, row)) box.add_pixel(column, row);
+}
 
 std::vector<std::uint32_t> join_chunks(std::vector<std::vector<std::uint32_t>>& lists) {
     std::size_t total = 0;
@@ -70,15 +98,24 @@ void collect_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs, co
                    const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
                    std::uint64_t last, std::uint64_t chunk) {
     std::vector<std::uint32_t>& list = out[chunk];
+    std::optional<ViewFrame> frame;
+    if (projection.cut) frame.emplace();
     for (std::uint64_t i = first; i < last; ++i) {
         const auto e = static_cast<std::uint32_t>(i);
         if (!mesh.is_edge_shown(e) || e >= pairs.size() || pairs[e] == kNoPair) continue;
-        const auto a = static_cast<std::uint32_t>(pairs[e] & 0xFFFFFFFFu);
-        const auto b = static_cast<std::uint32_t>(pairs[e] >> 32);
-        if (!projected(projection, a) || !projected(projection, b)) continue;
+        auto a = static_cast<std::uint32_t>(pairs[e] & 0xFFFFFFFFu);
+        auto b = static_cast<std::uint32_t>(pairs[e] >> 32);
         IntBox box;
-        box.add(projection, a);
-        box.add(projection, b);
+        if (frame && projected(projection, b) && cut_away(projection, a)) std::swap(a, b);
+        if (frame && projected(projection, a) && cut_away(projection, b)) {
+            // Cut by the section: the shown part, from A to where it meets the plane.
+            box.add(projection, a);
+            add_cut_crossing(mesh, projection, *frame, a, b, box);
+        } else {
+            if (!projected(projection, a) || !projected(projection, b)) continue;
+            box.add(projection, a);
+            box.add(projection, b);
+        }
         if (test(box)) list.push_back(e);
     }
 }
@@ -89,12 +126,24 @@ void collect_faces(const Mesh& mesh, const Mesh::FaceRings& rings, const VertexS
                    const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
                    std::uint64_t last, std::uint64_t chunk) {
     std::vector<std::uint32_t>& list = out[chunk];
+    std::optional<ViewFrame> frame;
+    if (projection.cut) frame.emplace();
     for (std::uint64_t i = first; i < last; ++i) {
         const auto f = static_cast<std::uint32_t>(i);
         if (i + 1 >= rings.offsets.size() || !mesh.is_face_visible(f)) continue;
         IntBox box;
-        for (std::uint32_t k = rings.offsets[i]; k < rings.offsets[i + 1]; ++k)
-            if (projected(projection, rings.vertex_ids[k])) box.add(projection, rings.vertex_ids[k]);
+        const std::uint32_t begin = rings.offsets[i], end = rings.offsets[i + 1];
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t v = rings.vertex_ids[k];
+            if (!projected(projection, v)) continue;
+            box.add(projection, v);
+            if (!frame) continue;
+            // The sides the section cuts, boxed up to where they meet the plane.
+            const std::uint32_t w = rings.vertex_ids[k + 1 == end ? begin : k + 1];
+            const std::uint32_t u = rings.vertex_ids[k == begin ? end - 1 : k - 1];
+            if (cut_away(projection, w)) add_cut_crossing(mesh, projection, *frame, v, w, box);
+            if (cut_away(projection, u)) add_cut_crossing(mesh, projection, *frame, v, u, box);
+        }
         if (box.any && test(box)) list.push_back(f);
     }
 }
@@ -479,6 +528,33 @@ bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir) {
     return !(hit.found && hit.distance < e - (e * 0.001f + 0.001f));
 }
 
+bool box_cut_away(const Aabb& box, const CutAwayPlane& cut) {
+    for (int i = 0; i < 8; ++i)
+        if (!cut.cuts_away({(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                            (i & 4) ? box.max.z : box.min.z}))
+            return false;
+    return true;
+}
+
+bool face_cut_away(const Mesh& mesh, std::uint32_t face, const CutAwayPlane& cut) {
+    std::vector<std::uint32_t> ring;
+    mesh.face_vertices_into(face, ring);
+    return !ring.empty() && std::all_of(ring.begin(), ring.end(), [&](std::uint32_t v) {
+        return v < mesh.vertices().size() && cut.cuts_away(mesh.vertices()[v].position());
+    });
+}
+
+bool edge_cut_away(const Mesh& mesh, std::uint32_t edge, const CutAwayPlane& cut) {
+    std::uint32_t a = 0, b = 0;
+    return mesh.edge_endpoints(edge, a, b) && cut.cuts_away(mesh.vertices()[a].position()) &&
+           cut.cuts_away(mesh.vertices()[b].position());
+}
+
+bool curve_cut_away(const Curve& curve, const CutAwayPlane& cut) {
+    return !curve.points.empty() && std::all_of(curve.points.begin(), curve.points.end(),
+                                                [&](Vec3 p) { return cut.cuts_away(p); });
+}
+
 bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<VisibleMesh>& meshes,
                                 const CutAwayPlane* cut) {
     const ViewFrame view;
@@ -496,7 +572,7 @@ bool point_visible_with_section(Vec3 point, Vec3 view_dir, const std::vector<Vis
                                                1e30f, 1e-4f)) {
             const Vec3 world = item.world.transform_point({hit.x, hit.y, hit.z});
             if (!(dot(world - reference, dir) < e - tolerance)) break;
-            if (cut && dot(world - cut->point, cut->normal) > 1e-4f) continue;
+            if (cut && cut->cuts_away(world)) continue;
             return false;
         }
     }

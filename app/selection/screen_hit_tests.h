@@ -12,6 +12,7 @@
 
 #include "core/document/document.h"
 #include "core/geometry/polygon2d.h"
+#include "core/math/cut_away_plane.h"
 #include "core/math/vec.h"
 #include "core/mesh/caches.h"
 #include "core/view/scene_pick.h"
@@ -106,12 +107,12 @@ void offer_axis_snaps(Vec3 p, SnapKind kind, int label_choice, const ViewFrame& 
 // (parallel view) or from its eye; the guide pick's filter.
 bool guide_point_visible(Vec3 point, bool in_context, Vec3 view_dir);
 
-// The section plane the visibility tests see: faces more than 1e-4 on the normal's side are
-// cut away.
-struct CutAwayPlane {
-    Vec3 point;
-    Vec3 normal;
-};
+// Whether the cut takes the whole element away: the box's eight corners, every corner of a
+// face's ring, both ends of an edge, every point of a curve (what it leaves a part of counts).
+bool box_cut_away(const Aabb& box, const CutAwayPlane& cut);
+bool face_cut_away(const Mesh& mesh, std::uint32_t face, const CutAwayPlane& cut);
+bool edge_cut_away(const Mesh& mesh, std::uint32_t edge, const CutAwayPlane& cut);
+bool curve_cut_away(const Curve& curve, const CutAwayPlane& cut);
 
 // Visibility of a world point against the visible meshes: from the eye (perspective) or from
 // 1000 back along VIEW_DIR (orthographic), hits within e x 0.001 + 0.002 of the point not

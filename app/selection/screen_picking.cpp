@@ -69,10 +69,11 @@ const std::vector<std::uint32_t>& loose_edges_of(const Mesh& mesh) {
 // pick radius of 10 device-independent pixels, in the active camera's coordinates: such an
 // edge has no face under it for the pick to land on (an edge left in the air by an erase).
 std::optional<Vec3> loose_edge_point_at(std::int32_t x, std::int32_t y) {
-    const AppState& s = app();
+    AppState& s = app();
     const Mesh& mesh = s.open_node ? s.document.node_mesh(s.open_node) : *s.root_mesh;
     const std::vector<std::uint32_t>& loose = loose_edges_of(mesh);
     if (loose.empty()) return std::nullopt;
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
     // Without an override camera the open group's points are carried into the world.
     const bool to_world = s.open_node && !active_camera;
     const Mat4 frame = to_world ? s.document.node_world_transform_or(s.open_node, Mat4{}) : Mat4{};
@@ -84,7 +85,9 @@ std::optional<Vec3> loose_edge_point_at(std::int32_t x, std::int32_t y) {
         if (!mesh.edge_endpoints(e, va, vb) || va >= mesh.vertices().size() ||
             vb >= mesh.vertices().size())
             continue;
-        Vec3 a = mesh.vertices()[va].position(), b = mesh.vertices()[vb].position();
+        const Vec3 local_a = mesh.vertices()[va].position(),
+                   local_b = mesh.vertices()[vb].position();
+        Vec3 a = local_a, b = local_b;
         if (to_world) {
             a = frame.transform_point(a);
             b = frame.transform_point(b);
@@ -95,6 +98,8 @@ std::optional<Vec3> loose_edge_point_at(std::int32_t x, std::int32_t y) {
         const float t =
             len2 > 1e-12f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0f, 1.0f) : 0.0f;
         const float d = std::hypot(ax + dx * t - px, ay + dy * t - py);
+        // Where the section cuts the edge away, the view shows nothing to pick.
+        if (cut && cut->cuts_away(local_a + (local_b - local_a) * t)) continue;
         if (d < best) {
             best = d;
             out = a + (b - a) * t;
@@ -105,8 +110,26 @@ std::optional<Vec3> loose_edge_point_at(std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
+std::optional<CutAwayPlane> section_cut_away(AppState& s) {
+    if (!s.section_cut_on) return std::nullopt;
+    const SectionPlane* plane = s.document.active_section();
+    if (!plane) return std::nullopt;
+    return CutAwayPlane{plane->point, plane->normal};
+}
+
+std::optional<CutAwayPlane> section_cut_in_edited_mesh(AppState& s) {
+    std::optional<CutAwayPlane> cut = section_cut_away(s);
+    if (cut && s.open_node) {
+        const ContextFrame frame = edit_context_frame(s);
+        if (!frame.is_identity) cut = cut->in_frame(frame.world, frame.inverse);
+    }
+    return cut;
+}
+
 ScenePickCache& scene_pick_cache() {
     static ScenePickCache cache;
+    const std::optional<CutAwayPlane> cut = section_cut_away(app());
+    cache.set_cut(cut ? &*cut : nullptr);
     return cache;
 }
 

@@ -4,8 +4,10 @@
 // else the view camera). Pixel centres lie at +0.5. O(1) each; UI thread only.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "core/document/document.h"
+#include "core/math/cut_away_plane.h"
 #include "core/math/vec.h"
 #include "core/spatial/spatial_index.h"
 #include "core/view/scene_pick.h"
@@ -14,7 +16,18 @@
 
 namespace zelkor {
 
-// The window's one pick cache over the document's visible nodes.
+struct AppState;
+
+// What the active section plane cuts away while Section Cut is on, in world coordinates;
+// none otherwise. The one answer every pick, hover, box and Select All of the window takes
+// it from: what it cuts away is passed over as hidden geometry is.
+std::optional<CutAwayPlane> section_cut_away(AppState& state);
+// The same in the coordinates of the mesh being edited (the open group's own, else the
+// model's).
+std::optional<CutAwayPlane> section_cut_in_edited_mesh(AppState& state);
+
+// The window's one pick cache over the document's visible nodes, passing over what the
+// active section cuts away.
 ScenePickCache& scene_pick_cache();
 
 // What lies under a pixel.

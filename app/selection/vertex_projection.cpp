@@ -1,6 +1,7 @@
 #include "app/selection/vertex_projection.h"
 
 #include "app/app_state.h"
+#include "app/selection/screen_picking.h"
 #include "app/view/view_frame.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
@@ -25,6 +26,11 @@ ProjectionCache& projection_cache() {
 
 bool same_vec(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+bool same_cut(const std::optional<CutAwayPlane>& a, const std::optional<CutAwayPlane>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return same_vec(a->point, b->point) && same_vec(a->normal, b->normal);
+}
+
 bool same_camera(const Camera& a, const Camera& b) {
     return same_vec(a.eye, b.eye) && same_vec(a.target, b.target) && same_vec(a.up, b.up) && a.fov == b.fov &&
            a.ortho == b.ortho && a.ortho_height == b.ortho_height;
@@ -40,7 +46,8 @@ void project_vertex_chunk(const ViewFrame& frame, const Mesh& mesh, std::uint64_
         if (frame.project(vertices[i].position(), column, row)) {
             out.x[i] = column;
             out.y[i] = row;
-            out.visible[i] = 1;
+            out.visible[i] =
+                out.cut && out.cut->cuts_away(vertices[i].position()) ? kVertexCutAway : 1;
         } else {
             out.visible[i] = 0;
         }
@@ -49,14 +56,17 @@ void project_vertex_chunk(const ViewFrame& frame, const Mesh& mesh, std::uint64_
 
 const VertexScreenProjection& project_mesh_vertices(const Mesh& mesh) {
     ProjectionCache& c = projection_cache();
-    const AppState& s = app();
+    AppState& s = app();
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
     const Camera& camera = active_camera ? *active_camera : s.view_camera;
     const std::uint64_t count = mesh.vertices().size();
     VertexProjectionKey& k = c.key;
-    if (k.valid && k.mesh == &mesh && k.serial == mesh.serial() && mesh.vertices().array_stamp() < k.stamp &&
-        k.vertex_count == count && same_camera(k.camera, camera) && k.width == s.view_width &&
-        k.height == s.view_height)
+    if (k.valid && k.mesh == &mesh && k.serial == mesh.serial() &&
+        mesh.vertices().array_stamp() < k.stamp && k.vertex_count == count &&
+        same_camera(k.camera, camera) && k.width == s.view_width && k.height == s.view_height &&
+        same_cut(k.cut, cut))
         return c.arrays;
+    c.arrays.cut = cut;
     const ViewFrame frame;
     c.arrays.x.resize(count);
     c.arrays.y.resize(count);
@@ -73,6 +83,7 @@ const VertexScreenProjection& project_mesh_vertices(const Mesh& mesh) {
     k.camera = camera;
     k.width = s.view_width;
     k.height = s.view_height;
+    k.cut = cut;
     ++c.builds;
     return c.arrays;
 }

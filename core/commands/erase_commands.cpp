@@ -1,6 +1,8 @@
 // Erase and delete commands over edges and faces.
 #include "core/commands/erase_commands.h"
 
+#include <algorithm>
+
 #include "core/commands/undo_state.h"
 #include "core/edit/edge_lookup.h"
 #include "core/edit/local_topology.h"
@@ -104,17 +106,46 @@ void EraseFaceCommand::undo() {
 
 void EraseFacesCommand::redo() {
     if (mesh == nullptr || applied) return;
+    Mesh& m = *mesh;
+    // The soft and seam sides of the faces, read while the rings still name them.
+    std::vector<std::uint32_t> sides;
+    if (joins) {
+        for (std::uint32_t f : faces) {
+            if (!m.face_alive(f)) continue;
+            for (std::uint32_t e : m.face_edges(f))
+                if (e < m.edges().size() && (m.edges()[e].soft || m.edges()[e].seam))
+                    sides.push_back(e);
+        }
+        std::sort(sides.begin(), sides.end());
+        sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    }
     std::vector<std::uint32_t> kept;
     kept.reserve(faces.size());
     for (std::uint32_t f : faces) {
-        if (mesh->erase_face(f)) kept.push_back(f);
+        if (m.erase_face(f)) kept.push_back(f);
     }
     faces = std::move(kept);
     applied = !faces.empty();
+    joined_edges.clear();
+    joined_half_edges.clear();
+    if (!applied) return;
+    for (std::uint32_t e : sides) {
+        if (!m.edges()[e].alive) continue;
+        const std::uint32_t h = m.edges()[e].half_edge;
+        const std::uint32_t t = h < m.half_edges().size() ? m.half_edges()[h].twin : kNoId;
+        if (m.live_half_edge_has_face(h) || m.live_half_edge_has_face(t)) continue;
+        if (!m.erase_edge(e)) continue;
+        joined_edges.push_back(e);
+        joined_half_edges.push_back(h);
+        joined_half_edges.push_back(t);
+    }
 }
 
 void EraseFacesCommand::undo() {
     if (mesh == nullptr || !applied) return;
+    for (std::size_t i = 0; i < joined_edges.size(); ++i)
+        set_edge_alive(*mesh, joined_edges[i], joined_half_edges[2 * i],
+                       joined_half_edges[2 * i + 1], 1);
     for (std::uint32_t f : faces) mesh->restore_face(f);
     applied = false;
 }

@@ -43,10 +43,13 @@ class EraseFaceCommand : public Command {
 };
 
 // After the first run the list holds only the faces that were really erased.
+// Erases the listed faces (those alive); with JOINS also the soft and seam edges along them
+// that no face is left on: the joins inside an erased surface go with it rather than stay
+// behind as edges the view never shows and no click reaches.
 class EraseFacesCommand : public Command {
   public:
-    EraseFacesCommand(Mesh* mesh, std::vector<std::uint32_t>&& faces)
-        : mesh(mesh), faces(std::move(faces)) {}
+    EraseFacesCommand(Mesh* mesh, std::vector<std::uint32_t>&& faces, bool joins = false)
+        : mesh(mesh), faces(std::move(faces)), joins(joins) {}
     std::string label() const override { return "Erase Faces"; }
     void redo() override;
     void undo() override;
@@ -54,6 +57,10 @@ class EraseFacesCommand : public Command {
 
     Mesh* mesh;
     std::vector<std::uint32_t> faces;
+    bool joins;
+    // The joining edges erased with the faces, each with its two half-edges.
+    std::vector<std::uint32_t> joined_edges;
+    std::vector<std::uint32_t> joined_half_edges;
     bool applied = false;
 };
 

@@ -82,6 +82,7 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
     for (std::uint64_t f = 0; f < face_records; ++f)
         if (source.faces()[f].alive) ++alive_faces;
     target.reserve_more(vertex_records, half_edge_records, half_edge_records / 2, alive_faces);
+    const std::uint64_t first_edge = target.edges().size();
 
     std::vector<std::uint32_t> map(vertex_records, kNoId);
     for (std::uint64_t v = 0; v < vertex_records; ++v) {
@@ -185,6 +186,11 @@ void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& trans
             });
     }
     batch.flush();
+    // Every face went in as an island of its own: the copies' shared sides are linked as a
+    // load links them, one edge per side with its twin, so that an edit of the copy (an
+    // erased edge, a triple-click, a cut) meets the geometry a reopened file would hold. The
+    // copies own their vertices, so only the appended edges can pair.
+    target.link_naked_edges_from(first_edge);
 }
 
 void append_subtree_meshes(Mesh& target, const SceneNode& node, const Mat4& parent,

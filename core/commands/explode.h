@@ -35,12 +35,12 @@ struct RingBatch {
 };
 
 // Appends every alive vertex and alive face of the source to the target, positions through
-// the transform; a mirroring transform reverses every ring. A face keeps its layer (-1 too),
-// visibility, extras, side flags and corner texture coordinates; material 0 takes the
-// inherited material when that is 0 or more. A ring
-// that repeats a corner next to itself is built without the repeats: three distinct
-// corners give a triangle, more are triangulated, fewer give nothing. Faces that refer to
-// a dead or unknown vertex are left out.
+// the transform, and links the shared sides of the appended faces as a load of the file
+// would (one edge per side, twins set); a mirroring transform reverses every ring. A face keeps its
+// layer (-1 too), visibility, extras, side flags and corner texture coordinates; material 0 takes
+// the inherited material when that is 0 or more. A ring that repeats a corner next to itself is
+// built without the repeats: three distinct corners give a triangle, more are triangulated, fewer
+// give nothing. Faces that refer to a dead or unknown vertex are left out.
 void append_transformed_mesh(Mesh& target, const Mesh& source, const Mat4& transform,
                              std::int32_t inherited_material);
 

@@ -159,7 +159,11 @@ void MergeMeshCommand::redo() {
         return;
     }
     log.run(*mesh, [&] {
+        const std::uint64_t first_edge = mesh->edges().size();
         mesh->merge_mesh(new_faces, *source, transform, keep_ngons);
+        // The faces went in as islands: their shared sides are linked as a load links them,
+        // so the copy is edited (erased, selected, cut) as the reopened file would be.
+        mesh->link_naked_edges_from(first_edge);
         return true;
     });
     applied = !new_faces.empty();

@@ -97,8 +97,9 @@ class FillHolesCommand : public Command {
     bool applied = false;
 };
 
-// Appends the source's faces, transformed. keep_ngons (set before the first redo) keeps faces
-// of more than four corners whole instead of triangulating them.
+// Appends the source's faces, transformed, their shared sides linked as a load links them.
+// keep_ngons (set before the first redo) keeps faces of more than four corners whole instead
+// of triangulating them.
 class MergeMeshCommand : public Command {
   public:
     MergeMeshCommand(Mesh* target, const Mesh* source, const Mat4& transform)

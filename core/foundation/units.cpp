@@ -290,6 +290,39 @@ std::string format_volume(double cubic_metres, LengthUnit unit) {
     return out;
 }
 
+namespace {
+
+// X rounded to six significant digits (zero, infinities and NaN as they are).
+double six_significant(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return x;
+    const double step = std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
+    const double rounded = std::round(x / step) * step;
+    return std::isfinite(rounded) ? rounded : x;
+}
+
+// The measure of POWER (2 or 3) in UNIT's square or cube, as format_area_shown says.
+std::string format_measure_shown(double value, LengthUnit unit, int power) {
+    const MeasureStyle s = measure_style(unit);
+    const int style_decimals = power == 2 ? s.area_decimals : s.volume_decimals;
+    const int decimals = unit == kUnitArchitectural ? style_decimals : display_precision(unit);
+    const double scale = power == 2 ? s.k * s.k : s.k * s.k * s.k;
+    std::string out = format_fixed_localized(six_significant(value * scale), decimals);
+    out += ' ';
+    out += s.word;
+    out += power == 2 ? "\u00B2" : "\u00B3";
+    return out;
+}
+
+}  // namespace
+
+std::string format_area_shown(double square_metres, LengthUnit unit) {
+    return format_measure_shown(square_metres, unit, 2);
+}
+
+std::string format_volume_shown(double cubic_metres, LengthUnit unit) {
+    return format_measure_shown(cubic_metres, unit, 3);
+}
+
 std::string format_area_m2(double square_metres) {
     return format_number(square_metres, 2) + " m\u00B2";
 }

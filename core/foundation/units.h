@@ -75,6 +75,13 @@ std::string format_length_list(std::span<const float> lengths, LengthUnit unit);
 std::string format_area(double square_metres, LengthUnit unit);
 std::string format_volume(double cubic_metres, LengthUnit unit);
 std::string format_area_m2(double square_metres);
+// An area or a volume as the model shows a measure: in the unit's square or cube with the
+// decimals of the display precision (display_precision; architectural, whose precision is an
+// inch fraction, keeps format_area's and format_volume's decimals), the value first rounded
+// to six significant digits, all that a measure summed from 32-bit coordinates carries
+// ("21.12 m³" where format_volume gave "21.120 m³", "21120000000 mm³" for 21119989395).
+std::string format_area_shown(double square_metres, LengthUnit unit);
+std::string format_volume_shown(double cubic_metres, LengthUnit unit);
 std::string format_degrees(double degrees);
 
 // A typed point: "[x, y, z]" (absolute) or "<x, y, z>" (relative), metres.

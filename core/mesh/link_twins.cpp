@@ -699,6 +699,16 @@ std::uint64_t Mesh::link_naked_edges(const std::vector<std::uint32_t>& edges) {
     return link_naked_edges_with(*this, edges, TwinLinkStrategy::automatic);
 }
 
+std::uint64_t Mesh::link_naked_edges_from(std::uint64_t first_edge) {
+    if (first_edge >= edges_.size()) return 0;
+    std::vector<std::uint32_t> naked;
+    gather_ids_parallel(edges_.size() - first_edge, naked, [this, first_edge](std::uint32_t i) {
+        return is_naked_edge(static_cast<std::uint32_t>(first_edge + i));
+    });
+    for (std::uint32_t& e : naked) e += static_cast<std::uint32_t>(first_edge);
+    return link_naked_edges(naked);
+}
+
 std::uint64_t Mesh::link_shared_edges() {
     // link_naked_edges(naked_edges()) in one pass over the edges: each naked edge's
     // candidate is taken while its records are at hand, without the list between.

@@ -32,6 +32,7 @@ struct SplitPlaneResult;
 struct SliceResult;
 struct CropResult;
 struct Vec2;
+struct CutAwayPlane;
 struct KnifeResult;
 struct IntersectResult;
 struct CurveCrossings;
@@ -295,8 +296,10 @@ class Mesh {
     void section_face_at_plane(const std::vector<std::uint32_t>& ring, float height,
                                float tolerance, std::vector<Vec2>& out) const;
     // The alive, non-seam edge nearest the point within the tolerance (ties: the higher
-    // id); kNoId when none.
-    std::uint32_t find_edge_at(Vec3 point, float tolerance) const;
+    // id); kNoId when none. With CUT, an edge whose point nearest POINT it cuts away is
+    // passed over, as the view shows nothing there.
+    std::uint32_t find_edge_at(Vec3 point, float tolerance,
+                               const CutAwayPlane* cut = nullptr) const;
     // Alive faces whose ring holds one of the vertices, ascending, without repeats.
     std::vector<std::uint32_t> faces_using_vertices(const std::vector<std::uint32_t>& ids) const;
 
@@ -352,6 +355,9 @@ class Mesh {
     // ---------------- declared here, defined with the journal, linking and chunk steps ----
     std::uint64_t link_shared_edges();
     std::uint64_t link_naked_edges(const std::vector<std::uint32_t>& edges);
+    // Links the naked edges from FIRST_EDGE on with each other, as a load links a block's
+    // own edges: what was appended there over vertices of its own gets one edge per side.
+    std::uint64_t link_naked_edges_from(std::uint64_t first_edge);
     std::uint64_t link_face_boundary_edges(const std::vector<std::uint32_t>& faces);
     std::uint64_t edge_vertex_key(std::uint32_t edge) const;
     std::uint64_t edge_vertex_key_unchecked(std::uint32_t edge) const;
@@ -385,9 +391,12 @@ class Mesh {
     std::vector<std::uint32_t> vertex_faces(std::uint32_t vertex) const;
     std::vector<std::uint32_t> visible_edges() const;
     float total_area() const;
-    std::uint32_t nearest_vertex(Vec3 point, float max_distance) const;  // kNoId when none
-    bool nearest_curve(Vec3 point, float max_distance, std::uint64_t& out_index,
-                       bool include_bound) const;
+    // kNoId when none; with CUT, the vertices it cuts away are passed over.
+    std::uint32_t nearest_vertex(Vec3 point, float max_distance,
+                                 const CutAwayPlane* cut = nullptr) const;
+    // With CUT, a curve whose point nearest POINT it cuts away is passed over.
+    bool nearest_curve(Vec3 point, float max_distance, std::uint64_t& out_index, bool include_bound,
+                       const CutAwayPlane* cut = nullptr) const;
     bool nearest_guide(Vec3 point, float max_distance, std::uint64_t& out_index) const;
     bool face_contains_point(std::uint32_t face, Vec3 point, float tolerance) const;
     float perimeter_of_faces(const std::vector<std::uint32_t>& faces) const;
@@ -428,7 +437,10 @@ class Mesh {
                           std::vector<std::uint32_t>& out) const;
     std::vector<std::uint32_t> edges_of_faces(const std::vector<std::uint32_t>& faces,
                                               bool skip_seams) const;
-    std::uint32_t pick_face(Vec3 origin, Vec3 direction, float* out_t = nullptr);  // or kNoId
+    // The nearest visible face under the ray, or kNoId; with CUT, a hit on a point it cuts
+    // away is passed over and the ray goes on to what lies behind.
+    std::uint32_t pick_face(Vec3 origin, Vec3 direction, float* out_t = nullptr,
+                            const CutAwayPlane* cut = nullptr);
     bool face_has_edge_neighbour(std::uint32_t face);
     std::vector<RayHit> ray_hits(Vec3 origin, Vec3 direction, float max_distance, float min_gap);
     std::uint32_t find_parallel_far_face(std::uint32_t face, float* out_distance = nullptr) const;

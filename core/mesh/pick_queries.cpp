@@ -8,24 +8,35 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "core/math/cut_away_plane.h"
 #include "core/mesh/mesh.h"
 #include "core/spatial/spatial_index.h"
 
 namespace zelkor {
 
-float point_segment_distance(Vec3 p, Vec3 a, Vec3 b) {
+namespace {
+
+// The point of the segment A-B nearest P.
+Vec3 nearest_on_segment(Vec3 p, Vec3 a, Vec3 b) {
     const Vec3 d = b - a;
     const float dd = dot(d, d);
-    if (dd < 1e-12f) return length(p - a);
+    if (dd < 1e-12f) return a;
     const float t = std::clamp(dot(p - a, d) / dd, 0.0f, 1.0f);
-    return length(p - (a + d * t));
+    return a + d * t;
 }
 
-std::uint32_t Mesh::nearest_vertex(Vec3 point, float max_distance) const {
+}  // namespace
+
+float point_segment_distance(Vec3 p, Vec3 a, Vec3 b) {
+    return length(p - nearest_on_segment(p, a, b));
+}
+
+std::uint32_t Mesh::nearest_vertex(Vec3 point, float max_distance, const CutAwayPlane* cut) const {
     std::uint32_t best = kNoId;
     float bound = max_distance;
     for (std::uint64_t v = 0; v < vertices_.size(); ++v) {
         if (!vertices_[v].alive) continue;
+        if (cut && cut->cuts_away(vertices_[v].position())) continue;
         const float d = length(vertices_[v].position() - point);
         if (d <= bound) {
             best = static_cast<std::uint32_t>(v);
@@ -36,7 +47,7 @@ std::uint32_t Mesh::nearest_vertex(Vec3 point, float max_distance) const {
 }
 
 bool Mesh::nearest_curve(Vec3 point, float max_distance, std::uint64_t& out_index,
-                         bool include_bound) const {
+                         bool include_bound, const CutAwayPlane* cut) const {
     bool found = false;
     float bound = max_distance;
     for (std::uint64_t i = 0; i < curves_.size(); ++i) {
@@ -45,7 +56,9 @@ bool Mesh::nearest_curve(Vec3 point, float max_distance, std::uint64_t& out_inde
         const std::size_t n = c.points.size();
         const std::size_t segments = c.closed ? n : n - 1;
         for (std::size_t s = 0; s < segments; ++s) {
-            const float d = point_segment_distance(point, c.points[s], c.points[(s + 1) % n]);
+            const Vec3 at = nearest_on_segment(point, c.points[s], c.points[(s + 1) % n]);
+            if (cut && cut->cuts_away(at)) continue;
+            const float d = length(point - at);
             if (d <= bound) {
                 bound = d;
                 out_index = i;

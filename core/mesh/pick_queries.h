@@ -13,9 +13,12 @@ namespace zelkor {
 float point_segment_distance(Vec3 p, Vec3 a, Vec3 b);
 
 class Mesh;
+struct CutAwayPlane;
 // The distance find_edge_at measures from p to the edge: negative for an edge it passes over
-// (dead, a seam, unreadable ends or shorter than 1e-6).
-float findable_edge_distance(const Mesh& mesh, std::uint64_t edge, Vec3 p);
+// (dead, a seam, unreadable ends, shorter than 1e-6, or with CUT, one whose point nearest p
+// the cut takes away).
+float findable_edge_distance(const Mesh& mesh, std::uint64_t edge, Vec3 p,
+                             const CutAwayPlane* cut = nullptr);
 
 class MeshSpatialIndex;
 // The mesh's spatial index when it was built from the mesh as it stands, else null (a const

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/foundation/parallel.h"
+#include "core/math/cut_away_plane.h"
 #include "core/mesh/mesh.h"
 #include "core/mesh/newell_normals.h"
 #include "core/mesh/pick_queries.h"
@@ -499,7 +500,7 @@ std::vector<std::uint32_t> Mesh::faces_using_vertices(const std::vector<std::uin
     return out;
 }
 
-float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p) {
+float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p, const CutAwayPlane* cut) {
     const StampedArray<Edge>& edges = mesh.edges();
     const StampedArray<HalfEdge>& hes = mesh.half_edges();
     const StampedArray<Vertex>& vertices = mesh.vertices();
@@ -518,7 +519,9 @@ float findable_edge_distance(const Mesh& mesh, std::uint64_t e, Vec3 p) {
     const float len2 = dot(ab, ab);
     if (len2 < 1e-12f) return -1.0f;
     const float s = std::clamp(dot(p - a, ab) / len2, 0.0f, 1.0f);
-    return length(p - (a + ab * s));
+    const Vec3 nearest = a + ab * s;
+    if (cut && cut->cuts_away(nearest)) return -1.0f;
+    return length(p - nearest);
 }
 
 const MeshSpatialIndex* current_spatial_index(const Mesh& mesh) {
@@ -530,7 +533,7 @@ const MeshSpatialIndex* current_spatial_index(const Mesh& mesh) {
     return current ? c.spatial_index.get() : nullptr;
 }
 
-std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
+std::uint32_t Mesh::find_edge_at(Vec3 p, float r, const CutAwayPlane* cut) const {
     if (!(r >= 0.0f)) return kNoId;
     // Every edge within r has its box inside the query box of the index, so a scan in id
     // order finds the same edge as the index's candidate list. The index is read when it is
@@ -538,7 +541,7 @@ std::uint32_t Mesh::find_edge_at(Vec3 p, float r) const {
     float best = r;
     std::uint32_t result = kNoId;
     const auto consider = [&](std::uint64_t e) {
-        const float d = findable_edge_distance(*this, e, p);
+        const float d = findable_edge_distance(*this, e, p, cut);
         if (d >= 0.0f && best >= d) {
             best = d;
             result = static_cast<std::uint32_t>(e);

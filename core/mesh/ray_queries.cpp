@@ -1,14 +1,15 @@
 // Ray and neighbour queries: the nearest visible face under a ray (with the tie rules that
-// prefer loose patches and smaller faces), all faces along a ray, whether a face shares a side
-// with another, and the far face of a wall. Ray queries cost a spatial-index walk plus exact
-// tests of the candidates' triangles (a convex ring's fan, else its triangulation); the
-// neighbour test scans faces only on small meshes.
+// prefer loose patches and smaller faces, past what a section cuts away), all faces along a
+// ray, whether a face shares a side with another, and the far face of a wall. Ray queries
+// cost a spatial-index walk plus exact tests of the candidates' triangles (a convex ring's
+// fan, else its triangulation); the neighbour test scans faces only on small meshes.
 #include "core/mesh/ray_queries.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/geometry/polygon2d.h"
+#include "core/math/cut_away_plane.h"
 #include "core/spatial/spatial_index.h"
 
 namespace zelkor {
@@ -66,7 +67,7 @@ bool ray_triangle_hit(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b, Vec3 c, float
     return true;
 }
 
-std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t) {
+std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t, const CutAwayPlane* cut) {
     std::shared_ptr<MeshSpatialIndex> index = spatial_index();
     std::vector<FaceRayCandidate> candidates;
     index->faces_on_ray(origin, direction, 1e30f, candidates);
@@ -99,6 +100,7 @@ std::uint32_t Mesh::pick_face(Vec3 origin, Vec3 direction, float* out_t) {
                                   t)) {
                 continue;
             }
+            if (cut && cut->cuts_away(origin + direction * t)) continue;
             const float tol =
                 best < 1e29f ? (std::fabs(best) + 1.0f) * 1e-5f : (std::fabs(t) + 1.0f) * 1e-5f;
             if (t < best - tol) {

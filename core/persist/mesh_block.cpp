@@ -967,13 +967,7 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
     if (known_edges != 0 && c.mesh.edges().size() - first_edge == known_edges) {
         link_known_candidates(c.mesh, known, known_edges);
     } else {
-        std::vector<std::uint32_t> naked;
-        gather_ids_parallel(c.mesh.edges().size() - first_edge, naked,
-                            [&c, first_edge](std::uint32_t i) {
-                                return c.mesh.is_naked_edge(first_edge + i);
-                            });
-        for (std::uint32_t& e : naked) e += first_edge;
-        c.mesh.link_naked_edges(naked);
+        c.mesh.link_naked_edges_from(first_edge);
     }
     known = {};
     clock.mark(&MeshBlockReadTimes::link);

@@ -48,10 +48,11 @@ LocalRay to_local(const Mat4& inverse, Vec3 origin, Vec3 direction) {
 // Picks one item's mesh with the local ray; false when nothing is hit. Writes the world hit
 // point and its distance along the unit world direction.
 bool pick_item(const VisibleMesh& item, const LocalRay& local, Vec3 origin, Vec3 unit,
-               std::uint32_t& face, Vec3& point, float& distance) {
+               std::uint32_t& face, Vec3& point, float& distance,
+               const CutAwayPlane* local_cut = nullptr) {
     Mesh* mesh = const_cast<Mesh*>(item.mesh);
     float t = 0.0f;
-    face = mesh->pick_face(local.origin, local.direction, &t);
+    face = mesh->pick_face(local.origin, local.direction, &t, local_cut);
     if (face == kNoId) return false;
     point = item.world.transform_point(local.origin + local.direction * t);
     distance = dot(point - origin, unit);
@@ -191,6 +192,16 @@ void ScenePickCache::refresh(const Document& document, Mesh* override_mesh) {
     bvh_build(bvh, world_boxes.data(), static_cast<std::uint32_t>(world_boxes.size()));
 }
 
+void ScenePickCache::set_cut(const CutAwayPlane* plane) {
+    const bool same = plane ? has_cut && same_bits(cut.point, plane->point) &&
+                                  same_bits(cut.normal, plane->normal)
+                            : !has_cut;
+    if (same) return;
+    has_cut = plane != nullptr;
+    if (plane) cut = *plane;
+    last_valid = false;
+}
+
 void ScenePickCache::collect_ray_candidates(Vec3 origin, Vec3 unit_direction,
                                             std::vector<PickCandidate>& out) const {
     bvh_walk(
@@ -235,7 +246,12 @@ DocumentFaceHit ScenePickCache::pick(const Document& document, const Ray& ray,
         std::uint32_t face = kNoId;
         Vec3 point;
         float distance = 0.0f;
-        if (!pick_item(item, local, ray.origin, unit, face, point, distance)) continue;
+        CutAwayPlane local_cut;
+        if (has_cut) local_cut = cut.in_frame(item.world, inverse_transforms[c.item]);
+        if (!pick_item(item, local, ray.origin, unit, face, point, distance,
+                       has_cut ? &local_cut : nullptr)) {
+            continue;
+        }
         if (!(distance > 1e-4f) || !(distance < 1e30f)) continue;
         if (distance < best || (distance == best && c.item < best_item)) {
             best = distance;

@@ -1,5 +1,6 @@
 // Scene picking: the nearest face of any shown node under a ray, uncached
 // (pick_document_face) or through the ScenePickCache, which keeps the flattened node list,
+// passes over what a section cuts away,
 // per-node boxes and a Bvh until a hash of the pick-relevant document state changes; and the
 // guide under a cursor, tested in screen space with points before lines. A cached pick costs
 // a Bvh walk plus a few Mesh::pick_face calls; a refresh rehashes the node tree.
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/document/document.h"
+#include "core/math/cut_away_plane.h"
 #include "core/math/vec.h"
 #include "core/spatial/bvh.h"
 
@@ -44,7 +46,8 @@ std::uint64_t pick_state_hash(const Document& document, const Mesh* override_mes
 DocumentFaceHit pick_document_face(const Document& document, const Ray& ray,
                                    Mesh* override_mesh = nullptr);
 
-// The cached form of pick_document_face for hovering. Owned by the UI thread; not locked.
+// The cached form of pick_document_face for hovering, passing over what the section cut set
+// on it takes away (in world coordinates). Owned by the UI thread; not locked.
 struct ScenePickCache {
     bool hash_valid = false;
     std::uint64_t state_hash = 0;
@@ -60,6 +63,12 @@ struct ScenePickCache {
     Vec3 last_direction;
     std::uint64_t last_generation = 0;
     DocumentFaceHit last_hit;
+    bool has_cut = false;
+    CutAwayPlane cut;
+
+    // The cut the picks pass over from now on (none for null); a changed cut forgets the
+    // remembered hit, never the lists.
+    void set_cut(const CutAwayPlane* plane);
 
     // The shown items, refreshed first.
     const std::vector<VisibleMesh>& items(const Document& document, Mesh* override_mesh = nullptr);

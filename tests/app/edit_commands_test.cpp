@@ -292,6 +292,59 @@ TEST_F(EditCommands, CopyAndCutOfASelectionWithoutFacesSayTheyTakeFaces) {
     state_.open_node = nullptr;
 }
 
+// Delete takes with the faces the soft and seam edges that join them and that no face is left
+// on, selected or not, and its status counts what it erased: faces as the user sees them (two
+// pieces across a join are one), each selected edge once (a soft one the faces took included),
+// never an edge the selection names twice. One undo brings everything back.
+TEST_F(EditCommands, DeleteErasesTheJoinsOfItsFacesAndCountsWhatItErased) {
+    Mesh& mesh = *state_.root_mesh;
+    // Three coplanar squares beside the box along +X: a seam joins the first two, a soft edge
+    // the last two.
+    std::uint32_t v[2][4];
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) v[y][x] = mesh.add_vertex({3.0f + x, float(y), 0});
+    std::vector<std::uint32_t> squares;
+    for (int x = 0; x < 3; ++x)
+        squares.push_back(*mesh.add_quad(v[0][x], v[0][x + 1], v[1][x + 1], v[1][x]));
+    mesh.link_shared_edges();
+    const auto join = [&](int x) {
+        for (std::uint32_t e = 0; e < mesh.edges().size(); ++e) {
+            std::uint32_t a = 0, b = 0;
+            if (mesh.edge_endpoints(e, a, b) &&
+                ((a == v[0][x] && b == v[1][x]) || (a == v[1][x] && b == v[0][x])))
+                return e;
+        }
+        ADD_FAILURE() << "no join at " << x;
+        return 0u;
+    };
+    const std::uint32_t seam = join(1), soft = join(2);
+    mesh.set_edge_seam(seam, 1);
+    mesh.set_edge_soft(soft, 1);
+    const std::uint64_t edges_before = mesh.count_alive_edges();
+    // The squares, their shown edges (the soft one among them) and one edge named twice.
+    std::vector<std::uint32_t> edges = mesh.edges_of_faces(squares, true);
+    ASSERT_EQ(edges.size(), 9u);
+    edges.push_back(edges.front());
+    state_.selected_faces = squares;
+    state_.selected_edges = edges;
+    key(VK_DELETE);
+    EXPECT_EQ(state_.status_text, "Erased 1 face(s), 9 edge(s) and 0 group(s) or component(s).");
+    EXPECT_EQ(mesh.count_alive_edges(), edges_before - 10) << "the seam went too";
+    EXPECT_FALSE(mesh.edges()[seam].alive);
+    EXPECT_EQ(mesh.count_alive_faces(), 6u);
+    EXPECT_EQ(state_.history.size(), 1u);
+    command(1006);  // Undo
+    EXPECT_EQ(mesh.count_alive_edges(), edges_before);
+    EXPECT_TRUE(mesh.edges()[seam].alive && mesh.edges()[seam].seam);
+    EXPECT_EQ(mesh.count_alive_faces(), 9u);
+    // The faces alone: the joins inside them go, their outline stays.
+    state_.selected_faces = squares;
+    state_.selected_edges.clear();
+    key(VK_DELETE);
+    EXPECT_EQ(state_.status_text, "Erased 1 face(s), 0 edge(s) and 0 group(s) or component(s).");
+    EXPECT_EQ(mesh.count_alive_edges(), edges_before - 2);
+}
+
 TEST_F(EditCommands, DeleteOfAMixedSelectionIsOneStep) {
     SceneNode* kitchen = group("Kitchen");
     SceneNode* shed = group("Shed");

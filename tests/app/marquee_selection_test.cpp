@@ -161,6 +161,28 @@ TEST_F(Marquee, GroupsGoByTheirWorldBoxesAndOnlyWhileShown) {
     EXPECT_TRUE(nodes_in_marquee({5, 5, 40, 40}, 1).empty());
 }
 
+// While a section cuts the view, a box passes over what the cut takes away and boxes what
+// it leaves of the rest: with the box's upper half cut away (above z = 1), a window box round
+// the whole box takes only what lies below, a box round the upper half alone takes nothing
+// but the faces and upright edges the cut crosses, which show below it; a group the cut
+// takes whole is no part of any box; with Section Cut off everything counts again.
+TEST_F(Marquee, ABoxPassesOverWhatTheSectionCutsAway) {
+    SceneNode* above = state_.document.create_group(state_.document.root(), "Above");
+    test::add_box(above->mesh, {0.5f, 0.5f, 1.5f}, {1.5f, 1.5f, 1.9f});
+    cut_with_section({0, 0, 1}, {0, 0, 1});
+    const MarqueeRect whole{lo_[0], lo_[1], hi_[0], hi_[1]};
+    // Bottom, and the four sides the cut crosses; the top is cut away.
+    EXPECT_EQ(faces_in_marquee(whole, 0),
+              (std::vector<std::uint32_t>{faces_[0], faces_[2], faces_[3], faces_[4], faces_[5]}));
+    // The bottom's four edges and the four upright ones.
+    EXPECT_EQ(edges_in_marquee(whole, 0).size(), 8u);
+    EXPECT_TRUE(nodes_in_marquee(whole, 1).empty());
+    state_.section_cut_on = false;
+    EXPECT_EQ(faces_in_marquee(whole, 0).size(), 6u);
+    EXPECT_EQ(edges_in_marquee(whole, 0).size(), 12u);
+    EXPECT_EQ(nodes_in_marquee(whole, 1), (std::vector<SceneNode*>{above}));
+}
+
 // The box and the lasso as they were before the shared projection: every face's and edge's
 // corners projected again with the float projection, boxes compared in float pixels, one
 // element after the other. The chunked selection must give the same lists.

@@ -115,6 +115,30 @@ TEST_F(SelectionCommands, ConnectedFacesComeWithTheirEdgesAndSelectAllTakesEvery
     EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>{faces_[1]});
 }
 
+// While the active section cuts the view, Select All passes over what it takes away whole, as
+// over hidden geometry: a second box, a curve and a group beyond the cut stay out; a face or an
+// edge the cut only crosses is taken; with Section Cut off, everything shown is taken again.
+TEST_F(SelectionCommands, SelectAllPassesOverWhatTheSectionCutsAway) {
+    test::add_box(*state_.root_mesh, {5, 0, 0}, {6, 1, 1});
+    state_.root_mesh->link_shared_edges();
+    state_.root_mesh->curves().push_back(Curve{{{5, 5, 0}, {6, 5, 0}}});
+    state_.root_mesh->curves().push_back(Curve{{{1, 5, 0}, {6, 5, 0}}});
+    test::add_box(group_->mesh, {7, 0, 0}, {8, 1, 1});
+    cut_with_section({4, 0, 0}, {1, 0, 0});
+    command(1702);
+    EXPECT_EQ(state_.selected_faces, std::vector<std::uint32_t>(faces_.begin(), faces_.end()));
+    EXPECT_EQ(state_.selected_edges.size(), 12u);
+    EXPECT_EQ(state_.selected_curve_ids, std::vector<std::uint64_t>{1})
+        << "the curve the cut crosses";
+    EXPECT_TRUE(state_.node_selection.empty());
+    state_.section_cut_on = false;
+    command(1702);
+    EXPECT_EQ(state_.selected_faces.size(), 12u);
+    EXPECT_EQ(state_.selected_edges.size(), 24u);
+    EXPECT_EQ(state_.selected_curve_ids.size(), 2u);
+    EXPECT_EQ(state_.node_selection, std::vector<SceneNode*>{group_});
+}
+
 TEST_F(SelectionCommands, LoopsWalkFromExactlyOneLiveEdge) {
     const std::uint32_t vertical = edge_between(faces_[2], faces_[5]);  // front and right
     struct Case {

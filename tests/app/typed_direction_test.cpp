@@ -4,11 +4,13 @@
 // the remembered hover direction and gives it back when released.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "app/actions/tool_switching.h"
 #include "app/input/typed_value.h"
+#include "app/services/window_input_state.h"
 #include "support/box_mesh.h"
 #include "tools/inference.h"
 #include "tools/line_tool.h"
@@ -71,6 +73,46 @@ TEST_F(TypedDirection, ATypedMoveFollowsTheShownAxisExactly) {
         EXPECT_FLOAT_EQ(p.z, 1.0f);
         EXPECT_TRUE(p.x == 0.5f || p.x == 2.5f) << p.x;
         EXPECT_TRUE(p.y == 0.0f || p.y == 3.0f) << p.y;
+    }
+}
+
+// A copy made with Move, by a second click with Ctrl held or by a typed distance with the copy
+// toggle on, is the selection afterwards (its faces and their edges), so the Delete pressed
+// next erases the copy and the original box stays whole where it was.
+TEST_F(TypedDirection, AMoveCopyIsTheSelectionThatDeleteErases) {
+    Mesh& mesh = *state_.root_mesh;
+    const std::vector<std::uint32_t> box = mesh.alive_faces();
+    ASSERT_EQ(box.size(), 6u);
+    const std::vector<std::uint32_t> box_edges = mesh.edges_of_faces(box, true);
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed distance" : "second click");
+        state_.selected_faces = box;
+        state_.selected_edges = box_edges;
+        activate_tool(kToolMove);
+        click(pixel_of({1.0f, 1.5f, 1.0f}));
+        ASSERT_TRUE(static_cast<MoveTool&>(*state_.active_tool).started);
+        const auto beyond = pixel_of({3.2f, 1.5f, 1.0f});
+        if (typed) {
+            move(beyond[0], beyond[1] + 2);
+            input_state().copy_toggle = 1;
+            type_and_enter("4");
+            input_state().copy_toggle = 0;
+        } else {
+            move(beyond[0], beyond[1]);
+            press(beyond[0], beyond[1], MK_CONTROL);
+            release(beyond[0], beyond[1], MK_CONTROL);
+        }
+        ASSERT_EQ(mesh.count_alive_faces(), 12u) << state_.status_text;
+        ASSERT_EQ(state_.selected_faces.size(), 6u);
+        for (std::uint32_t f : state_.selected_faces) EXPECT_GE(f, 6u) << "a face of the copy";
+        EXPECT_EQ(state_.selected_edges.size(), 12u);
+        for (std::uint32_t e : state_.selected_edges)
+            EXPECT_EQ(std::count(box_edges.begin(), box_edges.end(), e), 0);
+        key(VK_DELETE);
+        EXPECT_EQ(state_.status_text,
+                  "Erased 6 face(s), 12 edge(s) and 0 group(s) or component(s).");
+        EXPECT_EQ(mesh.alive_faces(), box);
+        EXPECT_EQ(mesh.count_alive_edges(), box_edges.size()) << "no edge of the copy is left";
     }
 }
 

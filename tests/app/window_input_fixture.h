@@ -52,6 +52,15 @@ class WindowInput : public ShellTest {
     void wheel(int delta, int x = 700, int y = 400) {
         send(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16, make_lparam(x, y));
     }
+    // Section Cut on, with one active plane through POINT cutting away what lies along NORMAL.
+    void cut_with_section(Vec3 point, Vec3 normal) {
+        SectionPlane plane;
+        plane.point = point;
+        plane.normal = normal;
+        plane.active = true;
+        state_.document.sections.push_back(plane);
+        state_.section_cut_on = true;
+    }
     // The window pixel of a world point (the viewport starts at the top of the client area).
     std::array<int, 2> pixel_of(Vec3 p) {
         const ScreenProjection sp = make_screen_projection(state_.view_camera, state_.view_width, state_.view_height);

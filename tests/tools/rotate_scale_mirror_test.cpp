@@ -269,6 +269,93 @@ TEST(ArrayTool, NoFaceKeepsTheRunStartedAndComponentsArrayAsInstances) {
     EXPECT_EQ(children[3]->name, "Array");
 }
 
+// ------------------------------------------------------------------ what copies select
+
+// A turned copy, its polar array and an array run hand what they made to the select callback
+// (the window makes it the selection, so a Delete takes the copies and never the originals);
+// a plain turn, which makes nothing, calls nothing.
+TEST(TransformTools, CopiesAndArraysSelectWhatTheyMade) {
+    struct Made {
+        std::vector<SceneNode*> nodes;
+        std::vector<std::uint32_t> faces;
+        int calls = 0;
+    };
+    const auto recorder = [](Made& made) {
+        return [&made](const std::vector<SceneNode*>& nodes,
+                       const std::vector<std::uint32_t>& faces, const std::vector<std::uint64_t>&) {
+            made.nodes = nodes;
+            made.faces = faces;
+            ++made.calls;
+        };
+    };
+    const float step = kTurnPi / 2;
+    const Vec3 turn[] = {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{std::cos(step), std::sin(step), 0}};
+    {
+        SCOPED_TRACE("a turned copy of a face, then a plain turn");
+        ToolReplay replay(std::make_unique<RotateTool>());
+        RotateTool& tool = tool_of<RotateTool>(replay);
+        const std::uint32_t face = add_square(replay.mesh(), Vec3{2, 0, 0});
+        tool.sel_faces = {face};
+        Made made;
+        tool.select = recorder(made);
+        for (Vec3 p : turn) replay.handle(turn_press(p, -1, true));
+        tool.select_result(replay.context);
+        ASSERT_EQ(made.calls, 1);
+        ASSERT_EQ(made.faces.size(), 1u);
+        EXPECT_NE(made.faces[0], face);
+        expect_tool_near(replay.mesh().face_center(made.faces[0]), {-0.5f, 2.5f, 0});
+        for (Vec3 p : turn) replay.handle(turn_press(p));
+        tool.select_result(replay.context);
+        EXPECT_EQ(made.calls, 1) << "a plain turn makes nothing";
+    }
+    {
+        SCOPED_TRACE("a turned copy of a group and its polar array");
+        ToolReplay replay(std::make_unique<RotateTool>());
+        RotateTool& tool = tool_of<RotateTool>(replay);
+        SceneNode* group = replay.document.create_group(replay.document.root(), "g");
+        group->transform = Mat4::translation({1, 0, 0});
+        Made made;
+        tool.select = recorder(made);
+        for (Vec3 p : turn) {
+            replay.context.first_selected_node = group;
+            replay.handle(turn_press(p, -1, true));
+        }
+        tool.select_result(replay.context);
+        ASSERT_EQ(made.nodes.size(), 1u);
+        EXPECT_NE(made.nodes[0], group);
+        replay.context.ctrl = true;
+        ASSERT_TRUE(tool.make_polar_array(replay.context, 4));
+        tool.select_result(replay.context);
+        EXPECT_EQ(made.nodes.size(), 4u) << "the copy and the three the array added";
+        for (SceneNode* node : made.nodes) EXPECT_NE(node, group);
+    }
+    {
+        SCOPED_TRACE("a face array and a component array");
+        ToolReplay replay(std::make_unique<ArrayTool>());
+        ArrayTool& tool = tool_of<ArrayTool>(replay);
+        add_square(replay.mesh(), Vec3{0, 0, 0});
+        Made made;
+        tool.select = recorder(made);
+        tool.copies = 3;
+        replay.handle(turn_press({0, 0, 0}));
+        replay.handle(turn_press({3, 0, 0}));
+        tool.select_result(replay.context);
+        EXPECT_EQ(made.faces, (std::vector<std::uint32_t>{1, 2, 3}));
+        ComponentDefinition definition;
+        definition.id = "chair";
+        add_square(definition.mesh, Vec3{0, 0, 0});
+        replay.document.add_definition(std::move(definition));
+        tool.definition = "chair";
+        tool.copies = 2;
+        replay.handle(turn_press({0, 0, 0}));
+        replay.handle(turn_press({4, 0, 0}));
+        tool.select_result(replay.context);
+        EXPECT_TRUE(made.faces.empty());
+        ASSERT_EQ(made.nodes.size(), 2u);
+        EXPECT_EQ(made.nodes[1], replay.document.root()->children[1].get());
+    }
+}
+
 // ------------------------------------------------------------------ Mirror
 
 TEST(MirrorTool, AxisOffsetMirrorsAcrossThePlaneOfTheDominantOffset) {

@@ -86,13 +86,17 @@ TEST(EdgeCommands, HarnessCases) {
          [](Mesh& m) {
              return std::make_unique<SplitEdgeCommand>(&m, edge_at(m, {1, 0.5f, 0}), 0.25f);
          },
-         [](Mesh& m) { ASSERT_TRUE(m.split_edge(edge_at(m, {1, 0.5f, 0}), 0.25f).ok); },
+         [](Mesh& m) {
+             ASSERT_TRUE(m.split_edge(edge_at(m, {1, 0.5f, 0}), 0.25f).ok);
+         },
          UndoCompare::KeepSlots},
         {"split edge welded", two_squares,
          [](Mesh& m) {
              return std::make_unique<SplitEdgeWeldedCommand>(&m, edge_at(m, {1, 0.5f, 0}), 0.5f);
          },
-         [](Mesh& m) { ASSERT_TRUE(split_edge_welded(m, edge_at(m, {1, 0.5f, 0}), 0.5f).ok); }},
+         [](Mesh& m) {
+             ASSERT_TRUE(split_edge_welded(m, edge_at(m, {1, 0.5f, 0}), 0.5f).ok);
+         }},
         // On a model with a current spatial index: the journal holds every block the
         // collapse wrote, its replaced faces and its relinked neighbours among them.
         {"collapse a diagonal of an indexed grid", indexed_triangle_grid,
@@ -148,18 +152,74 @@ TEST(EdgeCommands, HarnessCases) {
              return std::make_unique<EraseFacesCommand>(&m, std::vector<std::uint32_t>{1, 1, 7});
          },
          [](Mesh& m) { ASSERT_TRUE(m.erase_face(1)); }},
+        // With the joins: the soft or seam edge between two erased faces goes with them; one
+        // that a face is left on, or a hard one, stays.
+        {"erase two faces and the soft join between them",
+         [](Mesh& m) {
+             two_squares(m);
+             m.set_edge_soft(edge_at(m, {1, 0.5f, 0}), 1);
+         },
+         [](Mesh& m) {
+             return std::make_unique<EraseFacesCommand>(&m, std::vector<std::uint32_t>{0, 1}, true);
+         },
+         [](Mesh& m) {
+             const std::uint32_t join = edge_at(m, {1, 0.5f, 0});
+             ASSERT_TRUE(m.erase_face(0));
+             ASSERT_TRUE(m.erase_face(1));
+             ASSERT_TRUE(m.erase_edge(join));
+         }},
+        {"erase two faces and the seam between them",
+         [](Mesh& m) {
+             two_squares(m);
+             m.set_edge_seam(edge_at(m, {1, 0.5f, 0}), 1);
+         },
+         [](Mesh& m) {
+             return std::make_unique<EraseFacesCommand>(&m, std::vector<std::uint32_t>{1, 0}, true);
+         },
+         [](Mesh& m) {
+             // A seam is no edge a pick finds: the one on corners 1 and 4.
+             std::uint32_t join = kNoId;
+             for (std::uint32_t e = 0; e < m.edges().size(); ++e) {
+                 std::uint32_t a = 0, b = 0;
+                 if (m.edge_endpoints(e, a, b) && a + b == 5 && (a == 1 || b == 1)) join = e;
+             }
+             ASSERT_TRUE(m.erase_face(1));
+             ASSERT_TRUE(m.erase_face(0));
+             ASSERT_TRUE(m.erase_edge(join));
+         }},
+        {"erase one face beside a soft join",
+         [](Mesh& m) {
+             two_squares(m);
+             m.set_edge_soft(edge_at(m, {1, 0.5f, 0}), 1);
+         },
+         [](Mesh& m) {
+             return std::make_unique<EraseFacesCommand>(&m, std::vector<std::uint32_t>{1}, true);
+         },
+         [](Mesh& m) { ASSERT_TRUE(m.erase_face(1)); }},
+        {"erase two faces with a hard edge between them", two_squares,
+         [](Mesh& m) {
+             return std::make_unique<EraseFacesCommand>(&m, std::vector<std::uint32_t>{0, 1}, true);
+         },
+         [](Mesh& m) {
+             ASSERT_TRUE(m.erase_face(0));
+             ASSERT_TRUE(m.erase_face(1));
+         }},
         {"soften one edge", two_squares,
          [](Mesh& m) {
              return std::make_unique<SetEdgeSoftCommand>(&m, edge_at(m, {1, 0.5f, 0}), true);
          },
-         [](Mesh& m) { m.set_edge_soft(edge_at(m, {1, 0.5f, 0}), 1); }},
+         [](Mesh& m) {
+             m.set_edge_soft(edge_at(m, {1, 0.5f, 0}), 1);
+         }},
         {"soften an edge outside the array", two_squares,
          [](Mesh& m) { return std::make_unique<SetEdgeSoftCommand>(&m, 500u, true); }, nullptr},
         {"hide one edge", two_squares,
          [](Mesh& m) {
              return std::make_unique<SetEdgeVisibleCommand>(&m, edge_at(m, {0, 0.5f, 0}), false);
          },
-         [](Mesh& m) { m.set_edge_visible(edge_at(m, {0, 0.5f, 0}), 0); }},
+         [](Mesh& m) {
+             m.set_edge_visible(edge_at(m, {0, 0.5f, 0}), 0);
+         }},
         {"show a shown edge", two_squares,
          [](Mesh& m) {
              return std::make_unique<SetEdgeVisibleCommand>(&m, edge_at(m, {0, 0.5f, 0}), true);
@@ -168,7 +228,8 @@ TEST(EdgeCommands, HarnessCases) {
         {"soften by angle", [](Mesh& m) { cube(m, false); },
          [](Mesh& m) { return std::make_unique<SoftenEdgesCommand>(&m, 95.0f); },
          [](Mesh& m) { EXPECT_EQ(m.soften_edges_by_angle(95.0f), 12); }},
-        {"harden all", [](Mesh& m) {
+        {"harden all",
+         [](Mesh& m) {
              cube(m, false);
              m.soften_edges_by_angle(95.0f);
          },

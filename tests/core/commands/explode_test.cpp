@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "core/commands/erase_commands.h"
 #include "core/commands/explode.h"
 #include "core/document/node_fixtures.h"
+#include "core/persist/mesh_block.h"
+#include "core/persist/number_text.h"
+#include "support/edge_signatures.h"
 #include "tests/core/commands/command_harness.h"
 
 namespace zelkor {
@@ -77,6 +83,79 @@ TEST(ExplodeInstanceCommand, CopiesMaterialsVisibilityExtrasAndUvsIntoTheParent)
          UndoCompare::KeepSlots});
 }
 
+// MESH written as a model file holds it and read back, as a save and a reopen leave it.
+Mesh reopened(const Mesh& mesh) {
+    std::string text;
+    NumberWriter writer{&text};
+    write_mesh_block(writer, mesh);
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // "MESH"
+    std::getline(in, line);
+    Mesh back;
+    EXPECT_TRUE(read_mesh_block(in, line, back));
+    return back;
+}
+
+// The exploded copy is linked as a load links it: one edge record per side with both faces
+// on it, the same records a save and a reopen give, and the edits made on it right away
+// act on that geometry (an erased edge takes both its faces; a face's ring names each
+// neighbour once). Cases: a plain box, a box turned inside out by a mirroring placement
+// (its rings reversed), a box with a soft and a hidden edge, and a box in a nested group.
+TEST(ExplodeInstanceCommand, LeavesTheCopyLinkedAsALoadWould) {
+    struct Case {
+        const char* name;
+        Mat4 placement;
+        bool flags;
+        bool nested;
+    };
+    Mat4 mirror;
+    mirror.m[0] = -1.0f;
+    const Case cases[] = {{"box", Mat4::translation({2, 0, 0}), false, false},
+                          {"mirrored box", mirror, false, false},
+                          {"soft and hidden edges", Mat4{}, true, false},
+                          {"nested group", Mat4::translation({0, 0, 1}), false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        SceneNode* g =
+            c.nested ? d.create_group(d.root(), "Outer") : add_cube_group(d, d.root(), "G");
+        if (c.nested) add_cube_group(d, g, "Inner");
+        g->transform = c.placement;
+        Mesh& source = c.nested ? g->children[0]->mesh : g->mesh;
+        if (c.flags) {
+            source.set_edge_soft(source.face_edges(0)[0], 1);
+            source.set_edge_visible(source.face_edges(1)[1], 0);
+        }
+        ExplodeInstanceCommand explode(d.root(), g, &d.model_mesh(), g->transform, &d);
+        explode.redo();
+        ASSERT_TRUE(explode.executed);
+        Mesh& m = d.model_mesh();
+        EXPECT_EQ(m.count_alive_faces(), 6u);
+        EXPECT_EQ(m.count_alive_edges(), 12u);
+        EXPECT_EQ(m.count_naked_edges(), 0u);
+        EXPECT_EQ(test::edge_signatures(m), test::edge_signatures(reopened(m)));
+        for (const std::string& line : test::edge_signatures(m))
+            EXPECT_NE(line.find("sides=2"), std::string::npos) << line;
+        EXPECT_EQ(m.edges_of_faces(m.alive_faces(), false).size(), 12u);
+        if (c.flags) {
+            EXPECT_EQ(m.soft_edge_count(), 1u);
+            // Undone and done again, the copy comes back as linked as before.
+            const std::vector<std::string> before = test::edge_signatures(m);
+            explode.undo();
+            EXPECT_EQ(m.count_alive_faces(), 0u);
+            explode.redo();
+            EXPECT_EQ(test::edge_signatures(m), before);
+        }
+        // An edge erased right away takes both its faces and leaves no redundant record.
+        const std::uint32_t edge = m.face_edges(m.alive_faces().front())[0];
+        EraseEdgeCommand erase(&m, edge);
+        erase.redo();
+        EXPECT_EQ(m.count_alive_faces(), 4u);
+        EXPECT_EQ(test::edge_signatures(m), test::edge_signatures(reopened(m)));
+    }
+}
+
 TEST(ExplodeInstanceCommand, RepairsRepeatedCornersAndSkipsDeadVertices) {
     Document d;
     SceneNode* g = d.create_group(d.root(), "G");
@@ -97,6 +176,7 @@ TEST(ExplodeInstanceCommand, RepairsRepeatedCornersAndSkipsDeadVertices) {
     append_transformed_mesh(target, m, Mat4{}, -1);
     ASSERT_EQ(target.count_alive_faces(), 4u);  // 1 triangle, 2 triangles, the last face
     for (std::uint32_t e = 0; e < target.edges().size(); ++e) {
+        if (!target.edges()[e].alive) continue;  // a side linked to its twin's record
         std::uint32_t a, b;
         ASSERT_TRUE(target.edge_endpoints(e, a, b));
         EXPECT_NE(a, b) << "a zero-length self-loop edge " << e;

@@ -31,9 +31,11 @@ TEST(FaceRepairCommands, HarnessCases) {
         {"triangulate a quad", two_squares,
          [](Mesh& m) { return std::make_unique<TriangulateFaceCommand>(&m, 0u); },
          [](Mesh& m) { ASSERT_TRUE(m.triangulate_face(0)); }, UndoCompare::KeepSlots},
-        {"triangulate a triangle", square_of_two_triangles,
+        {"triangulate a triangle",
+         square_of_two_triangles,
          [](Mesh& m) { return std::make_unique<TriangulateFaceCommand>(&m, 0u); },
-         {}, UndoCompare::KeepSlots},
+         {},
+         UndoCompare::KeepSlots},
         {"triangulate all", two_squares,
          [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); },
          [](Mesh& m) { ASSERT_EQ(m.triangulate_all(), 2u); }, UndoCompare::KeepSlots},
@@ -41,22 +43,28 @@ TEST(FaceRepairCommands, HarnessCases) {
          [](Mesh& m) { cube(m, false); },
          [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); },
          [](Mesh& m) { ASSERT_EQ(m.triangulate_all(), 6u); }, UndoCompare::KeepSlots},
-        {"triangulate all over triangles", square_of_two_triangles,
-         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); }, {},
+        {"triangulate all over triangles",
+         square_of_two_triangles,
+         [](Mesh& m) { return std::make_unique<TriangulateAllCommand>(&m); },
+         {},
          UndoCompare::KeepSlots},
         {"split a face by a plane", two_squares,
          [](Mesh& m) {
              return std::make_unique<SplitFaceByPlaneCommand>(&m, 0u, Vec3{0.5f, 0, 0},
                                                               Vec3{1, 0, 0});
          },
-         [](Mesh& m) { ASSERT_TRUE(m.split_face_by_plane(0, {0.5f, 0, 0}, {1, 0, 0})); },
+         [](Mesh& m) {
+             ASSERT_TRUE(m.split_face_by_plane(0, {0.5f, 0, 0}, {1, 0, 0}));
+         },
          UndoCompare::KeepSlots},
-        {"split a face by a plane that misses it", two_squares,
+        {"split a face by a plane that misses it",
+         two_squares,
          [](Mesh& m) {
              return std::make_unique<SplitFaceByPlaneCommand>(&m, 0u, Vec3{5, 0, 0},
                                                               Vec3{1, 0, 0});
          },
-         {}, UndoCompare::KeepSlots},
+         {},
+         UndoCompare::KeepSlots},
         {"reverse all", [](Mesh& m) { cube(m, false); },
          [](Mesh& m) { return std::make_unique<ReverseFacesCommand>(&m); },
          [](Mesh& m) { EXPECT_EQ(m.reverse_all_faces(), 6u); }},
@@ -65,7 +73,9 @@ TEST(FaceRepairCommands, HarnessCases) {
              return std::make_unique<ReverseFaceSubsetCommand>(
                  &m, std::vector<std::uint32_t>{2, 4, 99});
          },
-         [](Mesh& m) { EXPECT_EQ(m.reverse_faces({2, 4, 99}), 2u); }},
+         [](Mesh& m) {
+             EXPECT_EQ(m.reverse_faces({2, 4, 99}), 2u);
+         }},
         {"weld separate faces", [](Mesh& m) { cube(m, true); },
          [](Mesh& m) { return std::make_unique<WeldVerticesCommand>(&m, 1e-4f); },
          [](Mesh& m) { EXPECT_EQ(m.weld_vertices(1e-4f), 16u); }},
@@ -74,8 +84,11 @@ TEST(FaceRepairCommands, HarnessCases) {
              return std::make_unique<WeldSelectedVerticesCommand>(
                  &m, std::vector<std::uint32_t>{0, 4, 8, 9}, 1e-4f);
          },
-         [](Mesh& m) { ASSERT_TRUE(weld_selected_vertices(m, {0, 4, 8, 9}, 1e-4f).ok); }},
-        {"stitch a welded box", [](Mesh& m) {
+         [](Mesh& m) {
+             ASSERT_TRUE(weld_selected_vertices(m, {0, 4, 8, 9}, 1e-4f).ok);
+         }},
+        {"stitch a welded box",
+         [](Mesh& m) {
              cube(m, true);
              m.weld_vertices(1e-4f);
          },
@@ -99,6 +112,25 @@ TEST(FaceRepairCommands, HarnessCases) {
              std::vector<std::uint32_t> out;
              m.merge_mesh(out, source, Mat4{}, true);
              EXPECT_EQ(out.size(), 1u);
+         },
+         UndoCompare::KeepSlots},
+        // A linked box comes in linked, as a load gives it: one edge per side.
+        {"merge a linked box", two_squares,
+         [](Mesh& m) {
+             static Mesh source;
+             source = Mesh();
+             cube(source, false);
+             return std::make_unique<MergeMeshCommand>(&m, &source, Mat4::translation({5, 0, 0}));
+         },
+         [](Mesh& m) {
+             Mesh source;
+             cube(source, false);
+             std::vector<std::uint32_t> out;
+             const std::uint64_t edges = m.edges().size(), alive = m.count_alive_edges();
+             m.merge_mesh(out, source, Mat4::translation({5, 0, 0}), false);
+             EXPECT_EQ(m.link_naked_edges_from(edges), 12u);
+             EXPECT_EQ(m.count_alive_edges(), alive + 12);
+             EXPECT_EQ(m.count_naked_edges(), 6u) << "the two squares' outline alone";
          },
          UndoCompare::KeepSlots},
         {"repair a box of separate faces", [](Mesh& m) { cube(m, true); },

@@ -206,6 +206,48 @@ TEST_F(MeasureText, AreasVolumesAndAngles) {
     EXPECT_EQ(format_fixed_localized(-0.004, 2), "0,00");
 }
 
+// An area or a volume as the model shows it: in the unit's square or cube at the display
+// precision (the model's setting, else the unit's), rounded to the six significant digits a
+// float measure carries, so the noise of a float sum never shows: the 21.12 m³ that a float
+// volume gives as 21.119989395 reads 21.12 m³ in metres and 21120000000 mm³ in millimetres.
+TEST_F(MeasureText, AreasAndVolumesAtTheDisplayPrecision) {
+    struct Case {
+        double value;
+        LengthUnit unit;
+        int precision;  // the model's setting, -1 for the unit's own
+        bool volume;
+        const char* text;
+    };
+    const Case cases[] = {
+        {21.119989395, kUnitMillimetres, -1, true, "21120000000 mm\u00B3"},
+        {21.119989395, kUnitCentimetres, -1, true, "21120000.0 cm\u00B3"},
+        {21.119989395, kUnitMetres, -1, true, "21.12 m\u00B3"},
+        {21.119989395, kUnitMetres, 3, true, "21.120 m\u00B3"},
+        {21.119989395, kUnitMetres, 0, true, "21 m\u00B3"},
+        {1.0, kUnitInches, -1, true, "61023.70 in\u00B3"},
+        {1.0, kUnitFeet, -1, true, "35.31 ft\u00B3"},
+        {1.0, kUnitArchitectural, -1, true, "35.31 ft\u00B3"},
+        {0.0, kUnitMetres, -1, true, "0.00 m\u00B3"},
+        {-2.5, kUnitMetres, -1, true, "-2.50 m\u00B3"},
+        {24.33, kUnitMillimetres, -1, false, "24330000 mm\u00B2"},
+        {24.3299987, kUnitMillimetres, -1, false, "24330000 mm\u00B2"},
+        {1.5, kUnitCentimetres, -1, false, "15000.0 cm\u00B2"},
+        {1.0, kUnitMetres, -1, false, "1.00 m\u00B2"},
+        {1.0, kUnitFeet, 1, false, "10.8 ft\u00B2"},
+        {1.0, kUnitArchitectural, 0, false, "10.76 ft\u00B2"},
+    };
+    for (const Case& c : cases) {
+        set_length_precision(c.precision);
+        EXPECT_EQ(
+            c.volume ? format_volume_shown(c.value, c.unit) : format_area_shown(c.value, c.unit),
+            c.text)
+            << c.value << " in unit " << c.unit << " at precision " << c.precision;
+    }
+    set_length_precision(-1);
+    set_decimal_mark(kDecimalComma);
+    EXPECT_EQ(format_volume_shown(21.119989395, kUnitMetres), "21,12 m\u00B3");
+}
+
 TEST_F(ParseLength, DefaultUnitAndSuffixes) {
     const struct {
         const char* text;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/math/cut_away_plane.h"
 #include "core/mesh/mesh.h"
 #include "tests/core/mesh/mesh_fixtures.h"
 
@@ -40,6 +41,46 @@ TEST(PickQueries, NearestCurveClosingSegmentAndBoundCurves) {
     m.add_curve(l, false);
     EXPECT_TRUE(m.nearest_curve({0.5f, 0, 0}, 0.1f, idx, false));
     EXPECT_EQ(idx, 2u);
+}
+
+// A section's cut takes part of the model away from the view, and the picks pass over it:
+// the vertex, the edge and the curve nearest the point are those of the kept side (an
+// element the cut only partly takes is found where it shows), and a face under the ray
+// whose hit the cut takes away lets the ray go on to the one behind it.
+TEST(PickQueries, APassOverWhatTheCutTakesAway) {
+    Mesh m;
+    // Two squares stacked at z = 0 and z = 1, and a loose edge and a curve crossing x = 0.5.
+    for (float z : {0.0f, 1.0f}) {
+        const std::uint32_t a = m.add_vertex({0, 0, z}), b = m.add_vertex({1, 0, z}),
+                            c = m.add_vertex({1, 1, z}), d = m.add_vertex({0, 1, z});
+        ASSERT_TRUE(m.add_quad(a, b, c, d));
+    }
+    m.add_curve({{0, 3, 0}, {1, 3, 0}}, false);
+    const CutAwayPlane above{{0, 0, 0.5f}, {0, 0, 1}};  // takes the upper square away
+    const CutAwayPlane right{{0.5f, 0, 0}, {1, 0, 0}};  // takes x above 0.5 away
+    // Vertices: the upper corner is passed over for the lower one.
+    EXPECT_EQ(m.nearest_vertex({1, 0, 0.6f}, 1.0f), 5u);
+    EXPECT_EQ(m.nearest_vertex({1, 0, 0.6f}, 1.0f, &above), 1u);
+    EXPECT_EQ(m.nearest_vertex({1, 0, 0.6f}, 1.0f, &right), kNoId);
+    // Edges: the upper square's side goes; the lower one's side from x = 0 to 1 is found at
+    // x = 0.2 but not at x = 0.8.
+    const std::uint32_t upper = m.find_edge_at({0.2f, 0, 0.9f}, 0.2f);
+    ASSERT_NE(upper, kNoId);
+    EXPECT_EQ(m.find_edge_at({0.2f, 0, 0.9f}, 0.2f, &above), kNoId);
+    EXPECT_NE(m.find_edge_at({0.2f, 0, 0.1f}, 0.2f, &right), kNoId);
+    EXPECT_EQ(m.find_edge_at({0.8f, -0.05f, 0.0f}, 0.2f, &right), kNoId);
+    // Curves, as edges.
+    std::uint64_t curve = 9;
+    EXPECT_TRUE(m.nearest_curve({0.2f, 3, 0}, 0.1f, curve, false, &right));
+    EXPECT_EQ(curve, 0u);
+    EXPECT_FALSE(m.nearest_curve({0.8f, 3, 0}, 0.1f, curve, false, &right));
+    // Faces: straight down onto the upper square, then past it.
+    float t = 0;
+    EXPECT_EQ(m.pick_face({0.5f, 0.5f, 5}, {0, 0, -1}, &t), 1u);
+    EXPECT_EQ(m.pick_face({0.5f, 0.5f, 5}, {0, 0, -1}, &t, &above), 0u);
+    EXPECT_FLOAT_EQ(t, 5.0f);
+    EXPECT_EQ(m.pick_face({0.7f, 0.5f, 5}, {0, 0, -1}, &t, &right), kNoId);
+    EXPECT_EQ(m.pick_face({0.3f, 0.5f, 5}, {0, 0, -1}, &t, &right), 1u);
 }
 
 TEST(PickQueries, NearestGuideLinesReachFar) {

@@ -166,6 +166,71 @@ TEST(ScenePickCache, StateChangesRebuildAndSameRaysReuse) {
     EXPECT_EQ(cache.generation, generation);
 }
 
+// A section's cut set on the cache: a hit on what it takes away is passed over and the ray
+// goes on to what lies behind, in the model's mesh and inside a turned, scaled group alike
+// (the cut is carried into each node's frame); a hit on the kept side stays; a changed cut
+// forgets the remembered hit; no cut picks as before.
+TEST(ScenePickCache, PassesOverWhatASectionCutsAway) {
+    Document doc;
+    add_square(doc.model_mesh(), 0.0f);  // z = 0
+    SceneNode* group = doc.create_group(doc.root(), "G");
+    add_square(group->mesh, 0.0f, 2.0f);
+    // The group's square stands at z = 2 (scaled by a half, so it spans 0..1 again).
+    group->transform = Mat4::translation({0, 0, 2}) * Mat4::scale({0.5f, 0.5f, 0.5f});
+    ScenePickCache cache;
+    const DocumentFaceHit plain = cache.pick(doc, kDown);
+    ASSERT_TRUE(plain.found);
+    EXPECT_EQ(plain.node, group);
+    struct Case {
+        const char* name;
+        CutAwayPlane cut;
+        bool in_root;  // the hit is the model's square, else the group's
+        bool found;
+    };
+    const Case cases[] = {
+        {"above z = 1 cut away", {{0, 0, 1}, {0, 0, 1}}, true, true},
+        {"the normal not of unit length", {{0, 0, 1}, {0, 0, 3}}, true, true},
+        {"below z = 1 cut away", {{0, 0, 1}, {0, 0, -1}}, false, true},
+        {"everything above z = -1 cut away", {{0, 0, -1}, {0, 0, 1}}, false, false},
+        {"a cut beside the squares", {{5, 0, 0}, {1, 0, 0}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.set_cut(&c.cut);
+        const DocumentFaceHit hit = cache.pick(doc, kDown);
+        EXPECT_EQ(hit.found, c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(hit.in_root, c.in_root);
+        EXPECT_FALSE(c.cut.cuts_away(hit.point));
+    }
+    cache.set_cut(nullptr);
+    expect_same(cache.pick(doc, kDown), plain);
+    // The same cut again keeps the remembered hit; another one forgets it.
+    const CutAwayPlane away{{0, 0, 1}, {0, 0, 1}};
+    cache.set_cut(&away);
+    cache.pick(doc, kDown);
+    cache.last_hit.face = 4242;
+    cache.set_cut(&away);
+    EXPECT_EQ(cache.pick(doc, kDown).face, 4242);
+    const CutAwayPlane other{{0, 0, 1.5f}, {0, 0, 1}};
+    cache.set_cut(&other);
+    EXPECT_NE(cache.pick(doc, kDown).face, 4242);
+}
+
+// The cut carried into a frame takes away the same points there as in the world.
+TEST(CutAwayPlane, InAFrameCutsTheSamePoints) {
+    const Mat4 world =
+        Mat4::translation({3, -2, 1}) * Mat4::rotation_z(0.7f) * Mat4::scale({2, 0.5f, 4});
+    const CutAwayPlane cut{{1, 2, 3}, {0.3f, -0.4f, 2.0f}};
+    const CutAwayPlane local = cut.in_frame(world);
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 1, 1}, Vec3{-2, 5, 0.5f}, Vec3{0.4f, 0.2f, 0.3f}}) {
+        const Vec3 w = world.transform_point(p);
+        EXPECT_NEAR(dot(p - local.point, local.normal), dot(w - cut.point, cut.normal), 1e-4f);
+    }
+    EXPECT_TRUE(cut.cuts_away(cut.point + cut.normal));
+    EXPECT_FALSE(cut.cuts_away(cut.point));
+}
+
 TEST(ScenePickCache, HashCombineAndCandidates) {
     EXPECT_EQ(hash_combine(0, 0), 0x9e3779b97f4a7c15ull);
     const std::uint64_t h = 0xcbf29ce484222325ull;
