@@ -184,10 +184,15 @@ void do_pin_texture() {
     std::vector<std::uint32_t> faces = target_faces();
     // The command reads an empty list as every face of the mesh; with no faces targeted
     // nothing is pinned.
-    auto* c = faces.empty() ? nullptr
-                            : static_cast<BakeProjectedUvCommand*>(run_command(
-                                  s, std::make_unique<BakeProjectedUvCommand>(s.root_mesh, &s.materials, std::move(faces))));
-    if (!c || c->faces_baked == 0) {
+    if (faces.empty()) {
+        s.status_text = "Select the faces whose texture should stay put first.";
+        return;
+    }
+    auto* c = static_cast<BakeProjectedUvCommand*>(run_command(
+        s, std::make_unique<BakeProjectedUvCommand>(s.root_mesh, &s.materials, std::move(faces))));
+    // Taken back (coordinates past the model's bound) or failed: the status line says so.
+    if (!c) return;
+    if (c->faces_baked == 0) {
         s.status_text = "Select the faces whose texture should stay put first.";
         return;
     }

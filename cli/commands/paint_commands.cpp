@@ -14,6 +14,7 @@
 #include "cli/model_io.h"
 #include "core/commands/history.h"
 #include "core/commands/material_commands.h"
+#include "core/document/field_ranges.h"
 #include "core/mesh/face_filters.h"
 #include "core/mesh/face_tallies.h"
 #include "core/persist/native_file.h"
@@ -179,6 +180,26 @@ int cmd_mat_uv(const std::filesystem::path& in, const std::filesystem::path& out
     }
     if (at < 0 || static_cast<std::size_t>(at) >= library.size()) {
         return paint_fail("mat-uv: no such material\n");
+    }
+    // Each value given within its field's range, as the save and the load keep it.
+    const struct {
+        bool given;
+        ModelField field;
+        float value;
+        const char* what;
+    } flags[] = {
+        {scale_given, ModelField::tile_size, w, "--uv-scale width"},
+        {scale_given, ModelField::tile_size, h, "--uv-scale height"},
+        {offset_given, ModelField::texture_offset, u, "--uv-offset u"},
+        {offset_given, ModelField::texture_offset, v, "--uv-offset v"},
+        {rotation_given, ModelField::texture_rotation, rotation, "--uv-rotation"},
+    };
+    for (const auto& f : flags) {
+        if (!f.given) continue;
+        if (const std::string fault = field_range_fault(f.field, f.value, f.what); !fault.empty()) {
+            std::cerr << "mat-uv: " << fault << "\n";
+            return 1;
+        }
     }
     const Material& current = library.materials()[at];
     const std::array<float, 2> tile = scale_given ? std::array<float, 2>{w, h} : current.uv_scale;

@@ -11,6 +11,7 @@
 #include "cli/model_io.h"
 #include "core/commands/face_attribute_commands.h"
 #include "core/commands/history.h"
+#include "core/document/model_bounds.h"
 #include "core/persist/native_file.h"
 #include "generators/tile_layout.h"
 #include "generators/tile_pattern_name.h"
@@ -117,6 +118,11 @@ int cmd_uv_bake(const std::filesystem::path& in, const std::filesystem::path& ou
     CommandHistory history;
     history.execute(std::move(command));
     const std::uint64_t after = mesh.valid_uv_count();
+    // A tile far smaller than the faces gives coordinates no file keeps: nothing is baked.
+    if (const std::string fault = texture_coordinate_fault(mesh); !fault.empty()) {
+        std::cerr << "uv-bake: " << fault << "; nothing was baked\n";
+        return 1;
+    }
     std::cout << "uv-bake faces=" << bake.faces_baked << " corners=" << bake.corners_written
               << " stored_before=" << before << " stored_after=" << after << "\n";
     if (bake.corners_written == 0) {

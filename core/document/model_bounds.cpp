@@ -3,14 +3,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "core/document/field_ranges.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,41 +22,31 @@ namespace zelkor {
 
 namespace {
 
-// The shortest text that reads back to V's bits, laid out like "%g" ("2e+12", "1.0995116e+12",
-// "3.4028235e+38", "inf", "nan").
-std::string number_text(float v) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general);
-    return std::string(buffer, r.ptr);
-}
-
-std::string fault(std::string_view what, std::string_view axis, float v, std::string_view unit) {
+// One value of FIELD, named by WHAT and AXIS ("the light's colour" "red").
+std::string field_fault(ModelField field, std::string_view what, std::string_view axis, float v) {
+    if (in_field_range(field, v)) return {};
     std::string s(what);
     if (!axis.empty()) {
         s += ' ';
         s.append(axis);
     }
-    s += " = " + number_text(v);
-    if (!std::isfinite(v)) return s + " is not a finite number";
-    if (!unit.empty()) {
-        s += ' ';
-        s.append(unit);
-    }
-    s += " lies past the model's bound of 1e12";
-    if (!unit.empty()) {
-        s += ' ';
-        s.append(unit);
-    }
-    return s;
+    return field_range_fault(field, v, s);
 }
 
-std::string triple_fault(std::string_view what, Vec3 p, std::string_view unit) {
-    const float c[3] = {p.x, p.y, p.z};
-    static constexpr std::string_view kAxes[3] = {"x", "y", "z"};
+constexpr std::string_view kXyz[3] = {"x", "y", "z"};
+constexpr std::string_view kRgb[3] = {"red", "green", "blue"};
+
+std::string triple_fault(ModelField field, std::string_view what, const float (&c)[3],
+                         const std::string_view (&axes)[3] = kXyz) {
     for (int i = 0; i < 3; ++i) {
-        if (!is_model_coordinate(c[i])) return fault(what, kAxes[i], c[i], unit);
+        if (std::string f = field_fault(field, what, axes[i], c[i]); !f.empty()) return f;
     }
     return {};
+}
+
+std::string triple_fault(ModelField field, std::string_view what, Vec3 p) {
+    const float c[3] = {p.x, p.y, p.z};
+    return triple_fault(field, what, c);
 }
 
 // "the instance \"Chair\"", or "the instance" when it has no name.
@@ -62,12 +54,6 @@ std::string subject(std::string_view kind, const std::string& name) {
     std::string s = "the ";
     s.append(kind);
     if (!name.empty()) s += " \"" + name + "\"";
-    return s;
-}
-
-std::string named(std::string_view kind, const std::string& name, std::string_view field) {
-    std::string s = subject(kind, name) + "'s ";
-    s.append(field);
     return s;
 }
 
@@ -88,15 +74,6 @@ std::string indexed(std::string_view kind, std::uint64_t i, std::string_view fie
     s += ' ' + std::to_string(i) + "'s ";
     s.append(field);
     return s;
-}
-
-// True when every value lies within the bound: a record's checks then name nothing, and the
-// names they would build are not written (the check runs after every edit, over every
-// material of the library).
-bool all_within(std::initializer_list<float> values) {
-    bool within = true;
-    for (float v : values) within &= is_model_coordinate(v);
-    return within;
 }
 
 // Every point of a mesh that its file carries, in the order they are written (the vertices
@@ -137,6 +114,91 @@ std::string for_each_point(const Mesh& mesh, Visit&& visit, bool with_vertices =
     return {};
 }
 
+// True when every corner texture coordinate in use among [FIRST, LAST) lies within the bound.
+bool uvs_within(const CornerUv* uv, std::size_t first, std::size_t last) {
+    bool within = true;
+    for (std::size_t i = first; i < last; ++i) {
+        within &= uv[i].valid == 0 ||
+                  (within_model_bound_rounding(uv[i].u) & within_model_bound_rounding(uv[i].v));
+    }
+    return within;
+}
+
+// The meshes whose texture coordinates all lay within the bound when last checked, kept
+// between checks as the vertex boxes are: the blocks written since are all that is read again.
+struct KeptUvCheck {
+    std::uint64_t serial = 0;
+    std::uint32_t epoch = 0;  // 0: empty slot
+    std::uint64_t size = 0;
+};
+std::mutex g_kept_uv_mutex;
+KeptUvCheck g_kept_uv[8];
+std::size_t g_kept_uv_next = 0;
+
+// True when every texture coordinate MESH holds lies within the bound; a fast pass over the
+// array, which an exact one follows only for a value past it.
+bool mesh_uvs_within(const Mesh& mesh) {
+    const auto& uvs = mesh.corner_uvs();
+    const CornerUv* uv = uvs.data();
+    const std::size_t n = uvs.size();
+    if (n < 16384) return uvs_within(uv, 0, n);
+    std::lock_guard<std::mutex> lock(g_kept_uv_mutex);
+    KeptUvCheck* kept = nullptr;
+    for (KeptUvCheck& k : g_kept_uv) {
+        if (k.epoch != 0 && k.serial == mesh.serial()) kept = &k;
+    }
+    if (kept != nullptr && kept->size == n && uvs.array_stamp() < kept->epoch) return true;
+    const std::uint32_t epoch = open_block_epoch();
+    bool within = true;
+    if (kept != nullptr && kept->size <= n) {
+        constexpr std::uint64_t kRun = kBlockSize << kRunBits;
+        uvs.for_each_run_stamped_since(kept->epoch, [&](std::uint64_t run) {
+            const std::uint64_t first = run * kRun;
+            if (first < kept->size)
+                within &= uvs_within(uv, first, std::min<std::uint64_t>(first + kRun, kept->size));
+        });
+        within &= uvs_within(uv, kept->size, n);
+    } else {
+        within = uvs_within(uv, 0, n);
+    }
+    if (!within) {
+        if (kept != nullptr) kept->epoch = 0;
+        return false;
+    }
+    if (kept == nullptr) {
+        kept = &g_kept_uv[g_kept_uv_next];
+        g_kept_uv_next = (g_kept_uv_next + 1) % std::size(g_kept_uv);
+    }
+    *kept = {mesh.serial(), epoch, n};
+    return true;
+}
+
+}  // namespace
+
+std::string texture_coordinate_fault(const Mesh& mesh) {
+    if (mesh.valid_uv_count() == 0 || mesh_uvs_within(mesh)) return {};
+    const auto& faces = mesh.faces();
+    std::vector<Uv> corner;
+    for (std::uint32_t f = 0; f < faces.size(); ++f) {
+        if (!faces[f].alive || !mesh.face_corner_uvs(f, corner)) continue;
+        for (std::size_t k = 0; k < corner.size(); ++k) {
+            const std::string what =
+                " of face " + std::to_string(f) + "'s corner " + std::to_string(k);
+            if (std::string e = value_fault(ModelField::texture_coordinate,
+                                            "the texture coordinate u" + what, corner[k].u);
+                !e.empty())
+                return e;
+            if (std::string e = value_fault(ModelField::texture_coordinate,
+                                            "the texture coordinate v" + what, corner[k].v);
+                !e.empty())
+                return e;
+        }
+    }
+    return {};
+}
+
+namespace {
+
 // The values of a mesh's records that are not points.
 std::string mesh_values_fault(const Mesh& mesh) {
     const auto& notes = mesh.notes();
@@ -148,7 +210,7 @@ std::string mesh_values_fault(const Mesh& mesh) {
     for (std::size_t i = 0; i < dims.size(); ++i) {
         if (std::string f = dimension_fault(dims[i]); !f.empty()) return f;
     }
-    return {};
+    return texture_coordinate_fault(mesh);
 }
 
 // F after "in the instance \"Chair\", " (PREPOSITION "in") when WHERE names a placement.
@@ -177,7 +239,7 @@ bool vertex_box(const Vertex* v, std::size_t first, std::size_t last, Aabb& box)
     static_assert(sizeof(Vertex) == 16 && offsetof(Vertex, x) == 0 && offsetof(Vertex, y) == 4 &&
                   offsetof(Vertex, z) == 8);
     const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 bound = _mm_set1_ps(kMaxModelCoordinate);
+    const __m128 bound = _mm_set1_ps(kModelBoundWithRounding);
     __m128 lo = _mm_setr_ps(box.min.x, box.min.y, box.min.z, 0.0f);
     __m128 hi = _mm_setr_ps(box.max.x, box.max.y, box.max.z, 0.0f);
     __m128 held = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -202,8 +264,8 @@ bool vertex_box(const Vertex* v, std::size_t first, std::size_t last, Aabb& box)
     Vec3 lo = box.min, hi = box.max;
     for (std::size_t i = first; i < last; ++i) {
         if (!v[i].alive) continue;
-        within &=
-            is_model_coordinate(v[i].x) & is_model_coordinate(v[i].y) & is_model_coordinate(v[i].z);
+        within &= within_model_bound_rounding(v[i].x) & within_model_bound_rounding(v[i].y) &
+                  within_model_bound_rounding(v[i].z);
         lo = {std::min(lo.x, v[i].x), std::min(lo.y, v[i].y), std::min(lo.z, v[i].z)};
         hi = {std::max(hi.x, v[i].x), std::max(hi.y, v[i].y), std::max(hi.z, v[i].z)};
     }
@@ -289,7 +351,7 @@ LocalBounds local_bounds(const Mesh& mesh) {
     b.fault = for_each_point(
         mesh,
         [&b](std::string_view kind, std::size_t i, std::string_view field, Vec3 p) {
-            if (!is_model_point(p)) return coordinate_fault(indexed(kind, i, field), p);
+            if (!is_kept_point(p)) return coordinate_fault(indexed(kind, i, field), p);
             b.box.include_point(p);
             return std::string();
         },
@@ -306,11 +368,11 @@ bool box_within(const Aabb& box, const Mat4& world) {
     // x for a finite box): the box's own two corners decide, without eight products.
     static const Mat4 kIdentity;
     if (std::equal(std::begin(world.m), std::end(world.m), std::begin(kIdentity.m)))
-        return is_model_point(box.min) && is_model_point(box.max);
+        return is_kept_point(box.min) && is_kept_point(box.max);
     for (int k = 0; k < 8; ++k) {
         const Vec3 corner{(k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
                           (k & 4) ? box.max.z : box.min.z};
-        if (!is_model_point(world.transform_point(corner))) return false;
+        if (!is_kept_point(world.transform_point(corner))) return false;
     }
     return true;
 }
@@ -318,7 +380,7 @@ bool box_within(const Aabb& box, const Mat4& world) {
 // True when placement_fault finds nothing in M: its sixteen entries all within the bound.
 bool placement_within(const Mat4& m) {
     bool within = true;
-    for (float e : m.m) within &= is_model_coordinate(e);
+    for (float e : m.m) within &= within_model_bound_rounding(e);
     return within;
 }
 
@@ -331,27 +393,23 @@ std::string placed_fault(const Mesh& mesh, const LocalBounds& local, const Mat4&
                       for_each_point(mesh, [&world](std::string_view kind, std::size_t i,
                                                     std::string_view field, Vec3 p) {
                           const Vec3 q = world.transform_point(p);
-                          return is_model_point(q) ? std::string()
-                                                   : coordinate_fault(indexed(kind, i, field), q);
+                          return is_kept_point(q) ? std::string()
+                                                  : coordinate_fault(indexed(kind, i, field), q);
                       }));
 }
 
 }  // namespace
 
 std::string coordinate_fault(std::string_view what, Vec3 p) {
-    return triple_fault(what, p, "m");
+    return triple_fault(ModelField::position, what, p);
 }
 
-std::string length_fault(std::string_view what, float v) {
-    return is_model_coordinate(v) ? std::string() : fault(what, {}, v, "m");
+std::string value_fault(ModelField field, std::string_view what, float v) {
+    return field_fault(field, what, {}, v);
 }
 
-std::string value_fault(std::string_view what, float v) {
-    return is_model_coordinate(v) ? std::string() : fault(what, {}, v, {});
-}
-
-std::string vector_fault(std::string_view what, Vec3 v) {
-    return triple_fault(what, v, {});
+std::string vector_fault(ModelField field, std::string_view what, Vec3 v) {
+    return triple_fault(field, what, v);
 }
 
 std::string placement_fault(std::string_view what, const Mat4& m) {
@@ -362,9 +420,11 @@ std::string placement_fault(std::string_view what, const Mat4& m) {
     }
     for (int i = 0; i < 16; ++i) {
         if (i >= 12 && i < 15) continue;
-        if (!is_model_coordinate(m.m[i])) {
-            return fault(std::string(what) + " transform entry " + std::to_string(i + 1), {},
-                         m.m[i], {});
+        if (std::string f = value_fault(
+                ModelField::placement,
+                std::string(what) + " transform entry " + std::to_string(i + 1), m.m[i]);
+            !f.empty()) {
+            return f;
         }
     }
     return {};
@@ -375,6 +435,196 @@ std::string node_placement_fault(const SceneNode& node, const Mat4& world) {
     if (placement_within(world)) return {};
     return placement_fault(node_subject(node) + "'s", world);
 }
+
+namespace {
+
+// The fields of each kind of record, in the order the checks name them: VISIT(field, name,
+// value, fallback) for each value, where NAME follows the record's subject ("eye x",
+// "roughness") and FALLBACK is the record's default, which a value at or past an open end of
+// its range is read as. R is the record or a const record. Each list serves the checks, which
+// refuse a value out of range, and the load, which brings one back into range: one list of
+// fields and their ranges for both.
+constexpr std::string_view kXyzNames[3] = {" x", " y", " z"};
+constexpr std::string_view kRgbNames[3] = {" red", " green", " blue"};
+
+template <class V, class Visit>
+void visit_triple(ModelField field, std::string_view name, V& v, Visit&& visit,
+                  const std::string_view (&axes)[3] = kXyzNames) {
+    visit(field, std::string(name) + std::string(axes[0]), v.x, 0.0f);
+    visit(field, std::string(name) + std::string(axes[1]), v.y, 0.0f);
+    visit(field, std::string(name) + std::string(axes[2]), v.z, 0.0f);
+}
+
+template <class A, class Visit>
+void visit_array3(ModelField field, std::string_view name, A& a, Visit&& visit) {
+    for (int i = 0; i < 3; ++i)
+        visit(field, std::string(name) + std::string(kRgbNames[i]), a[i], 0.0f);
+}
+
+struct MaterialFields {
+    template <class M, class Visit>
+    void operator()(M& m, Visit&& visit) const {
+        using F = ModelField;
+        const Material defaults;
+        visit_array3(F::material_colour, "colour", m.albedo, visit);
+        visit(F::material_opacity, "opacity", m.opacity, defaults.opacity);
+        visit(F::material_roughness, "roughness", m.roughness, defaults.roughness);
+        visit(F::material_metalness, "metalness", m.metallic, defaults.metallic);
+        visit(F::tile_size, "tile width", m.uv_scale[0], defaults.uv_scale[0]);
+        visit(F::tile_size, "tile height", m.uv_scale[1], defaults.uv_scale[1]);
+        visit(F::texture_offset, "texture offset u", m.uv_offset[0], 0.0f);
+        visit(F::texture_offset, "texture offset v", m.uv_offset[1], 0.0f);
+        visit(F::texture_rotation, "texture rotation", m.uv_rotation, 0.0f);
+    }
+};
+
+struct LightFields {
+    template <class L, class Visit>
+    void operator()(L& l, Visit&& visit) const {
+        using F = ModelField;
+        const Light defaults;
+        visit_triple(F::position, "position", l.position, visit);
+        visit_triple(F::direction, "direction", l.direction, visit);
+        visit_triple(F::direction, "up", l.up, visit);
+        visit(F::light_size, "width", l.size[0], defaults.size[0]);
+        visit(F::light_size, "height", l.size[1], defaults.size[1]);
+        visit_array3(F::light_colour, "colour", l.colour, visit);
+        visit(F::light_intensity, "intensity", l.intensity, defaults.intensity);
+        visit(F::light_cone_angle, "inner cone angle", l.cone_inner, defaults.cone_inner);
+        visit(F::light_cone_angle, "outer cone angle", l.cone_outer, defaults.cone_outer);
+    }
+};
+
+struct LabelFields {
+    template <class L, class Visit>
+    void operator()(L& l, Visit&& visit) const {
+        visit_triple(ModelField::position, "position", l.position, visit);
+        visit(ModelField::label_height, "height", l.height, TextLabel().height);
+    }
+};
+
+struct SceneFields {
+    template <class S, class Visit>
+    void operator()(S& s, Visit&& visit) const {
+        using F = ModelField;
+        const Scene defaults;
+        visit_triple(F::position, "eye", s.eye, visit);
+        visit_triple(F::position, "target", s.target, visit);
+        visit_triple(F::direction, "up", s.up, visit);
+        visit(F::field_of_view, "field of view", s.fov, defaults.fov);
+        visit(F::ortho_height, "ortho height", s.props.ortho_height, defaults.props.ortho_height);
+        visit(F::fog, "fog", s.props.fog, 0.0f);
+        for (std::size_t i = 0; i < s.photo_match.size(); ++i) {
+            visit(F::photo_match_value, "photo match value " + std::to_string(i + 1),
+                  s.photo_match[i], 0.0f);
+        }
+    }
+};
+
+struct SectionFields {
+    template <class S, class Visit>
+    void operator()(S& s, Visit&& visit) const {
+        visit_triple(ModelField::position, "point", s.point, visit);
+        visit_triple(ModelField::direction, "normal", s.normal, visit);
+    }
+};
+
+struct ViewFields {
+    template <class C, class Visit>
+    void operator()(C& c, Visit&& visit) const {
+        using F = ModelField;
+        const Camera defaults = default_view_camera();
+        visit_triple(F::position, "eye", c.eye, visit);
+        visit_triple(F::position, "target", c.target, visit);
+        visit_triple(F::direction, "up", c.up, visit);
+        visit(F::field_of_view, "field of view", c.fov, defaults.fov);
+        visit(F::ortho_height, "ortho height", c.ortho_height, defaults.ortho_height);
+    }
+};
+
+struct NoteFields {
+    template <class N, class Visit>
+    void operator()(N& n, Visit&& visit) const {
+        visit_triple(ModelField::position, "anchor", n.anchor, visit);
+        visit_triple(ModelField::position, "position", n.position, visit);
+        visit(ModelField::note_screen_position, "screen x", n.screen_x, 0.0f);
+        visit(ModelField::note_screen_position, "screen y", n.screen_y, 0.0f);
+    }
+};
+
+struct DimensionFields {
+    template <class D, class Visit>
+    void operator()(D& d, Visit&& visit) const {
+        using F = ModelField;
+        visit_triple(F::position, "start", d.a, visit);
+        visit_triple(F::position, "end", d.b, visit);
+        visit(F::dimension_value, "value", d.value, 0.0f);
+        visit(F::dimension_length, "offset", d.offset, 0.0f);
+        visit(F::dimension_length, "extension gap", d.extension_gap, 0.0f);
+        visit(F::dimension_length, "extension overshoot", d.extension_overshoot, 0.0f);
+        visit_triple(F::direction, "direction", d.direction, visit);
+        visit_triple(F::position, "centre", d.centre, visit);
+        visit(F::dimension_parameter, "start parameter", d.anchor_a.t, 0.0f);
+        visit(F::dimension_parameter, "end parameter", d.anchor_b.t, 0.0f);
+        visit_triple(F::direction, "side", d.side, visit);
+    }
+};
+
+struct UnitsFields {
+    template <class Doc, class Visit>
+    void operator()(Doc& d, Visit&& visit) const {
+        const Document defaults;
+        visit(ModelField::length_snap, "length snap", d.length_snap, defaults.length_snap);
+        visit(ModelField::angle_snap, "angle snap", d.angle_snap, defaults.angle_snap);
+    }
+};
+
+// The first value of a record out of its field's range, named after SUBJECT ("the material
+// \"Brick\"'s"): FIELDS(record, visit) lists them. A record whose values all hold builds no
+// name (the check runs after every edit, over every material of the library).
+template <class R, class Fields>
+std::string record_fault(const R& record, Fields&& fields, const std::string& subject) {
+    bool within = true;
+    fields(record, [&within](ModelField field, const std::string&, float v, float) {
+        within = within && in_field_range(field, v);
+    });
+    if (within) return {};
+    std::string fault;
+    fields(record, [&](ModelField field, const std::string& name, float v, float) {
+        if (fault.empty()) fault = field_range_fault(field, v, subject + " " + name);
+    });
+    return fault;
+}
+
+// Each value of RECORD past its field's own range brought back into it, NOTE told of each; a
+// field that places geometry is left as it is (its checks refuse it).
+template <class R, class Fields>
+void record_into_range(R& record, Fields&& fields, const std::string& subject,
+                       const RangeNote& note) {
+    fields(record, [&](ModelField field, const std::string& name, float& v, float fallback) {
+        if (field_range(field).places_geometry || in_field_range(field, v) || !std::isfinite(v))
+            return;
+        const std::string sentence = field_range_fault(field, v, subject + " " + name);
+        v = into_field_range(field, v, fallback);
+        if (note) note(sentence, v);
+    });
+}
+
+// The subjects of the records' sentences.
+std::string material_subject(const Material& m) {
+    return subject("material", m.name.empty() ? m.id : m.name) + "'s";
+}
+std::string light_subject(const Light& l) {
+    return subject("light", l.name) + "'s";
+}
+std::string scene_subject(const Scene& s) {
+    return subject("scene", s.name) + "'s";
+}
+std::string section_subject(const SectionPlane& s) {
+    return subject("section plane", s.name) + "'s";
+}
+
+}  // namespace
 
 std::string guide_fault(const Guide& g) {
     return first_of([&] { return coordinate_fault("the guide's start", g.a); },
@@ -389,103 +639,67 @@ std::string curve_fault(const Curve& c) {
 }
 
 std::string note_fault(const TextNote& n) {
-    return first_of([&] { return coordinate_fault("the note's anchor", n.anchor); },
-                    [&] { return coordinate_fault("the note's position", n.position); },
-                    [&] { return value_fault("the note's screen x", n.screen_x); },
-                    [&] { return value_fault("the note's screen y", n.screen_y); });
+    return record_fault(n, NoteFields(), "the note's");
 }
 
 std::string dimension_fault(const Dimension& d) {
-    return first_of(
-        [&] { return coordinate_fault("the dimension's start", d.a); },
-        [&] { return coordinate_fault("the dimension's end", d.b); },
-        [&] { return length_fault("the dimension's value", d.value); },
-        [&] { return length_fault("the dimension's offset", d.offset); },
-        [&] { return length_fault("the dimension's extension gap", d.extension_gap); },
-        [&] { return length_fault("the dimension's extension overshoot", d.extension_overshoot); },
-        [&] { return vector_fault("the dimension's direction", d.direction); },
-        [&] { return coordinate_fault("the dimension's centre", d.centre); },
-        [&] { return value_fault("the dimension's start parameter", d.anchor_a.t); },
-        [&] { return value_fault("the dimension's end parameter", d.anchor_b.t); },
-        [&] { return vector_fault("the dimension's side", d.side); });
+    return record_fault(d, DimensionFields(), "the dimension's");
 }
 
 std::string scene_fault(const Scene& s) {
-    if (all_within({s.eye.x, s.eye.y, s.eye.z, s.target.x, s.target.y, s.target.z, s.up.x, s.up.y,
-                    s.up.z, s.fov, s.props.ortho_height, s.props.fog}) &&
-        std::all_of(s.photo_match.begin(), s.photo_match.end(), is_model_coordinate))
-        return {};
-    const auto f = [&s](std::string_view field) { return named("scene", s.name, field); };
-    std::string r = first_of([&] { return coordinate_fault(f("eye"), s.eye); },
-                             [&] { return coordinate_fault(f("target"), s.target); },
-                             [&] { return vector_fault(f("up"), s.up); },
-                             [&] { return value_fault(f("field of view"), s.fov); },
-                             [&] { return length_fault(f("ortho height"), s.props.ortho_height); },
-                             [&] { return value_fault(f("fog"), s.props.fog); });
-    for (std::size_t i = 0; r.empty() && i < s.photo_match.size(); ++i) {
-        r = value_fault(f("photo match value ") + std::to_string(i + 1), s.photo_match[i]);
-    }
-    return r;
+    return record_fault(s, SceneFields(), scene_subject(s));
 }
 
 std::string section_fault(const SectionPlane& s) {
-    if (all_within({s.point.x, s.point.y, s.point.z, s.normal.x, s.normal.y, s.normal.z})) return {};
-    return first_of(
-        [&] { return coordinate_fault(named("section plane", s.name, "point"), s.point); },
-        [&] { return vector_fault(named("section plane", s.name, "normal"), s.normal); });
+    return record_fault(s, SectionFields(), section_subject(s));
 }
 
 std::string light_fault(const Light& l) {
-    if (all_within({l.position.x, l.position.y, l.position.z, l.direction.x, l.direction.y,
-                    l.direction.z, l.up.x, l.up.y, l.up.z, l.size[0], l.size[1], l.colour[0],
-                    l.colour[1], l.colour[2], l.intensity, l.cone_inner, l.cone_outer}))
-        return {};
-    const auto f = [&l](std::string_view field) { return named("light", l.name, field); };
-    return first_of([&] { return coordinate_fault(f("position"), l.position); },
-                    [&] { return vector_fault(f("direction"), l.direction); },
-                    [&] { return vector_fault(f("up"), l.up); },
-                    [&] { return length_fault(f("width"), l.size[0]); },
-                    [&] { return length_fault(f("height"), l.size[1]); },
-                    [&] {
-                        return vector_fault(f("colour"), {l.colour[0], l.colour[1], l.colour[2]});
-                    },
-                    [&] { return value_fault(f("intensity"), l.intensity); },
-                    [&] { return value_fault(f("inner cone angle"), l.cone_inner); },
-                    [&] { return value_fault(f("outer cone angle"), l.cone_outer); });
+    return record_fault(l, LightFields(), light_subject(l));
 }
 
 std::string label_fault(const TextLabel& l) {
-    return first_of([&] { return coordinate_fault("the label's position", l.position); },
-                    [&] { return length_fault("the label's height", l.height); });
+    return record_fault(l, LabelFields(), "the label's");
 }
 
 std::string material_fault(const Material& m) {
-    if (all_within({m.albedo[0], m.albedo[1], m.albedo[2], m.opacity, m.roughness, m.metallic,
-                    m.uv_scale[0], m.uv_scale[1], m.uv_offset[0], m.uv_offset[1], m.uv_rotation}))
-        return {};
-    const auto f = [&m](std::string_view field) {
-        return named("material", m.name.empty() ? m.id : m.name, field);
-    };
-    return first_of(
-        [&] {
-            return vector_fault(f("colour"), {m.albedo[0], m.albedo[1], m.albedo[2]});
-        },
-        [&] { return value_fault(f("opacity"), m.opacity); },
-        [&] { return value_fault(f("roughness"), m.roughness); },
-        [&] { return value_fault(f("metalness"), m.metallic); },
-        [&] { return length_fault(f("tile width"), m.uv_scale[0]); },
-        [&] { return length_fault(f("tile height"), m.uv_scale[1]); },
-        [&] { return value_fault(f("texture offset u"), m.uv_offset[0]); },
-        [&] { return value_fault(f("texture offset v"), m.uv_offset[1]); },
-        [&] { return value_fault(f("texture rotation"), m.uv_rotation); });
+    return record_fault(m, MaterialFields(), material_subject(m));
 }
 
 std::string view_fault(const Camera& c) {
-    return first_of([&] { return coordinate_fault("the saved view's eye", c.eye); },
-                    [&] { return coordinate_fault("the saved view's target", c.target); },
-                    [&] { return vector_fault("the saved view's up", c.up); },
-                    [&] { return value_fault("the saved view's field of view", c.fov); },
-                    [&] { return length_fault("the saved view's ortho height", c.ortho_height); });
+    return record_fault(c, ViewFields(), "the saved view's");
+}
+
+std::string units_fault(const Document& d) {
+    return record_fault(d, UnitsFields(), "the");
+}
+
+void bring_into_range(Material& m, const RangeNote& note) {
+    record_into_range(m, MaterialFields(), material_subject(m), note);
+}
+void bring_into_range(Light& l, const RangeNote& note) {
+    record_into_range(l, LightFields(), light_subject(l), note);
+}
+void bring_into_range(TextLabel& l, const RangeNote& note) {
+    record_into_range(l, LabelFields(), "the label's", note);
+}
+void bring_into_range(Scene& s, const RangeNote& note) {
+    record_into_range(s, SceneFields(), scene_subject(s), note);
+}
+void bring_into_range(SectionPlane& s, const RangeNote& note) {
+    record_into_range(s, SectionFields(), section_subject(s), note);
+}
+void bring_into_range(Camera& c, const RangeNote& note) {
+    record_into_range(c, ViewFields(), "the saved view's", note);
+}
+void bring_into_range(TextNote& n, const RangeNote& note) {
+    record_into_range(n, NoteFields(), "the note's", note);
+}
+void bring_into_range(Dimension& d, const RangeNote& note) {
+    record_into_range(d, DimensionFields(), "the dimension's", note);
+}
+void bring_units_into_range(Document& d, const RangeNote& note) {
+    record_into_range(d, UnitsFields(), "the", note);
 }
 
 std::string mesh_fault(const Mesh& mesh, const Mat4& world, std::string_view where) {
@@ -495,8 +709,7 @@ std::string mesh_fault(const Mesh& mesh, const Mat4& world, std::string_view whe
 std::string model_bound_fault(const Document& document, const MaterialLibrary& materials,
                               const Mesh* root_mesh) {
     const Document& d = document;
-    std::string r = first_of([&] { return length_fault("the length snap", d.length_snap); },
-                             [&] { return value_fault("the angle snap", d.angle_snap); },
+    std::string r = first_of([&] { return units_fault(d); },
                              [&] { return d.view_saved ? view_fault(d.view) : std::string(); });
     for (std::size_t i = 0; r.empty() && i < materials.size(); ++i) {
         r = material_fault(*materials.get(static_cast<std::uint32_t>(i)));
@@ -549,7 +762,9 @@ std::string model_bound_fault(const Document& document, const MaterialLibrary& m
         const SceneNode* node = stack.back().first;
         const Mat4 placement = stack.back().second * node->transform;
         stack.pop_back();
-        if (!placement_within(placement)) r = node_placement_fault(*node, placement);
+        // The node's own placement is what its line holds; the one in the world moves its mesh.
+        if (!placement_within(node->transform)) r = node_placement_fault(*node, node->transform);
+        if (r.empty() && !placement_within(placement)) r = node_placement_fault(*node, placement);
         const auto name = [node] { return node_subject(*node); };
         if (r.empty())
             r = node->kind == SceneNode::ComponentInstance

@@ -2,8 +2,10 @@
 // settings, saved view, materials with their texture placement, scenes with
 // their captured properties, section planes, lights, labels and tags. Each
 // section is written in one pass over its list and read line by line through
-// a reused string stream; a value inside an entry fails the read only when it lies past the
-// model's bounds (model_bounds.h), and then the refusal names its line.
+// a run of numbers checked word by word: a word that is no number (or no whole number where
+// one belongs), a count of numbers none of the entry's forms, or a value that places geometry
+// past the model's bound refuses the file naming its line; a value of another field past its
+// own range (field_ranges.h) is brought into it with a note naming the line.
 #include <cmath>
 
 #include "core/document/model_bounds.h"
@@ -43,10 +45,6 @@ std::string_view take_field(std::string_view& rest, bool* had_tab = nullptr) {
     if (had_tab) *had_tab = t != std::string_view::npos;
     rest = t == std::string_view::npos ? std::string_view() : rest.substr(t + 1);
     return field;
-}
-
-bool finite(float v) {
-    return std::isfinite(v);
 }
 
 }  // namespace
@@ -251,18 +249,48 @@ std::string_view after_first_word(std::string_view line) {
     return line.substr(i);
 }
 
-// A one-line section whose numbers follow its keyword: read by READ(line) once every word
-// after the keyword is a finite decimal number, and refused, after READ's own checks, when one
-// lies past the bound.
+// A one-line section whose COUNT numbers (WHOLE: which are whole numbers) follow its keyword:
+// READ(words) reads them once every word is the number its field holds and the count is right.
 template <class ReadFn>
 bool read_checked_line(std::istream& in, std::string_view name, const std::string& line,
-                       ReadFn&& read) {
+                       std::uint64_t count, std::uint64_t whole, ReadFn&& read) {
     const std::string_view numbers = after_first_word(line);
-    if (auto bad = first_bad_number(numbers, false)) return report_line_bad_number(in, name, *bad);
-    if (!read()) return false;
-    if (auto bad = first_bad_number(numbers, true)) return report_line_bad_number(in, name, *bad);
-    return true;
+    std::uint64_t have = 0;
+    if (auto bad = scan_record_numbers(numbers, {}, whole, have)) {
+        return report_line_bad_number(in, name, *bad);
+    }
+    if (have != count) {
+        std::string m = "The file is damaged: " + line_place(in, name) + ", holds " +
+                        std::to_string(have) + (have == 1 ? " number" : " numbers") +
+                        " where that line holds " + std::to_string(count) + ".";
+        return record_read_failure(m);
+    }
+    NumberWords words(numbers);
+    return read(words);
 }
+
+// A whole number of a field with a range of its own, held to [LO, HI] with a note at PLACE
+// naming WHAT when it lies outside.
+std::int32_t whole_in_range(std::int64_t v, std::int32_t lo, std::int32_t hi,
+                            std::string_view place, std::string_view what) {
+    if (v >= lo && v <= hi) return static_cast<std::int32_t>(v);
+    const std::int32_t into = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, lo, hi));
+    add_read_repair_note(std::string(place) + ": " + std::string(what) + " = " + std::to_string(v) +
+                         " lies outside its range of " + std::to_string(lo) + " to " +
+                         std::to_string(hi) + "; it was read as " + std::to_string(into));
+    return into;
+}
+
+constexpr std::uint64_t kZeroOrOne[] = {0, 1};
+constexpr std::uint64_t kFive[] = {5};
+constexpr std::uint64_t kSeven[] = {7};
+constexpr std::uint64_t kTen[] = {10};
+// A material line written with its six values, or (by earlier writers) with none.
+constexpr std::uint64_t kMaterialForms[] = {0, 6};
+// A scene line with its up vector, or (by earlier writers) without it.
+constexpr std::uint64_t kSceneForms[] = {10, 7};
+// A light line with its cone angles, or (by earlier writers) without them.
+constexpr std::uint64_t kLightForms[] = {18, 16};
 
 }  // namespace
 
@@ -275,73 +303,61 @@ bool read_length_unit(std::istream&, const std::string& line, ReadTarget& t) {
 }
 
 bool read_units_options(std::istream& in, const std::string& line, ReadTarget& t) {
-    return read_checked_line(in, "UNITS_OPTIONS", line, [&] {
-    LineFields f;
-    std::string word;
-    int lp = 0, ls = 0, ap = 0, as = 0;
-    float snap_len = 0, snap_ang = 0;
-    const bool read = static_cast<bool>(f.reset(line) >> word >> lp >> ls >> snap_len >> ap >>
-                                        as >> snap_ang);
-    // A number too large for a float reads as the largest one: refused, not dropped.
-    if (std::string why = length_fault("the length snap", snap_len); !why.empty()) {
-        return report_line_out_of_bounds(in, "UNITS_OPTIONS", why);
-    }
-    if (std::string why = value_fault("the angle snap", snap_ang); !why.empty()) {
-        return report_line_out_of_bounds(in, "UNITS_OPTIONS", why);
-    }
-    if (!read) return true;
-    Document& d = t.document;
-    d.length_precision = std::clamp(lp, -1, 6);
-    d.length_snap_on = ls != 0;
-    d.length_snap = snap_len > 0.0f ? snap_len : 0.01f;
-    d.angle_precision = std::clamp(ap, 0, 3);
-    d.angle_snap_on = as != 0;
-    d.angle_snap = snap_ang > 0.0f ? snap_ang : 15.0f;
-    return true;
-    });
-}
-
-bool read_shadow_info(std::istream& in, const std::string& line, ReadTarget& t) {
-    return read_checked_line(in, "SHADOW_INFO", line, [&] {
-        LineFields f;
-        std::string word;
-        int on = 0, time = 0, day = 0;
-        if (!(f.reset(line) >> word >> on >> time >> day)) return true;
-        t.document.shadows_on = on != 0;
-        t.document.shadow_time = std::clamp(time, 0, 1439);
-        t.document.shadow_day = std::clamp(day, 1, 365);
+    const std::uint64_t whole = whole_bits(0, 1) | whole_bits(3, 4);
+    return read_checked_line(in, "UNITS_OPTIONS", line, 6, whole, [&](NumberWords& w) {
+        const std::string place = line_place(in, "UNITS_OPTIONS");
+        Document& d = t.document;
+        d.length_precision = whole_in_range(w.whole(), -1, 6, place, "the length precision");
+        d.length_snap_on = w.flag();
+        d.length_snap = w.real();
+        d.angle_precision = whole_in_range(w.whole(), 0, 3, place, "the angle precision");
+        d.angle_snap_on = w.flag();
+        d.angle_snap = w.real();
+        bring_units_into_range(d, range_notes_at(place));
         return true;
     });
 }
 
-bool read_view(std::istream& stream, const std::string& line, ReadTarget& t) {
-    return read_checked_line(stream, "VIEW", line, [&] {
-    LineFields f;
-    std::string word;
-    Camera c;
-    int ortho = 0;
-    auto& in = f.reset(line);
-    in >> word >> c.eye.x >> c.eye.y >> c.eye.z >> c.target.x >> c.target.y >> c.target.z >>
-        c.up.x >> c.up.y >> c.up.z >> c.fov >> ortho >> c.ortho_height;
-    if (std::string why = view_fault(c); !why.empty()) {
-        return report_line_out_of_bounds(stream, "VIEW", why);
-    }
-    if (!in) return true;
-    for (float v : {c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
-                    c.up.z, c.fov, c.ortho_height}) {
-        if (!finite(v)) return true;
-    }
-    if (length_squared(c.eye - c.target) <= 1e-10f || length_squared(c.up) <= 1e-10f) return true;
-    c.ortho = ortho != 0;
-    t.document.view = c;
-    t.document.view_saved = true;
-    return true;
+bool read_shadow_info(std::istream& in, const std::string& line, ReadTarget& t) {
+    return read_checked_line(in, "SHADOW_INFO", line, 3, kAllWhole, [&](NumberWords& w) {
+        const std::string place = line_place(in, "SHADOW_INFO");
+        t.document.shadows_on = w.flag();
+        t.document.shadow_time = whole_in_range(w.whole(), 0, 1439, place, "the shadow time");
+        t.document.shadow_day = whole_in_range(w.whole(), 1, 365, place, "the shadow day");
+        return true;
+    });
+}
+
+bool read_view(std::istream& in, const std::string& line, ReadTarget& t) {
+    return read_checked_line(in, "VIEW", line, 12, whole_bits(10, 10), [&](NumberWords& w) {
+        const std::string place = line_place(in, "VIEW");
+        Camera c;
+        for (float* v : {&c.eye.x, &c.eye.y, &c.eye.z, &c.target.x, &c.target.y, &c.target.z,
+                         &c.up.x, &c.up.y, &c.up.z, &c.fov}) {
+            *v = w.real();
+        }
+        c.ortho = w.flag();
+        c.ortho_height = w.real();
+        bring_into_range(c, range_notes_at(place));
+        if (!refuse_value_fault(place, view_fault(c))) return false;
+        if (length_squared(c.eye - c.target) <= 1e-10f || length_squared(c.up) <= 1e-10f) {
+            add_read_repair_note(place + ": the saved view has " +
+                                 (length_squared(c.up) <= 1e-10f
+                                      ? std::string("no up direction")
+                                      : std::string("its eye at its target")) +
+                                 ", so the model opens without it");
+            return true;
+        }
+        t.document.view = c;
+        t.document.view_saved = true;
+        return true;
     });
 }
 
 bool read_materials(std::istream& in, const std::string& header_line, ReadTarget& t) {
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{tab_field(line, 2)}; };
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{tab_field(line, 2)}.forms(kMaterialForms, "6");
+    };
     return read_checked_section(in, header_line, "MATERIALS", spans, [&](const std::string& line,
                                                                            std::uint64_t i) {
         Material m;
@@ -349,139 +365,165 @@ bool read_materials(std::istream& in, const std::string& header_line, ReadTarget
         m.id = take_field(rest);
         m.name = take_field(rest);
         bool has_path = false;
-        const std::string_view numbers = take_field(rest, &has_path);
-        f.reset(numbers) >> m.albedo[0] >> m.albedo[1] >> m.albedo[2] >> m.opacity >> m.roughness >>
-            m.metallic;
-        if (has_path) m.albedo_map = rest;
-        if (std::string why = material_fault(m); !why.empty()) {
-            return report_entry_out_of_bounds(in, "MATERIALS", i, why);
+        NumberWords w(take_field(rest, &has_path));
+        if (w.left() != 0) {
+            for (float* v : {&m.albedo[0], &m.albedo[1], &m.albedo[2], &m.opacity, &m.roughness,
+                             &m.metallic}) {
+                *v = w.real();
+            }
         }
+        if (has_path) m.albedo_map = rest;
+        bring_into_range(m, range_notes_at(entry_place(in, "MATERIALS", i)));
         t.materials.add(std::move(m));
         return true;
     });
 }
 
 bool read_material_uv(std::istream& in, const std::string& header_line, ReadTarget& t) {
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
-    return read_checked_section(in, header_line, "MATERIALUV", spans, [&](const std::string& line,
-                                                                            std::uint64_t i) {
-        std::int64_t index = 0;
-        Material placed;
-        placed.uv_scale = {};
-        int pattern = 0;
-        const bool read = static_cast<bool>(
-            f.reset(line) >> index >> placed.uv_scale[0] >> placed.uv_scale[1] >>
-            placed.uv_offset[0] >> placed.uv_offset[1] >> placed.uv_rotation >> pattern);
-        if (std::string why = material_fault(placed); !why.empty()) {
-            return report_entry_out_of_bounds(in, "MATERIALUV", i, why);
-        }
-        if (!read) return true;
-        const std::array<float, 2> scale = placed.uv_scale, offset = placed.uv_offset;
-        const float rotation = placed.uv_rotation;
-        const auto p = static_cast<std::uint8_t>(pattern == 1 || pattern == 2 ? pattern : 0);
-        if (index >= 0 && index <= INT32_MAX) {
-            t.materials.set_uv_transform(static_cast<int>(index), scale, offset, rotation, p);
-        }
-        return true;
-    });
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}
+            .whole_numbers(whole_bits(0, 0) | whole_bits(6, 6))
+            .forms(kSeven, "7");
+    };
+    return read_checked_section(
+        in, header_line, "MATERIALUV", spans, [&](const std::string& line, std::uint64_t i) {
+            NumberWords w(line);
+            const std::int64_t index = w.whole();
+            const std::string place = entry_place(in, "MATERIALUV", i);
+            if (index < 0 || static_cast<std::uint64_t>(index) >= t.materials.size()) {
+                add_read_repair_note(place + ": it names material " + std::to_string(index) +
+                                     ", but the file holds " + std::to_string(t.materials.size()) +
+                                     " materials before it; the line was left out");
+                return true;
+            }
+            Material placed = *t.materials.get(static_cast<std::uint32_t>(index));
+            for (float* v : {&placed.uv_scale[0], &placed.uv_scale[1], &placed.uv_offset[0],
+                             &placed.uv_offset[1], &placed.uv_rotation}) {
+                *v = w.real();
+            }
+            const std::int64_t pattern = w.whole();
+            bring_into_range(placed, range_notes_at(place));
+            if (pattern != 0 && pattern != 1 && pattern != 2) {
+                add_read_repair_note(place + ": the pattern " + std::to_string(pattern) +
+                                     " is none of 0 (none), 1 (checker) and 2 (brick); it was read "
+                                     "as 0");
+            }
+            const auto p = static_cast<std::uint8_t>(pattern == 1 || pattern == 2 ? pattern : 0);
+            t.materials.set_uv_transform(static_cast<int>(index), placed.uv_scale, placed.uv_offset,
+                                         placed.uv_rotation, p);
+            return true;
+        });
 }
 
 bool read_scenes(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.scenes.clear();
-    LineFields f;
     // The camera's numbers, and the matched-photo values that may follow them after a tab.
     const auto spans = [](std::string_view line) {
         const std::string_view photo = tab_field(line, 2);
-        return NumberSpans{tab_field(line, 1),
-                           photo.size() > 2 && photo.substr(0, 2) == "G " ? photo.substr(2)
-                                                                          : std::string_view()};
+        return NumberSpans{tab_field(line, 1), photo.size() > 2 && photo.substr(0, 2) == "G "
+                                                   ? photo.substr(2)
+                                                   : std::string_view()}
+            .forms(kSceneForms, "10 (or 7, without its up vector)");
     };
     return read_checked_section(in, header_line, "SCENES", spans, [&](const std::string& line,
                                                                         std::uint64_t i) {
         Scene s;  // eye 8, -12, 6, target 0, 0, 2, up 0, 0, 1, field of view 45
         std::string_view rest = line;
         s.name = take_field(rest);
-        auto& is = f.reset(rest);
-        is >> s.eye.x >> s.eye.y >> s.eye.z >> s.target.x >> s.target.y >> s.target.z >> s.fov;
-        Vec3 up;
-        if (is >> up.x >> up.y >> up.z) {
-            s.up = up;
-            std::string_view tail = f.rest();
-            if (!tail.empty() && tail.front() == '\t') {
-                tail.remove_prefix(1);
-                if (tail.size() > 2 && tail[0] == 'G' && tail[1] == ' ') {
-                    std::string_view after = tail.substr(2);
-                    bool has_tab = false;
-                    const std::string_view values = take_field(after, &has_tab);
-                    LineFields vf;
-                    auto& vs = vf.reset(values);
-                    float v = 0;
-                    while (vs >> v) s.photo_match.push_back(v);
-                    s.photo = trim_line_ends(after);
-                } else {
-                    s.photo = trim_line_ends(tail);
-                }
+        bool has_photo = false;
+        NumberWords w(take_field(rest, &has_photo));
+        const bool with_up = w.left() == 10;
+        for (float* v :
+             {&s.eye.x, &s.eye.y, &s.eye.z, &s.target.x, &s.target.y, &s.target.z, &s.fov}) {
+            *v = w.real();
+        }
+        if (with_up) {
+            s.up.x = w.real();
+            s.up.y = w.real();
+            s.up.z = w.real();
+        }
+        // The photo part follows only the full form, as the writer writes it.
+        if (with_up && has_photo) {
+            if (rest.size() > 2 && rest[0] == 'G' && rest[1] == ' ') {
+                std::string_view after = rest.substr(2);
+                NumberWords values(take_field(after));
+                while (values.left() != 0) s.photo_match.push_back(values.real());
+                s.photo = trim_line_ends(after);
+            } else {
+                s.photo = trim_line_ends(rest);
             }
         }
-        if (std::string why = scene_fault(s); !why.empty()) {
-            return report_entry_out_of_bounds(in, "SCENES", i, why);
-        }
+        const std::string place = entry_place(in, "SCENES", i);
+        bring_into_range(s, range_notes_at(place));
+        if (!refuse_value_fault(place, scene_fault(s))) return false;
         t.document.scenes.push_back(std::move(s));
         return true;
     });
 }
 
 bool read_scene_props(std::istream& in, const std::string& header_line, ReadTarget& t) {
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{before_tab(line)}
+            .whole_numbers(whole_bits(0, 1) | whole_bits(3, 3) | whole_bits(5, 9))
+            .forms(kTen, "10");
+    };
     return read_checked_section(in, header_line, "SCENEPROPS", spans, [&](const std::string& line,
                                                                             std::uint64_t i) {
         std::string_view rest = line;
-        const std::string_view numbers = take_field(rest);
-        std::int64_t index = 0;
-        int ortho = 0, cut = 0, shadows = 0;
-        Scene held;  // the values read, checked as a scene's own
-        SceneProps& p = held.props;
-        const bool read = static_cast<bool>(f.reset(numbers) >> index >> ortho >> p.ortho_height >>
-                                            p.style_flags >> p.fog >> cut >> p.active_section >>
-                                            shadows >> p.shadow_time >> p.shadow_day);
-        if (std::string why = scene_fault(held); !why.empty()) {
-            return report_entry_out_of_bounds(in, "SCENEPROPS", i, why);
-        }
-        if (!read) return true;
+        NumberWords w(take_field(rest));
+        const std::int64_t index = w.whole();
+        const std::string place = entry_place(in, "SCENEPROPS", i);
         if (index < 0 || static_cast<std::uint64_t>(index) >= t.document.scenes.size()) {
+            add_read_repair_note(place + ": it names scene " + std::to_string(index) +
+                                 ", but the file holds " +
+                                 std::to_string(t.document.scenes.size()) +
+                                 " scenes before it; the line was left out");
             return true;
         }
+        Scene& scene = t.document.scenes[static_cast<std::size_t>(index)];
+        Scene held = scene;  // the values read, checked as the scene's own
+        SceneProps& p = held.props;
+        p = SceneProps();
+        p.ortho = w.flag();
+        p.ortho_height = w.real();
+        p.style_flags = static_cast<std::uint32_t>(w.whole_within(0, UINT32_MAX));
+        p.fog = w.real();
+        p.section_cuts = w.flag();
+        p.active_section = static_cast<std::int32_t>(w.whole_within(-1, INT32_MAX));
+        p.shadows_on = w.flag();
+        p.shadow_time = static_cast<std::int32_t>(w.whole_within(INT32_MIN, INT32_MAX));
+        p.shadow_day = static_cast<std::int32_t>(w.whole_within(INT32_MIN, INT32_MAX));
+        bring_into_range(held, range_notes_at(place));
+        if (!refuse_value_fault(place, scene_fault(held))) return false;
         p.saved = true;
-        p.ortho = ortho != 0;
-        p.section_cuts = cut != 0;
-        p.shadows_on = shadows != 0;
         while (!rest.empty()) {
             const std::string_view name = trim_line_ends(take_field(rest));
             if (!name.empty()) p.hidden_tags.emplace_back(name);
         }
-        t.document.scenes[static_cast<std::size_t>(index)].props = std::move(p);
+        scene.props = std::move(p);
         return true;
     });
 }
 
 bool read_sections(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.sections.clear();
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{after_tab(line)}; };
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{after_tab(line)}.whole_numbers(whole_bits(6, 6)).forms(kSeven, "7");
+    };
     return read_checked_section(in, header_line, "SECTIONS", spans, [&](const std::string& line,
                                                                           std::uint64_t i) {
         SectionPlane s;
         std::string_view rest = line;
         s.name = take_field(rest);
-        int active = s.active ? 1 : 0;
-        f.reset(rest) >> s.point.x >> s.point.y >> s.point.z >> s.normal.x >> s.normal.y >>
-            s.normal.z >> active;
-        s.active = active != 0;
-        if (std::string why = section_fault(s); !why.empty()) {
-            return report_entry_out_of_bounds(in, "SECTIONS", i, why);
+        NumberWords w(rest);
+        for (float* v :
+             {&s.point.x, &s.point.y, &s.point.z, &s.normal.x, &s.normal.y, &s.normal.z}) {
+            *v = w.real();
         }
+        s.active = w.flag();
+        const std::string place = entry_place(in, "SECTIONS", i);
+        bring_into_range(s, range_notes_at(place));
+        if (!refuse_value_fault(place, section_fault(s))) return false;
         t.document.sections.push_back(std::move(s));
         return true;
     });
@@ -489,33 +531,44 @@ bool read_sections(std::istream& in, const std::string& header_line, ReadTarget&
 
 bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.lights.clear();
-    LineFields f;
     const auto spans = [](std::string_view line) {
-        return NumberSpans{after_first_word(after_tab(line))};
+        return NumberSpans{after_first_word(after_tab(line))}
+            .whole_numbers(whole_bits(15, 15))
+            .forms(kLightForms, "18 (or 16, without its cone angles)");
     };
     return read_checked_section(in, header_line, "LIGHTS", spans, [&](const std::string& line,
                                                                         std::uint64_t i) {
         Light l;
         std::string_view rest = line;
         l.name = take_field(rest);
-        std::string kind;
-        int enabled = l.enabled ? 1 : 0;
-        auto& is = f.reset(rest);
-        is >> kind >> l.position.x >> l.position.y >> l.position.z >> l.direction.x >>
-            l.direction.y >> l.direction.z >> l.up.x >> l.up.y >> l.up.z >> l.size[0] >>
-            l.size[1] >> l.colour[0] >> l.colour[1] >> l.colour[2] >> l.intensity >> enabled;
-        l.enabled = enabled != 0;
-        float inner = 0, outer = 0;
-        if (is >> inner >> outer) {
-            l.cone_inner = inner;
-            l.cone_outer = outer;
+        std::size_t k = 0;
+        while (k < rest.size() && (rest[k] == ' ' || rest[k] == '\t')) ++k;
+        std::size_t e = k;
+        while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t') ++e;
+        const std::string kind(rest.substr(k, e - k));
+        NumberWords w(rest.substr(e));
+        const bool with_cones = w.left() == 18;
+        for (float* v : {&l.position.x, &l.position.y, &l.position.z, &l.direction.x,
+                         &l.direction.y, &l.direction.z, &l.up.x, &l.up.y, &l.up.z, &l.size[0],
+                         &l.size[1], &l.colour[0], &l.colour[1], &l.colour[2], &l.intensity}) {
+            *v = w.real();
         }
-        if (std::string why = light_fault(l); !why.empty()) {
-            return report_entry_out_of_bounds(in, "LIGHTS", i, why);
+        l.enabled = w.flag();
+        if (with_cones) {
+            l.cone_inner = w.real();
+            l.cone_outer = w.real();
         }
-        std::int32_t k = 0;
-        if (!parse_light_kind(kind.c_str(), k)) return true;
-        l.kind = k;
+        const std::string place = entry_place(in, "LIGHTS", i);
+        std::int32_t parsed_kind = 0;
+        if (!parse_light_kind(kind.c_str(), parsed_kind)) {
+            add_read_repair_note(place + ": the light \"" + l.name + "\" is of the kind " +
+                                 quoted_excerpt(kind) +
+                                 ", which is none of sun, rect, point and spot; it was left out");
+            return true;
+        }
+        l.kind = parsed_kind;
+        bring_into_range(l, range_notes_at(place));
+        if (!refuse_value_fault(place, light_fault(l))) return false;
         t.document.lights.push_back(std::move(l));
         return true;
     });
@@ -523,21 +576,28 @@ bool read_lights(std::istream& in, const std::string& header_line, ReadTarget& t
 
 bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.labels.clear();
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{before_tab(line)}.whole_numbers(whole_bits(4, 4)).forms(kFive, "5");
+    };
     return read_checked_section(in, header_line, "LABELS", spans, [&](const std::string& line,
                                                                         std::uint64_t i) {
         TextLabel l;
-        const bool read = static_cast<bool>(f.reset(line) >> l.position.x >> l.position.y >>
-                                            l.position.z >> l.height >> l.tag_index);
-        if (std::string why = label_fault(l); !why.empty()) {
-            return report_entry_out_of_bounds(in, "LABELS", i, why);
+        NumberWords w(before_tab(line));
+        l.position.x = w.real();
+        l.position.y = w.real();
+        l.position.z = w.real();
+        l.height = w.real();
+        l.tag_index = static_cast<std::int32_t>(w.whole_within(INT32_MIN, INT32_MAX));
+        const std::string place = entry_place(in, "LABELS", i);
+        bring_into_range(l, range_notes_at(place));
+        if (!refuse_value_fault(place, label_fault(l))) return false;
+        l.text = after_tab(line);
+        if (l.text.empty()) {
+            add_read_repair_note(place +
+                                 ": the label has no text, and a label without one is "
+                                 "not kept; it was left out");
+            return true;
         }
-        if (!read) return true;
-        std::string_view rest = f.rest();
-        const std::size_t tab_at = rest.find('\t');
-        if (tab_at == std::string_view::npos) return true;
-        l.text = rest.substr(tab_at + 1);
         t.document.add_label(l);
         return true;
     });
@@ -546,16 +606,16 @@ bool read_labels(std::istream& in, const std::string& header_line, ReadTarget& t
 bool read_tags(std::istream& in, const std::string& header_line, ReadTarget& t) {
     t.document.tags.clear();
     t.tags_read = true;
-    LineFields f;
-    const auto spans = [](std::string_view line) { return NumberSpans{after_tab(line)}; };
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{after_tab(line)}.whole_numbers(kAllWhole).forms(kZeroOrOne, "1");
+    };
     return read_checked_section(in, header_line, "TAGS", spans, [&](const std::string& line,
                                                                       std::uint64_t) {
         Tag tag;
         std::string_view rest = line;
         tag.name = take_field(rest);
-        int visible = 1;
-        f.reset(rest) >> visible;
-        tag.visible = visible != 0;
+        NumberWords w(rest);
+        tag.visible = w.left() == 0 || w.flag();
         t.document.tags.push_back(std::move(tag));
         return true;
     });

@@ -5,12 +5,13 @@
 // but malformed field stores 0, a missing one keeps its initial value, and
 // after either every later field of the line keeps its initial value.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
-#include <span>
 #include <istream>
 #include <locale>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -89,7 +90,9 @@ std::uint64_t header_count(std::string_view header);
 // Reads the entries of a counted section whose header is HEADER: checks the
 // count against the bytes left and hands each of the count lines to ENTRY(line)
 // or ENTRY(line, index) (0-based), which returns false to fail the read. The end of the text
-// before the last entry records the truncation message naming NAME.
+// before the last entry records the truncation message naming NAME, and a line that begins the
+// next section where an entry should stand (the list is shorter than its header) the refusal
+// that says so.
 template <class EntryFn>
 bool read_counted_section(std::istream& in, std::string_view header, std::string_view name,
                           EntryFn&& entry) {
@@ -99,6 +102,9 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
     std::string line;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (!std::getline(in, line)) return report_truncated_block(name);
+        if (begins_a_section(line)) {
+            return report_section_begins(stream_line_number(in), name, count, line);
+        }
         if constexpr (std::is_invocable_v<EntryFn&, const std::string&, std::uint64_t>) {
             if (!entry(line, i)) return false;
         } else {
@@ -110,52 +116,108 @@ bool read_counted_section(std::istream& in, std::string_view header, std::string
 
 // The first blank-separated word of NUMBERS that is not a finite decimal number (one the
 // writer could have written: "nan", "inf", "1,5", "0x10" and "+1" are not), or, when BOUNDED,
-// whose value lies past the model's bound of 1e12; the WORDS a line may hold among its numbers
-// pass. Nothing when every word is a number the model keeps.
+// whose value lies past the model's bound of 1e12 (and the few float steps past it that a
+// rounding leaves); the WORDS a line may hold among its numbers pass. Nothing when every word is
+// a number the model keeps.
 std::optional<BadNumber> first_bad_number(std::string_view numbers, bool bounded,
                                           std::span<const std::string_view> words = {});
 
-// Where an entry line of a counted section holds its numbers: up to two runs of it, the words
-// that may stand among them, and whether the entry is measured (a dead entry keeps its place
-// only: its numbers must be numbers, but are not held to the bound).
+// True when WORD is a whole number as the writer writes one: digits, a minus sign before them.
+bool is_whole_word(std::string_view word);
+
+// The numbers NUMBERS holds (the WORDS it may hold among them left out), and the first of them
+// that is not a finite decimal number or, where bit i of WHOLE is set for the i-th of them
+// (from 0; bit 63 for every later one), not a whole number.
+std::optional<BadNumber> scan_record_numbers(std::string_view numbers,
+                                             std::span<const std::string_view> words,
+                                             std::uint64_t whole, std::uint64_t& count);
+
+// Where an entry line of a counted section holds its numbers: up to two runs of it and the
+// words that may stand among them; which numbers of the first run are whole numbers (bit i for
+// the i-th, bit 63 for it and every later one); and how many numbers the first run may hold:
+// COUNTS, the forms its entries are written in (empty: the entry checks its count itself),
+// which HOLDS names ("8", "16 or 18").
 struct NumberSpans {
     std::string_view first;
     std::string_view second;
     std::span<const std::string_view> words;
-    bool measured = true;
+    std::uint64_t whole = 0;
+    std::span<const std::uint64_t> counts;
+    std::string_view holds;
 
     explicit NumberSpans(std::string_view first_run, std::string_view second_run = {},
-                         std::span<const std::string_view> allowed = {}, bool is_measured = true)
-        : first(first_run), second(second_run), words(allowed), measured(is_measured) {}
-
-    std::optional<BadNumber> first_bad(bool bounded) const {
-        if (auto bad = first_bad_number(first, bounded, words)) return bad;
-        return first_bad_number(second, bounded, words);
+                         std::span<const std::string_view> allowed = {})
+        : first(first_run), second(second_run), words(allowed) {}
+    NumberSpans& whole_numbers(std::uint64_t mask) {
+        whole = mask;
+        return *this;
+    }
+    NumberSpans& forms(std::span<const std::uint64_t> allowed, std::string_view text) {
+        counts = allowed;
+        holds = text;
+        return *this;
     }
 };
 
+// Bit masks of NumberSpans::whole: the numbers FIRST to LAST, and every number.
+constexpr std::uint64_t whole_bits(unsigned first, unsigned last) {
+    std::uint64_t m = 0;
+    for (unsigned i = first; i <= last && i < 64; ++i) m |= std::uint64_t{1} << i;
+    return m;
+}
+inline constexpr std::uint64_t kAllWhole = ~std::uint64_t{0};
+
 // read_counted_section for entries whose numbers are checked: before ENTRY(line, index) sees a
-// line, a word among SPANS(line) that is not a finite decimal number refuses the file naming
-// the line, the entry and the word; after it, one past the bound does (the entry's own checks
-// come first, so that they can name the value they refuse). Nothing is read as 0 or dropped.
+// line, a word among SPANS(line) that is not a finite decimal number, one that is not whole
+// where the field holds a whole number, or a count of numbers that is none of the entry's forms
+// refuses the file naming the line and the entry. ENTRY then checks the values themselves: a
+// value that places geometry past the model's bound refuses the file, one past its field's own
+// range is brought into it with a note. Nothing is read as 0 or dropped.
 template <class SpansFn, class EntryFn>
 bool read_checked_section(std::istream& in, std::string_view header, std::string_view name,
                           SpansFn&& spans, EntryFn&& entry) {
     return read_counted_section(in, header, name, [&](const std::string& line, std::uint64_t i) {
         const NumberSpans s = spans(std::string_view(line));
-        // One scan answers both checks for a line whose every word holds: its first fault, when
-        // it is no number, is also the first word that is no number. Only past one past the
-        // bound must the rest be scanned for a word that is no number.
-        const std::optional<BadNumber> bad = s.first_bad(true);
-        if (bad && !bad->past_bound) return report_entry_bad_number(in, name, i, *bad);
-        if (bad) {
-            if (auto word = s.first_bad(false)) return report_entry_bad_number(in, name, i, *word);
+        std::uint64_t count = 0, more = 0;
+        if (auto bad = scan_record_numbers(s.first, s.words, s.whole, count)) {
+            return report_entry_bad_number(in, name, i, *bad);
         }
-        if (!entry(line, i)) return false;
-        if (bad && s.measured) return report_entry_bad_number(in, name, i, *bad);
-        return true;
+        if (auto bad = scan_record_numbers(s.second, s.words, 0, more)) {
+            return report_entry_bad_number(in, name, i, *bad);
+        }
+        if (!s.counts.empty() &&
+            std::find(s.counts.begin(), s.counts.end(), count) == s.counts.end()) {
+            return report_entry_count(in, name, i, count, s.holds);
+        }
+        return entry(line, i);
     });
 }
+
+// The numbers of a run already checked (scan_record_numbers), read one after another as the
+// fields they hold: every word is a finite decimal number, whole where its field is. The WORDS
+// the run may hold among its numbers are passed over. A read past the last number gives 0.
+class NumberWords {
+  public:
+    explicit NumberWords(std::string_view text, std::span<const std::string_view> words = {})
+        : text_(text), words_(words) {}
+
+    // The next number as a float; one past a float's range reads as the largest float of its
+    // sign (the checks then name it), one too small for a float as 0.
+    float real();
+    // The next number as a whole number, held to the range of a 64-bit integer.
+    std::int64_t whole();
+    // The next number as a whole number held to [LO, HI].
+    std::int64_t whole_within(std::int64_t lo, std::int64_t hi);
+    bool flag() { return whole() != 0; }
+    // The count of numbers still to be read.
+    std::uint64_t left() const;
+
+  private:
+    std::string_view next_word();
+    std::string_view text_;
+    std::span<const std::string_view> words_;
+    std::size_t at_ = 0;
+};
 
 // The part of LINE before its first tab, and the part after it (empty when there is none).
 std::string_view before_tab(std::string_view line);

@@ -25,6 +25,18 @@ void MemoryStreamBuf::set_window(std::uint64_t offset) {
     setg(base + window_start_, base + window_start_, base + end);
 }
 
+std::uint64_t MemoryStreamBuf::line_feeds_before(std::uint64_t offset) const {
+    offset = std::min<std::uint64_t>(offset, text_.size());
+    if (offset < counted_offset_) {
+        counted_offset_ = 0;
+        counted_feeds_ = 0;
+    }
+    counted_feeds_ += static_cast<std::uint64_t>(
+        std::count(text_.data() + counted_offset_, text_.data() + offset, '\n'));
+    counted_offset_ = offset;
+    return counted_feeds_;
+}
+
 std::streamsize MemoryStreamBuf::showmanyc() {
     const std::uint64_t pos = position();
     if (pos >= text_.size()) return -1;

@@ -31,6 +31,10 @@ class MemoryStreamBuf : public std::streambuf {
     const std::string& text() const { return text_; }
     std::uint64_t window() const { return window_; }
 
+    // The number of line feeds before byte OFFSET of the text, counted on from the offset asked
+    // for last (so a read that names many lines passes over the text about once).
+    std::uint64_t line_feeds_before(std::uint64_t offset) const;
+
   protected:
     std::streamsize showmanyc() override;
     int_type underflow() override;
@@ -42,6 +46,8 @@ class MemoryStreamBuf : public std::streambuf {
     std::string text_;
     std::uint64_t window_;
     std::uint64_t window_start_ = 0;
+    mutable std::uint64_t counted_offset_ = 0;
+    mutable std::uint64_t counted_feeds_ = 0;
 };
 
 // An input stream that owns its MemoryStreamBuf (and so the text).

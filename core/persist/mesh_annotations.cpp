@@ -53,10 +53,6 @@ void write_anchor(MeshWriteContext& c, const DimensionAnchor& a) {
     w.write_real(a.t);
 }
 
-std::istream& read_point(std::istream& in, Vec3& p) {
-    return in >> p.x >> p.y >> p.z;
-}
-
 }  // namespace
 
 void write_annotation_sections(MeshWriteContext& c) {
@@ -138,148 +134,192 @@ void write_annotation_sections(MeshWriteContext& c) {
     }
 }
 
+namespace {
+
+constexpr std::uint64_t kGuideForms[] = {8};
+constexpr std::uint64_t kNoteForms[] = {10};
+// A plain dimension; one with its layout and anchors; one with its side too.
+constexpr std::uint64_t kDimensionForms[] = {7, 24, 27};
+
+Vec3 read_point(NumberWords& w) {
+    Vec3 p;
+    p.x = w.real();
+    p.y = w.real();
+    p.z = w.real();
+    return p;
+}
+
+// A kind or style word of a dimension: as read below LIMIT, else 0 with a note.
+std::uint8_t dimension_kind(std::int64_t v, std::int64_t limit, const std::string& place,
+                            std::string_view what) {
+    if (v >= 0 && v < limit) return static_cast<std::uint8_t>(v);
+    add_read_repair_note(place + ": the dimension's " + std::string(what) + " " +
+                         std::to_string(v) + " is none of 0 to " + std::to_string(limit - 1) +
+                         "; it was read as 0");
+    return 0;
+}
+
+}  // namespace
+
 bool read_guides(std::istream& in, const std::string& header_line, MeshReadContext& c) {
     const auto spans = [](std::string_view line) {
-        return NumberSpans{line, {}, {}, !first_word_is_zero(line)};
+        return NumberSpans{line}
+            .whole_numbers(whole_bits(0, 0) | whole_bits(7, 7))
+            .forms(kGuideForms, "8");
     };
-    return read_checked_section(in, header_line, "GUIDES", spans, [&](const std::string& line,
-                                                                        std::uint64_t i) {
-        int alive = 1, kind = 0;
-        Guide g;
-        auto& s = c.fields.reset(line);
-        s >> alive;
-        read_point(s, g.a);
-        read_point(s, g.b);
-        s >> kind;
-        if (alive != 0) {
-            if (std::string why = guide_fault(g); !why.empty()) {
-                return report_entry_out_of_bounds(in, "GUIDES", i, why);
+    return read_checked_section(
+        in, header_line, "GUIDES", spans, [&](const std::string& line, std::uint64_t i) {
+            NumberWords w(line);
+            const bool alive = w.flag();
+            Guide g;
+            g.a = read_point(w);
+            g.b = read_point(w);
+            const bool infinite = w.flag();
+            if (alive) {
+                if (!refuse_value_fault(entry_place(in, "GUIDES", i), guide_fault(g))) return false;
+                g.infinite = infinite ? 1 : 0;
+                c.mesh.guides().push_back(g);
             }
-            g.infinite = kind != 0 ? 1 : 0;
-            c.mesh.guides().push_back(g);
-        }
-        return true;
-    });
+            return true;
+        });
 }
 
 bool read_curves(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    // The arc or bound word closes a curve's line among its numbers.
+    // The arc or bound word closes a curve's line after its numbers.
     static constexpr std::string_view kCurveWords[] = {"arc", "bound"};
     const auto spans = [](std::string_view line) {
-        return NumberSpans{line, {}, kCurveWords, !first_word_is_zero(line)};
+        return NumberSpans{line, {}, kCurveWords}.whole_numbers(whole_bits(0, 2));
     };
-    return read_checked_section(in, header_line, "CURVES", spans, [&](const std::string& line,
-                                                                        std::uint64_t i) {
-        int alive = 1, closed = 0;
-        std::uint64_t n = 0;
-        auto& s = c.fields.reset(line);
-        s >> alive >> closed >> n;
-        n = std::min<std::uint64_t>(n, line.size());
-        std::vector<Vec3> points;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            Vec3 p;
-            if (!read_point(s, p)) break;
-            points.push_back(p);
-        }
-        bool arc = false, bound = false;
-        if (points.size() == n) {
-            std::string word;
-            s >> word;
-            arc = word == "arc";
-            bound = word == "bound";
-        }
-        // A dead curve keeps only its place; its points are never drawn or measured.
-        for (const Vec3& p : points) {
-            std::string why = coordinate_fault("the curve's point", p);
-            if (!why.empty() && (alive != 0 || !is_finite(p))) {
-                return report_entry_out_of_bounds(in, "CURVES", i, why);
+    return read_checked_section(
+        in, header_line, "CURVES", spans, [&](const std::string& line, std::uint64_t i) {
+            NumberWords w(line, kCurveWords);
+            const std::uint64_t numbers = w.left();
+            const bool alive = w.flag();
+            const bool closed = w.flag();
+            const std::int64_t n = w.whole();
+            // Its points and nothing else: a count the points do not fill, or one they pass, would
+            // read the points shifted.
+            if (n < 0 || static_cast<std::uint64_t>(n) > numbers / 3 ||
+                numbers != 3 + 3 * static_cast<std::uint64_t>(n)) {
+                const std::string forms =
+                    n < 0 || static_cast<std::uint64_t>(n) > numbers / 3
+                        ? "3 and 3 for each point it counts"
+                        : std::to_string(3 + 3 * static_cast<std::uint64_t>(n)) +
+                              " (3, and 3 for each of its " + std::to_string(n) + " points)";
+                return report_entry_count(in, "CURVES", i, numbers, forms);
             }
-        }
-        // A dead curve keeps its record, so the curves after it keep their ids.
-        const std::uint32_t index = c.mesh.add_curve(std::move(points), closed != 0);
-        Curve& curve = c.mesh.curves()[index];
-        curve.arc = arc ? 1 : 0;
-        curve.bound = bound ? 1 : 0;
-        if (alive == 0) curve.alive = 0;
-        return true;
-    });
+            std::vector<Vec3> points;
+            points.reserve(static_cast<std::size_t>(n));
+            for (std::int64_t k = 0; k < n; ++k) points.push_back(read_point(w));
+            // The word, when there is one, stands last.
+            std::string_view word;
+            const std::size_t end = line.find_last_not_of(" \t\r");
+            if (end != std::string::npos) {
+                const std::size_t start = line.find_last_of(" \t", end);
+                word = std::string_view(line).substr(
+                    start == std::string::npos ? 0 : start + 1,
+                    end - (start == std::string::npos ? 0 : start + 1) + 1);
+            }
+            const bool arc = word == "arc";
+            const bool bound = word == "bound";
+            // A dead curve keeps only its place; its points are never drawn or measured.
+            for (const Vec3& p : points) {
+                std::string why = coordinate_fault("the curve's point", p);
+                if (!why.empty() && (alive || !is_finite(p))) {
+                    return refuse_value_fault(entry_place(in, "CURVES", i), why);
+                }
+            }
+            // A dead curve keeps its record, so the curves after it keep their ids.
+            const std::uint32_t index = c.mesh.add_curve(std::move(points), closed);
+            Curve& curve = c.mesh.curves()[index];
+            curve.arc = arc ? 1 : 0;
+            curve.bound = bound ? 1 : 0;
+            if (!alive) curve.alive = 0;
+            return true;
+        });
 }
 
 bool read_notes(std::istream& in, const std::string& header_line, MeshReadContext& c) {
     const auto spans = [](std::string_view line) {
         // A line without the tab before its text is no note and holds nothing to read.
         const bool note = line.find('\t') != std::string_view::npos;
-        return NumberSpans{note ? before_tab(line) : std::string_view(), {}, {},
-                           !first_word_is_zero(line)};
+        NumberSpans s{note ? before_tab(line) : std::string_view()};
+        s.whole_numbers(whole_bits(0, 1));
+        if (note) s.forms(kNoteForms, "10");
+        return s;
     };
     return read_checked_section(in, header_line, "NOTES", spans, [&](const std::string& line,
                                                                        std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string::npos) return true;
-        int alive = 1, screen = 0;
+        NumberWords w(std::string_view(line).substr(0, tab));
+        const bool alive = w.flag();
+        const bool screen = w.flag();
         TextNote note;
-        auto& s = c.fields.reset(std::string_view(line).substr(0, tab));
-        s >> alive >> screen >> note.screen_x >> note.screen_y;
-        read_point(s, note.anchor);
-        read_point(s, note.position);
-        // A number too large for a float reads as the largest one: refused, not dropped.
-        if (std::string why = note_fault(note); !why.empty() && alive != 0) {
-            return report_entry_out_of_bounds(in, "NOTES", i, why);
-        }
-        if (s.fail()) return true;
+        note.screen_x = w.real();
+        note.screen_y = w.real();
+        note.anchor = read_point(w);
+        note.position = read_point(w);
         std::string_view text = std::string_view(line).substr(tab + 1);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (alive == 0 || text.empty()) return true;
+        if (!alive || text.empty()) return true;
+        const std::string place = entry_place(in, "NOTES", i);
+        bring_into_range(note, range_notes_at(place));
+        if (!refuse_value_fault(place, note_fault(note))) return false;
         note.text = text;
         note.alive = 1;
-        note.screen_text = screen != 0 ? 1 : 0;
+        note.screen_text = screen ? 1 : 0;
         c.mesh.notes().push_back(std::move(note));
         return true;
     });
 }
 
 bool read_dimensions(std::istream& in, const std::string& header_line, MeshReadContext& c) {
-    const auto spans = [](std::string_view line) { return NumberSpans{before_tab(line)}; };
+    // The kinds, the end-mark style and the anchors' kinds and ids are whole numbers.
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{before_tab(line)}
+            .whole_numbers(whole_bits(7, 7) | whole_bits(11, 11) | whole_bits(18, 19) |
+                           whole_bits(21, 22))
+            .forms(kDimensionForms, "7, 24 or 27");
+    };
     return read_checked_section(in, header_line, "DIMENSIONS", spans, [&](const std::string& line,
                                                                             std::uint64_t i) {
         const std::size_t tab = line.find('\t');
         const std::string_view numbers = std::string_view(line).substr(0, tab);
         const std::string text = tab == std::string::npos ? std::string() : line.substr(tab + 1);
-        Vec3 a, b;
-        float value = 0.0f;
-        auto& s = c.fields.reset(numbers);
-        read_point(s, a);
-        read_point(s, b);
-        s >> value;
+        NumberWords w(numbers);
+        const std::uint64_t count = w.left();
+        const std::string place = entry_place(in, "DIMENSIONS", i);
+        const Vec3 a = read_point(w);
+        const Vec3 b = read_point(w);
+        const float value = w.real();
         Dimension* d = c.mesh.dimensions().add(a, b, text);
         d->value = value;
-
-        int kind = 0, style = 0, a_kind = 0, b_kind = 0;
-        float offset = 0, gap = 0, overshoot = 0, a_t = 0, b_t = 0;
-        Vec3 direction, centre;
-        std::uint32_t a_id = 0, b_id = 0;
-        s >> kind >> offset >> gap >> overshoot >> style;
-        read_point(s, direction);
-        read_point(s, centre);
-        s >> a_kind >> a_id >> a_t >> b_kind >> b_id >> b_t;
-        if (s) {
-            auto below = [](int v, int limit) { return v >= 0 && v < limit ? v : 0; };
-            d->kind = static_cast<std::uint8_t>(below(kind, 5));
-            d->end_mark = static_cast<std::uint8_t>(below(style, 4));
-            d->offset = offset;
-            d->extension_gap = gap;
-            d->extension_overshoot = overshoot;
-            d->direction = direction;
-            d->centre = centre;
-            d->anchor_a = {static_cast<std::uint8_t>(below(a_kind, 4)), a_id, a_t, a};
-            d->anchor_b = {static_cast<std::uint8_t>(below(b_kind, 4)), b_id, b_t, b};
+        if (count >= 24) {
+            d->kind = dimension_kind(w.whole(), 5, place, "kind");
+            d->offset = w.real();
+            d->extension_gap = w.real();
+            d->extension_overshoot = w.real();
+            d->end_mark = dimension_kind(w.whole(), 4, place, "end-mark style");
+            d->direction = read_point(w);
+            d->centre = read_point(w);
+            const auto anchor = [&](Vec3 point, std::string_view what) {
+                DimensionAnchor r;
+                r.kind = dimension_kind(w.whole(), 4, place, what);
+                r.element = static_cast<std::uint32_t>(w.whole_within(0, UINT32_MAX));
+                r.t = w.real();
+                r.point = point;
+                return r;
+            };
+            d->anchor_a = anchor(a, "start anchor's kind");
+            d->anchor_b = anchor(b, "end anchor's kind");
+        }
+        if (count == 27) d->side = read_point(w);
+        bring_into_range(*d, range_notes_at(place));
+        if (!refuse_value_fault(place, dimension_fault(*d))) return false;
+        if (count >= 24) {
             resolve_dimension_anchor(c.mesh, d->anchor_a, c.vertex_map, c.face_map);
             resolve_dimension_anchor(c.mesh, d->anchor_b, c.vertex_map, c.face_map);
-        }
-        Vec3 side;
-        if (read_point(s, side)) d->side = side;
-        if (std::string why = dimension_fault(*d); !why.empty()) {
-            return report_entry_out_of_bounds(in, "DIMENSIONS", i, why);
         }
         return true;
     });

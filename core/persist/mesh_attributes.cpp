@@ -78,15 +78,17 @@ void write_pairs(NumberWriter& w, std::string_view word, const std::vector<EdgeP
 struct SharedPairEdge {
     std::uint64_t key;
     std::uint32_t edge;
-    bool inner;  // a face on each side
+    bool inner;     // a face on each side
+    bool from_low;  // an open edge: its face runs from the pair's lower vertex id
 };
 
-// Face edges with a face on each side that share their vertex pair with another face edge
-// whose soft, visible or seam flag differs, by pair and then edge id; only pairs that some
-// flag list names can differ. Edges open on one side are left to the pair lines: a load
-// links open edges that meet, and the edge it makes takes the flags of either, as linking
-// in the program does.
+// Face edges that share their vertex pair with another face edge whose soft, visible or seam
+// flag differs, by pair and then edge id; only pairs that some flag list names can differ.
+// Each is named by the faces on its two sides (an open side as none), which the load makes its
+// sides again where it links the faces of the pair otherwise; open edges only where the load
+// keeps them open.
 std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
+                                                      const std::vector<std::int32_t>& face_map,
                                                       const std::vector<EdgePair>& soft,
                                                       const std::vector<EdgePair>& hidden,
                                                       const std::vector<EdgePair>& seam) {
@@ -112,12 +114,20 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
         if (h.twin >= half_edges.size() || a >= flagged.size() || !flagged[a]) return false;
         const std::uint32_t b = half_edges[h.twin].vertex;
         if (a == b || b >= flagged.size() || !flagged[b]) return false;
-        const bool inner =
-            mesh.half_edge_has_face(edge.half_edge) && mesh.half_edge_has_face(h.twin);
-        if (!inner && !mesh.half_edge_has_face(edge.half_edge) && !mesh.half_edge_has_face(h.twin)) {
-            return false;
+        const bool near_side = mesh.half_edge_has_face(edge.half_edge);
+        const bool far_side = mesh.half_edge_has_face(h.twin);
+        const bool inner = near_side && far_side;
+        if (!near_side && !far_side) return false;
+        // An edge of a face that does not come back as itself (a ring that repeats a vertex,
+        // read as a fan or as nothing) cannot be named by it: the pair lines carry its flags.
+        for (const std::uint32_t side : {edge.half_edge, h.twin}) {
+            if (!mesh.half_edge_has_face(side)) continue;
+            const std::uint32_t f = half_edges[side].face;
+            if (face_map[f] < 0 || !native::face_comes_back_whole(mesh, f)) return false;
         }
-        out = {native::vertex_pair_key(a, b), e, inner};
+        const std::uint32_t face_side = near_side ? edge.half_edge : h.twin;
+        out = {native::vertex_pair_key(a, b), e, inner,
+               half_edges[face_side].vertex == std::min(a, b)};
         return true;
     };
     std::vector<SharedPairEdge> candidates =
@@ -134,8 +144,20 @@ std::vector<SharedPairEdge> collect_shared_pair_edges(const Mesh& mesh,
         for (; j < candidates.size() && candidates[j].key == candidates[i].key; ++j) {
             differ = differ || flags(candidates[j].edge) != flags(candidates[i].edge);
         }
+        // A load links the faces of the pair into as many edges between two faces as it can:
+        // where the model holds as many, every edge comes back as it was and each is named; where
+        // it holds fewer (open edges that meet, which the load joins), the open ones are left to
+        // the pair lines, and the edge a load makes of them takes the flags of either.
+        std::uint64_t inner = 0, low = 0, high = 0;
+        for (std::size_t k = i; k < j; ++k) {
+            const SharedPairEdge& c = candidates[k];
+            inner += c.inner ? 1 : 0;
+            low += c.inner || c.from_low ? 1 : 0;
+            high += c.inner || !c.from_low ? 1 : 0;
+        }
+        const bool opens_kept = inner == std::min(low, high);
         for (std::size_t k = i; differ && k < j; ++k) {
-            if (candidates[k].inner) out.push_back(candidates[k]);
+            if (candidates[k].inner || opens_kept) out.push_back(candidates[k]);
         }
         i = j;
     }
@@ -178,6 +200,62 @@ void write_shared_pair_edges(NumberWriter& w, const Mesh& mesh,
     }
 }
 
+// The half-edge of face F that runs between A and B (either way), or kNoId.
+std::uint32_t face_half_edge_along(const Mesh& mesh, std::uint32_t f, std::uint32_t a,
+                                   std::uint32_t b) {
+    const auto& hs = mesh.half_edges();
+    if (f >= mesh.faces().size() || !mesh.faces()[f].alive) return kNoId;
+    const std::uint32_t first = mesh.faces()[f].first_half_edge;
+    std::uint32_t h = first;
+    for (std::uint64_t steps = 0; h < hs.size() && steps <= hs.size(); ++steps) {
+        const std::uint32_t next = hs[h].next;
+        if (next >= hs.size()) return kNoId;
+        const std::uint32_t from = hs[h].vertex, to = hs[next].vertex;
+        if ((from == a && to == b) || (from == b && to == a)) return h;
+        h = next;
+        if (h == first) break;
+    }
+    return kNoId;
+}
+
+// Makes HF and HG, half-edges that run opposite ways between one pair of vertices (HF a face's,
+// HG a face's or the open side of an edge), each other's twins and their former twins each
+// other's: the pairing the file names where the load's linking of the faces paired them
+// otherwise (the faces of a pair that more than two faces run along, which either pairing
+// joins). The edge record of HF serves the two; that of HG their former twins, or, when
+// neither of those has a face, dies with them. False, changing nothing, when the half-edges
+// are not such a pair.
+bool relink_twins(Mesh& mesh, std::uint32_t hf, std::uint32_t hg) {
+    auto& hs = mesh.half_edges();
+    auto& es = mesh.edges();
+    const std::uint64_t n = hs.size();
+    if (hf >= n || hg >= n || hf == hg) return false;
+    const std::uint32_t tf = hs[hf].twin, tg = hs[hg].twin;
+    if (tf == hg) return true;
+    if (tf >= n || tg >= n || tf == hg || tg == hf) return false;
+    const std::uint32_t ef = hs[hf].edge, eg = hs[hg].edge;
+    if (ef >= es.size() || eg >= es.size() || ef == eg) return false;
+    // Each runs from its own vertex to its twin's: the two must run opposite ways.
+    if (hs[hf].vertex != hs[tg].vertex || hs[hg].vertex != hs[tf].vertex) return false;
+    hs.write(hf).twin = hg;
+    hs.write(hg).twin = hf;
+    hs.write(hg).edge = ef;
+    hs.write(tf).twin = tg;
+    hs.write(tg).twin = tf;
+    hs.write(tf).edge = eg;
+    es.write(ef).half_edge = hf;
+    if (mesh.half_edge_has_face(tf) || mesh.half_edge_has_face(tg)) {
+        es.write(eg).half_edge = mesh.half_edge_has_face(tf) ? tf : tg;
+    } else {
+        // Two open sides of the pair were one edge each: paired, neither has a face left.
+        hs.write(tf).alive = 0;
+        hs.write(tg).alive = 0;
+        es.write(eg).alive = 0;
+    }
+    mesh.touch(kDirtyAll);
+    return true;
+}
+
 bool face_defaults(const FaceExtras& x) {
     return x.back_material < 0 && x.casts_shadows != 0 && x.receives_shadows != 0;
 }
@@ -186,7 +264,10 @@ bool face_defaults(const FaceExtras& x) {
 template <class SetFn>
 bool read_pair_section(std::istream& in, const std::string& header, std::string_view word,
                        native::MeshReadContext& c, SetFn&& set) {
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    static constexpr std::uint64_t kPairForms[] = {2};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}.whole_numbers(kAllWhole).forms(kPairForms, "2");
+    };
     return read_checked_section(in, header, word, spans, [&](const std::string& line,
                                                              std::uint64_t i) {
         std::uint32_t a = 0, b = 0;
@@ -204,21 +285,21 @@ bool read_pair_section(std::istream& in, const std::string& header, std::string_
     });
 }
 
-// One FACE_UV line as formatted extraction reads it: the face and the pair count k, then
-// pairs until k (at most the line's length) are read or one does not read. False when the
-// face or the count does not read (the line sets nothing). A line whose fields are all
-// plain, up to the pairs' end or to blanks alone, is read with the cursor; any other goes
-// through the stream, whose rules for signs, overflow and words cut short decide.
-bool read_face_uv_line(std::optional<LineFields>& fields, std::string_view line,
-                       std::uint32_t& face, std::vector<Uv>& uvs, bool& plain_line) {
+// One FACE_UV line: the face, the pair count K, then the pairs, as many as K asks or as the
+// line holds. False when the line holds no face and count. A line whose fields are all plain,
+// up to the pairs' end or to blanks alone, is read with the cursor; any other word by word.
+// PLAIN_LINE is cleared when the line holds more than the pairs or does not read plainly; the
+// caller then checks it word by word. FACE is 4294967295 for a face word that no face id holds.
+bool read_face_uv_line(std::string_view line, std::uint32_t& face, std::uint64_t& k,
+                       std::vector<Uv>& uvs, bool& plain_line) {
     plain_line = true;
     uvs.clear();
     LineCursor cur(line);
-    std::uint64_t k = 0;
+    k = 0;
     bool plain = read_plain_fields(cur, face, k);
     if (plain) {
-        k = std::min<std::uint64_t>(k, line.size());
-        for (std::uint64_t i = 0; i < k; ++i) {
+        const std::uint64_t want = std::min<std::uint64_t>(k, line.size());
+        for (std::uint64_t i = 0; i < want; ++i) {
             Uv uv;
             if (!read_plain_fields(cur, uv.u, uv.v)) {
                 // Only blanks were left: extraction stops there too, the pair unread.
@@ -236,17 +317,20 @@ bool read_face_uv_line(std::optional<LineFields>& fields, std::string_view line,
             return true;
         }
     }
+    // Word by word: a line the cursor does not take whole (odd forms of numbers, too many
+    // or too few of them) is then checked by its caller.
     plain_line = false;
-    face = 0;
-    k = 0;
     uvs.clear();
-    if (!fields) fields.emplace();
-    auto& s = fields->reset(line);
-    if (!(s >> face >> k)) return false;
-    k = std::min<std::uint64_t>(k, line.size());
-    for (std::uint64_t i = 0; i < k; ++i) {
+    NumberWords w(line);
+    if (w.left() < 2) return false;
+    const std::int64_t f = w.whole();
+    const std::int64_t count = w.whole();
+    face = f >= 0 && f <= UINT32_MAX ? static_cast<std::uint32_t>(f) : kNoId;
+    k = count >= 0 ? static_cast<std::uint64_t>(count) : UINT64_MAX;
+    while (uvs.size() < k && w.left() >= 2) {
         Uv uv;
-        if (!(s >> uv.u >> uv.v)) break;
+        uv.u = w.real();
+        uv.v = w.real();
         uvs.push_back(uv);
     }
     return true;
@@ -304,7 +388,7 @@ void write_attribute_sections(MeshWriteContext& c) {
         // parallel pass, then its lines made in parallel blocks of faces (a face without them
         // makes none), so the text is the one a loop over the faces gives.
         const auto corner_uvs = [&](std::uint64_t f, std::vector<Uv>& uvs) {
-            return faces[f].alive && mesh.face_corner_uvs(static_cast<std::uint32_t>(f), uvs);
+            return c.face_map[f] >= 0 && mesh.face_corner_uvs(static_cast<std::uint32_t>(f), uvs);
         };
         constexpr std::uint64_t kUvChunk = 65536;
         std::vector<std::uint64_t> counts((faces.size() + kUvChunk - 1) / kUvChunk, 0);
@@ -354,7 +438,7 @@ void write_attribute_sections(MeshWriteContext& c) {
         std::uint64_t highest = 0;
         for (std::uint64_t i = first; i < last; ++i) {
             const Face& f = faces[i];
-            if (!f.alive) continue;
+            if (c.face_map[i] < 0) continue;
             off_defaults += face_defaults(f.extras) ? 0 : 1;
             if (f.layer >= 0 && f.layer <= kMaxLayerBit) {
                 highest = std::max<std::uint64_t>(highest, static_cast<std::uint64_t>(f.layer));
@@ -374,7 +458,7 @@ void write_attribute_sections(MeshWriteContext& c) {
         w.output->push_back('\n');
         for (std::uint64_t f = 0; f < faces.size(); ++f) {
             const Face& face = faces[f];
-            if (!face.alive || face_defaults(face.extras)) continue;
+            if (c.face_map[f] < 0 || face_defaults(face.extras)) continue;
             w.write_uint(static_cast<std::uint32_t>(c.face_map[f]));
             w.output->push_back(' ');
             w.write_int(face.extras.back_material);
@@ -394,7 +478,7 @@ void write_attribute_sections(MeshWriteContext& c) {
     write_pairs(w, "HIDDEN_EDGES", hidden);
     write_pairs(w, "SEAM_EDGES", seam);
     write_shared_pair_edges(w, mesh, c.face_map,
-                            collect_shared_pair_edges(mesh, soft, hidden, seam));
+                            collect_shared_pair_edges(mesh, c.face_map, soft, hidden, seam));
 
     append_text(w, "LAYER_VIS ");
     w.write_size(top + 1);
@@ -409,18 +493,24 @@ void write_attribute_sections(MeshWriteContext& c) {
 // and the lists stored in chunk order with one call after the last line (the lines do not
 // read the mesh), in parallel passes instead of face by face.
 bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext& c) {
-    // The first line of a chunk that refuses the file: a word that is not a number, a
-    // coordinate past the bound, or a face past the block.
+    // The first line of a chunk that refuses the file: a word that is not a number (or not a
+    // whole one where the face and the count stand), a coordinate past the bound, a count of
+    // numbers other than the face, the count and a pair for each, a face past the block, or
+    // the next section's header standing where the list should still go on.
+    enum class Why : std::uint8_t { word, count, face, section };
     struct Fault {
         std::uint64_t index = UINT64_MAX;
-        std::string word;
+        Why why = Why::word;
+        std::string word;  // the word, or the line that begins a section
         bool past_bound = false;
+        bool whole = false;
+        std::uint64_t have = 0;
+        std::uint64_t pairs = 0;
         std::uint32_t face = 0;
     };
     struct Chunk {
         PendingUvList pending;
         std::vector<Uv> uvs;
-        std::optional<LineFields> fields;  // made for the first line the cursor cannot read
         Fault fault;
     };
     std::vector<Chunk> chunks;
@@ -430,21 +520,36 @@ bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext&
             Chunk& ch = chunks[k];
             if (ch.fault.index != UINT64_MAX) return;
             std::uint32_t face = 0;
+            std::uint64_t pairs = 0;
             bool plain = true;
-            const bool face_read = read_face_uv_line(ch.fields, line, face, ch.uvs, plain);
+            const bool face_read = read_face_uv_line(line, face, pairs, ch.uvs, plain);
             bool in_bound = true;
             for (const Uv& uv : ch.uvs) {
-                in_bound = in_bound && is_model_coordinate(uv.u) && is_model_coordinate(uv.v);
+                in_bound = in_bound && within_model_bound_rounding(uv.u) &&
+                           within_model_bound_rounding(uv.v);
             }
-            if (!in_bound || !face_read || !plain) {
+            if (!in_bound || !face_read || !plain || ch.uvs.size() != pairs) {
+                if (begins_a_section(line)) {
+                    ch.fault = {i, Why::section, std::string(line)};
+                    return;
+                }
+                std::uint64_t have = 0;
+                if (auto bad = scan_record_numbers(line, {}, whole_bits(0, 1), have)) {
+                    ch.fault = {i, Why::word, std::string(bad->word), false, bad->whole};
+                    return;
+                }
                 if (auto bad = first_bad_number(line, true)) {
-                    ch.fault = {i, std::string(bad->word), bad->past_bound, 0};
+                    ch.fault = {i, Why::word, std::string(bad->word), bad->past_bound};
+                    return;
+                }
+                // Odd forms of the numbers it should hold read as they stand.
+                if (!face_read || pairs > have || have != 2 + 2 * pairs || ch.uvs.size() != pairs) {
+                    ch.fault = {i, Why::count, {}, false, false, have, pairs};
                     return;
                 }
             }
-            if (!face_read) return;
             if (face >= c.face_map.size()) {
-                ch.fault = {i, {}, false, face};
+                ch.fault = {i, Why::face, {}, false, false, 0, 0, face};
                 return;
             }
             if (c.face_map[face] != kNoId) {
@@ -464,9 +569,22 @@ bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext&
         const std::uint64_t last = stream_line_number(in);
         const std::uint64_t count = header_count(header);
         const std::uint64_t line = last >= count ? last - count + 1 + first->index : 0;
-        if (!first->word.empty()) {
-            return report_bad_number_at(line, "FACE_UV", first->index,
-                                        BadNumber{first->word, first->past_bound});
+        switch (first->why) {
+            case Why::word:
+                return report_bad_number_at(
+                    line, "FACE_UV", first->index,
+                    BadNumber{first->word, first->past_bound, first->whole});
+            case Why::section:
+                return report_section_begins(line, "FACE_UV", count, first->word);
+            case Why::count:
+                return report_entry_count_at(
+                    line, "FACE_UV", first->index, first->have,
+                    first->pairs <= first->have
+                        ? std::to_string(2 + 2 * first->pairs) + " (its face, its count of " +
+                              std::to_string(first->pairs) + " corners and two for each)"
+                        : std::string("its face, its count of corners and two for each"));
+            case Why::face:
+                break;
         }
         return report_past_block_at(line, "FACE_UV", first->index, "FACES", first->face,
                                     c.face_map.size());
@@ -478,7 +596,10 @@ bool read_face_uvs(std::istream& in, const std::string& header, MeshReadContext&
 }
 
 bool read_face_extras(std::istream& in, const std::string& header, MeshReadContext& c) {
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    static constexpr std::uint64_t kForms[] = {4};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}.whole_numbers(kAllWhole).forms(kForms, "4");
+    };
     return read_checked_section(in, header, "FACE_EXTRAS", spans, [&](const std::string& line,
                                                                       std::uint64_t i) {
         std::uint32_t face = 0;
@@ -525,7 +646,10 @@ bool read_seam_edges(std::istream& in, const std::string& header, MeshReadContex
 // lines gave every edge of the pair. A line whose pair or faces are unknown, or that no edge
 // of the pair matches (the faces were linked otherwise when read), changes nothing.
 bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    static constexpr std::uint64_t kForms[] = {7};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}.whole_numbers(kAllWhole).forms(kForms, "7");
+    };
     return read_checked_section(in, header, "SHARED_PAIR_EDGES", spans, [&](const std::string& line,
                                                                             std::uint64_t i) {
         std::uint32_t a = 0, b = 0, f = 0, g = 0;
@@ -552,20 +676,57 @@ bool read_shared_pair_edges(std::istream& in, const std::string& header, MeshRea
             return true;
         }
         const std::pair<std::uint32_t, std::uint32_t> sides{std::min(mf, mg), std::max(mf, mg)};
-        for (std::uint32_t e :
-             c.edge_index.edges_between(c.mesh, c.first_edge, c.vertex_map[a], c.vertex_map[b])) {
-            if (side_faces(c.mesh, e) != sides) continue;
+        const auto set_flags = [&](std::uint32_t e) {
             c.mesh.set_edge_soft(e, soft != 0 ? 1 : 0);
             c.mesh.set_edge_visible(e, visible != 0 ? 1 : 0);
             c.mesh.set_edge_seam(e, seam != 0 ? 1 : 0);
-            break;
+        };
+        const std::uint32_t va = c.vertex_map[a], vb = c.vertex_map[b];
+        for (std::uint32_t e : c.edge_index.edges_between(c.mesh, c.first_edge, va, vb)) {
+            if (side_faces(c.mesh, e) != sides) continue;
+            set_flags(e);
+            return true;
         }
+        // The load linked the faces of the pair otherwise than the saved model had them: the
+        // faces the line names are made the edge's sides again, as they were (an open side
+        // taken from an edge of the pair that is open where this one should be).
+        const std::uint32_t hf = face_half_edge_along(c.mesh, sides.first, va, vb);
+        std::uint32_t hg = kNoId;
+        if (sides.second != kNoId) {
+            hg = face_half_edge_along(c.mesh, sides.second, va, vb);
+        } else if (hf != kNoId) {
+            const auto& hs = c.mesh.half_edges();
+            for (std::uint32_t e : c.edge_index.edges_between(c.mesh, c.first_edge, va, vb)) {
+                const std::uint32_t x = c.mesh.edges()[e].half_edge;
+                if (x >= hs.size() || hs[x].twin >= hs.size()) continue;
+                const std::uint32_t y = hs[x].twin;
+                // Its face runs the way HF runs, and its other side is open.
+                const std::uint32_t face_side = c.mesh.half_edge_has_face(x) ? x : y;
+                const std::uint32_t open_side = face_side == x ? y : x;
+                if (c.mesh.half_edge_has_face(open_side) || face_side == hf ||
+                    hs[face_side].vertex != hs[hf].vertex) {
+                    continue;
+                }
+                hg = open_side;
+                break;
+            }
+        }
+        if (hf != kNoId && hg != kNoId && relink_twins(c.mesh, hf, hg)) {
+            set_flags(c.mesh.half_edges()[hf].edge);
+            return true;
+        }
+        add_read_repair_note(entry_place(in, "SHARED_PAIR_EDGES", i) +
+                             ": no edge joins the two faces it names along its two vertices; "
+                             "its flags were left out");
         return true;
     });
 }
 
 bool read_layer_visibility(std::istream& in, const std::string& header, MeshReadContext& c) {
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    static constexpr std::uint64_t kForms[] = {2};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}.whole_numbers(kAllWhole).forms(kForms, "2");
+    };
     return read_checked_section(in, header, "LAYER_VIS", spans, [&](const std::string& line,
                                                                     std::uint64_t) {
         std::uint32_t layer = 0;

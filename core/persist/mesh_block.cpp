@@ -68,40 +68,77 @@ bool vertex_blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The first of a vertex line's four fields (alive, x, y, z) that is there but is not
-// a number the writer could have written: a decimal integer for the flag, a finite
-// decimal real for the coordinates, within the model's bound unless the vertex is dead (its
-// place is kept for the ids after it, never measured) ("nan", "1e39", "0x10", "1,5", "+1" and,
-// for a vertex in use, "3e12" are not).
-// Missing fields keep their values and are no fault. Empty when all is well.
-std::string_view bad_vertex_field(std::string_view line) {
+// Why a vertex line refuses the file: a field that is not a number the writer could have
+// written (a whole number for the alive flag, a finite decimal real for the coordinates, within
+// the model's bound unless the vertex is dead: its place is kept for the ids after it, never
+// measured), a count of fields other than 4, or the next section's header where the list
+// should still go on. ROUNDED tells a vertex kept although a coordinate lies just past the bound,
+// where the rounding of a move near it leaves one.
+struct VertexFault {
+    enum class Kind : std::uint8_t { none, word, count, section };
+    Kind kind = Kind::none;
+    std::string_view word;  // the field (Kind::word), the line (Kind::section)
+    bool past_bound = false;
+    bool whole = false;
+    std::uint64_t fields = 0;  // count
+};
+
+VertexFault vertex_line_fault(std::string_view line, bool& rounded) {
+    rounded = false;
+    VertexFault fault;
+    if (begins_a_section(line)) {
+        fault.kind = VertexFault::Kind::section;
+        fault.word = line;
+        return fault;
+    }
     std::size_t i = 0;
     std::int32_t alive = 1;
-    for (int field = 0; field < 4; ++field) {
+    std::uint64_t field = 0;
+    for (;; ++field) {
         while (i < line.size() && vertex_blank(line[i])) ++i;
-        if (i == line.size()) return {};
+        if (i == line.size()) break;
         std::size_t end = i;
         while (end < line.size() && !vertex_blank(line[end])) ++end;
         const char* first = line.data() + i;
         const char* last = line.data() + end;
-        bool whole = false;
+        const std::string_view word = line.substr(i, end - i);
+        i = end;
         if (field == 0) {
             const auto r = std::from_chars(first, last, alive);
-            whole = r.ec == std::errc{} && r.ptr == last;
-        } else {
+            if (r.ec != std::errc{} || r.ptr != last) {
+                fault.kind = VertexFault::Kind::word;
+                fault.word = word;
+                fault.whole = true;
+                return fault;
+            }
+        } else if (field < 4) {
             float v = 0.0f;
             const auto r = std::from_chars(first, last, v, std::chars_format::general);
-            whole = r.ec == std::errc{} && r.ptr == last && std::isfinite(v) &&
-                    (alive == 0 || is_model_coordinate(v));
+            if (r.ec != std::errc{} || r.ptr != last || !std::isfinite(v)) {
+                fault.kind = VertexFault::Kind::word;
+                fault.word = word;
+                return fault;
+            }
+            if (alive != 0 && !within_model_bound_rounding(v)) {
+                fault.kind = VertexFault::Kind::word;
+                fault.word = word;
+                fault.past_bound = true;
+                return fault;
+            }
+            rounded = rounded || (alive != 0 && !is_model_coordinate(v));
         }
-        if (!whole) return line.substr(i, end - i);
-        i = end;
     }
-    return {};
+    if (field != 4) {
+        fault.kind = VertexFault::Kind::count;
+        fault.fields = field;
+    }
+    rounded = rounded && fault.kind == VertexFault::Kind::none;
+    return fault;
 }
 
-// Reads a vertex line's four fields with the cursor; true when the line may hold a bad
-// field (a read failed or stopped inside a word), which bad_vertex_field then tells.
+// Reads a vertex line's four fields with the cursor; true when the line may hold a bad field
+// (a read failed or stopped inside a word, words follow the fourth) or a coordinate past the
+// bound, which vertex_line_fault then tells.
 bool read_vertex_fields(LineCursor& cur, std::int32_t& alive, Vec3& p) {
     bool suspect = false;
     auto stopped_inside = [&cur] { return !cur.at_field_end(); };
@@ -112,19 +149,42 @@ bool read_vertex_fields(LineCursor& cur, std::int32_t& alive, Vec3& p) {
     cur.read_real(p.y);
     suspect |= stopped_inside();
     cur.read_real(p.z);
-    return suspect || stopped_inside() || cur.failed || (alive != 0 && !is_model_point(p));
+    return suspect || cur.length != 0 || cur.failed || (alive != 0 && !is_model_point(p));
 }
 
-// Records the refusal of vertex line INDEX (0-based in its block) holding FIELD.
-bool report_bad_vertex_field(std::uint64_t index, std::string_view field) {
-    float v = 0.0f;
-    const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
-    const bool past_bound = r.ec == std::errc{} && r.ptr == field.data() + field.size() &&
-                            std::isfinite(v) && !is_model_coordinate(v);
-    return record_read_failure("The file is damaged: entry " + std::to_string(index + 1) +
-                               " of its VERTICES block holds " + quoted_excerpt(field) +
-                               (past_bound ? ", which lies past the model's bound of 1e12 m."
-                                           : ", which is not a finite decimal number."));
+// Records the refusal of vertex line INDEX (0-based in its block), the file's line LINE (0: not
+// known), for FAULT.
+bool report_vertex_fault(std::uint64_t line, std::uint64_t index, std::uint64_t count,
+                         const VertexFault& fault) {
+    if (fault.kind == VertexFault::Kind::section) {
+        return report_section_begins(line, "VERTICES", count, fault.word);
+    }
+    std::string m = "The file is damaged: ";
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    m += "entry " + std::to_string(index + 1) + " of its VERTICES block";
+    if (fault.kind == VertexFault::Kind::count) {
+        return record_read_failure(m + ", holds " + std::to_string(fault.fields) +
+                                   (fault.fields == 1 ? " number" : " numbers") +
+                                   " where a vertex line holds 4 (its alive flag, x, y and z).");
+    }
+    return record_read_failure(m + ", holds " + quoted_excerpt(fault.word) +
+                               (fault.past_bound ? ", which lies past the model's bound of 1e12 m."
+                                : fault.whole    ? ", which is not a whole number."
+                                                 : ", which is not a finite decimal number."));
+}
+
+// Notes the vertices of a block kept just past the bound: the first of them, vertex INDEX of
+// the block at the file's LINE (0: not known), and how many in all.
+void note_rounded_vertices(std::uint64_t line, std::uint64_t index, std::uint64_t how_many) {
+    std::string m;
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    m += "entry " + std::to_string(index + 1) + " of its VERTICES block";
+    if (how_many > 1) m += ", and " + std::to_string(how_many - 1) + " more of the block";
+    m += how_many == 1 ? ": a vertex lies" : ": vertices lie";
+    m += " just past the model's bound of 1e12 m, as the rounding of a move near the bound "
+         "leaves one; ";
+    m += how_many == 1 ? "it was read as it is" : "they were read as they are";
+    add_read_repair_note(std::move(m));
 }
 
 // The longest vertex line: the alive digit and three reals, each after a space, and the
@@ -311,6 +371,19 @@ bool has_three_distinct(const std::uint32_t* r, std::size_t n) {
     return false;
 }
 
+// True when a face line's ring R of N vertex ids comes back as one face: a triangle of three
+// distinct corners, a quad of three distinct ones, an n-gon of three distinct ones none of
+// which repeats its neighbour (any other n-gon comes back as the triangles of a fan, or not at
+// all).
+bool ring_is_one_face(const std::uint32_t* r, std::size_t n) {
+    if (n == 3) return r[0] != r[1] && r[1] != r[2] && r[0] != r[2];
+    if (n < 3 || !has_three_distinct(r, n)) return false;
+    for (std::size_t i = 0; n > 4 && i < n; ++i) {
+        if (r[i] == r[(i + 1) % n]) return false;
+    }
+    return true;
+}
+
 // Why a face line refuses the file: a word that is not a whole number, a count of numbers
 // that is neither the corners nor the corners with the layer and the visible flag, or a
 // vertex index past the block's list.
@@ -358,9 +431,7 @@ FaceLineFault queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map
     } else if (k == 4) {
         if (has_three_distinct(r, k)) queue(r, k, a);
     } else if (k > 4) {
-        bool ngon = has_three_distinct(r, k);
-        for (std::size_t i = 0; ngon && i < k; ++i) ngon = r[i] != r[(i + 1) % k];
-        if (ngon) {
+        if (ring_is_one_face(r, k)) {
             queue(r, k, a);
         } else {
             for (std::size_t j = 2; j < k; ++j) triangle(r[0], r[j - 1], r[j]);
@@ -372,7 +443,10 @@ FaceLineFault queue_face_line_rings(const std::vector<std::uint32_t>& vertex_map
 // Records the refusal of face line INDEX (0-based), the file's line LINE_NUMBER (0: not known),
 // for FAULT.
 bool report_face_line_fault(std::uint64_t line_number, std::uint64_t index, std::string_view line,
-                            const FaceLine& f, FaceLineFault fault, std::uint64_t vertices) {
+                            const FaceLine& f, FaceLineFault fault, std::uint64_t vertices,
+                            std::uint64_t faces) {
+    // The list is shorter than its header: the next section's header stands in its place.
+    if (begins_a_section(line)) return report_section_begins(line_number, "FACES", faces, line);
     if (fault == FaceLineFault::word) {
         if (auto bad = first_bad_face_word(line)) {
             return report_bad_number_at(line_number, "FACES", index, *bad);
@@ -590,22 +664,33 @@ void for_chunk_lines(std::string_view text, const LineChunks& lc, std::uint64_t 
 
 // The vertex lines of one block: parsed as the line-by-line memory path parses them,
 // written straight into the grown vertex array.
-// False, with the refusal recorded, when a line holds a field that is not a number.
+// False, with the refusal recorded, when a line does not hold a vertex as it is written.
 bool read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChunks& lc) {
     const std::uint32_t first = append_fresh_vertices(c.mesh, lc.count);
     Vertex* vertices = c.mesh.vertices().raw_data() + first;
     // The first bad line of each chunk (lc.count when none), so the refusal names the
-    // first one of the block whatever the thread count.
-    std::vector<std::uint64_t> bad_line(lc.chunks(), lc.count);
+    // first one of the block whatever the thread count; and the vertices kept just past the
+    // bound, the first and how many.
+    struct ChunkState {
+        std::uint64_t bad = 0;
+        std::uint64_t first_rounded = 0;
+        std::uint64_t rounded = 0;
+    };
+    std::vector<ChunkState> state(lc.chunks(), ChunkState{lc.count, lc.count, 0});
     for_each_chunk(lc.chunks(), [&](std::uint64_t k) {
-        for_chunk_lines(text, lc, k, [vertices, &bad_line, k](std::uint64_t i,
-                                                              std::string_view line) {
+        for_chunk_lines(text, lc, k, [vertices, &state, k](std::uint64_t i, std::string_view line) {
             LineCursor cur(line);
             std::int32_t alive = 0;
             Vec3 p;
-            if (read_vertex_fields(cur, alive, p) && bad_line[k] > i &&
-                !bad_vertex_field(line).empty()) {
-                bad_line[k] = i;
+            ChunkState& st = state[k];
+            if (read_vertex_fields(cur, alive, p) && st.bad > i) {
+                bool rounded = false;
+                if (vertex_line_fault(line, rounded).kind != VertexFault::Kind::none) {
+                    st.bad = i;
+                } else if (rounded) {
+                    st.first_rounded = std::min(st.first_rounded, i);
+                    ++st.rounded;
+                }
             }
             Vertex rec;
             rec.set_position(p);
@@ -613,14 +698,21 @@ bool read_vertex_chunks(MeshReadContext& c, std::string_view text, const LineChu
             vertices[i] = rec;
         });
     });
+    const std::uint64_t first_line = line_number_at(text, lc.start);
+    std::uint64_t rounded = 0, first_rounded = lc.count;
     for (std::uint64_t k = 0; k < lc.chunks(); ++k) {
-        if (bad_line[k] == lc.count) continue;
+        rounded += state[k].rounded;
+        first_rounded = std::min(first_rounded, state[k].first_rounded);
+        if (state[k].bad == lc.count) continue;
         std::uint64_t s = first_line_start(text, lc.start, lc.begin[k], lc.begin[k + 1]);
-        for (std::uint64_t i = lc.first_line[k]; i < bad_line[k]; ++i) s = line_end(text, s);
+        for (std::uint64_t i = lc.first_line[k]; i < state[k].bad; ++i) s = line_end(text, s);
         const std::uint64_t e = line_end(text, s);
         const std::string_view line(text.data() + s, e - s - (text[e - 1] == '\n' ? 1 : 0));
-        return report_bad_vertex_field(bad_line[k], bad_vertex_field(line));
+        bool unused = false;
+        return report_vertex_fault(first_line + state[k].bad, state[k].bad, lc.count,
+                                   vertex_line_fault(line, unused));
     }
+    if (rounded != 0) note_rounded_vertices(first_line + first_rounded, first_rounded, rounded);
     const std::uint64_t base = c.vertex_map.size();
     c.vertex_map.resize(base + lc.count);
     for (std::uint64_t i = 0; i < lc.count; ++i) {
@@ -732,8 +824,9 @@ std::uint64_t read_face_chunks(MeshReadContext& c, std::string_view text, const 
     for (const Fault& f : faults) {
         if (f.index == UINT64_MAX) continue;
         fault = true;
-        report_face_line_fault(line_number_at(text, static_cast<std::uint64_t>(f.line.data() - text.data())),
-                               f.index, f.line, f.parsed, f.why, c.vertex_map.size());
+        report_face_line_fault(
+            line_number_at(text, static_cast<std::uint64_t>(f.line.data() - text.data())), f.index,
+            f.line, f.parsed, f.why, c.vertex_map.size(), lc.count);
         return 0;
     }
     std::vector<std::uint64_t> ring_base(chunks + 1, 0);
@@ -879,28 +972,46 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
         if (!read_vertex_chunks(c, lines.text(), chunks)) return false;
         lines.skip_to(chunks.end);
     }
+    // The file's line of a vertex line taken from the text (0 on the stream path).
+    const auto line_of = [&lines](std::string_view taken) -> std::uint64_t {
+        if (!lines.memory()) return 0;
+        return line_number_at(lines.text(),
+                              static_cast<std::uint64_t>(taken.data() - lines.text().data()));
+    };
+    std::uint64_t rounded = 0, first_rounded = 0, first_rounded_line = 0;
     for (std::uint64_t i = 0; i < count && !vertex_chunks; ++i) {
         if (!lines.next(text)) return report_truncated_block("VERTICES");
         std::int32_t alive = 1;
         Vec3 p;
+        bool suspect = true;
         if (lines.memory()) {
             LineCursor cur(text);
             alive = 0;
-            if (read_vertex_fields(cur, alive, p) && !bad_vertex_field(text).empty()) {
-                return report_bad_vertex_field(i, bad_vertex_field(text));
-            }
+            suspect = read_vertex_fields(cur, alive, p);
         } else {
             c.fields.reset(text) >> alive >> p.x >> p.y >> p.z;
-            if (const std::string_view bad = bad_vertex_field(text); !bad.empty()) {
-                return report_bad_vertex_field(i, bad);
+        }
+        if (suspect) {
+            bool near_bound = false;
+            const VertexFault fault = vertex_line_fault(text, near_bound);
+            if (fault.kind != VertexFault::Kind::none) {
+                return report_vertex_fault(line_of(text), i, count, fault);
+            }
+            if (near_bound && rounded++ == 0) {
+                first_rounded = i;
+                first_rounded_line = line_of(text);
             }
         }
         add_vertex_line(c, alive, p);
     }
+    if (rounded != 0) note_rounded_vertices(first_rounded_line, first_rounded, rounded);
 
     clock.mark(&MeshBlockReadTimes::vertices);
     if (!lines.next(text)) return report_truncated_block("VERTICES");
     line.assign(text);
+    // Where the FACES line stands in the text, for the note of lines that make no face.
+    const std::uint64_t faces_at =
+        lines.memory() ? static_cast<std::uint64_t>(text.data() - lines.text().data()) : UINT64_MAX;
     std::uint64_t faces = 0;
     c.fields.reset(line) >> word >> faces;
     // A vertex line more than the header declares stands where the FACES line belongs.
@@ -949,12 +1060,32 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
                     ? line_number_at(face_lines.text(),
                                      static_cast<std::uint64_t>(text.data() - face_lines.text().data()))
                     : 0;
-            return report_face_line_fault(at, i, text, parsed, why, c.vertex_map.size());
+            return report_face_line_fault(at, i, text, parsed, why, c.vertex_map.size(), faces);
         }
     }
     if (!face_chunks) clock.mark(&MeshBlockReadTimes::face_lines);
     batch.build(c);
     face_lines.finish();
+    // Face lines that made no face (a ring of fewer than three distinct corners, as the writer
+    // writes a ring it cannot walk or an edit can leave one) are said, not passed over.
+    std::uint64_t unmade = 0, first_unmade = 0;
+    for (std::uint64_t i = 0; i < c.face_map.size(); ++i) {
+        if (c.face_map[i] == kNoId && unmade++ == 0) first_unmade = i;
+    }
+    if (unmade != 0) {
+        std::string m;
+        if (faces_at != UINT64_MAX && lines.memory()) {
+            m = "line " +
+                std::to_string(line_number_at(lines.text(), faces_at) + 1 + first_unmade) + ", ";
+        }
+        m += "entry " + std::to_string(first_unmade + 1) + " of its FACES block";
+        if (unmade > 1) m += ", and " + std::to_string(unmade - 1) + " more of the block";
+        m += unmade == 1 ? ": a face line makes no face, since no three of its corners are"
+                         : ": face lines make no face, since no three of their corners are";
+        m += " distinct vertices; ";
+        m += unmade == 1 ? "it was left out" : "they were left out";
+        add_read_repair_note(std::move(m));
+    }
     clock.mark(&MeshBlockReadTimes::build);
     // A block's vertices are its own, so its faces can share edges only with
     // each other: linking the block's own naked edges gives the pairs that
@@ -1000,6 +1131,19 @@ bool read_block_body(std::istream& in, std::string& line, MeshReadContext& c) {
 }
 
 }  // namespace
+
+namespace native {
+
+bool face_comes_back_whole(const Mesh& mesh, std::uint32_t face) {
+    std::uint32_t ring[kShortRing];
+    const int n = short_ring_vertices(mesh, face, ring);
+    if (n >= 0) return ring_is_one_face(ring, static_cast<std::size_t>(n));
+    thread_local std::vector<std::uint32_t> long_ring;
+    mesh.face_vertices_into(face, long_ring);
+    return ring_is_one_face(long_ring.data(), long_ring.size());
+}
+
+}  // namespace native
 
 void attach_mesh_block_read_times(MeshBlockReadTimes* times) {
     t_read_times = times;

@@ -7,6 +7,8 @@
 // Written when the mesh has one, in edge id order, right after the face lines. A reader
 // that does not know the section skips its lines, and a file without it has no loose edge.
 // Both directions cost one pass over the edges (the writer's in parallel chunks).
+#include <unordered_map>
+
 #include "core/mesh/parallel_ranges.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/mesh_sections.h"
@@ -98,11 +100,34 @@ void write_loose_edges(MeshWriteContext& c) {
             return loose_edge_ends(mesh, edges[e], r.a, r.b, c.faces_all_alive);
         });
     if (loose.empty()) return;
+    // A loose edge along which two faces run, one each way, lies along an edge between two
+    // faces once the file is read (the faces are linked there), and the reader drops it: the
+    // writer leaves it out, so that the file holds only what it reads back.
+    std::unordered_map<std::uint64_t, std::uint8_t> sides;
+    sides.reserve(loose.size());
+    for (const LooseEnds& l : loose) sides.emplace(vertex_pair_key(l.a, l.b), 0);
+    const HalfEdge* const hs = half_edges;
+    for (std::uint64_t h = 0; h < half_edge_count; ++h) {
+        if (!hs[h].alive || !mesh.half_edge_has_face(static_cast<std::uint32_t>(h))) continue;
+        const std::uint32_t next = hs[h].next;
+        if (next >= half_edge_count) continue;
+        const std::uint32_t from = hs[h].vertex;
+        const std::uint32_t to = hs[next].vertex;
+        if (from == to) continue;
+        const auto it = sides.find(vertex_pair_key(from, to));
+        if (it != sides.end()) it->second |= from < to ? 1 : 2;
+    }
+    std::vector<LooseEnds> kept;
+    kept.reserve(loose.size());
+    for (const LooseEnds& l : loose) {
+        if (sides[vertex_pair_key(l.a, l.b)] != 3) kept.push_back(l);
+    }
+    if (kept.empty()) return;
     NumberWriter& w = c.writer;
     append_text(w, "LOOSE_EDGES ");
-    w.write_size(loose.size());
+    w.write_size(kept.size());
     w.output->push_back('\n');
-    for (const auto& [id, a, b] : loose) {
+    for (const auto& [id, a, b] : kept) {
         const Edge& e = edges[id];
         w.write_uint(a);
         w.output->push_back(' ');
@@ -113,14 +138,16 @@ void write_loose_edges(MeshWriteContext& c) {
     }
 }
 
-// A line whose vertex indices do not parse, lie outside the block or name one vertex twice
-// adds nothing; missing flags keep a plain edge's values. A line along an edge that runs
-// between two faces of the block is not loose: older saves kept the edges of the faces that
-// Triangulate All replaced so, beside the triangles' own. It is dropped and counted in the
-// read's notes; any other line is kept as the loose edge it says.
+// A line whose vertex indices name one vertex twice adds nothing. A line along an edge that
+// runs between two faces of the block is not loose (older saves kept such edges beside the
+// faces' own, where an edit had left one): it is dropped and counted in the read's notes; any
+// other line is kept as the loose edge it says.
 bool read_loose_edges(std::istream& in, const std::string& header, MeshReadContext& c) {
     std::uint64_t dropped = 0;
-    const auto spans = [](std::string_view line) { return NumberSpans{line}; };
+    static constexpr std::uint64_t kForms[] = {5};
+    const auto spans = [](std::string_view line) {
+        return NumberSpans{line}.whole_numbers(kAllWhole).forms(kForms, "5");
+    };
     const bool ok = read_checked_section(in, header, "LOOSE_EDGES", spans, [&](const std::string& line,
                                                                                std::uint64_t i) {
         std::uint32_t a = 0, b = 0;
@@ -149,8 +176,8 @@ bool read_loose_edges(std::istream& in, const std::string& header, MeshReadConte
         add_read_repair_note(
             std::to_string(dropped) +
             (dropped == 1 ? " edge saved as loose lies" : " edges saved as loose lie") +
-            " along an edge between two faces (left by an earlier Triangulate All); " +
-            (dropped == 1 ? "it was" : "they were") + " dropped");
+            " along an edge between two faces; " + (dropped == 1 ? "it was" : "they were") +
+            " dropped");
     }
     return ok;
 }

@@ -82,6 +82,10 @@ inline std::uint64_t vertex_pair_key(std::uint32_t a, std::uint32_t b) {
     return (std::uint64_t{a} << 32) | b;
 }
 
+// True when the face line of FACE is read back as that one face (not as the triangles of a
+// fan, or as nothing, as a ring that repeats a vertex is).
+bool face_comes_back_whole(const Mesh& mesh, std::uint32_t face);
+
 void write_loose_edges(MeshWriteContext& c);          // LOOSE_EDGES
 void write_annotation_sections(MeshWriteContext& c);  // GUIDES CURVES NOTES DIMENSIONS
 void write_attribute_sections(MeshWriteContext& c);   // FACE_UV ... LAYER_VIS

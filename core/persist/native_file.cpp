@@ -156,6 +156,11 @@ std::string non_finite_save_message(std::uint64_t count) {
 }
 
 std::string out_of_bounds_save_message(std::string_view fault) {
+    // A value past its own range would be read back as another; one past the model's bound
+    // would not be read at all.
+    if (fault.find(" lies outside its range") != std::string_view::npos) {
+        return std::string(fault) + "; nothing was written";
+    }
     return std::string(fault) + ", which no reader takes back; nothing was written";
 }
 

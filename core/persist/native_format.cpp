@@ -157,10 +157,12 @@ bool check_model_header(std::string_view text) {
 bool parse_native_model(std::string&& text, std::uint64_t window, Document& document,
                         MaterialLibrary& materials, Mesh& model_mesh, bool copy_to_root,
                         bool screened) {
-    read_repair_notes().clear();
+    start_read_repair_notes();
     try {
-        return parse_body(std::move(text), window, document, materials, model_mesh, copy_to_root,
-                          screened);
+        const bool read = parse_body(std::move(text), window, document, materials, model_mesh,
+                                     copy_to_root, screened);
+        finish_read_repair_notes();
+        return read;
     } catch (const std::bad_alloc&) {
         return record_read_failure(kOutOfMemoryMessage);
     } catch (const std::length_error&) {

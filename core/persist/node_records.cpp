@@ -83,26 +83,6 @@ struct NodeFields {
     }
 };
 
-// The first word of a node's placement text (its numbers, then its flag words) that is neither
-// a flag word nor a finite decimal number, or, when BOUNDED, a number past the bound.
-std::optional<BadNumber> first_bad_placement_word(std::string_view placement, bool bounded) {
-    std::size_t i = 0;
-    while (i < placement.size()) {
-        while (i < placement.size() && (placement[i] == ' ' || placement[i] == '\t')) ++i;
-        std::size_t end = i;
-        while (end < placement.size() && placement[end] != ' ' && placement[end] != '\t') ++end;
-        const std::string_view word = placement.substr(i, end - i);
-        i = end;
-        if (word.empty()) continue;
-        const bool flag = node_starts_with(word, "M:") || node_starts_with(word, "A:") ||
-                          word == "SC0" || word == "SR0" || word == "v0" || word == "v1" ||
-                          word == "L0" || word == "L1";
-        if (flag) continue;
-        if (auto bad = first_bad_number(word, bounded)) return bad;
-    }
-    return std::nullopt;
-}
-
 // The placement text of an instance entry: what follows its definition id and its name.
 std::string_view instance_placement(std::string_view entry) {
     take_field(entry);
@@ -205,7 +185,7 @@ bool read_plain_placement(std::string_view placement, NodeFields& n) {
         float x = 0.0f;
         if (!cur.at_field_end()) cur.read_real(x);
         if (!cur.failed && cur.text != p && separated(cur.text)) {
-            if (!is_model_coordinate(x)) return false;
+            if (!within_model_bound_rounding(x)) return false;
             v[count++] = x;
             p = cur.text;
         } else if (ascii_letter(*p)) {
@@ -217,6 +197,8 @@ bool read_plain_placement(std::string_view placement, NodeFields& n) {
         if (p != end && ++p == end) return false;  // a separator ends the text
     }
     NodeFields read;
+    // The short form's tag is a whole number, read as one word by word.
+    if (count == 4) return false;
     if (!placement_from_numbers(v, count, read.transform, read.tag, read.has_tag)) return false;
     for (p = flags; p != end;) {
         const char* q = p;
@@ -248,18 +230,6 @@ SceneNode* make_instance(Document& document, SceneNode* parent, std::string_view
     return node;
 }
 
-// An instance entry read with the stream: the instance is made under PARENT unless the id is
-// empty or the placement does not read; the instance made, or null.
-SceneNode* read_instance_entry(Document& document, SceneNode* parent, std::string_view entry,
-                               LineFields& fields) {
-    NodeFields n;
-    if (!read_node_placement(fields.reset(instance_placement(entry)), n.transform, n.tag,
-                             n.has_tag, n.visible, n.locked, n.extras)) {
-        return nullptr;
-    }
-    return make_instance(document, parent, entry, n);
-}
-
 // The group of a GROUP line whose placement N holds, made under PARENT.
 SceneNode* make_group(Document& document, SceneNode* parent, std::string_view line,
                       NodeFields& n) {
@@ -269,15 +239,20 @@ SceneNode* make_group(Document& document, SceneNode* parent, std::string_view li
     return group;
 }
 
-// A GROUP line's name and placement read with the stream, made into a group under PARENT.
-SceneNode* create_group_from_line(Document& document, SceneNode* parent, std::string_view line,
-                                  LineFields& fields) {
-    NodeFields n;
-    if (!read_node_placement(fields.reset(group_placement(line)), n.transform, n.tag, n.has_tag,
-                             n.visible, n.locked, n.extras)) {
-        n = NodeFields();  // a bad placement keeps the group, at the identity
-    }
-    return make_group(document, parent, line, n);
+// True when LINE opens the list of a mesh block (its VERTICES line): inside a record it stands
+// after the MESH line that opens the block, and without one the block would be passed over.
+bool opens_mesh_list(std::string_view line) {
+    return node_starts_with(line, "VERTICES") &&
+           (line.size() == 8 || line[8] == ' ' || line[8] == '\t');
+}
+
+bool report_mesh_without_header(std::istream& in, std::string_view record, std::string_view line) {
+    std::string m = "The file is damaged: ";
+    if (const std::uint64_t n = stream_line_number(in); n != 0)
+        m += "line " + std::to_string(n) + ", ";
+    m += quoted_excerpt(line) + ", begins the vertex list of a mesh in its " + std::string(record) +
+         " record, but no MESH line stands before it.";
+    return record_read_failure(m);
 }
 
 }  // namespace
@@ -397,69 +372,150 @@ void write_group_record(NumberWriter& w, const SceneNode& root_group) {
     }
 }
 
-bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, bool& has_tag,
-                         bool& visible, bool& locked, NodeExtras& extras) {
-    float v[16] = {};
-    int n = 0;
-    while (n < 16) {
-        if (in >> v[n]) {
-            ++n;
+namespace {
+
+bool is_placement_flag(std::string_view w) {
+    return node_starts_with(w, "M:") || node_starts_with(w, "A:") || w == "SC0" || w == "SR0" ||
+           w == "v0" || w == "v1" || w == "L0" || w == "L1";
+}
+
+}  // namespace
+
+PlacementFault read_node_placement(std::string_view placement, Mat4& transform, std::int32_t& tag,
+                                   bool& has_tag, bool& visible, bool& locked, NodeExtras& extras) {
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < placement.size();) {
+        while (i < placement.size() && blank(placement[i])) ++i;
+        std::size_t end = i;
+        while (end < placement.size() && !blank(placement[end])) ++end;
+        if (end > i) words.push_back(placement.substr(i, end - i));
+        i = end;
+    }
+    // Every word is a flag word or a number: the numbers it begins with place the node, any
+    // number after them is a tag.
+    PlacementFault fault;
+    std::size_t numbers = 0;
+    bool in_numbers = true;
+    for (const std::string_view w : words) {
+        if (is_placement_flag(w)) {
+            in_numbers = false;
             continue;
         }
-        // A number too large for a float reads as the largest one, the stream failed: it is
-        // kept, so that the bound check refuses the line instead of the placement being lost.
-        if (std::fabs(v[n]) != std::numeric_limits<float>::max()) break;
-        in.clear();
-        ++n;
+        if (first_bad_number(w, false)) {
+            fault.kind = PlacementFault::Kind::word;
+            fault.bad = BadNumber{w, false};
+            return fault;
+        }
+        if (in_numbers) ++numbers;
     }
-    in.clear();
-    visible = true;
-    if (!placement_from_numbers(v, n, transform, tag, has_tag)) return false;
-    read_node_flags(in, tag, has_tag, visible, locked, extras);
+    const bool full = numbers >= 16;
+    if (!full && numbers != 3 && numbers != 4) {
+        fault.kind = PlacementFault::Kind::count;
+        fault.count = numbers;
+        return fault;
+    }
+    const std::size_t reals = full ? 16 : 3;
+    for (std::size_t k = reals; k < words.size(); ++k) {
+        if (!is_placement_flag(words[k]) && !is_whole_word(words[k])) {
+            fault.kind = PlacementFault::Kind::word;
+            fault.bad = BadNumber{words[k], false, true};
+            return fault;
+        }
+    }
+    float v[16] = {};
+    for (std::size_t k = 0; k < reals; ++k) v[k] = NumberWords(words[k]).real();
+    NodeFields read;
+    placement_from_numbers(v, static_cast<int>(reals), read.transform, read.tag, read.has_tag);
+    read.locked = locked;
+    for (std::size_t k = reals; k < words.size(); ++k) {
+        if (read_flag_word(words[k], read.tag, read.has_tag, read.visible, read.locked,
+                           read.extras)) {
+            continue;
+        }
+        if (is_whole_word(words[k])) {
+            // A whole number no int holds names no tag.
+            read.tag = -1;
+            read.has_tag = true;
+        }
+    }
+    transform = read.transform;
+    tag = read.tag;
+    has_tag = read.has_tag;
+    visible = read.visible;
+    locked = read.locked;
+    extras = std::move(read.extras);
+    return fault;
+}
+
+bool report_placement_fault(const std::string& place, const PlacementFault& fault) {
+    if (fault.kind == PlacementFault::Kind::word) {
+        return record_read_failure("The file is damaged: " + place + ", holds " +
+                                   quoted_excerpt(fault.bad.word) +
+                                   (fault.bad.whole ? ", which is not a whole number."
+                                                    : ", which is not a finite decimal number."));
+    }
+    return record_read_failure("The file is damaged: " + place + ", holds " +
+                               std::to_string(fault.count) +
+                               (fault.count == 1 ? " number" : " numbers") +
+                               " in its placement, where a placement holds 16 (or 3 or 4, as "
+                               "earlier writers wrote it).");
+}
+
+namespace {
+
+// The placement text PLACEMENT into N, or the refusal at PLACE(): the plain form the writer
+// writes in one pass, any other word by word.
+template <class PlaceFn>
+bool read_placement_text(std::string_view placement, NodeFields& n, PlaceFn&& place) {
+    if (read_plain_placement(placement, n)) return true;
+    const PlacementFault fault = read_node_placement(placement, n.transform, n.tag, n.has_tag,
+                                                     n.visible, n.locked, n.extras);
+    if (fault.kind != PlacementFault::Kind::none) return report_placement_fault(place(), fault);
     return true;
 }
 
-void read_node_flags(std::istream& in, std::int32_t& tag, bool& has_tag, bool& visible,
-                     bool& locked, NodeExtras& extras) {
-    std::string word;
-    while (in >> word) read_flag_word(word, tag, has_tag, visible, locked, extras);
+// A node's own placement past the model's bound refuses the file at PLACE(): the checks of
+// the save refuse the same; what the placements above it add is checked once the whole model
+// is read.
+template <class PlaceFn>
+bool placed_within(const SceneNode* node, PlaceFn&& place) {
+    if (node == nullptr) return true;
+    const std::string why = node_placement_fault(*node, node->transform);
+    if (!why.empty()) {
+        return record_read_failure("The file is damaged: " + place() +
+                                   ", holds a number the model cannot keep: " + why + ".");
+    }
+    // Kept, and said so, where the rounding of a move near the bound left an entry past it.
+    for (const float e : node->transform.m) {
+        if (is_model_coordinate(e)) continue;
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, e, std::chars_format::general);
+        add_read_repair_note(place() + ": the " +
+                             (node->kind == SceneNode::Group ? "group" : "instance") +
+                             (node->name.empty() ? std::string() : " \"" + node->name + "\"") +
+                             "'s placement holds " + std::string(buffer, r.ptr) +
+                             ", just past the model's bound of 1e12, as the rounding of a move "
+                             "near the bound leaves one; it was read as it is");
+        break;
+    }
+    return true;
 }
+
+}  // namespace
 
 bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
                        const std::string& first_line) {
-    LineFields fields;
     std::vector<SceneNode*> open_groups;
-    // A placement past the model's bounds refuses the file at its own line; what the
-    // placements above it add is checked once the whole model is read.
-    const auto placed_within = [&in](const SceneNode* node, std::string_view kind,
-                                     std::string_view placement) {
-        if (node != nullptr) {
-            const std::string why = node_placement_fault(*node, node->transform);
-            if (!why.empty()) return report_line_out_of_bounds(in, kind, why);
-        }
-        if (auto bad = first_bad_placement_word(placement, true)) {
-            return report_line_bad_number(in, kind, *bad);
-        }
-        return true;
-    };
-    // A word of the placement that is no number refuses the line before it is read: it would
-    // read as 0 and leave the node at the identity.
-    const auto numbers_read = [&in](std::string_view kind, std::string_view placement) {
-        if (auto bad = first_bad_placement_word(placement, false)) {
-            return report_line_bad_number(in, kind, *bad);
-        }
-        return true;
+    const auto place_of = [&in](std::string_view kind) {
+        return [&in, kind] { return line_place(in, kind); };
     };
     // A GROUP line opens its group under PARENT.
     const auto open_group = [&](SceneNode* parent_group, std::string_view group_line) {
-        const std::string_view placement = group_placement(group_line);
-        if (NodeFields n; read_plain_placement(placement, n)) {
-            open_groups.push_back(make_group(document, parent_group, group_line, n));
-            return true;
-        }
-        if (!numbers_read("GROUP", placement)) return false;
-        open_groups.push_back(create_group_from_line(document, parent_group, group_line, fields));
-        return placed_within(open_groups.back(), "GROUP", placement);
+        NodeFields n;
+        if (!read_placement_text(group_placement(group_line), n, place_of("GROUP"))) return false;
+        open_groups.push_back(make_group(document, parent_group, group_line, n));
+        return placed_within(open_groups.back(), place_of("GROUP"));
     };
     if (!open_group(parent, first_line)) return false;
     std::string line;
@@ -472,17 +528,17 @@ bool read_group_record(std::istream& in, Document& document, SceneNode* parent,
             if (!open_group(open_groups.back(), line)) return false;
         } else if (is_instance_line(line)) {
             const std::string_view entry = std::string_view(line).substr(9);
-            const std::string_view placement = instance_placement(entry);
-            if (NodeFields n; read_plain_placement(placement, n)) {
-                make_instance(document, open_groups.back(), entry, n);
-                continue;
+            NodeFields n;
+            if (!read_placement_text(instance_placement(entry), n, place_of("INSTANCE"))) {
+                return false;
             }
-            if (!numbers_read("INSTANCE", placement)) return false;
-            const SceneNode* node = read_instance_entry(document, open_groups.back(), entry, fields);
-            if (!placed_within(node, "INSTANCE", placement)) return false;
+            const SceneNode* node = make_instance(document, open_groups.back(), entry, n);
+            if (!placed_within(node, place_of("INSTANCE"))) return false;
         } else if (line == "MESH") {
             if (!std::getline(in, line)) return report_truncated_block("GROUP");
             if (!read_mesh_block(in, line, open_groups.back()->mesh)) return false;
+        } else if (opens_mesh_list(line)) {
+            return report_mesh_without_header(in, "GROUP", line);
         }
     }
     return true;
@@ -582,6 +638,7 @@ bool read_definitions(std::istream& in, const std::string& header_line, ReadTarg
                 resolve_dimension_edge_anchors(def.mesh);
                 break;
             }
+            if (opens_mesh_list(body)) return report_mesh_without_header(in, "DEF", body);
             if (body != "MESH") continue;
             if (!std::getline(in, body)) return report_truncated_block("DEFINITIONS");
             if (!read_mesh_block(in, body, def.mesh)) return false;
@@ -592,58 +649,69 @@ bool read_definitions(std::istream& in, const std::string& header_line, ReadTarg
 }
 
 bool read_instances(std::istream& in, const std::string& header_line, ReadTarget& t) {
-    LineFields fields;
-    return read_counted_section(in, header_line, "INSTANCES", [&](const std::string& line,
-                                                                   std::uint64_t i) {
-        if (NodeFields n; read_plain_placement(instance_placement(line), n)) {
-            make_instance(t.document, t.document.root(), line, n);
-            return true;
-        }
-        if (auto bad = first_bad_placement_word(instance_placement(line), false)) {
-            return report_entry_bad_number(in, "INSTANCES", i, *bad);
-        }
-        const SceneNode* node = read_instance_entry(t.document, t.document.root(), line, fields);
-        if (node != nullptr) {
-            if (std::string why = node_placement_fault(*node, node->transform); !why.empty()) {
-                return report_entry_out_of_bounds(in, "INSTANCES", i, why);
-            }
-        }
-        if (auto bad = first_bad_placement_word(instance_placement(line), true)) {
-            return report_entry_bad_number(in, "INSTANCES", i, *bad);
-        }
-        return true;
-    });
+    return read_counted_section(
+        in, header_line, "INSTANCES", [&](const std::string& line, std::uint64_t i) {
+            const auto place = [&in, i] { return entry_place(in, "INSTANCES", i); };
+            NodeFields n;
+            if (!read_placement_text(instance_placement(line), n, place)) return false;
+            const SceneNode* node = make_instance(t.document, t.document.root(), line, n);
+            return placed_within(node, place);
+        });
 }
 
 // Puts the top-level instances and groups back in the runs of NODE_ORDER, each kind in the
 // order it was read. Runs that do not account for exactly the nodes read (a node that did not
 // load, a section out of place) leave the order as read.
 bool read_node_order(std::istream& in, const std::string& header_line, ReadTarget& t) {
-    std::vector<std::pair<bool, std::uint64_t>> runs;  // (group, count)
-    bool usable = true;
-    const bool read = read_counted_section(in, header_line, "NODE_ORDER", [&](const std::string& line) {
-        std::string_view rest = line;
-        std::uint64_t count = 0;
-        const bool kind_ok = rest.size() > 2 && (rest[0] == 'G' || rest[0] == 'I') && rest[1] == ' ';
-        const auto r = kind_ok ? std::from_chars(rest.data() + 2, rest.data() + rest.size(), count)
-                               : std::from_chars_result{rest.data(), std::errc::invalid_argument};
-        if (!kind_ok || r.ec != std::errc{}) usable = false;
-        else runs.emplace_back(rest[0] == 'G', count);
-        return true;
-    });
-    if (!read || !usable) return read;
     ChildList& children = t.document.root()->children;
-    std::uint64_t want_groups = 0, want_instances = 0, have_groups = 0;
-    for (const auto& [group, count] : runs) (group ? want_groups : want_instances) += count;
+    std::uint64_t have_groups = 0;
     for (const SceneNodePtr& c : children) have_groups += c->kind == SceneNode::Group ? 1 : 0;
-    if (want_groups != have_groups || want_instances != children.size() - have_groups) return true;
+    const std::uint64_t have_instances = children.size() - have_groups;
+    std::vector<std::pair<bool, std::uint64_t>> runs;  // (group, count)
+    const bool read = read_counted_section(
+        in, header_line, "NODE_ORDER", [&](const std::string& line, std::uint64_t i) {
+            const std::string_view rest = line;
+            const bool kind_ok =
+                rest.size() > 2 && (rest[0] == 'G' || rest[0] == 'I') && rest[1] == ' ';
+            const bool group = kind_ok && rest[0] == 'G';
+            // The section may stand before the nodes it orders: each of those still to come takes
+            // a line at least.
+            const std::uint64_t most =
+                (group ? have_groups : have_instances) + stream_bytes_left(in);
+            std::uint64_t count = 0;
+            const std::string_view word = kind_ok ? rest.substr(2) : std::string_view();
+            const auto r = std::from_chars(word.data(), word.data() + word.size(), count);
+            // A run counts nodes of its kind, no more than the file holds.
+            if (!kind_ok || r.ec != std::errc{} || r.ptr != word.data() + word.size() ||
+                count > most) {
+                std::string m = "The file is damaged: " + entry_place(in, "NODE_ORDER", i) +
+                                ", holds " + quoted_excerpt(line);
+                m += kind_ok ? std::string(", but a run counts from 0 to as many ") +
+                                   (group ? "groups" : "instances") + " as the file holds."
+                             : ", which is no run (\"G\" or \"I\", a space and a count).";
+                return record_read_failure(m);
+            }
+            runs.emplace_back(group, count);
+            return true;
+        });
+    if (!read) return false;
+    std::uint64_t want_groups = 0, want_instances = 0;
+    for (const auto& [group, count] : runs) (group ? want_groups : want_instances) += count;
+    if (want_groups != have_groups || want_instances != have_instances) {
+        add_read_repair_note("its NODE_ORDER block counts " + std::to_string(want_groups) +
+                             " groups and " + std::to_string(want_instances) +
+                             " instances, but the file holds " + std::to_string(have_groups) +
+                             " and " + std::to_string(have_instances) +
+                             "; they keep the order they were read in");
+        return true;
+    }
     std::vector<SceneNodePtr> instances, groups;
     for (SceneNodePtr& c : children.take_all()) {
         (c->kind == SceneNode::Group ? groups : instances).push_back(std::move(c));
     }
     std::size_t next_instance = 0, next_group = 0;
     for (const auto& [group, count] : runs) {
-        for (std::uint64_t i = 0; i < count; ++i) {
+        for (std::uint64_t k = 0; k < count; ++k) {
             children.push_back(std::move(group ? groups[next_group++] : instances[next_instance++]));
         }
     }

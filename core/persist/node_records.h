@@ -13,6 +13,7 @@
 #include "core/document/document.h"
 #include "core/persist/line_fields.h"
 #include "core/persist/number_text.h"
+#include "core/persist/read_failure.h"
 
 namespace zelkor {
 
@@ -48,16 +49,27 @@ void write_node_extras(NumberWriter& w, const SceneNode& node);
 // The GROUP record of a group node with its own mesh and children.
 void write_group_record(NumberWriter& w, const SceneNode& node);
 
-// Reads a placement from the stream's rest of line: 16 reals (a transform), 3
-// (a translation) or 4 (a translation and a tag), then the flag words. False,
-// reading no further, for any other count of reals. LOCKED keeps its value
-// unless a flag word sets it.
-bool read_node_placement(std::istream& in, Mat4& transform, std::int32_t& tag, bool& has_tag,
-                         bool& visible, bool& locked, NodeExtras& extras);
-// The flag words to the end of the line: "M:n", "A:key=value", "SC0", "SR0",
-// "v0", "v1", "L1", "L0" and a bare integer (the tag); others are ignored.
-void read_node_flags(std::istream& in, std::int32_t& tag, bool& has_tag, bool& visible,
-                     bool& locked, NodeExtras& extras);
+// Why a placement text does not read: a word that is neither a number nor a flag word (or a
+// tag that is no whole number), or a count of numbers none of its forms.
+struct PlacementFault {
+    enum class Kind : std::uint8_t { none, word, count };
+    Kind kind = Kind::none;
+    BadNumber bad;            // Kind::word
+    std::uint64_t count = 0;  // Kind::count: how many numbers the text begins with
+};
+
+// Reads a placement text: the numbers it begins with, 16 (a transform) or, as earlier writers
+// wrote them, 3 (a translation) or 4 (a translation and a tag), then its flag words ("M:n",
+// "A:key=value", "SC0", "SR0", "v0", "v1", "L1", "L0", and a bare whole number, the tag; other
+// words are passed over). The fault, and nothing set, for any other count or for a word that
+// is no number where a number or a tag belongs. LOCKED keeps its value unless a flag sets it.
+PlacementFault read_node_placement(std::string_view placement, Mat4& transform, std::int32_t& tag,
+                                   bool& has_tag, bool& visible, bool& locked, NodeExtras& extras);
+
+// The refusal of a placement that does not read, at PLACE ("line 5, its GROUP line"): "The file
+// is damaged: line 5, its GROUP line, holds 15 numbers in its placement, where a placement holds
+// 16 (or 3 or 4, as earlier writers wrote it)." Returns false.
+bool report_placement_fault(const std::string& place, const PlacementFault& fault);
 
 // Reads the GROUP record whose first line is LINE (and the records nested in
 // it) and creates the groups under PARENT. False, with the failure recorded,

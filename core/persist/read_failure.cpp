@@ -2,6 +2,7 @@
 #include "core/persist/read_failure.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -19,8 +20,39 @@ std::vector<std::string>& read_repair_notes() {
     return notes;
 }
 
+namespace {
+
+// The notes a read keeps in full; a damaged file of many bad values names the first of them
+// and counts the rest.
+constexpr std::size_t kNotesKept = 50;
+
+std::uint64_t& notes_past_kept() {
+    thread_local std::uint64_t n = 0;
+    return n;
+}
+
+}  // namespace
+
 void add_read_repair_note(std::string note) {
-    read_repair_notes().push_back(std::move(note));
+    std::vector<std::string>& notes = read_repair_notes();
+    if (notes.size() < kNotesKept) {
+        notes.push_back(std::move(note));
+    } else {
+        ++notes_past_kept();
+    }
+}
+
+void start_read_repair_notes() {
+    read_repair_notes().clear();
+    notes_past_kept() = 0;
+}
+
+void finish_read_repair_notes() {
+    const std::uint64_t more = notes_past_kept();
+    if (more == 0) return;
+    notes_past_kept() = 0;
+    read_repair_notes().push_back(std::to_string(more) + " more " + (more == 1 ? "note" : "notes") +
+                                  " like these, left out here");
 }
 
 bool record_read_failure(std::string_view message) {
@@ -46,12 +78,10 @@ std::uint64_t stream_line_number(std::istream& stream) {
     if (mem == nullptr) return 0;
     const std::string& text = mem->text();
     const std::uint64_t pos = std::min<std::uint64_t>(mem->position(), text.size());
-    const auto lines =
-        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
     // After a line and its line feed the count is that line's number; at the end of a text
     // without a last line feed the line read is one more.
     const bool in_last_line = pos > 0 && text[pos - 1] != '\n';
-    return static_cast<std::uint64_t>(lines) + (in_last_line ? 1 : 0);
+    return mem->line_feeds_before(pos) + (in_last_line ? 1 : 0);
 }
 
 namespace {
@@ -116,6 +146,96 @@ bool report_line_bad_number(std::istream& stream, std::string_view name, const B
 bool report_bad_number_at(std::uint64_t line, std::string_view name, std::uint64_t index,
                           const BadNumber& bad) {
     return report_bad_number(line, entry_of(name, index), bad);
+}
+
+bool report_entry_count(std::istream& stream, std::string_view name, std::uint64_t index,
+                        std::uint64_t have, std::string_view holds) {
+    return report_entry_count_at(stream_line_number(stream), name, index, have, holds);
+}
+
+bool report_entry_count_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                           std::uint64_t have, std::string_view holds) {
+    std::string m = "The file is damaged: ";
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    m += entry_of(name, index) + ", holds " + std::to_string(have) +
+         (have == 1 ? " number" : " numbers") + " where an entry of that block holds ";
+    m.append(holds);
+    m += ".";
+    return record_read_failure(m);
+}
+
+bool report_section_begins(std::uint64_t line_number, std::string_view name, std::uint64_t count,
+                           std::string_view line) {
+    std::string m = "The file is damaged: its " + std::string(name) + " block declares " +
+                    std::to_string(count) + (count == 1 ? " entry" : " entries") + ", but ";
+    m += line_number != 0 ? "line " + std::to_string(line_number) : std::string("a line");
+    m += ", " + quoted_excerpt(line) + ", begins the next section.";
+    return record_read_failure(m);
+}
+
+bool begins_a_section(std::string_view line) {
+    // Header lines are written as a word of capitals and its count, never with a tab; the
+    // entries of named lists hold a tab, those of number lists begin with a number.
+    if (line.empty() || line[0] < 'A' || line[0] > 'Z') return false;
+    if (line.find('\t') != std::string_view::npos) return false;
+    static constexpr std::string_view kWords[] = {
+        "LENGTH_UNIT", "UNITS_OPTIONS", "VIEW",
+        "SHADOW_INFO", "MATERIALS",     "MATERIALUV",
+        "SCENES",      "SCENEPROPS",    "SECTIONS",
+        "LIGHTS",      "LABELS",        "TAGS",
+        "DEFINITIONS", "INSTANCES",     "GROUPS",
+        "NODE_ORDER",  "MESH",          "ENDMESH",
+        "ENDZELKOR",   "ENDVARNE",      "ENDDEF",
+        "ENDGROUP",    "VERTICES",      "FACES",
+        "LOOSE_EDGES", "GUIDES",        "CURVES",
+        "NOTES",       "DIMENSIONS",    "HIDDEN_EDGES",
+        "SEAM_EDGES",  "SOFT_EDGES",    "SHARED_PAIR_EDGES",
+        "FACE_EXTRAS", "FACE_UV",       "LAYER_VIS"};
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\r') ++end;
+    const std::string_view word = line.substr(0, end);
+    for (const std::string_view w : kWords) {
+        if (w == word) return true;
+    }
+    return false;
+}
+
+std::string entry_place(std::istream& stream, std::string_view name, std::uint64_t index) {
+    return entry_place_at(stream_line_number(stream), name, index);
+}
+
+std::string entry_place_at(std::uint64_t line, std::string_view name, std::uint64_t index) {
+    std::string m;
+    if (line != 0) m += "line " + std::to_string(line) + ", ";
+    return m + entry_of(name, index);
+}
+
+std::string line_place(std::istream& stream, std::string_view name) {
+    std::string m;
+    if (const std::uint64_t line = stream_line_number(stream); line != 0) {
+        m += "line " + std::to_string(line) + ", ";
+    }
+    return m + "its " + std::string(name) + " line";
+}
+
+void note_value_read_as(std::string_view place, std::string_view sentence, float read_as) {
+    char buffer[32];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, read_as, std::chars_format::general);
+    add_read_repair_note(std::string(place) + ": " + std::string(sentence) + "; it was read as " +
+                         std::string(buffer, r.ptr));
+}
+
+std::function<void(const std::string&, float)> range_notes_at(const std::string& place) {
+    return [place](const std::string& sentence, float read_as) {
+        note_value_read_as(place, sentence, read_as);
+    };
+}
+
+bool refuse_value_fault(const std::string& place, const std::string& fault) {
+    if (fault.empty()) return true;
+    return record_read_failure("The file is damaged: " + place +
+                               ", holds a number the model cannot keep: " + fault + ".");
 }
 
 bool report_extra_entry(std::uint64_t line_number, std::string_view name, std::uint64_t count,

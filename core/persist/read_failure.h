@@ -4,6 +4,7 @@
 // end of the text inside a block). Each call costs one string assignment.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ std::string& read_failure_message();
 // reader mended as it read (a successful read may have some). Cleared as a read starts.
 std::vector<std::string>& read_repair_notes();
 void add_read_repair_note(std::string note);
+// Empties the notes as a read starts; after it, the notes past the first 50 are counted in one
+// last note.
+void start_read_repair_notes();
+void finish_read_repair_notes();
 
 // Stores MESSAGE when the text is still empty (the first failure of a read
 // wins); returns false so that readers can `return record_read_failure(...)`.
@@ -44,7 +49,8 @@ bool check_count_text(std::string_view header, std::string_view name);
 std::string quoted_excerpt(std::string_view text);
 
 // The number of the line the stream has just read (1 for the first), counted over the text
-// of an io::MemoryIStream; 0 for any other stream. Cost: one pass over the text read so far.
+// of an io::MemoryIStream; 0 for any other stream. Cost: the text since the line last asked
+// for of the same stream (the whole text read so far when it asks further back).
 std::uint64_t stream_line_number(std::istream& stream);
 
 // Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, that
@@ -77,6 +83,44 @@ bool report_line_bad_number(std::istream& stream, std::string_view name, const B
 // The same where the caller knows the line's number (0: not known) rather than the stream.
 bool report_bad_number_at(std::uint64_t line, std::string_view name, std::uint64_t index,
                           const BadNumber& bad);
+
+// Records the refusal of entry INDEX (0-based) of the block NAME, just read from STREAM, whose
+// count of numbers HAVE is none of the forms the block's entries are written in: "The file is
+// damaged: line 9, entry 1 of its GUIDES block, holds 7 numbers where an entry of that block
+// holds 8." HOLDS gives the forms ("8", "7, 24 or 27"). Returns false.
+bool report_entry_count(std::istream& stream, std::string_view name, std::uint64_t index,
+                        std::uint64_t have, std::string_view holds);
+bool report_entry_count_at(std::uint64_t line, std::string_view name, std::uint64_t index,
+                           std::uint64_t have, std::string_view holds);
+
+// True when LINE is the header of a section or block ("SECTIONS 0", "ENDMESH"): a line a counted
+// list holds as an entry never is.
+bool begins_a_section(std::string_view line);
+// Records the refusal of a block whose header declares more entries than it holds: LINE, the
+// file's line LINE_NUMBER (0: not known), stands where entry COUNT or before should and begins
+// the next section: "The file is damaged: its SCENES block declares 4 entries, but line 9,
+// "SECTIONS 0", begins the next section." Returns false.
+bool report_section_begins(std::uint64_t line_number, std::string_view name, std::uint64_t count,
+                           std::string_view line);
+
+// Where a note or a refusal stands: "line 9, entry 1 of its GUIDES block" for entry INDEX of
+// the block NAME just read from STREAM (or at the file's LINE, 0: not known), "line 4, its VIEW
+// line" for the one-line section NAME.
+std::string entry_place(std::istream& stream, std::string_view name, std::uint64_t index);
+std::string entry_place_at(std::uint64_t line, std::string_view name, std::uint64_t index);
+std::string line_place(std::istream& stream, std::string_view name);
+
+// Notes that the value SENTENCE names, at PLACE, was brought into its range and read as READ_AS:
+// "line 5, entry 1 of its MATERIALS block: the material \"Brick\"'s roughness = 1e+13 lies
+// outside its range of 0 to 1; it was read as 1".
+void note_value_read_as(std::string_view place, std::string_view sentence, float read_as);
+// The notes of the values a record's reader brought into range at PLACE, as a range note of
+// the checks (bring_into_range) gives them.
+std::function<void(const std::string&, float)> range_notes_at(const std::string& place);
+// True when FAULT is empty; otherwise records the refusal of the record at PLACE that holds the
+// value FAULT names: "The file is damaged: line 5, entry 1 of its LIGHTS block, holds a number
+// the model cannot keep: the light's position x = 5e+12 m lies past the model's bound of 1e12 m."
+bool refuse_value_fault(const std::string& place, const std::string& fault);
 
 // Records the refusal of a block that holds more entries than its header declares: LINE, the
 // file's line LINE_NUMBER (0: not known), stands where the block NAME of COUNT entries has

@@ -254,6 +254,23 @@ TEST_F(DocumentModified, AnEditPastTheModelsBoundsIsTakenBack) {
     EXPECT_EQ(state_.history.size(), steps + 1);
     EXPECT_EQ(state_.status_text, "");
 
+    // A group inside a group scaled down: moved by 2e12 its own placement lies past the bound,
+    // although its place in the world (2e9 m) does not, and no save would keep it.
+    SceneNode* small = d.create_group(d.root(), "Small");
+    small->transform = Mat4::scale({0.001f, 0.001f, 0.001f});
+    SceneNode* deep = d.create_group(small, "Deep");
+    const std::uint64_t deep_steps = state_.history.size();
+    EXPECT_EQ(run_command(state_, std::make_unique<SetNodeTransformCommand>(
+                                      &d, deep, Mat4::translation({2e12f, 0, 0}))),
+              nullptr);
+    EXPECT_EQ(deep->transform, Mat4());
+    EXPECT_EQ(state_.history.size(), deep_steps);
+    EXPECT_EQ(state_.status_text,
+              "The edit was taken back: the group \"Deep\"'s translation x = 2e+12 m lies past the "
+              "model's bound of 1e12 m.");
+    d.root()->children.pop_back();
+    state_.status_text.clear();
+
     // A model that held such a number before the edit keeps the edit, so it can be mended.
     Light far;
     far.position = {0, 0, 2e12f};

@@ -252,5 +252,24 @@ TEST_F(EntityInfoEdits, PinTextureCountsFacesAndRefusesWithoutAny) {
               "Texture pinned to 2 faces: it stays in place when they move, and exports with them.");
 }
 
+// Pinned with a tile far smaller than the face, the texture's coordinates would lie past the
+// model's bound, where no save keeps them: the pin is taken back, naming the value, and
+// leaves nothing to redo.
+TEST_F(EntityInfoEdits, PinTexturePastTheModelsBoundIsTakenBack) {
+    state_.root_mesh->set_face_material(faces_[0], 0);
+    state_.materials.set_uv_transform(0, {1e-13f, 1e-13f}, {0, 0}, 0.0f, 0);
+    const std::uint64_t uvs = state_.root_mesh->valid_uv_count();
+    const std::uint64_t steps = state_.history.size();
+    state_.selected_faces = {faces_[0]};
+    do_pin_texture();
+    EXPECT_EQ(state_.root_mesh->valid_uv_count(), uvs);
+    EXPECT_EQ(state_.history.size(), steps);
+    EXPECT_FALSE(state_.history.can_redo());
+    EXPECT_EQ(state_.status_text.rfind("The edit was taken back: the texture coordinate ", 0), 0u)
+        << state_.status_text;
+    EXPECT_NE(state_.status_text.find(" lies past the model's bound of 1e12."), std::string::npos)
+        << state_.status_text;
+}
+
 }  // namespace
 }  // namespace zelkor::testing

@@ -7,16 +7,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
-#include "app/shell/chrome_services.h"
 #include "app/document/document_files.h"
 #include "app/services/shell_state.h"
+#include "app/shell/chrome_services.h"
 #include "app/view/view_frame.h"
+#include "core/mesh/caches.h"
 #include "core/persist/mesh_block.h"
 #include "core/persist/native_file.h"
-#include "core/mesh/caches.h"
-#include "tests/core/mesh/mesh_compare.h"
 #include "shell_fixture.h"
+#include "tests/core/mesh/mesh_compare.h"
 
 namespace zelkor {
 namespace {
@@ -95,9 +96,9 @@ TEST_F(BackgroundOpen, ANoticeWrittenDuringTheReadOutlivesTheLoadedLine) {
     EXPECT_EQ(app().status_text.rfind("Could not open the file: ", 0), 0u) << app().status_text;
 }
 
-// A file in which an earlier Triangulate All left the edge two triangles share as a loose
-// edge beside theirs opens mended, and the status line says so after the load's own words
-// (after a notice written meanwhile as well).
+// A file in which an earlier save left the edge two triangles share as a loose edge beside
+// theirs opens mended, and the status line says so after the load's own words (after a notice
+// written meanwhile as well). This build's save leaves such an edge out.
 TEST_F(BackgroundOpen, ALeftoverLooseEdgeIsDroppedAndTheStatusLineSaysSo) {
     Mesh mesh;
     const std::uint32_t v[4] = {mesh.add_vertex({0, 0, 0}), mesh.add_vertex({1, 0, 0}),
@@ -107,9 +108,18 @@ TEST_F(BackgroundOpen, ALeftoverLooseEdgeIsDroppedAndTheStatusLineSaysSo) {
     ASSERT_TRUE(add_loose_edge(mesh, v[0], v[2]));
     const std::string path = (root_ / "old.zelk").string();
     ASSERT_TRUE(save_native_model(path, Document{}, default_material_library(), &mesh));
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(text.find("LOOSE_EDGES"), std::string::npos) << text;
+    const std::size_t end = text.rfind("ENDMESH\n");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "LOOSE_EDGES 1\n0 2 0 1 0\n");
+    std::ofstream(path, std::ios::binary) << text;
     const std::string note =
-        "; 1 edge saved as loose lies along an edge between two faces (left by an earlier "
-        "Triangulate All); it was dropped";
+        "; 1 edge saved as loose lies along an edge between two faces; it was dropped";
     open_or_import_file(window_, path);
     finish_through_the_loop();
     EXPECT_EQ(app().status_text, "Loaded old.zelk" + note);

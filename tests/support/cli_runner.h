@@ -168,7 +168,9 @@ inline std::string first_unusable_number(const std::string& text) {
         char* end = nullptr;
         const double v = std::strtod(token.c_str(), &end);
         if (end != token.c_str() + token.size()) continue;
-        if (!std::isfinite(v) || std::fabs(v) > 1e12) return token;
+        // The model's bound, and the few float steps past it that the rounding of a move near
+        // it leaves (kModelBoundWithRounding).
+        if (!std::isfinite(v) || std::fabs(v) > 1e12 * (1.0 + 1.0 / 1048576.0)) return token;
     }
     return {};
 }

@@ -57,13 +57,13 @@ TEST_F(BadValues, ModelNumbersThatAreNotNumbersRefuseTheLoad) {
          "The file is damaged: its VERTICES line gives the count \"0x8\", which is not a whole "
          "number.\n"},
         {text.substr(0, first) + "1 nan 0 0" + text.substr(end),
-         "The file is damaged: entry 1 of its VERTICES block holds \"nan\"" + tail},
+         "The file is damaged: line 40, entry 1 of its VERTICES block, holds \"nan\"" + tail},
         {text.substr(0, first) + "1 1e39 0 0" + text.substr(end),
-         "The file is damaged: entry 1 of its VERTICES block holds \"1e39\"" + tail},
+         "The file is damaged: line 40, entry 1 of its VERTICES block, holds \"1e39\"" + tail},
         {text.substr(0, first) + "1 0x10 0 0" + text.substr(end),
-         "The file is damaged: entry 1 of its VERTICES block holds \"0x10\"" + tail},
+         "The file is damaged: line 40, entry 1 of its VERTICES block, holds \"0x10\"" + tail},
         {text.substr(0, first) + "1 1,5 0 0" + text.substr(end),
-         "The file is damaged: entry 1 of its VERTICES block holds \"1,5\"" + tail},
+         "The file is damaged: line 40, entry 1 of its VERTICES block, holds \"1,5\"" + tail},
     };
     for (const auto& c : cases) {
         write_text("bad.zelk", c.model);

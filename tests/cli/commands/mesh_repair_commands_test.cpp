@@ -129,7 +129,7 @@ TEST_F(MeshRepairCommands, TriangulateAllLeavesNoLooseEdges) {
     EXPECT_EQ(mended.code, 0) << mended.err;
     EXPECT_EQ(mended.err.rfind(
                   "Note: \"old.zelk\": 12 edges saved as loose lie along an edge between two "
-                  "faces (left by an earlier Triangulate All); they were dropped\n",
+                  "faces; they were dropped\n",
                   0),
               0u)
         << mended.err;

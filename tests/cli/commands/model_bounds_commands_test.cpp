@@ -39,7 +39,8 @@ TEST_F(ModelBoundsCommands, AnInstanceMovedPastTheBoundIsRefused) {
 }
 
 // Each kind of edit the console makes: a value past the bound is refused naming it, and the
-// file the edit would replace keeps its bytes.
+// file the edit would replace keeps its bytes; so is a value past its own field's range (a
+// label's height), which a load would read as another.
 TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
     Document doc = test::nodes_document();
     test::save_document(dir_ / "m.zelk", doc);
@@ -54,10 +55,12 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
          "dimension 0's end y = -3e+12 m lies past the model's bound of 1e12 m"},
         {{"lights", "--add", "--light-kind", "point", "--light-pos", "0,0,5e12"},
          "the light \"Light 2\"'s position z = 5e+12 m lies past the model's bound of 1e12 m"},
-        {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
-         "the label's height = 1e+30 m lies past the model's bound of 1e12 m"},
+        {{"labels", "--add", "--label-text", "far", "--label-at", "0,0,1e30"},
+         "the label's position z = 1e+30 m lies past the model's bound of 1e12 m"},
         {{"groups", "--name", "Wall A", "--translate", "2e12,0,0"},
          "the group \"Wall A\"'s translation x = 2e+12 m lies past the model's bound of 1e12 m"},
+        {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
+         "the label's height = 1e+30 m lies outside its range, above 0 and up to 1e12 m"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -67,7 +70,10 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
         EXPECT_NE(r.err.find(": " + std::string(c.fault)), std::string::npos)
             << test::joined(args) << "\n"
             << r.err;
-        EXPECT_NE(r.err.find(", which no reader takes back; nothing was written\n"),
+        const bool range = std::string(c.fault).find("outside its range") != std::string::npos;
+        EXPECT_NE(r.err.find(std::string(c.fault) +
+                             (range ? "; nothing was written\n"
+                                    : ", which no reader takes back; nothing was written\n")),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept) << test::joined(args);
@@ -81,6 +87,92 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
     EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept);
 }
 
+// The save checks what the load checks: a group's own placement, not only its place in the
+// world. A group inside a group scaled down to a thousandth, moved by 2e12 (2e9 m in the
+// world), holds a translation no load takes, and the move is refused.
+TEST_F(ModelBoundsCommands, AGroupsOwnPlacementPastTheBoundIsRefused) {
+    Document doc = test::nodes_document();
+    doc.root()->children[0]->transform = Mat4::scale({0.001f, 0.001f, 0.001f});
+    test::save_document(dir_ / "m.zelk", doc);
+    const std::string kept = test::slurp(dir_ / "m.zelk");
+    const test::Run r = run({"groups", "--in", "m.zelk", "--name", "Inner", "--translate",
+                             "2e12,0,0", "--out", "m.zelk"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find(": the group \"Inner\"'s translation x = 2e+12 m lies past the model's "
+                         "bound of 1e12 m, which no reader takes back; nothing was written\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept);
+    const test::Run within = run({"groups", "--in", "m.zelk", "--name", "Inner", "--translate",
+                                  "9e11,0,0", "--out", "m.zelk"});
+    EXPECT_EQ(within.code, 0) << within.err;
+    EXPECT_EQ(run({"stats", "--in", "m.zelk"}).code, 0);
+}
+
+// Texture coordinates keep the model's bound: a tile far smaller than the faces makes
+// coordinates no load takes, so uv-bake refuses and writes nothing (also over its own input);
+// mat-uv refuses a tile, offset or rotation past its field's range.
+TEST_F(ModelBoundsCommands, TextureCoordinatesPastTheBoundAreNotBaked) {
+    ASSERT_EQ(run({"new", "--out", "box.zelk"}).code, 0);
+    ASSERT_EQ(run({"create-rect", "--in", "box.zelk", "--at", "0,0,0", "--width", "10", "--depth",
+                   "8", "--out", "box.zelk"})
+                  .code,
+              0);
+    ASSERT_EQ(run({"face-pushpull", "--in", "box.zelk", "--face", "0", "--distance", "3", "--out",
+                   "box.zelk"})
+                  .code,
+              0);
+    const test::Run tiny = run({"mat-uv", "--in", "box.zelk", "--index", "0", "--uv-scale",
+                                "0.000000000001,0.000000000001", "--out", "box.zelk"});
+    ASSERT_EQ(tiny.code, 0) << tiny.err;
+    const std::string kept = test::slurp(dir_ / "box.zelk");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"uv-bake", "--in", "box.zelk", "--out", "box.zelk"},
+          std::vector<std::string>{"uv-bake", "--in", "box.zelk", "--out", "baked.zelk"},
+          std::vector<std::string>{"uv-bake", "--in", "box.zelk"}}) {
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 1) << test::joined(args);
+        EXPECT_EQ(r.out, "") << test::joined(args);
+        EXPECT_EQ(r.err.rfind("uv-bake: the texture coordinate ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(" lies past the model's bound of 1e12; nothing was baked\n"),
+                  std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(test::slurp(dir_ / "box.zelk"), kept);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "baked.zelk"));
+    // With a tile of a metre the same faces bake, and the file loads back.
+    ASSERT_EQ(run({"mat-uv", "--in", "box.zelk", "--index", "0", "--uv-scale", "1,1", "--out",
+                   "box.zelk"})
+                  .code,
+              0);
+    const test::Run baked = run({"uv-bake", "--in", "box.zelk", "--out", "baked.zelk"});
+    EXPECT_EQ(baked.code, 0) << baked.err;
+    EXPECT_EQ(run({"stats", "--in", "baked.zelk"}).code, 0);
+
+    const struct {
+        std::vector<std::string> flags;
+        const char* refusal;
+    } refused[] = {
+        {{"--uv-scale", "2e12,1"},
+         "mat-uv: --uv-scale width = 2e+12 m lies outside its range, above 0 and up to 1e12 m\n"},
+        {{"--uv-offset", "0,-3e12"},
+         "mat-uv: --uv-offset v = -3e+12 lies outside its range of -1e12 to 1e12\n"},
+        {{"--uv-rotation", "720"},
+         "mat-uv: --uv-rotation = 720 degrees lies outside its range of -360 to 360 degrees\n"},
+    };
+    const std::string before = test::slurp(dir_ / "box.zelk");
+    for (const auto& c : refused) {
+        std::vector<std::string> args = {"mat-uv", "--in", "box.zelk", "--index", "0"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.insert(args.end(), {"--out", "box.zelk"});
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 1) << test::joined(args);
+        EXPECT_EQ(r.err, c.refusal) << test::joined(args);
+        EXPECT_EQ(r.out, "") << test::joined(args);
+    }
+    EXPECT_EQ(test::slurp(dir_ / "box.zelk"), before);
+}
+
 // A vertex at 3.4e38 and a guide at 1e39 in a file: the load refuses them with their lines, so
 // the exports and the queries give nothing and write nothing.
 TEST_F(ModelBoundsCommands, AFileWithAValuePastTheBoundIsNotExportedOrListed) {
@@ -91,8 +183,8 @@ TEST_F(ModelBoundsCommands, AFileWithAValuePastTheBoundIsNotExportedOrListed) {
         << "ZELKOR 0.1\nMATERIALS 1\nm\tM\nMESH\nVERTICES 0\nFACES 0\nGUIDES 1\n"
            "1 0 0 0 1e39 0 0 1\nENDMESH\nENDZELKOR\n";
     const std::string vertex_fault =
-        "The file is damaged: entry 3 of its VERTICES block holds \"3.4e38\", which lies past the "
-        "model's bound of 1e12 m.";
+        "The file is damaged: line 8, entry 3 of its VERTICES block, holds \"3.4e38\", which "
+        "lies past the model's bound of 1e12 m.";
     const std::string guide_fault =
         "The file is damaged: line 8, entry 1 of its GUIDES block, holds a number the model "
         "cannot keep: the guide's end x = 3.4028235e+38 m lies past the model's bound of 1e12 m.";

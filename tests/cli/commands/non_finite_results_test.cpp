@@ -68,8 +68,8 @@ TEST_F(NonFiniteResults, HugeInputsAreRefusedAndTheOldFileStays) {
     EXPECT_EQ(thick.code, 1);
     EXPECT_EQ(thick.out, "");
     EXPECT_EQ(thick.err,
-              "Failed to load \"huge.zelk\": The file is damaged: entry 1 of its VERTICES block "
-              "holds \"-3e+38\", which lies past the model's bound of 1e12 m.\n");
+              "Failed to load \"huge.zelk\": The file is damaged: line 4, entry 1 of its VERTICES "
+              "block, holds \"-3e+38\", which lies past the model's bound of 1e12 m.\n");
     EXPECT_EQ(test::slurp(dir_ / "old.zelk"), old);
     // Without --out the roof is refused too: no figure line with NaN in it.
     const test::Run unsaved = run({"flat-roof", "--roof-overhang", "1e20"});

@@ -534,11 +534,14 @@ TEST(TriangulateAll, RecordsSavedTextAndUndoKeepTheirPinnedDigests) {
     // Past the bulk erase's threshold and many parallel chunks.
     cases.push_back({"large linked quad grid", soft_quad_grid(300, 240), 72000,
                      17886939039684227054ull, 4766746108262815464ull, 9819941304609915166ull});
+    // (Saved texts pinned again where the writer now leaves out the loose edges along which
+    // faces run both ways, which the load makes edges between two faces and drops, and names
+    // the open edges of a pair whose flags differ where the load keeps them open.)
     cases.push_back({"triangles, n-gons, holes and faces off every layer",
                      mixed_grid(60, 40, false), 1781, 9966289975616188553ull,
-                     9802216258372870319ull, 17922271421054868423ull});
+                     3883672797062803663ull, 17922271421054868423ull});
     cases.push_back({"rings that repeat an id", mixed_grid(30, 20, true), 444,
-                     13231573390711151875ull, 17959519627505449134ull, 15042314620653263163ull});
+                     13231573390711151875ull, 5057817668606170490ull, 15042314620653263163ull});
     cases.push_back({"quads on shared corners, unlinked", soft_quad_grid(30, 20, true), 600,
                      13098953893279031684ull, 4141182300827037876ull, 13643243929015995644ull});
     cases.push_back({"hexagon islands", hexagon_row(300), 300, 6006574813511869757ull,
@@ -546,7 +549,7 @@ TEST(TriangulateAll, RecordsSavedTextAndUndoKeepTheirPinnedDigests) {
     cases.push_back(
         {"box", box, 6, 9006881722846103789ull, 381941980621045278ull, 3615903713956550773ull});
     cases.push_back({"quads between triangles and holes", half, 423, 5727586287725492411ull,
-                     8699284409327335710ull, 18198799874582004966ull});
+                     5042977847587293396ull, 18198799874582004966ull});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const std::size_t threads : {1u, 8u}) {

@@ -340,8 +340,9 @@ TEST(MeshBlock, FaceLinesAndTheFanFallback) {
 // face index naming the same face, whatever the thread count. The lists mix the line
 // forms on which both paths' field rules agree, so that chunk borders fall on all of them.
 TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
-    const char* vertex_lines[] = {"1 0 0 0",   "1 1 0 0.5",   "1 1 1 0", "0 0 1 -0", "1 0.5 2 1e-05",
-                                  "1 -350 2 3", "1 0.1 3e+11", "1 2.5",   "7 3 4 5", "1 123456.7 -2 3\r"};
+    const char* vertex_lines[] = {"1 0 0 0",       "1 1 0 0.5",        "1 1 1 0",       "0 0 1 -0",
+                                  "1 0.5 2 1e-05", "1 -350 2 3",       "1 0.1 3e+11 0", "1 2.5 0 0",
+                                  "7 3 4 5",       "1 123456.7 -2 3\r"};
     const char* face_lines[] = {
         "3 0 0 1 2",           "3 7 2 1 0 1 2",       "4 0 0 1 0 1 2 3",   "5 1 0 1 0 1 2 2 3",
         "0 0 0 1",             "2 0 0 1",             "3 0 0 1 2",
@@ -388,18 +389,16 @@ TEST(MeshBlock, LongListsGiveTheLineByLineResult) {
         EXPECT_TRUE(mesh_text(chunked) == mesh_text(reference)) << threads;
     }
 
-    // Lines on which the memory path keeps its own rules (a missing field zeroes the
-    // rest) keep them in chunks too.
+    // A list of lines that do not hold a vertex is refused in chunks as line by line, at its
+    // first line.
     std::string rules = "MESH\nVERTICES 40000\n";
     for (int i = 0; i < 20000; ++i) rules += "\n1\n";
     rules += "FACES 0\nENDMESH\n";
     Mesh ruled;
-    ASSERT_TRUE(read_block_text(rules, ruled, false)) << read_failure_message();
-    ASSERT_EQ(ruled.vertices().size(), 40000u);
-    for (std::uint64_t i = 0; i < 40000; ++i) {
-        const Vertex& v = ruled.vertices()[i];
-        ASSERT_TRUE(v.x == 0 && v.y == 0 && v.z == 0 && v.alive == i % 2) << i;
-    }
+    EXPECT_FALSE(read_block_text(rules, ruled, false));
+    EXPECT_EQ(read_failure_message(),
+              "The file is damaged: line 3, entry 1 of its VERTICES block, holds 0 numbers where a "
+              "vertex line holds 4 (its alive flag, x, y and z).");
 
     // The same lists cut short: both paths refuse with the same message, also when the
     // text ends inside the last line (the stream path, which does not know the file's lines,
@@ -551,32 +550,43 @@ TEST(MeshBlock, LoadsOverReusedBlocksGiveTheRecordsOfAFreshLoad) {
     set_record_block_budget(budget);
 }
 
-// The memory path parses with the cursor (a missing field zeroes the rest of the
-// line), the stream path with formatted extraction (a missing field keeps its
-// starting value).
-TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
+// A vertex line holds its alive flag and three coordinates: one with fewer (a coordinate
+// lost) or more (a word too many) refuses the read on both paths, naming the line on the
+// memory path, where the whole lines read alike.
+TEST(MeshBlock, VertexLinesOfOtherThanFourNumbersAreRefused) {
     const struct {
         const char* line;
-        Vec3 memory_point;
-        int memory_alive;
-        Vec3 stream_point;
-        int stream_alive;
+        Vec3 point;
+        int alive;
+        std::uint64_t numbers;  // 0: the line reads
     } cases[] = {
-        {"", {0, 0, 0}, 0, {0, 0, 0}, 1},
-        {"1 2.5", {2.5f, 0, 0}, 1, {2.5f, 0, 0}, 1},
-        {"0 1 2 3", {1, 2, 3}, 0, {1, 2, 3}, 0},
-        {"1 1e-3 -2 3e+2\r", {1e-3f, -2, 300}, 1, {1e-3f, -2, 300}, 1},
+        {"", {}, 0, 0},
+        {"1 2.5", {}, 0, 2},
+        {"1 10 8 3", {10, 8, 3}, 1, 0},
+        {"1 10 8 3 7", {}, 0, 5},
+        {"1 10 8", {}, 0, 3},
+        {"0 1 2 3", {1, 2, 3}, 0, 0},
+        {"1 1e-3 -2 3e+2\r", {1e-3f, -2, 300}, 1, 0},
     };
     for (const auto& c : cases) {
         const std::string text =
             std::string("MESH\nVERTICES 1\n") + c.line + "\nFACES 0\nENDMESH\n";
-        Mesh mem, str;
-        ASSERT_TRUE(read_block_text(text, mem, false)) << c.line;
-        ASSERT_TRUE(read_block_text(text, str, true)) << c.line;
-        test::expect_same_point(mem.vertices()[0].position(), c.memory_point, c.line);
-        EXPECT_EQ(mem.vertices()[0].alive, c.memory_alive) << c.line;
-        test::expect_same_point(str.vertices()[0].position(), c.stream_point, c.line);
-        EXPECT_EQ(str.vertices()[0].alive, c.stream_alive) << c.line;
+        for (bool stream_path : {false, true}) {
+            Mesh m;
+            const bool read = read_block_text(text, m, stream_path);
+            const bool refused = c.numbers != 0 || std::string_view(c.line).empty();
+            EXPECT_EQ(read, !refused) << c.line << ": " << read_failure_message();
+            if (!refused) {
+                test::expect_same_point(m.vertices()[0].position(), c.point, c.line);
+                EXPECT_EQ(m.vertices()[0].alive, c.alive) << c.line;
+                continue;
+            }
+            EXPECT_EQ(read_failure_message(),
+                      std::string("The file is damaged: ") + (stream_path ? "" : "line 3, ") +
+                          "entry 1 of its VERTICES block, holds " + std::to_string(c.numbers) +
+                          " numbers where a vertex line holds 4 (its alive flag, x, y and z).")
+                << c.line;
+        }
     }
 }
 
@@ -585,26 +595,28 @@ TEST(MeshBlock, TheTwoParsePathsKeepTheirOwnFieldRules) {
 // chunked path of a long block) instead of reading as 0 and being saved so.
 TEST(MeshBlock, NumbersThatAreNotNumbersRefuseTheRead) {
     const std::string tail = ", which is not a finite decimal number.";
+    // "@" stands for where the memory path names the line: "line 4, " there.
     const struct {
         std::string text;
         std::string message;
     } cases[] = {
         {"MESH\nVERTICES 2\n1 0 0 0\n1 nan 0 0\nFACES 0\n",
-         "The file is damaged: entry 2 of its VERTICES block holds \"nan\"" + tail},
+         "The file is damaged: @entry 2 of its VERTICES block, holds \"nan\"" + tail},
         {"MESH\nVERTICES 1\n1 0 1e39 0\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"1e39\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"1e39\"" + tail},
         {"MESH\nVERTICES 1\n1 0x10 0 0\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"0x10\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"0x10\"" + tail},
         {"MESH\nVERTICES 1\n1 0 0 0x10\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"0x10\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"0x10\"" + tail},
         {"MESH\nVERTICES 1\n1 1,5 2 3\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"1,5\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"1,5\"" + tail},
         {"MESH\nVERTICES 1\n1 inf 2 3\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"inf\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"inf\"" + tail},
         {"MESH\nVERTICES 1\n1 +1.5 2 3\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"+1.5\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"+1.5\"" + tail},
         {"MESH\nVERTICES 1\n1.0 1 2 3\nFACES 0\n",
-         "The file is damaged: entry 1 of its VERTICES block holds \"1.0\"" + tail},
+         "The file is damaged: @entry 1 of its VERTICES block, holds \"1.0\", which is not a "
+         "whole number."},
         {"MESH\nVERTICES 0x4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\nFACES 0\n",
          "The file is damaged: its VERTICES line gives the count \"0x4\", which is not a whole "
          "number."},
@@ -619,7 +631,14 @@ TEST(MeshBlock, NumbersThatAreNotNumbersRefuseTheRead) {
         for (bool stream_path : {false, true}) {
             Mesh m;
             EXPECT_FALSE(read_block_text(c.text, m, stream_path)) << c.text;
-            EXPECT_EQ(read_failure_message(), c.message) << c.text;
+            std::string message = c.message;
+            if (const std::size_t at = message.find('@'); at != std::string::npos) {
+                // The entry's line: the header is line 2.
+                const std::size_t entry = static_cast<std::size_t>(message[at + 7] - '0');
+                message.replace(at, 1,
+                                stream_path ? "" : "line " + std::to_string(2 + entry) + ", ");
+            }
+            EXPECT_EQ(read_failure_message(), message) << c.text;
         }
     }
     // A block long enough to be read in parallel chunks names its first bad line.
@@ -631,7 +650,8 @@ TEST(MeshBlock, NumbersThatAreNotNumbersRefuseTheRead) {
     Mesh m;
     EXPECT_FALSE(read_block_text(text, m, false));
     EXPECT_EQ(read_failure_message(),
-              "The file is damaged: entry 23457 of its VERTICES block holds \"1e39\"" + tail);
+              "The file is damaged: line 23459, entry 23457 of its VERTICES block, holds \"1e39\"" +
+                  tail);
 }
 
 TEST(MeshBlock, RefusalsNameTheirBlock) {
@@ -781,8 +801,8 @@ TEST(MeshBlock, AnnotationLines) {
     const std::string text =
         "MESH\nVERTICES 0\nFACES 0\n"
         "GUIDES 2\n1 0 0 0 1 2 3 5\n0 9 9 9 9 9 9 0\n"
-        "CURVES 3\n1 0 2 0 0 0 1 1 1 bound\n0 1 1 5 5 5\n1 1 99 1 2 3 4 5 6 arc\n"
-        "NOTES 3\n1 1 0.5 0.25 1 2 3 4 5 6\tsee\tthis\r\nno tab here\n1 0 0 0 0 0 0 0 0\tshort\n"
+        "CURVES 3\n1 0 2 0 0 0 1 1 1 bound\n0 1 1 5 5 5\n1 1 2 1 2 3 4 5 6 arc\n"
+        "NOTES 2\n1 1 0.5 0.25 1 2 3 4 5 6\tsee\tthis\r\nno tab here\n"
         "DIMENSIONS 2\n0 0 0 3 4 0 5\tplain\n0 0 0 1 0 0 1 7 0.5 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0\t\n"
         "ENDMESH\n";
     Mesh m;
@@ -794,8 +814,8 @@ TEST(MeshBlock, AnnotationLines) {
     EXPECT_EQ(m.curves()[1].alive, 0);
     EXPECT_EQ(m.curves()[1].points.size(), 1u);
     EXPECT_EQ(m.count_alive_curves(), 2u);
-    EXPECT_EQ(m.curves()[2].points.size(), 2u) << "n past the line reads what is there";
-    EXPECT_EQ(m.curves()[2].arc, 0) << "the word is read only after all n points";
+    EXPECT_EQ(m.curves()[2].points.size(), 2u);
+    EXPECT_EQ(m.curves()[2].arc, 1);
     EXPECT_EQ(m.curves()[2].closed, 1);
     ASSERT_EQ(m.notes().size(), 1u);
     EXPECT_EQ(m.notes()[0].text, "see\tthis") << "text after the first tab, less one CR";
@@ -805,6 +825,46 @@ TEST(MeshBlock, AnnotationLines) {
     EXPECT_EQ(m.dimensions()[1].kind, 0) << "kind 7 reads as 0";
     EXPECT_EQ(m.dimensions()[1].end_mark, 0) << "style 4 reads as 0";
     EXPECT_EQ(m.dimensions()[1].offset, 0.5f);
+
+    // A curve whose count its points do not fill, or pass, and a note cut short are damaged
+    // lines: read on, their numbers would stand in the wrong fields.
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"CURVES 1\n1 1 99 1 2 3 4 5 6 arc\n",
+         "line 5, entry 1 of its CURVES block, holds 9 numbers where an entry of that block "
+         "holds 3 and 3 for each point it counts."},
+        {"CURVES 1\n1 0 4.0 1 2 3 4 5 6\n",
+         "line 5, entry 1 of its CURVES block, holds \"4.0\", which is not a whole number."},
+        {"CURVES 1\n1 0 1e12 1 2 3\n",
+         "line 5, entry 1 of its CURVES block, holds \"1e12\", which is not a whole number."},
+        {"CURVES 1\n1 0 -0 1 2 3\n",
+         "line 5, entry 1 of its CURVES block, holds 6 numbers where an entry of that block "
+         "holds 3 (3, and 3 for each of its 0 points)."},
+        {"CURVES 1\n1 0 2 1 2 3 4 5\n",
+         "line 5, entry 1 of its CURVES block, holds 8 numbers where an entry of that block "
+         "holds 9 (3, and 3 for each of its 2 points)."},
+        {"GUIDES 1\n1.5 0 0 0 3 4 5 0\n",
+         "line 5, entry 1 of its GUIDES block, holds \"1.5\", which is not a whole number."},
+        {"GUIDES 1\n1 0 0 0 3 4 5\n",
+         "line 5, entry 1 of its GUIDES block, holds 7 numbers where an entry of that block "
+         "holds 8."},
+        {"NOTES 1\n1 0 0 0 0 0 0 0 0\tshort\n",
+         "line 5, entry 1 of its NOTES block, holds 9 numbers where an entry of that block "
+         "holds 10."},
+        {"DIMENSIONS 1\n0 0 0 1 0 0 1 0 0.5\t\n",
+         "line 5, entry 1 of its DIMENSIONS block, holds 9 numbers where an entry of that block "
+         "holds 7, 24 or 27."},
+    };
+    for (const auto& c : cases) {
+        Mesh bad;
+        EXPECT_FALSE(read_block_text(
+            std::string("MESH\nVERTICES 0\nFACES 0\n") + c.lines + "ENDMESH\n", bad))
+            << c.lines;
+        EXPECT_EQ(read_failure_message(), std::string("The file is damaged: ") + c.message)
+            << c.lines;
+    }
 }
 
 // Curve ids are positions in the curve list, as face ids are positions in the face list: an
@@ -935,10 +995,11 @@ TEST(LineFields, EveryLineReadsAsFormattedExtractionReadsIt) {
     }
 }
 
-// A FACE_UV line is read as formatted extraction reads it, whatever its text: the reference
-// below reads the face, the count and up to that many pairs with the stream and stores them
-// with the mesh's own setter, and every corner record must match bit for bit.
-TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
+// A FACE_UV line holds its face, its count and a pair for each corner, whatever the forms of
+// its numbers: the reference below reads them word by word and stores them with the mesh's own
+// setter, and every corner record must match bit for bit; a line of any other count of numbers,
+// or one whose face or count is no whole number, is refused naming it.
+TEST(MeshBlock, FaceUvLinesReadAsTheirWordsSay) {
     const std::string model =
         "MESH\nVERTICES 4\n1 0 0 0\n1 1 0 0\n1 1 1 0\n1 0 1 0\n"
         "FACES 1\n4 0 0 1 0 1 2 3\n";
@@ -987,8 +1048,12 @@ TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
             const std::string line = head + tail;
             Mesh read;
             const bool ok = read_block_text(model + "FACE_UV 1\n" + line + "\nENDMESH\n", read);
-            // A word that is not a number the model keeps refuses the file, naming it.
-            if (const auto bad = first_bad_number(line, true)) {
+            // A word that is not a number the model keeps refuses the file, naming it; so does
+            // a face or a count that is not a whole number.
+            std::uint64_t numbers = 0;
+            auto bad = scan_record_numbers(line, {}, whole_bits(0, 1), numbers);
+            if (!bad) bad = first_bad_number(line, true);
+            if (bad) {
                 EXPECT_FALSE(ok) << line;
                 EXPECT_NE(read_failure_message().find("holds \"" + std::string(bad->word) + "\""),
                           std::string::npos)
@@ -996,35 +1061,39 @@ TEST(MeshBlock, FaceUvLinesReadAsFormattedExtractionReadsThem) {
                     << read_failure_message();
                 continue;
             }
-            {
-                std::istringstream s(line);
-                s.imbue(std::locale::classic());
-                std::uint32_t face = 0;
-                if (s >> face && face >= 1) {
-                    EXPECT_FALSE(ok) << line;
-                    EXPECT_NE(read_failure_message().find("but its FACES block holds 1 entry."),
-                              std::string::npos)
-                        << line << "\n"
-                        << read_failure_message();
-                    continue;
-                }
+            NumberWords words(line);
+            const std::int64_t face = words.whole();
+            const std::int64_t k = words.whole();
+            // A line of other than its face, its count and a pair for each corner it counts.
+            if (k < 0 || numbers != 2 + 2 * static_cast<std::uint64_t>(k)) {
+                EXPECT_FALSE(ok) << line;
+                EXPECT_NE(
+                    read_failure_message().find("holds " + std::to_string(numbers) +
+                                                " numbers where an entry of that block holds"),
+                    std::string::npos)
+                    << line << "\n"
+                    << read_failure_message();
+                continue;
+            }
+            if (face != 0) {
+                EXPECT_FALSE(ok) << line;
+                EXPECT_NE(read_failure_message().find("but its FACES block holds 1 entry."),
+                          std::string::npos)
+                    << line << "\n"
+                    << read_failure_message();
+                continue;
             }
             ASSERT_TRUE(ok) << line << "\n" << read_failure_message();
             Mesh expected;
             ASSERT_TRUE(read_block_text(model + "ENDMESH\n", expected));
-            std::istringstream s(line);
-            s.imbue(std::locale::classic());
-            std::uint32_t face = 0;
-            std::uint64_t k = 0;
-            if (s >> face >> k) {
-                std::vector<Uv> uvs;
+            std::vector<Uv> uvs;
+            for (std::int64_t i = 0; i < k; ++i) {
                 Uv uv;
-                for (std::uint64_t i = 0;
-                     i < std::min<std::uint64_t>(k, line.size()) && (s >> uv.u >> uv.v); ++i) {
-                    uvs.push_back(uv);
-                }
-                if (face == 0) expected.set_face_uvs(0, uvs);
+                uv.u = words.real();
+                uv.v = words.real();
+                uvs.push_back(uv);
             }
+            expected.set_face_uvs(0, uvs);
             ASSERT_EQ(read.corner_uvs().size(), expected.corner_uvs().size()) << line;
             EXPECT_EQ(read.valid_uv_count(), expected.valid_uv_count()) << line;
             for (std::uint64_t h = 0; h < read.corner_uvs().size(); ++h) {
@@ -1065,7 +1134,7 @@ TEST(MeshBlock, LongFaceUvListsReadInChunksAsLineByLine) {
     for (std::uint32_t f = 0; f < side * side; ++f) {
         std::string pairs = " 0.25 0 1 0 1 1.5 0 1";
         if (f % 101 == 0) pairs = " 0.25 0 1 " + std::string(odd[f / 101 % 8]) + " 1 1.5 0 1";
-        const std::string k = f % 211 == 0 ? " 3" : f % 307 == 0 ? " -4" : " 4";
+        const std::string k = " 4";
         uv_lines += std::to_string(f % 997 == 0 ? f + 1 : f) + k + pairs + "\n";
     }
     std::string refused = uv_lines;
@@ -1279,6 +1348,50 @@ TEST(MeshBlock, TwoEdgesOnOnePairKeepTheirOwnFlags) {
     EXPECT_EQ(flags_on_pair(stray_read), flags_on_pair(old_read));
 }
 
+// Three faces along one pair of vertices, two of them one way and the third the other: the
+// model pairs the second with the third, where a load's linking would pair the first with it.
+// The shared-pair lines name each edge by its faces (the open one by its face alone), so the
+// load makes the saved pairing again, every line finds its edge, and a second save writes the
+// same text.
+TEST(MeshBlock, EdgesOfAPairOfThreeFacesComeBackPairedAsSaved) {
+    Mesh m;
+    for (Vec3 p : {Vec3{0, 0, 0}, Vec3{0, 0, 1}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{-1, 0, 0}})
+        m.add_vertex(p);
+    m.add_triangle(0, 1, 2);  // runs 0 -> 1
+    m.add_triangle(0, 1, 3);  // runs 0 -> 1
+    m.add_triangle(1, 0, 4);  // runs 1 -> 0
+    const auto along = [&m](std::uint32_t f) {
+        for (std::uint32_t e : m.face_edges(f)) {
+            std::uint32_t a = 0, b = 0;
+            if (m.edge_endpoints(e, a, b) && std::minmax(a, b) == std::minmax(0u, 1u)) return e;
+        }
+        return kNoId;
+    };
+    ASSERT_NE(m.link_naked_edges({along(1), along(2)}), 0u);
+    const std::uint32_t paired = along(1);
+    ASSERT_EQ(paired, along(2));
+    m.set_edge_soft(paired, 1);
+    m.set_edge_seam(along(0), 1);
+    const std::string text = mesh_text(m);
+    EXPECT_NE(text.find("SHARED_PAIR_EDGES 2\n0 1 0 4294967295 0 1 1\n0 1 1 2 1 1 0\n"),
+              std::string::npos)
+        << text;
+    for (bool stream_path : {false, true}) {
+        Mesh back;
+        ASSERT_TRUE(read_block_text(text, back, stream_path)) << read_failure_message();
+        EXPECT_EQ(test::edge_signatures(back), test::edge_signatures(m)) << stream_path;
+        EXPECT_EQ(mesh_text(back), text);
+    }
+    // Without the lines the load pairs the faces its own way, and the flags of the pair go to
+    // every edge of it.
+    std::string older = text;
+    older.erase(text.find("SHARED_PAIR_EDGES"),
+                text.find("LAYER_VIS") - text.find("SHARED_PAIR_EDGES"));
+    Mesh linked_otherwise;
+    ASSERT_TRUE(read_block_text(older, linked_otherwise));
+    EXPECT_NE(test::edge_signatures(linked_otherwise), test::edge_signatures(m));
+}
+
 // A loose edge (one whose faces were erased) comes back with its own flags, and they do not
 // land on a face edge on the same two vertices: the pair lines of the face edges name only
 // face edges, and a load applies them to face edges only.
@@ -1360,11 +1473,22 @@ TEST(MeshBlock, LooseEdgeLinesThatNameNoEdgeAddNothing) {
     EXPECT_EQ(old.count_alive_edges(), 0u);
 
     Mesh m;
-    ASSERT_TRUE(read_block_text(
-        head + "LOOSE_EDGES 4\n0 1\n1 1 0 1 0\n2 0 1 0 1\n\nENDMESH\n", m))
+    ASSERT_TRUE(
+        read_block_text(head + "LOOSE_EDGES 3\n0 1 0 1 0\n1 1 0 1 0\n2 0 1 0 1\nENDMESH\n", m))
         << read_failure_message();
     EXPECT_EQ(test::edge_signatures(m),
               (std::vector<std::string>{"0-1 sides=0", "2-0 sides=0 soft hidden seam"}));
+    // A line without its flags, or an empty one, is a damaged line.
+    for (const char* line : {"0 1", ""}) {
+        Mesh short_line;
+        EXPECT_FALSE(read_block_text(head + "LOOSE_EDGES 1\n" + line + "\nENDMESH\n", short_line));
+        EXPECT_EQ(read_failure_message(),
+                  std::string("The file is damaged: line 8, entry 1 of its LOOSE_EDGES block, "
+                              "holds ") +
+                      (*line ? "2 numbers" : "0 numbers") +
+                      " where an entry of that block holds 5.")
+            << line;
+    }
 
     Mesh big;
     EXPECT_FALSE(read_block_text(head + "LOOSE_EDGES 1000\n0 1 0 1 0\n", big));
@@ -1392,15 +1516,18 @@ TEST(MeshBlock, LooseEdgesLeftAlongTwoFacesAreDroppedWithANote) {
         std::vector<std::string> notes;
     };
     const Case cases[] = {
-        {"two leftovers along the shared diagonal", "LOOSE_EDGES 2\n0 2 0 1 0\n2 0 0 1 0\n", 5,
-         {"2 edges saved as loose lie along an edge between two faces (left by an earlier "
-          "Triangulate All); they were dropped"}},
+        {"two leftovers along the shared diagonal",
+         "LOOSE_EDGES 2\n0 2 0 1 0\n2 0 0 1 0\n",
+         5,
+         {"2 edges saved as loose lie along an edge between two faces; they were dropped"}},
         {"one leftover beside kept lines",
-         "LOOSE_EDGES 3\n2 0 0 1 0\n1 2 1 1 0\n1 3 0 0 1\n", 7,
-         {"1 edge saved as loose lies along an edge between two faces (left by an earlier "
-          "Triangulate All); it was dropped"}},
+         "LOOSE_EDGES 3\n2 0 0 1 0\n1 2 1 1 0\n1 3 0 0 1\n",
+         7,
+         {"1 edge saved as loose lies along an edge between two faces; it was dropped"}},
         {"a line along the outer side and a truly loose line stay",
-         "LOOSE_EDGES 2\n0 1 0 1 0\n1 3 0 1 0\n", 7, {}},
+         "LOOSE_EDGES 2\n0 1 0 1 0\n1 3 0 1 0\n",
+         7,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

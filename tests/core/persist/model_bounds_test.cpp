@@ -66,8 +66,8 @@ TEST(ModelBounds, AGuidePastTheBoundIsRefusedOnLoadNamingItsLine) {
     EXPECT_EQ(q->mesh.guides()[0].a.x, 1e12f);
 }
 
-// Every other kind of record: one value out of bounds refuses the file, naming the block's
-// entry and the value.
+// Every other kind of record: one value that places geometry past the bound refuses the file,
+// naming the block's entry and the value.
 TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
     const struct {
         const char* lines;
@@ -76,29 +76,14 @@ TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
     } cases[] = {
         {"SCENES 1\nS\t1e39 0 0 0 0 0 45 0 0 1\n", "line 5, entry 1 of its SCENES block",
          "the scene \"S\"'s eye x = 3.4028235e+38 m"},
-        {"SCENES 1\nS\t0 0 0 1 0 0 1e39 0 0 1\n", "line 5, entry 1 of its SCENES block",
-         "the scene \"S\"'s field of view = 3.4028235e+38"},
-        {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 1e39 0 0 0 -1 0 0 0\n",
-         "line 7, entry 1 of its SCENEPROPS block", "the scene's ortho height = 3.4028235e+38 m"},
         {"SECTIONS 1\nCut\t0 0 2e12 0 0 1 1\n", "line 5, entry 1 of its SECTIONS block",
          "the section plane \"Cut\"'s point z = 2e+12 m"},
-        {"SECTIONS 1\nCut\t0 0 0 0 1e39 1 1\n", "line 5, entry 1 of its SECTIONS block",
-         "the section plane \"Cut\"'s normal y = 3.4028235e+38"},
-        {"LIGHTS 1\nL\tpoint 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1e39 1\n",
-         "line 5, entry 1 of its LIGHTS block", "the light \"L\"'s intensity = 3.4028235e+38"},
         {"LIGHTS 1\nL\tspot 5e12 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1\n",
          "line 5, entry 1 of its LIGHTS block", "the light \"L\"'s position x = 5e+12 m"},
-        {"LABELS 1\n0 0 0 1e39 -1\thello\n", "line 5, entry 1 of its LABELS block",
-         "the label's height = 3.4028235e+38 m"},
-        {"MATERIALS 1\nb\tBrick\t0.5 0.5 0.5 1e39 0.5 0\n",
-         "line 5, entry 1 of its MATERIALS block",
-         "the material \"Brick\"'s opacity = 3.4028235e+38"},
-        {"MATERIALUV 1\n0 1e39 1 0 0 0 0\n", "line 5, entry 1 of its MATERIALUV block",
-         "the material's tile width = 3.4028235e+38 m"},
+        {"LABELS 1\n0 -4e12 0 1 -1\thello\n", "line 5, entry 1 of its LABELS block",
+         "the label's position y = -4e+12 m"},
         {"VIEW 0 0 1e39 0 0 0 0 0 1 45 0 20\n", "line 4, its VIEW line",
          "the saved view's eye z = 3.4028235e+38 m"},
-        {"UNITS_OPTIONS -1 0 1e39 1 1 15\n", "line 4, its UNITS_OPTIONS line",
-         "the length snap = 3.4028235e+38 m"},
         {"INSTANCES 1\nd\tDoor\t1e15 0 0\n", "line 5, entry 1 of its INSTANCES block",
          "the instance \"Door\"'s translation x = 1e+15 m"},
         {"INSTANCES 1\nd\tDoor\t1 0 0 0 0 1 0 0 0 0 1e13 0 0 0 0 1\n",
@@ -122,7 +107,7 @@ TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
             << p->message;
         EXPECT_NE(p->message.find(kPastTheBound), std::string::npos) << p->message;
     }
-    // The annotations of a mesh block, and its vertices.
+    // The annotations of a mesh block.
     const struct {
         const char* block;
         const char* message;
@@ -133,11 +118,13 @@ TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
         {"NOTES 1\n1 0 0 0 0 0 1e39 0 0 0\tnote\n",
          "line 9, entry 1 of its NOTES block, holds a number the model cannot keep: the note's "
          "anchor z = 3.4028235e+38 m"},
-        {"DIMENSIONS 1\n0 0 0 1 0 0 1e39\t\n",
+        {"DIMENSIONS 1\n0 0 0 1 0 2e12 1\t\n",
          "line 9, entry 1 of its DIMENSIONS block, holds a number the model cannot keep: the "
-         "dimension's value = 3.4028235e+38 m"},
+         "dimension's end z = 2e+12 m"},
+        {"MESH\nVERTICES 0\nFACES 0\nENDMESH\n", ""},
     };
     for (const auto& c : mesh_cases) {
+        if (*c.message == '\0') continue;
         auto p = parse_model(bounded_file_with(bounded_mesh_with(c.block)));
         EXPECT_FALSE(p->ok) << c.block;
         EXPECT_EQ(p->message.rfind(std::string("The file is damaged: ") + c.message, 0), 0u)
@@ -145,12 +132,60 @@ TEST(ModelBounds, EveryKindOfRecordIsRefusedOnLoadPastTheBound) {
     }
 }
 
+// A value of a field with a range of its own past that range (a roughness or a light's
+// intensity of 1e39 that an earlier build let a command set) is read as the nearest value of
+// the range, and a note names the line, the field and the value: the model opens.
+TEST(ModelBounds, ValuesPastTheirOwnRangeAreBroughtInWithANote) {
+    const struct {
+        const char* lines;
+        const char* note;
+    } cases[] = {
+        {"SCENES 1\nS\t0 0 0 1 0 0 1e39 0 0 1\n",
+         "line 5, entry 1 of its SCENES block: the scene \"S\"'s field of view = 3.4028235e+38 "
+         "degrees lies outside its range, above 0 and below 180 degrees; it was read as 45"},
+        {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 1e39 0 0 0 -1 0 0 0\n",
+         "line 7, entry 1 of its SCENEPROPS block: the scene \"S\"'s ortho height = "
+         "3.4028235e+38 m lies outside its range, above 0 and up to 1e12 m; it was read as 1e+12"},
+        {"SECTIONS 1\nCut\t0 0 0 0 1e39 1 1\n",
+         "line 5, entry 1 of its SECTIONS block: the section plane \"Cut\"'s normal y = "
+         "3.4028235e+38 lies outside its range of -1e12 to 1e12; it was read as 1e+12"},
+        {"LIGHTS 1\nL\tpoint 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1e39 1\n",
+         "line 5, entry 1 of its LIGHTS block: the light \"L\"'s intensity = 3.4028235e+38 lies "
+         "outside its range of 0 to 1e+06; it was read as 1e+06"},
+        {"LABELS 1\n0 0 0 1e39 -1\thello\n",
+         "line 5, entry 1 of its LABELS block: the label's height = 3.4028235e+38 m lies outside "
+         "its range, above 0 and up to 1e12 m; it was read as 1e+12"},
+        {"MATERIALS 1\nb\tBrick\t0.5 0.5 0.5 1e39 0.5 0\n",
+         "line 5, entry 1 of its MATERIALS block: the material \"Brick\"'s opacity = "
+         "3.4028235e+38 lies outside its range of 0 to 1; it was read as 1"},
+        {"MATERIALUV 1\n0 1e39 1 0 0 0 0\n",
+         "line 5, entry 1 of its MATERIALUV block: the material \"M\"'s tile width = "
+         "3.4028235e+38 m lies outside its range, above 0 and up to 1e12 m; it was read as "
+         "1e+12"},
+        {"UNITS_OPTIONS -1 0 1e39 1 1 15\n",
+         "line 4, its UNITS_OPTIONS line: the length snap = 3.4028235e+38 m lies outside its "
+         "range, above 0 and up to 1e12 m; it was read as 1e+12"},
+        {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nDIMENSIONS 1\n0 0 0 1 0 0 1e39\t\nENDMESH\n",
+         "line 9, entry 1 of its DIMENSIONS block: the dimension's value = 3.4028235e+38 lies "
+         "outside its range of -1e12 to 1e12; it was read as 1e+12"},
+    };
+    for (const auto& c : cases) {
+        auto p = parse_model(bounded_file_with(c.lines));
+        ASSERT_TRUE(p->ok) << c.lines << "\n" << p->message;
+        EXPECT_EQ(p->notes, std::vector<std::string>{c.note}) << c.lines;
+        // Saved again, the model holds what it was read as, and reads back without a note.
+        auto again = parse_model(test::model_text(p->document, p->materials, p->mesh));
+        ASSERT_TRUE(again->ok) << again->message;
+        EXPECT_TRUE(again->notes.empty()) << c.lines << again->notes.front();
+    }
+}
+
 // A vertex at 3.4e38 is a finite float, and still refused: the sizes of a model that holds it
 // are infinite. Both the line-by-line and the chunked reads of the vertex lines say so.
 TEST(ModelBounds, AVertexPastTheBoundIsRefusedOnLoad) {
     const std::string expected =
-        "The file is damaged: entry 2 of its VERTICES block holds \"3.4e38\", which lies past the "
-        "model's bound of 1e12 m.";
+        "The file is damaged: line 7, entry 2 of its VERTICES block, holds \"3.4e38\", which lies "
+        "past the model's bound of 1e12 m.";
     auto p = parse_model(
         bounded_file_with("MESH\nVERTICES 2\n1 0 0 0\n1 0 3.4e38 0\nFACES 0\nENDMESH\n"));
     EXPECT_FALSE(p->ok);
@@ -163,9 +198,10 @@ TEST(ModelBounds, AVertexPastTheBoundIsRefusedOnLoad) {
     many += "FACES 0\nENDMESH\n";
     auto q = parse_model(bounded_file_with(many));
     EXPECT_FALSE(q->ok);
-    EXPECT_EQ(q->message,
-              "The file is damaged: entry 70002 of its VERTICES block holds \"-2e12\", which lies "
-              "past the model's bound of 1e12 m.");
+    EXPECT_EQ(
+        q->message,
+        "The file is damaged: line 70007, entry 70002 of its VERTICES block, holds \"-2e12\", "
+        "which lies past the model's bound of 1e12 m.");
     // A dead vertex or curve keeps only its place (an undone edit leaves them so): far away it
     // is written and read back, and never measured.
     Mesh dead;
@@ -308,12 +344,12 @@ TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
              mat.roughness = 1e30f;
              m.add(mat);
          },
-         "the material \"glass\"'s roughness = 1e+30 lies past the model's bound of 1e12"},
+         "the material \"glass\"'s roughness = 1e+30 lies outside its range of 0 to 1"},
         {"dimension",
          [](Document&, MaterialLibrary&, Mesh& m) {
              m.dimensions().add({0, 0, 0}, {1, 0, 0}, "")->offset = -5e12f;
          },
-         "the dimension's offset = -5e+12 m lies past the model's bound of 1e12 m"},
+         "the dimension's offset = -5e+12 m lies outside its range of -1e12 to 1e12 m"},
         {"scene",
          [](Document& d, MaterialLibrary&, Mesh&) {
              Scene s;
@@ -342,6 +378,8 @@ TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
             std::string(c.fault).ends_with("is not a finite number")
                 ? "the model holds 1 number that is not finite (NaN or infinite), which no reader "
                   "takes back; nothing was written"
+            : std::string(c.fault).find("outside its range") != std::string::npos
+                ? std::string(c.fault) + "; nothing was written"
                 : std::string(c.fault) + ", which no reader takes back; nothing was written";
         std::string error;
         EXPECT_FALSE(save_native_model(path, doc, lib, &m, &error)) << c.name;
@@ -362,46 +400,50 @@ TEST(ModelBounds, TheSaveRefusesAModelPastTheBound) {
     }
 }
 
-// A value that is not a finite decimal number, or one past the bound, in any record of any
-// block refuses the file naming the line, the entry and the value as written: nothing is read
-// as 0, put back to a default or dropped.
+// A value that is not a finite decimal number in any record of any block, one that places
+// geometry past the bound, or one that is no whole number where a whole number belongs, refuses
+// the file naming the line, the entry and the value as written: nothing is read as 0, put back
+// to a default or dropped. One of a field with a range of its own past that range is brought
+// into it with a note.
 TEST(ModelBounds, EveryNumberOfEveryBlockIsCheckedOnLoad) {
     const struct {
         const char* lines;  // "%" stands for the value tried
         const char* where;
+        char field;  // 'g' places geometry, 'r' has a range of its own, 'w' holds a whole number
     } cases[] = {
-        {"SCENES 1\nS\t% 0 0 0 0 0 45 0 0 1\n", "line 5, entry 1 of its SCENES block"},
+        {"SCENES 1\nS\t% 0 0 0 0 0 45 0 0 1\n", "line 5, entry 1 of its SCENES block", 'g'},
         {"SCENES 1\nS\t1 2 3 4 5 6 40 0 0 1\tG % 2\tphoto.jpg\n",
-         "line 5, entry 1 of its SCENES block"},
+         "line 5, entry 1 of its SCENES block", 'r'},
         {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 % 0 0 0 -1 0 0 0\n",
-         "line 7, entry 1 of its SCENEPROPS block"},
-        {"SECTIONS 1\nCut\t0 0 % 0 0 1 1\n", "line 5, entry 1 of its SECTIONS block"},
+         "line 7, entry 1 of its SCENEPROPS block", 'r'},
+        {"SECTIONS 1\nCut\t0 0 % 0 0 1 1\n", "line 5, entry 1 of its SECTIONS block", 'g'},
         {"LIGHTS 1\nL\tpoint % 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1\n",
-         "line 5, entry 1 of its LIGHTS block"},
+         "line 5, entry 1 of its LIGHTS block", 'g'},
         {"LIGHTS 1\nL\tspot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1 20 %\n",
-         "line 5, entry 1 of its LIGHTS block"},
-        {"LABELS 1\n% 0 0 0.3 -1\thello\n", "line 5, entry 1 of its LABELS block"},
-        {"LABELS 1\n0 0 0 0.3 %\thello\n", "line 5, entry 1 of its LABELS block"},
-        {"MATERIALS 1\nb\tBrick\t0.5 % 0.5 1 0.5 0\n", "line 5, entry 1 of its MATERIALS block"},
-        {"MATERIALUV 1\n0 1 % 0 0 0 0\n", "line 5, entry 1 of its MATERIALUV block"},
-        {"TAGS 1\nT\t%\n", "line 5, entry 1 of its TAGS block"},
-        {"VIEW 10 -14 8 0 0 2.5 0 0 1 % 0 20\n", "line 4, its VIEW line"},
-        {"UNITS_OPTIONS -1 0 % 1 1 15\n", "line 4, its UNITS_OPTIONS line"},
-        {"SHADOW_INFO 1 % 312\n", "line 4, its SHADOW_INFO line"},
-        {"INSTANCES 1\nd\tDoor\t% 0 0\n", "line 5, entry 1 of its INSTANCES block"},
+         "line 5, entry 1 of its LIGHTS block", 'r'},
+        {"LABELS 1\n% 0 0 0.3 -1\thello\n", "line 5, entry 1 of its LABELS block", 'g'},
+        {"LABELS 1\n0 0 0 0.3 %\thello\n", "line 5, entry 1 of its LABELS block", 'w'},
+        {"MATERIALS 1\nb\tBrick\t0.5 % 0.5 1 0.5 0\n", "line 5, entry 1 of its MATERIALS block",
+         'r'},
+        {"MATERIALUV 1\n0 1 % 0 0 0 0\n", "line 5, entry 1 of its MATERIALUV block", 'r'},
+        {"TAGS 1\nT\t%\n", "line 5, entry 1 of its TAGS block", 'w'},
+        {"VIEW 10 -14 8 0 0 2.5 0 0 1 % 0 20\n", "line 4, its VIEW line", 'r'},
+        {"UNITS_OPTIONS -1 0 % 1 1 15\n", "line 4, its UNITS_OPTIONS line", 'r'},
+        {"SHADOW_INFO 1 % 312\n", "line 4, its SHADOW_INFO line", 'w'},
+        {"INSTANCES 1\nd\tDoor\t% 0 0\n", "line 5, entry 1 of its INSTANCES block", 'g'},
         {"INSTANCES 1\nd\tDoor\t1 0 0 0 0 1 0 0 0 0 1 0 % 0 0 1\n",
-         "line 5, entry 1 of its INSTANCES block"},
-        {"GROUPS 1\nGROUP\tOuter\t0 % 0\nENDGROUP\n", "line 5, its GROUP line"},
+         "line 5, entry 1 of its INSTANCES block", 'g'},
+        {"GROUPS 1\nGROUP\tOuter\t0 % 0\nENDGROUP\n", "line 5, its GROUP line", 'g'},
         {"GROUPS 1\nGROUP\tOuter\t0 0 0\nINSTANCE\td\tDoor\t% 0 0\nENDGROUP\n",
-         "line 6, its INSTANCE line"},
+         "line 6, its INSTANCE line", 'g'},
         {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nGUIDES 1\n1 0 0 % 1 0 0 0\nENDMESH\n",
-         "line 9, entry 1 of its GUIDES block"},
+         "line 9, entry 1 of its GUIDES block", 'g'},
         {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nCURVES 1\n1 0 2 0 0 0 1 % 1\nENDMESH\n",
-         "line 9, entry 1 of its CURVES block"},
+         "line 9, entry 1 of its CURVES block", 'g'},
         {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nNOTES 1\n1 0 0 0 0 0 % 0 0 0\tnote\nENDMESH\n",
-         "line 9, entry 1 of its NOTES block"},
+         "line 9, entry 1 of its NOTES block", 'g'},
         {"MESH\nVERTICES 1\n1 0 0 0\nFACES 0\nDIMENSIONS 1\n0 % 0 10 0 0 10\t\nENDMESH\n",
-         "line 9, entry 1 of its DIMENSIONS block"},
+         "line 9, entry 1 of its DIMENSIONS block", 'g'},
     };
     for (const char* value : {"nan", "inf", "-inf", "1e13", "12x"}) {
         const bool past = std::string_view(value) == "1e13";
@@ -409,7 +451,19 @@ TEST(ModelBounds, EveryNumberOfEveryBlockIsCheckedOnLoad) {
             std::string lines = c.lines;
             lines.replace(lines.find('%'), 1, value);
             auto p = parse_model(bounded_file_with(lines));
+            if (past && c.field == 'r') {
+                ASSERT_TRUE(p->ok) << lines << "\n" << p->message;
+                ASSERT_EQ(p->notes.size(), 1u) << lines;
+                EXPECT_EQ(p->notes[0].rfind(std::string(c.where) + ": ", 0), 0u) << p->notes[0];
+                EXPECT_NE(p->notes[0].find(" = 1e+13"), std::string::npos) << p->notes[0];
+                continue;
+            }
             EXPECT_FALSE(p->ok) << lines;
+            if (past && c.field == 'w') {
+                EXPECT_EQ(p->message, std::string("The file is damaged: ") + c.where +
+                                          ", holds \"1e13\", which is not a whole number.");
+                continue;
+            }
             EXPECT_EQ(p->message.rfind(std::string("The file is damaged: ") + c.where + ", holds ",
                                        0),
                       0u)
@@ -568,4 +622,127 @@ TEST(ModelBounds, EveryValueOfARecordIsNamedPastTheBound) {
                                         &s.normal.x, &s.normal.y, &s.normal.z};
          },
          [](const SectionPlane& s) { return section_fault(s); });
+}
+
+// Every field of the table, written by a save at each end of its range (the nearest float
+// inside an open end), loads back bit for bit and without a note: no save writes what a load
+// refuses or reads as another value.
+TEST(ModelBounds, EachFieldWrittenAtItsLimitsLoadsBack) {
+    struct Model {
+        Document document;
+        MaterialLibrary materials;
+        Mesh mesh;
+    };
+    using Slot = float& (*)(Model&);
+    const struct {
+        ModelField field;
+        Slot slot;
+    } cases[] = {
+        {ModelField::position, [](Model& m) -> float& { return m.mesh.vertices().write(0).x; }},
+        {ModelField::position, [](Model& m) -> float& { return m.mesh.guides()[0].b.z; }},
+        {ModelField::position, [](Model& m) -> float& { return m.document.labels[0].position.y; }},
+        {ModelField::placement,
+         [](Model& m) -> float& { return m.document.root()->children[0]->transform.m[13]; }},
+        {ModelField::placement,
+         [](Model& m) -> float& { return m.document.root()->children[0]->transform.m[5]; }},
+        {ModelField::texture_coordinate,
+         [](Model& m) -> float& { return m.mesh.corner_uvs().write(1).u; }},
+        {ModelField::direction, [](Model& m) -> float& { return m.document.sections[0].normal.x; }},
+        {ModelField::length_snap, [](Model& m) -> float& { return m.document.length_snap; }},
+        {ModelField::angle_snap, [](Model& m) -> float& { return m.document.angle_snap; }},
+        {ModelField::field_of_view, [](Model& m) -> float& { return m.document.scenes[0].fov; }},
+        {ModelField::ortho_height,
+         [](Model& m) -> float& { return m.document.scenes[0].props.ortho_height; }},
+        {ModelField::fog, [](Model& m) -> float& { return m.document.scenes[0].props.fog; }},
+        {ModelField::photo_match_value,
+         [](Model& m) -> float& { return m.document.scenes[0].photo_match[0]; }},
+        {ModelField::material_colour,
+         [](Model& m) -> float& { return m.materials.get(0)->albedo[1]; }},
+        {ModelField::material_opacity,
+         [](Model& m) -> float& { return m.materials.get(0)->opacity; }},
+        {ModelField::material_roughness,
+         [](Model& m) -> float& { return m.materials.get(0)->roughness; }},
+        {ModelField::material_metalness,
+         [](Model& m) -> float& { return m.materials.get(0)->metallic; }},
+        {ModelField::tile_size, [](Model& m) -> float& { return m.materials.get(0)->uv_scale[0]; }},
+        {ModelField::texture_offset,
+         [](Model& m) -> float& { return m.materials.get(0)->uv_offset[1]; }},
+        {ModelField::texture_rotation,
+         [](Model& m) -> float& { return m.materials.get(0)->uv_rotation; }},
+        {ModelField::light_size, [](Model& m) -> float& { return m.document.lights[0].size[1]; }},
+        {ModelField::light_colour,
+         [](Model& m) -> float& { return m.document.lights[0].colour[2]; }},
+        {ModelField::light_intensity,
+         [](Model& m) -> float& { return m.document.lights[0].intensity; }},
+        {ModelField::light_cone_angle,
+         [](Model& m) -> float& { return m.document.lights[0].cone_outer; }},
+        {ModelField::label_height, [](Model& m) -> float& { return m.document.labels[0].height; }},
+        {ModelField::note_screen_position,
+         [](Model& m) -> float& { return m.mesh.notes()[0].screen_y; }},
+        {ModelField::dimension_value,
+         [](Model& m) -> float& { return m.mesh.dimensions().items[0].value; }},
+        {ModelField::dimension_length,
+         [](Model& m) -> float& { return m.mesh.dimensions().items[0].offset; }},
+        {ModelField::dimension_parameter,
+         [](Model& m) -> float& { return m.mesh.dimensions().items[0].anchor_b.t; }},
+    };
+    const auto make = [] {
+        auto m = std::make_unique<Model>();
+        for (Vec3 p : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}}) m->mesh.add_vertex(p);
+        const std::uint32_t f = *m->mesh.add_triangle(0, 1, 2);
+        m->mesh.set_face_uvs(f, {{0, 0}, {1, 0}, {0, 1}});
+        m->mesh.guides().push_back({{0, 0, 0}, {0, 0, 1}, 0});
+        TextNote note;
+        note.text = "n";
+        note.alive = 1;
+        note.screen_text = 1;
+        m->mesh.notes().push_back(note);
+        m->mesh.dimensions().add({0, 0, 0}, {1, 0, 0}, "")->kind = 1;
+        Material mat;
+        mat.id = "m";
+        mat.name = "M";
+        m->materials.add(mat);
+        Scene s;
+        s.name = "S";
+        s.photo = "photo.jpg";  // the values are written with the photo
+        s.photo_match = {0.5f};
+        s.props.saved = true;
+        m->document.scenes.push_back(s);
+        SectionPlane cut;
+        cut.name = "Cut";
+        m->document.sections.push_back(cut);
+        Light l;
+        l.name = "L";
+        l.kind = kLightSpot;
+        m->document.lights.push_back(l);
+        m->document.add_label(TextLabel{"T", {0, 0, 0}, 0.3f, -1});
+        m->document.create_group(m->document.root(), "G");
+        m->document.length_snap_on = true;
+        return m;
+    };
+    for (const auto& c : cases) {
+        const FieldRange& r = field_range(c.field);
+        const float lo = r.places_geometry ? -kModelBoundWithRounding
+                         : r.lo_open       ? std::nextafter(r.lo, r.hi)
+                                           : r.lo;
+        const float hi = r.places_geometry ? kModelBoundWithRounding
+                         : r.hi_open       ? std::nextafter(r.hi, r.lo)
+                                           : r.hi;
+        for (const float limit : {lo, hi}) {
+            const std::string what = std::string(r.name) + " at " + std::to_string(limit);
+            auto m = make();
+            c.slot(*m) = limit;
+            ASSERT_EQ(model_bound_fault(m->document, m->materials, &m->mesh), "") << what;
+            auto back = parse_model(test::model_text(m->document, m->materials, m->mesh));
+            ASSERT_TRUE(back->ok) << what << ": " << back->message;
+            Model read{std::move(back->document), std::move(back->materials),
+                       std::move(back->mesh)};
+            EXPECT_EQ(test::bits(c.slot(read)), test::bits(limit)) << what;
+            for (const std::string& note : back->notes) {
+                // Only the rounding note of a coordinate just past 1e12 stands.
+                EXPECT_NE(note.find("just past the model's bound"), std::string::npos)
+                    << what << ": " << note;
+            }
+        }
+    }
 }

@@ -416,8 +416,6 @@ TEST(NativeFormat, SettingLines) {
              EXPECT_FALSE(d.angle_snap_on);
              EXPECT_EQ(d.angle_snap, 15.0f);
          }},
-        {"UNITS_OPTIONS 3 1 0.5 2 0\n",
-         [](const Document& d) { EXPECT_EQ(d.length_precision, -1) << "five values: no change"; }},
         {"SHADOW_INFO 1 2000 0\n",
          [](const Document& d) {
              EXPECT_TRUE(d.shadows_on);
@@ -445,16 +443,19 @@ TEST(NativeFormat, SettingLines) {
 TEST(NativeFormat, CollectionEntries) {
     auto p = parse(
         "ZELKOR 0.1\n"
-        "MATERIALS 4\nid\tOnly name\n\nx\ty\t0.5 0.5\tpath with\ttab\ntabbed\tT\t1 1 1 1 1 1\n"
+        "MATERIALS 4\nid\tOnly name\n\nx\ty\t0.5 0.5 0.8 1 0.6 0\tpath with\ttab\ntabbed\tT\t1 1 1 "
+        "1 1 1\n"
         "MATERIALUV 3\n7 1 1 0 0 0 1\n1 2 2 0 0 0 5\n2 4 4 0 0 0 1\n"
         "SCENEPROPS 1\n0 0 10 0 0 0 -1 0 0 0\n"
         "SCENES 4\nNoUp\t1 2 3 4 5 6 40\nPhoto\t1 2 3 4 5 6 40 0 1 0\tG \tp.png\n"
-        "Vals\t1 2 3 4 5 6 40 0 1 0\tG 1 2 3\tq.png\r\nBare\n"
-        "SCENEPROPS 3\n9 0 10 0 0 0 -1 0 0 0\n1 1 5 3 0 1 2 1 5 6\t\tA\t\tB\n0 1 5\n"
-        "SECTIONS 1\nHalf\t1 2\n"
-        "LIGHTS 4\nA\tarea 1 2 3\nB\tSpot 0 0 0\nC\tspot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 0 5\n"
+        "Vals\t1 2 3 4 5 6 40 0 1 0\tG 1 2 3\tq.png\r\nBare\t8 -12 6 0 0 2 45 0 0 1\n"
+        "SCENEPROPS 2\n9 0 10 0 0 0 -1 0 0 0\n1 1 5 3 0 1 2 1 5 6\t\tA\t\tB\n"
+        "SECTIONS 1\nHalf\t1 2 1.5 0 1 0 0\n"
+        "LIGHTS 4\nA\tarea 1 2 3 0 0 -1 0 1 0 1 1 1 1 1 1 1\nB\tSpot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 "
+        "1 1\n"
+        "C\tspot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 0\n"
         "D\tomni 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 1 5 6\n"
-        "LABELS 4\n1 2 3 0.4 2\tok\n1 2 3 0.4 2\n1 2 3 0.4 2\t\n1 2 3\tshort\n"
+        "LABELS 3\n1 2 3 0.4 2\tok\n1 2 3 0.4 2\n1 2 3 0.4 2\t\n"
         "TAGS 0\n"
         "ENDZELKOR\n");
     ASSERT_TRUE(p->ok) << p->message;
@@ -472,7 +473,7 @@ TEST(NativeFormat, CollectionEntries) {
     EXPECT_EQ(m[2].pattern, 1);
 
     const Document& d = p->document;
-    ASSERT_EQ(d.scenes.size(), 4u) << "SCENEPROPS before SCENES is ignored";
+    ASSERT_EQ(d.scenes.size(), 4u) << "SCENEPROPS before SCENES is left out";
     EXPECT_EQ(d.scenes[0].up, Vec3(0, 0, 1));
     EXPECT_EQ(d.scenes[0].fov, 40.0f);
     EXPECT_EQ(d.scenes[0].photo, "");
@@ -480,21 +481,20 @@ TEST(NativeFormat, CollectionEntries) {
     EXPECT_TRUE(d.scenes[1].photo_match.empty());
     EXPECT_EQ(d.scenes[2].photo_match, (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(d.scenes[2].photo, "q.png");
-    EXPECT_EQ(d.scenes[3].eye, Vec3(8, -12, 6)) << "defaults stand";
     EXPECT_TRUE(d.scenes[1].props.saved);
     EXPECT_EQ(d.scenes[1].props.hidden_tags, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(d.scenes[1].props.active_section, 2);
-    EXPECT_FALSE(d.scenes[0].props.saved) << "an entry with too few numbers is ignored";
+    EXPECT_FALSE(d.scenes[0].props.saved);
 
     ASSERT_EQ(d.sections.size(), 1u);
     EXPECT_EQ(d.sections[0].point, Vec3(1, 2, 1.5f));
     EXPECT_EQ(d.sections[0].normal, Vec3(0, 1, 0));
 
-    ASSERT_EQ(d.lights.size(), 3u) << "a capitalised kind drops the entry";
+    ASSERT_EQ(d.lights.size(), 3u) << "a capitalised kind leaves the entry out";
     EXPECT_EQ(d.lights[0].kind, kLightRect);
     EXPECT_EQ(d.lights[0].position, Vec3(1, 2, 3));
     EXPECT_EQ(d.lights[0].direction, Vec3(0, 0, -1));
-    EXPECT_EQ(d.lights[1].cone_inner, 20.0f) << "one cone angle alone is not taken";
+    EXPECT_EQ(d.lights[1].cone_inner, 20.0f) << "a light written without its cone angles";
     EXPECT_FALSE(d.lights[1].enabled);
     EXPECT_EQ(d.lights[2].kind, kLightPoint);
     EXPECT_EQ(d.lights[2].cone_outer, 6.0f);
@@ -503,9 +503,85 @@ TEST(NativeFormat, CollectionEntries) {
     EXPECT_EQ(d.labels[0].text, "ok");
     EXPECT_TRUE(d.tags.empty()) << "TAGS 0 leaves no tags at all";
 
+    // Each entry left out is named in a note of its line.
+    EXPECT_EQ(p->notes,
+              (std::vector<std::string>{
+                  "line 8, entry 1 of its MATERIALUV block: it names material 7, but the file "
+                  "holds 4 materials before it; the line was left out",
+                  "line 9, entry 2 of its MATERIALUV block: the pattern 5 is none of 0 (none), 1 "
+                  "(checker) and 2 (brick); it was read as 0",
+                  "line 12, entry 1 of its SCENEPROPS block: it names scene 0, but the file holds "
+                  "0 scenes before it; the line was left out",
+                  "line 19, entry 1 of its SCENEPROPS block: it names scene 9, but the file holds "
+                  "4 scenes before it; the line was left out",
+                  "line 25, entry 2 of its LIGHTS block: the light \"B\" is of the kind \"Spot\", "
+                  "which is none of sun, rect, point and spot; it was left out",
+                  "line 30, entry 2 of its LABELS block: the label has no text, and a label "
+                  "without one is not kept; it was left out",
+                  "line 31, entry 3 of its LABELS block: the label has no text, and a label "
+                  "without one is not kept; it was left out",
+              }));
+
     // Lights of kind "area" are written back as "rect".
     const std::string again = test::model_text(d, p->materials, p->mesh);
     EXPECT_NE(again.find("A\trect 1 2 3"), std::string::npos) << again;
+}
+
+// An entry that holds fewer or more numbers than its kind is written with (other than the
+// shorter forms earlier writers wrote), or a number that is not whole where a whole number
+// belongs, refuses the file naming its line: nothing is read as a default or shifted.
+TEST(NativeFormat, EntriesOfNoneOfTheirFormsAreRefused) {
+    const struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"MATERIALS 1\nx\ty\t0.5 0.5\n",
+         "The file is damaged: line 5, entry 1 of its MATERIALS block, holds 2 numbers where an "
+         "entry of that block holds 6."},
+        {"SCENES 1\nS\t1 2 3 4 5 6\n",
+         "The file is damaged: line 5, entry 1 of its SCENES block, holds 6 numbers where an "
+         "entry of that block holds 10 (or 7, without its up vector)."},
+        {"SECTIONS 1\nHalf\t1 2\n",
+         "The file is damaged: line 5, entry 1 of its SECTIONS block, holds 2 numbers where an "
+         "entry of that block holds 7."},
+        {"LIGHTS 1\nA\tarea 1 2 3\n",
+         "The file is damaged: line 5, entry 1 of its LIGHTS block, holds 3 numbers where an "
+         "entry of that block holds 18 (or 16, without its cone angles)."},
+        {"LIGHTS 1\nC\tspot 0 0 0 0 0 -1 0 1 0 1 1 1 1 1 1 0 5\n",
+         "The file is damaged: line 5, entry 1 of its LIGHTS block, holds 17 numbers where an "
+         "entry of that block holds 18 (or 16, without its cone angles)."},
+        {"LABELS 1\n1 2 3\tshort\n",
+         "The file is damaged: line 5, entry 1 of its LABELS block, holds 3 numbers where an "
+         "entry of that block holds 5."},
+        {"SCENES 1\nS\t1 2 3 4 5 6 40\nSCENEPROPS 1\n0 1 5\n",
+         "The file is damaged: line 7, entry 1 of its SCENEPROPS block, holds 3 numbers where "
+         "an entry of that block holds 10."},
+        {"TAGS 1\nT\t1 1\n",
+         "The file is damaged: line 5, entry 1 of its TAGS block, holds 2 numbers where an entry "
+         "of that block holds 1."},
+        {"TAGS 1\nT\t1.5\n",
+         "The file is damaged: line 5, entry 1 of its TAGS block, holds \"1.5\", which is not a "
+         "whole number."},
+        {"MATERIALUV 1\n0.5 1 1 0 0 0 1\n",
+         "The file is damaged: line 5, entry 1 of its MATERIALUV block, holds \"0.5\", which is "
+         "not a whole number."},
+        {"LABELS 1\n1 2 3 0.4 1e13\tx\n",
+         "The file is damaged: line 5, entry 1 of its LABELS block, holds \"1e13\", which is not "
+         "a whole number."},
+        {"UNITS_OPTIONS 3 1 0.5 2 0\n",
+         "The file is damaged: line 4, its UNITS_OPTIONS line, holds 5 numbers where that line "
+         "holds 6."},
+        {"SHADOW_INFO 1 810.5 312\n",
+         "The file is damaged: line 4, its SHADOW_INFO line, holds \"810.5\", which is not a "
+         "whole number."},
+        {"VIEW 1 2 3 0 0 0 0 0 1 50 1\n",
+         "The file is damaged: line 4, its VIEW line, holds 11 numbers where that line holds 12."},
+    };
+    for (const auto& c : cases) {
+        auto p = parse(file_with(c.lines));
+        EXPECT_FALSE(p->ok) << c.lines;
+        EXPECT_EQ(p->message, c.message) << c.lines;
+    }
 }
 
 TEST(NativeFormat, PercentEncoding) {
@@ -535,7 +611,13 @@ TEST(NativeFormat, NodePlacementsAndFlags) {
         auto p = parse(
             file_with(std::string("TAGS 5\na\t1\nb\t1\nc\t1\nd\t1\ne\t1\nINSTANCES 1\nd\tn\t") +
                       c.placement + "\n"));
-        ASSERT_TRUE(p->ok);
+        // A placement of none of its forms is a damaged line, no longer a node left out.
+        ASSERT_EQ(p->ok, c.created) << c.placement << ": " << p->message;
+        if (!c.created) {
+            EXPECT_NE(p->message.find("line 11, entry 1 of its INSTANCES block"), std::string::npos)
+                << p->message;
+            continue;
+        }
         const auto& kids = p->document.root()->children;
         ASSERT_EQ(kids.size(), c.created ? 1u : 0u) << c.placement;
         if (!c.created) continue;
@@ -546,10 +628,10 @@ TEST(NativeFormat, NodePlacementsAndFlags) {
     auto f =
         parse(file_with("TAGS 6\na\t1\nb\t1\nc\t1\nd\t1\ne\t1\nf\t1\nMATERIALS 2\nx\tX\ny\tY\n"
                         "INSTANCES 1\nd\tn\t1 2 3\t5\tv0\tL1\tM:2\tSC0\tSR0\tM:x\tA:novalue\n"
-                        "GROUPS 1\nGROUP\tg\t1 2 3 4 5\tv0\nENDGROUP\n"));
-    ASSERT_TRUE(f->ok);
+                        "GROUPS 1\nGROUP\tg\t0 0 0\tv0\nENDGROUP\n"));
+    ASSERT_TRUE(f->ok) << f->message;
     const auto& kids = f->document.root()->children;
-    ASSERT_EQ(kids.size(), 2u) << "a group with five reals is still made";
+    ASSERT_EQ(kids.size(), 2u);
     const SceneNode& n = *kids[0];
     EXPECT_EQ(n.tag, 5);
     EXPECT_FALSE(n.visible);
@@ -559,74 +641,100 @@ TEST(NativeFormat, NodePlacementsAndFlags) {
     EXPECT_FALSE(n.receive_shadows);
     EXPECT_TRUE(n.attributes.empty());
     EXPECT_EQ(kids[1]->transform, Mat4());
-    EXPECT_TRUE(kids[1]->visible);
+    EXPECT_FALSE(kids[1]->visible);
+    // A group whose placement holds five numbers is a damaged line, no longer a group at the
+    // identity.
+    auto g = parse(file_with("GROUPS 1\nGROUP\tg\t1 2 3 4 5\tv0\nENDGROUP\n"));
+    EXPECT_EQ(g->message,
+              "The file is damaged: line 5, its GROUP line, holds 5 numbers in its placement, "
+              "where a placement holds 16 (or 3 or 4, as earlier writers wrote it).");
 }
 
-// Every placement text makes the node that formatted extraction reads from it, whether the
+// Every placement text makes the node that read_node_placement reads from it, whether the
 // reader takes it in one pass (plain numbers within the bound, one blank apart) or word by
-// word: a top-level instance, a group and an instance inside that group, each against
-// read_node_placement over a string stream of the same text.
-TEST(NativeFormat, PlacementsReadAsFormattedExtractionReadsThem) {
+// word: a top-level instance, a group and an instance inside that group. A text that is none of
+// a placement's forms (16 numbers, or 3 or 4 as earlier writers wrote them, then flag words and
+// a whole tag) refuses the file at its first line, whatever the record.
+TEST(NativeFormat, PlacementsReadAsTheirWordsSay) {
     const std::string m16 = "0.5 0 -0 0 0 1 0 0 0 0 2.5e-05 0 7.25 -8 1e+11 1";
-    const std::string cases[] = {
-        m16,
-        m16 + "\t5\tv0\tL1\tM:2\tSC0\tSR0\tA:k%20x=v%3D",
-        m16 + "\tv1\tL0\tM:x\tA:novalue\t7",
-        m16 + " 3",                     // a tag after a space
-        m16 + "\t2.5",                  // a number that is no tag: passed over
-        m16 + "\t99999999999",          // a whole number past an int: passed over
-        m16 + "\tv0\t\tL1",             // an empty word between the tabs
-        "1 2 3",
-        "1\t2\t3",
-        "1 2 3\t4",
-        "1 2 3 4\tv0\tL1",
-        "1 2 3\tv0\t6",                 // the tag after a flag is read as a flag word
-        "1 2 3\t16777217",              // a fourth number: a float, then the tag
-        "1 2 3\t2147483648",            // a tag no int holds
-        "-1.5 .5 5.\tSC0",
-        "1e-50 2 3",                    // too small for a float
-        " 1 2 3",
-        "1  2 3",
-        "1 2 3 4 5",
-        "1 2",
-        "v0",
-        "",
-        "1 0 0 0 0 1 0 0 0 0 1 0 7 8 9",
-        "1 0 0 0 0 1 0 0 0 0 1 0 7 8 9 1 0",
+    const struct {
+        std::string placement;
+        const char* refusal;  // the end of the refusal, or null when the nodes are made
+    } cases[] = {
+        {m16, nullptr},
+        {m16 + "\t5\tv0\tL1\tM:2\tSC0\tSR0\tA:k%20x=v%3D", nullptr},
+        {m16 + "\tv1\tL0\tM:x\tA:novalue\t7", nullptr},
+        {m16 + " 3", nullptr},             // a tag after a space
+        {m16 + "\t99999999999", nullptr},  // a whole number past an int: a tag that names none
+        {m16 + "\tv0\t\tL1", nullptr},     // an empty word between the tabs
+        {"1 2 3", nullptr},
+        {"1\t2\t3", nullptr},
+        {"1 2 3\t4", nullptr},
+        {"1 2 3 4\tv0\tL1", nullptr},
+        {"1 2 3\tv0\t6", nullptr},  // the tag after a flag
+        {"1 2 3\t16777217", nullptr},
+        {"1 2 3\t2147483648", nullptr},  // a tag no int holds
+        {"-1.5 .5 5.\tSC0", nullptr},
+        {"1e-50 2 3", nullptr},  // too small for a float
+        {" 1 2 3", nullptr},
+        {"1  2 3", nullptr},
+        {m16 + "\t2.5", "holds \"2.5\", which is not a whole number."},
+        {"1 2 3\t4.5", "holds \"4.5\", which is not a whole number."},
+        {"1 2 3 4 5",
+         "holds 5 numbers in its placement, where a placement holds 16 (or 3 or 4, "
+         "as earlier writers wrote it)."},
+        {"1 2", "holds 2 numbers in its placement"},
+        {"v0", "holds 0 numbers in its placement"},
+        {"", "holds 0 numbers in its placement"},
+        {"1 0 0 0 0 1 0 0 0 0 1 0 7 8 9", "holds 15 numbers in its placement"},
+        {"1 2 nan", "holds \"nan\", which is not a finite decimal number."},
+        {"1 2 3\tfoo", "holds \"foo\", which is not a finite decimal number."},
     };
-    for (const std::string& placement : cases) {
+    for (const auto& c : cases) {
         Mat4 transform;
         std::int32_t tag = -1;
         bool has_tag = false, visible = true, locked = false;
         NodeExtras extras;
-        std::istringstream in(placement);
-        in.imbue(std::locale::classic());
-        const bool made =
-            read_node_placement(in, transform, tag, has_tag, visible, locked, extras);
-        auto p = parse(file_with("INSTANCES 1\nd\tn\t" + placement + "\nGROUPS 1\nGROUP\tg\t" +
-                                 placement + "\nINSTANCE\td\ti\t" + placement +
-                                 "\nENDGROUP\n"));
-        ASSERT_TRUE(p->ok) << placement << ": " << p->message;
-        const auto& top = p->document.root()->children;
-        ASSERT_EQ(top.size(), made ? 2u : 1u) << placement;
-        const SceneNode& group = *top.back();
-        ASSERT_EQ(group.children.size(), made ? 1u : 0u) << placement;
-        std::vector<const SceneNode*> nodes = {&group};
-        if (made) nodes = {top[0].get(), &group, group.children[0].get()};
-        for (const SceneNode* node : nodes) {
-            const bool read = made;  // a group whose placement does not read stands at the identity
-            EXPECT_EQ(node->transform, read ? transform : Mat4()) << placement;
-            EXPECT_EQ(node->tag, read && has_tag ? tag : -1) << placement;
-            EXPECT_EQ(node->visible, read ? visible : true) << placement;
-            EXPECT_EQ(node->locked, read && locked) << placement;
-            EXPECT_EQ(node->material, read ? extras.material : -1) << placement;
-            EXPECT_EQ(node->cast_shadows, read ? extras.cast_shadows : true) << placement;
-            EXPECT_EQ(node->receive_shadows, read ? extras.receive_shadows : true) << placement;
-            EXPECT_EQ(node->attributes,
-                      read ? extras.attributes : decltype(extras.attributes){})
-                << placement;
+        const PlacementFault fault =
+            read_node_placement(c.placement, transform, tag, has_tag, visible, locked, extras);
+        EXPECT_EQ(fault.kind == PlacementFault::Kind::none, c.refusal == nullptr) << c.placement;
+        for (const std::string& record :
+             {"INSTANCES 1\nd\tn\t" + c.placement + "\n",
+              "GROUPS 1\nGROUP\tg\t" + c.placement + "\nENDGROUP\n",
+              "GROUPS 1\nGROUP\tg\t1 2 3\nINSTANCE\td\ti\t" + c.placement + "\nENDGROUP\n"}) {
+            auto p = parse(file_with(record));
+            if (c.refusal != nullptr) {
+                EXPECT_FALSE(p->ok) << c.placement;
+                EXPECT_NE(p->message.find(c.refusal), std::string::npos)
+                    << c.placement << ": " << p->message;
+                EXPECT_EQ(p->message.rfind("The file is damaged: line ", 0), 0u) << p->message;
+                continue;
+            }
+            ASSERT_TRUE(p->ok) << c.placement << ": " << p->message;
+            const auto& top = p->document.root()->children;
+            ASSERT_EQ(top.size(), 1u) << c.placement;
+            const SceneNode* node = top[0].get();
+            if (!node->children.empty()) node = node->children[0].get();
+            EXPECT_EQ(node->transform, transform) << c.placement;
+            EXPECT_EQ(node->tag, has_tag ? tag : -1) << c.placement;
+            EXPECT_EQ(node->visible, visible) << c.placement;
+            EXPECT_EQ(node->locked, locked) << c.placement;
+            EXPECT_EQ(node->material, extras.material) << c.placement;
+            EXPECT_EQ(node->cast_shadows, extras.cast_shadows) << c.placement;
+            EXPECT_EQ(node->receive_shadows, extras.receive_shadows) << c.placement;
+            EXPECT_EQ(node->attributes, extras.attributes) << c.placement;
         }
     }
+    // The short forms read as a translation, with a whole tag in the fourth place.
+    Mat4 t;
+    std::int32_t tag = -1;
+    bool has_tag = false, visible = true, locked = false;
+    NodeExtras extras;
+    ASSERT_EQ(read_node_placement("1 2 3 16777217", t, tag, has_tag, visible, locked, extras).kind,
+              PlacementFault::Kind::none);
+    EXPECT_EQ(t, Mat4::translation({1, 2, 3}));
+    EXPECT_TRUE(has_tag);
+    EXPECT_EQ(tag, 16777217);
 }
 
 TEST(NativeFormat, DefinitionAndGroupRecords) {
@@ -680,10 +788,8 @@ TEST(NativeFormat, NodeOrderRunsRestoreTheTopLevelOrder) {
         {"", "i1 i2 g1 g2"},
         {"NODE_ORDER 3\nG 1\nI 2\nG 1\n", "g1 i1 i2 g2"},
         {"NODE_ORDER 4\nI 1\nG 2\nI 1\nG 0\n", "i1 g1 g2 i2"},
-        {"NODE_ORDER 2\nG 2\nI 1\n", "i1 i2 g1 g2"},         // one instance short
-        {"NODE_ORDER 2\nG 2\nI 3\n", "i1 i2 g1 g2"},         // one too many
-        {"NODE_ORDER 2\nG 2\nX 2\n", "i1 i2 g1 g2"},         // a kind it does not know
-        {"NODE_ORDER 2\nG 2\nI two\n", "i1 i2 g1 g2"},       // a count that does not read
+        {"NODE_ORDER 2\nG 2\nI 1\n", "i1 i2 g1 g2"},  // one instance short
+        {"NODE_ORDER 2\nG 2\nI 3\n", "i1 i2 g1 g2"},  // one too many
         {"NODE_ORDER 3\nG 1\nI 2\nG 1\nUNKNOWN 1\nx\n", "g1 i1 i2 g2"},
     };
     for (const auto& c : cases) {
@@ -699,6 +805,31 @@ TEST(NativeFormat, NodeOrderRunsRestoreTheTopLevelOrder) {
         auto q = parse(again);
         ASSERT_TRUE(q->ok) << q->message;
         EXPECT_EQ(test::model_text(q->document, q->materials, q->mesh), again) << c.order;
+    }
+    // A run of a kind it does not know, or whose count is no count of the file's nodes, is a
+    // damaged line.
+    const struct {
+        const char* order;
+        const char* message;
+    } refused[] = {
+        {"NODE_ORDER 2\nG 2\nX 2\n",
+         "The file is damaged: line 21, entry 2 of its NODE_ORDER block, holds \"X 2\", which "
+         "is no run (\"G\" or \"I\", a space and a count)."},
+        {"NODE_ORDER 2\nG 2\nI two\n",
+         "The file is damaged: line 21, entry 2 of its NODE_ORDER block, holds \"I two\", but a "
+         "run counts from 0 to as many instances as the file holds."},
+        {"NODE_ORDER 2\nG -1\nI 2\n",
+         "The file is damaged: line 20, entry 1 of its NODE_ORDER block, holds \"G -1\", but a "
+         "run counts from 0 to as many groups as the file holds."},
+        {"NODE_ORDER 2\nG 9223372036854775808\nI 2\n",
+         "The file is damaged: line 20, entry 1 of its NODE_ORDER block, holds \"G "
+         "9223372036854775808\", but a run counts from 0 to as many groups as the file holds."},
+        {"NODE_ORDER 2\nG 2.0\nI 2\n",
+         "The file is damaged: line 20, entry 1 of its NODE_ORDER block, holds \"G 2.0\", but a "
+         "run counts from 0 to as many groups as the file holds."},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(parse(file_with(nodes + c.order))->message, c.message) << c.order;
     }
     EXPECT_EQ(parse(file_with(nodes + "NODE_ORDER 99\nG 1\n"))->message,
               "The file is damaged: its NODE_ORDER block declares 99 entries, but only 14 bytes of "
@@ -923,4 +1054,62 @@ TEST(NativeFormat, TopLevelListsThatDisagreeWithTheirHeadersAreRefused) {
     auto ok = parse(file_with("TAGS 1\nT\t1\nFUTURE_SECTION 2\n\nLENGTH_UNIT cm\n"));
     ASSERT_TRUE(ok->ok) << ok->message;
     EXPECT_EQ(ok->document.tags.size(), 1u);
+}
+
+// Damaged lines are refused naming their line, where they used to read as something else: a
+// whole-number field holding a decimal, a record with a number lost or one too many, a node
+// whose MESH line was deleted, a NODE_ORDER count out of range, and a counted list shorter than
+// its header, whose next header would be read as an entry.
+TEST(NativeFormat, DamagedLinesAreRefusedNamingTheirLine) {
+    const std::string box = "MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 1\n3 0 0 1 0 1 2\n";
+    const struct {
+        std::string lines;  // after the header and the material (line 4 on)
+        std::string message;
+    } cases[] = {
+        {box + "SOFT_EDGES 1\n0.0 1\nENDMESH\n",
+         "line 12, entry 1 of its SOFT_EDGES block, holds \"0.0\", which is not a whole number."},
+        {box + "GUIDES 1\n1.5 0 0 0 3 4 5 0\nENDMESH\n",
+         "line 12, entry 1 of its GUIDES block, holds \"1.5\", which is not a whole number."},
+        {box + "CURVES 1\n1 0 4.0 0 0 0 1 0 0 1 1 0 0 1 0\nENDMESH\n",
+         "line 12, entry 1 of its CURVES block, holds \"4.0\", which is not a whole number."},
+        {box + "CURVES 1\n1 0 1e12 0 0 0 1 0 0\nENDMESH\n",
+         "line 12, entry 1 of its CURVES block, holds \"1e12\", which is not a whole number."},
+        {"MESH\nVERTICES 2\n1 10 8 3\n1 10 8\nFACES 0\nENDMESH\n",
+         "line 7, entry 2 of its VERTICES block, holds 3 numbers where a vertex line holds 4 (its "
+         "alive flag, x, y and z)."},
+        {"MESH\nVERTICES 1\n1 10 8 3 7\nFACES 0\nENDMESH\n",
+         "line 6, entry 1 of its VERTICES block, holds 5 numbers where a vertex line holds 4 (its "
+         "alive flag, x, y and z)."},
+        {"GROUPS 1\nGROUP\tG\t1 0 0 0 0 1 0 0 0 0 1 0 5 6 7\nENDGROUP\n",
+         "line 5, its GROUP line, holds 15 numbers in its placement, where a placement holds 16 "
+         "(or 3 or 4, as earlier writers wrote it)."},
+        {"GROUPS 1\nGROUP\tG\t0 0 0\nINSTANCE\td\tI\t1 0 0 0 0 1 0 0 0 0 1 0 5 6 7\nENDGROUP\n",
+         "line 6, its INSTANCE line, holds 15 numbers in its placement, where a placement holds "
+         "16 (or 3 or 4, as earlier writers wrote it)."},
+        {"GROUPS 1\nGROUP\tG\t0 0 0\nVERTICES 3\n1 0 0 0\n1 1 0 0\n1 0 1 0\nFACES 1\n"
+         "3 0 0 1 0 1 2\nENDMESH\nENDGROUP\n",
+         "line 6, \"VERTICES 3\", begins the vertex list of a mesh in its GROUP record, but no "
+         "MESH "
+         "line stands before it."},
+        {"DEFINITIONS 1\nDEF d\tD\tC\nVERTICES 0\nFACES 0\nENDMESH\nENDDEF\n",
+         "line 6, \"VERTICES 0\", begins the vertex list of a mesh in its DEF record, but no MESH "
+         "line stands before it."},
+        {"SCENES 4\nA\t8 -12 6 0 0 2 45 0 0 1\nB\t8 -12 6 0 0 2 45 0 0 1\n"
+         "C\t8 -12 6 0 0 2 45 0 0 1\nSECTIONS 0\nTAGS 0\n",
+         "its SCENES block declares 4 entries, but line 8, \"SECTIONS 0\", begins the next "
+         "section."},
+        {"SECTIONS 1\nTAGS 1\nLayer0\t1\n",
+         "its SECTIONS block declares 1 entry, but line 5, \"TAGS 1\", begins the next section."},
+        {box + "FACE_UV 2\n0 3 0 0 1 0 0 1\nENDMESH\n",
+         "its FACE_UV block declares 2 entries, but line 13, \"ENDMESH\", begins the next "
+         "section."},
+        {"MESH\nVERTICES 3\n1 0 0 0\n1 1 0 0\nFACES 0\nENDMESH\n",
+         "its VERTICES block declares 3 entries, but line 8, \"FACES 0\", begins the next "
+         "section."},
+    };
+    for (const auto& c : cases) {
+        auto p = parse(file_with(c.lines));
+        EXPECT_FALSE(p->ok) << c.lines;
+        EXPECT_EQ(p->message, "The file is damaged: " + c.message) << c.lines;
+    }
 }

@@ -280,6 +280,7 @@ inline std::string model_text(const Document& d, const MaterialLibrary& m, const
 struct ParsedModel {
     bool ok = false;
     std::string message;
+    std::vector<std::string> notes;  // what the read brought into range or left out, and where
     Document document;
     MaterialLibrary materials;
     Mesh mesh;
@@ -291,6 +292,7 @@ inline std::unique_ptr<ParsedModel> parse_model_text(std::string text, bool copy
     p->ok = parse_native_model(std::move(text), kNativeReadWindow, p->document, p->materials,
                                p->mesh, copy_to_root);
     p->message = read_failure_message();
+    p->notes = read_repair_notes();
     read_failure_message().clear();
     return p;
 }

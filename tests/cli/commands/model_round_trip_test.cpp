@@ -1,0 +1,161 @@
+// Models as the console saves and opens them: models an earlier build saved (with values past
+// their fields' ranges that its commands took, and vertices a move left just past the model's
+// bound) open with a note for each value read otherwise, and models this build saves read back
+// as they were saved, a second save writing the same bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "command_fixture.h"
+#include "document_fixture.h"
+#include "handler_capture.h"
+
+namespace zelkor {
+namespace {
+
+class ModelRoundTrip : public test::HandlerFolder {
+  protected:
+    test::Run run(const std::vector<std::string>& args) { return test::run_cli_in(dir_, args); }
+
+    // A model an earlier build saved, copied into the folder.
+    void copy_earlier(const std::string& name) {
+        std::filesystem::copy_file(std::filesystem::path(ZELKOR_TEST_DATA_DIR) / "models" / name,
+                                   dir_ / name);
+    }
+
+    // The note lines of a run's standard error, without the "Note: \"FILE\": " in front.
+    static std::vector<std::string> notes(const std::string& err, const std::string& file) {
+        std::vector<std::string> out;
+        std::istringstream in(err);
+        const std::string head = "Note: \"" + file + "\": ";
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(head, 0) == 0) out.push_back(line.substr(head.size()));
+        }
+        return out;
+    }
+};
+
+// The values the commands of an earlier build took (a roughness and a colour of 1e13, a light's
+// intensity, colour, size and cone angles, a label's height, a texture rotation and tile width,
+// dimension offsets) are read within their fields' ranges, each named in a note with its line;
+// the model opens with its faces, and saved again it opens without a note.
+TEST_F(ModelRoundTrip, AModelOfAnEarlierBuildWithValuesPastTheirRangesOpens) {
+    const std::string file = "earlier_build_values_past_their_ranges.zelk";
+    copy_earlier(file);
+    const test::Run stats = run({"stats", "--in", file});
+    ASSERT_EQ(stats.code, 0) << stats.err;
+    EXPECT_NE(stats.out.find(" faces=6 "), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find(" dims=5 "), std::string::npos) << stats.out;
+    const std::vector<std::string> expected = {
+        "line 29, entry 26 of its MATERIALS block: the material \"Brick\"'s colour red = 1e+13 "
+        "lies outside its range of 0 to 1; it was read as 1",
+        "line 29, entry 26 of its MATERIALS block: the material \"Brick\"'s roughness = 1e+13 "
+        "lies outside its range of 0 to 1; it was read as 1",
+        "line 35, entry 5 of its MATERIALUV block: the material \"Brick\"'s tile width = 1e+13 m "
+        "lies outside its range, above 0 and up to 1e12 m; it was read as 1e+12",
+        "line 35, entry 5 of its MATERIALUV block: the material \"Brick\"'s texture rotation = "
+        "1e+13 degrees lies outside its range of -360 to 360 degrees; it was read as 328",
+        "line 39, entry 1 of its LIGHTS block: the light \"Lamp\"'s width = 1e+13 m lies outside "
+        "its range of 0 to 1e12 m; it was read as 1e+12",
+        "line 39, entry 1 of its LIGHTS block: the light \"Lamp\"'s colour red = 1e+13 lies "
+        "outside its range of 0 to 1; it was read as 1",
+        "line 39, entry 1 of its LIGHTS block: the light \"Lamp\"'s intensity = 1e+13 lies "
+        "outside its range of 0 to 1e+06; it was read as 1e+06",
+        "line 39, entry 1 of its LIGHTS block: the light \"Lamp\"'s inner cone angle = 1e+13 "
+        "degrees lies outside its range of 0 to 90 degrees; it was read as 90",
+        "line 39, entry 1 of its LIGHTS block: the light \"Lamp\"'s outer cone angle = 1e+13 "
+        "degrees lies outside its range of 0 to 90 degrees; it was read as 90",
+        "line 41, entry 1 of its LABELS block: the label's height = 1e+13 m lies outside its "
+        "range, above 0 and up to 1e12 m; it was read as 1e+12",
+    };
+    const std::vector<std::string> got = notes(stats.err, file);
+    ASSERT_GE(got.size(), expected.size() + 5) << stats.err;
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(got[expected.size() + i],
+                  "line " + std::to_string(62 + i) + ", entry " + std::to_string(i + 1) +
+                      " of its DIMENSIONS block: the dimension's offset = 1e+13 m lies outside "
+                      "its range of -1e12 to 1e12 m; it was read as 1e+12");
+    }
+
+    const test::Run saved = run({"deep-unhide", "--in", file, "--out", "again.zelk"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    const test::Run again = run({"stats", "--in", "again.zelk"});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(notes(again.err, "again.zelk").empty()) << again.err;
+    EXPECT_EQ(again.out, stats.out);
+}
+
+// A vertex, or a group's placement, that a move left one float step past 1e12 (1.00000006e12,
+// as an earlier build saved it) is read as it is, with a note; the model saves again.
+TEST_F(ModelRoundTrip, AModelWithValuesJustPastTheBoundOpens) {
+    const struct {
+        const char* file;
+        const char* note;
+    } cases[] = {
+        {"earlier_build_vertices_just_past_the_bound.zelk",
+         "line 42, entry 1 of its VERTICES block, and 7 more of the block: vertices lie just past "
+         "the model's bound of 1e12 m, as the rounding of a move near the bound leaves one; they "
+         "were read as they are"},
+        {"earlier_build_placement_just_past_the_bound.zelk",
+         "line 39, its GROUP line: the group \"G\"'s placement holds 1.00000006e+12, just past "
+         "the model's bound of 1e12, as the rounding of a move near the bound leaves one; it was "
+         "read as it is"},
+    };
+    for (const auto& c : cases) {
+        copy_earlier(c.file);
+        const test::Run stats = run({"stats", "--in", c.file});
+        ASSERT_EQ(stats.code, 0) << stats.err;
+        EXPECT_NE(stats.out.find(" world_faces=6 "), std::string::npos) << stats.out;
+        EXPECT_EQ(notes(stats.err, c.file), std::vector<std::string>{c.note}) << stats.err;
+        const test::Run saved = run({"deep-unhide", "--in", c.file, "--out", "again.zelk"});
+        EXPECT_EQ(saved.code, 0) << saved.err;
+        EXPECT_EQ(run({"stats", "--in", "again.zelk"}).out, stats.out) << c.file;
+    }
+}
+
+// Models this build saves read back as saved: the boards push-face makes of the townhouse's
+// faces, whose edges more than two faces share, keep the pairing and the flags of every edge
+// (their shared-pair lines all find their edges), and a second save writes the same bytes.
+TEST_F(ModelRoundTrip, PushedBoardsOfTheTownhouseComeBackAsSaved) {
+    for (const char* faces : {"3", "30", "79", "0,1,2,3", ""}) {
+        std::vector<std::string> args = {"push-face", "--out", "boards.zelk"};
+        if (*faces != '\0') args.insert(args.end(), {"--faces", faces});
+        ASSERT_EQ(run(args).code, 0) << faces;
+        const test::Run saved = run({"deep-unhide", "--in", "boards.zelk", "--out", "again.zelk"});
+        ASSERT_EQ(saved.code, 0) << saved.err;
+        EXPECT_TRUE(notes(saved.err, "boards.zelk").empty()) << faces << ": " << saved.err;
+        EXPECT_EQ(test::slurp(dir_ / "again.zelk"), test::slurp(dir_ / "boards.zelk")) << faces;
+    }
+}
+
+// Faces erased and vertices welded: an edge left loose along which faces now run both ways is
+// one the load makes an edge between two faces, so the save leaves it out; no note blames a
+// command that never ran, and a second save writes the same loose edges.
+TEST_F(ModelRoundTrip, AWeldOverErasedFacesSavesNoLooseEdgeTheLoadDrops) {
+    ASSERT_EQ(run({"faces-erase", "--faces", "4,5", "--out", "erased.zelk"}).code, 0);
+    ASSERT_EQ(
+        run({"weld-vertices", "--in", "erased.zelk", "--tolerance", "0.5", "--out", "welded.zelk"})
+            .code,
+        0);
+    const test::Run saved = run({"deep-unhide", "--in", "welded.zelk", "--out", "again.zelk"});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    for (const std::string& note : notes(saved.err, "welded.zelk")) {
+        EXPECT_EQ(note.find("loose"), std::string::npos) << note;
+        EXPECT_EQ(note.find("Triangulate"), std::string::npos) << note;
+    }
+    const auto loose_lines = [](const std::string& text) {
+        const std::size_t at = text.find("LOOSE_EDGES ");
+        if (at == std::string::npos) return std::string();
+        return text.substr(at, text.find("\nG", at) - at);
+    };
+    EXPECT_EQ(loose_lines(test::slurp(dir_ / "again.zelk")),
+              loose_lines(test::slurp(dir_ / "welded.zelk")));
+}
+
+}  // namespace
+}  // namespace zelkor
