@@ -45,8 +45,11 @@ struct IntBox {
     }
 };
 
-// Projected in front of the eye and not taken away by the section cut.
 bool projected(const VertexScreenProjection& p, std::uint32_t v) {
+    return v < p.visible.size() && p.visible[v];
+}
+// Projected in front of the eye and not taken away by the section cut.
+bool shown(const VertexScreenProjection& p, std::uint32_t v) {
     return v < p.visible.size() && p.visible[v] == 1;
 }
 bool cut_away(const VertexScreenProjection& p, std::uint32_t v) {
@@ -92,27 +95,25 @@ bool marquee_box_caught(const MarqueeRect& r, bool crossing, std::int32_t x0, st
 
 namespace {
 
-// The edges of [first, last) whose box (both ends projected) TEST accepts, into out[chunk].
+// The edges and faces of [first, last) as below while a section cuts the view: what the cut
+// takes away is no box corner, and a side it crosses counts up to where it meets the plane.
 template <class BoxTest>
-void collect_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs, const VertexScreenProjection& projection,
-                   const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
-                   std::uint64_t last, std::uint64_t chunk) {
-    std::vector<std::uint32_t>& list = out[chunk];
-    std::optional<ViewFrame> frame;
-    if (projection.cut) frame.emplace();
+void collect_cut_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs,
+                       const VertexScreenProjection& projection, const BoxTest& test,
+                       std::vector<std::uint32_t>& list, std::uint64_t first, std::uint64_t last) {
+    const ViewFrame frame;
     for (std::uint64_t i = first; i < last; ++i) {
         const auto e = static_cast<std::uint32_t>(i);
         if (!mesh.is_edge_shown(e) || e >= pairs.size() || pairs[e] == kNoPair) continue;
         auto a = static_cast<std::uint32_t>(pairs[e] & 0xFFFFFFFFu);
         auto b = static_cast<std::uint32_t>(pairs[e] >> 32);
+        if (shown(projection, b) && cut_away(projection, a)) std::swap(a, b);
         IntBox box;
-        if (frame && projected(projection, b) && cut_away(projection, a)) std::swap(a, b);
-        if (frame && projected(projection, a) && cut_away(projection, b)) {
-            // Cut by the section: the shown part, from A to where it meets the plane.
+        if (shown(projection, a) && cut_away(projection, b)) {
             box.add(projection, a);
-            add_cut_crossing(mesh, projection, *frame, a, b, box);
+            add_cut_crossing(mesh, projection, frame, a, b, box);
         } else {
-            if (!projected(projection, a) || !projected(projection, b)) continue;
+            if (!shown(projection, a) || !shown(projection, b)) continue;
             box.add(projection, a);
             box.add(projection, b);
         }
@@ -120,14 +121,11 @@ void collect_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs, co
     }
 }
 
-// The visible faces of [first, last) whose box of projected ring vertices TEST accepts.
 template <class BoxTest>
-void collect_faces(const Mesh& mesh, const Mesh::FaceRings& rings, const VertexScreenProjection& projection,
-                   const BoxTest& test, std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
-                   std::uint64_t last, std::uint64_t chunk) {
-    std::vector<std::uint32_t>& list = out[chunk];
-    std::optional<ViewFrame> frame;
-    if (projection.cut) frame.emplace();
+void collect_cut_faces(const Mesh& mesh, const Mesh::FaceRings& rings,
+                       const VertexScreenProjection& projection, const BoxTest& test,
+                       std::vector<std::uint32_t>& list, std::uint64_t first, std::uint64_t last) {
+    const ViewFrame frame;
     for (std::uint64_t i = first; i < last; ++i) {
         const auto f = static_cast<std::uint32_t>(i);
         if (i + 1 >= rings.offsets.size() || !mesh.is_face_visible(f)) continue;
@@ -135,15 +133,53 @@ void collect_faces(const Mesh& mesh, const Mesh::FaceRings& rings, const VertexS
         const std::uint32_t begin = rings.offsets[i], end = rings.offsets[i + 1];
         for (std::uint32_t k = begin; k < end; ++k) {
             const std::uint32_t v = rings.vertex_ids[k];
-            if (!projected(projection, v)) continue;
-            box.add(projection, v);
-            if (!frame) continue;
-            // The sides the section cuts, boxed up to where they meet the plane.
             const std::uint32_t w = rings.vertex_ids[k + 1 == end ? begin : k + 1];
-            const std::uint32_t u = rings.vertex_ids[k == begin ? end - 1 : k - 1];
-            if (cut_away(projection, w)) add_cut_crossing(mesh, projection, *frame, v, w, box);
-            if (cut_away(projection, u)) add_cut_crossing(mesh, projection, *frame, v, u, box);
+            if (shown(projection, v)) box.add(projection, v);
+            if (shown(projection, v) && cut_away(projection, w))
+                add_cut_crossing(mesh, projection, frame, v, w, box);
+            if (shown(projection, w) && cut_away(projection, v))
+                add_cut_crossing(mesh, projection, frame, w, v, box);
         }
+        if (box.any && test(box)) list.push_back(f);
+    }
+}
+
+// The edges of [first, last) whose box (both ends projected) TEST accepts, into out[chunk].
+template <class BoxTest>
+void collect_edges(const Mesh& mesh, const std::vector<std::uint64_t>& pairs,
+                   const VertexScreenProjection& projection, const BoxTest& test,
+                   std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
+                   std::uint64_t last, std::uint64_t chunk) {
+    std::vector<std::uint32_t>& list = out[chunk];
+    if (projection.cut) return collect_cut_edges(mesh, pairs, projection, test, list, first, last);
+    for (std::uint64_t i = first; i < last; ++i) {
+        const auto e = static_cast<std::uint32_t>(i);
+        if (!mesh.is_edge_shown(e) || e >= pairs.size() || pairs[e] == kNoPair) continue;
+        const auto a = static_cast<std::uint32_t>(pairs[e] & 0xFFFFFFFFu);
+        const auto b = static_cast<std::uint32_t>(pairs[e] >> 32);
+        if (!projected(projection, a) || !projected(projection, b)) continue;
+        IntBox box;
+        box.add(projection, a);
+        box.add(projection, b);
+        if (test(box)) list.push_back(e);
+    }
+}
+
+// The visible faces of [first, last) whose box of projected ring vertices TEST accepts.
+template <class BoxTest>
+void collect_faces(const Mesh& mesh, const Mesh::FaceRings& rings,
+                   const VertexScreenProjection& projection, const BoxTest& test,
+                   std::vector<std::vector<std::uint32_t>>& out, std::uint64_t first,
+                   std::uint64_t last, std::uint64_t chunk) {
+    std::vector<std::uint32_t>& list = out[chunk];
+    if (projection.cut) return collect_cut_faces(mesh, rings, projection, test, list, first, last);
+    for (std::uint64_t i = first; i < last; ++i) {
+        const auto f = static_cast<std::uint32_t>(i);
+        if (i + 1 >= rings.offsets.size() || !mesh.is_face_visible(f)) continue;
+        IntBox box;
+        for (std::uint32_t k = rings.offsets[i]; k < rings.offsets[i + 1]; ++k)
+            if (projected(projection, rings.vertex_ids[k]))
+                box.add(projection, rings.vertex_ids[k]);
         if (box.any && test(box)) list.push_back(f);
     }
 }

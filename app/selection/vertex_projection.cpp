@@ -46,12 +46,17 @@ void project_vertex_chunk(const ViewFrame& frame, const Mesh& mesh, std::uint64_
         if (frame.project(vertices[i].position(), column, row)) {
             out.x[i] = column;
             out.y[i] = row;
-            out.visible[i] =
-                out.cut && out.cut->cuts_away(vertices[i].position()) ? kVertexCutAway : 1;
+            out.visible[i] = 1;
         } else {
             out.visible[i] = 0;
         }
     }
+    // What the section cuts away is marked in a pass of its own, so that the view without a
+    // cut projects as it did.
+    if (!out.cut) return;
+    for (std::uint64_t i = begin; i < end; ++i)
+        if (out.visible[i] == 1 && out.cut->cuts_away(vertices[i].position()))
+            out.visible[i] = kVertexCutAway;
 }
 
 const VertexScreenProjection& project_mesh_vertices(const Mesh& mesh) {
