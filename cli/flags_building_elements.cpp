@@ -136,9 +136,32 @@ bool read_light_vector(CliOptions& o, const ScanContext&, const std::string& v, 
 constexpr char kLightDirFlag[] = "--light-dir";
 constexpr char kLightUpFlag[] = "--light-up";
 
+// A node's scale factor (groups and instances --scale and --set-scale): a whole, finite float
+// above 0, as the node edits take it (a factor of 0 would flatten the node and a negative one
+// mirror it, and both edits refuse them), and up to the model's bound of 1e12, past which the
+// unit axes of a placement scaled by it, or set to it, leave that bound. Refused naming FLAG,
+// the value and the range, as a value outside a field's range is.
+template <auto Field, auto Given, const char* Flag>
+bool scale_factor(CliOptions& o, const ScanContext&, const std::string& v, std::string& m) {
+    float f = 0.0f;
+    if (!read_float_item(v, f)) return false;
+    if (!(f > 0.0f && f <= kMaxModelCoordinate)) {
+        m = std::string(Flag) + " = " + field_number_text(f) +
+            " lies outside its range, above 0 and up to 1e12";
+        return false;
+    }
+    Field(o) = f;
+    mark<Given>(o);
+    return true;
+}
+constexpr char kScaleFlag[] = "--scale";
+constexpr char kSetScaleFlag[] = "--set-scale";
+
 // A comma makes it the per-axis form; otherwise one factor.
 bool read_scale(CliOptions& o, const ScanContext& c, const std::string& v, std::string& m) {
-    if (v.find(',') == std::string::npos) return number<ZF(scale), ZF(scale_given)>(o, c, v, m);
+    if (v.find(',') == std::string::npos) {
+        return scale_factor<ZF(scale), ZF(scale_given), kScaleFlag>(o, c, v, m);
+    }
     if (xyz<ZF(scale_xyz), ZF(scale_xyz_given)>(o, c, v, m)) return true;
     m = "--scale must be X,Y,Z (comma-separated floats)";
     return false;
@@ -439,7 +462,8 @@ const FlagSpec kFlags[] = {
      "--axis requires X,Y,Z (comma-separated floats)",
      direction<ZF(axis), ZF(axis_given), kAxisNotDirection>},
     {"--set-scale", kRequired, kAlways, kNoGroup, "--set-scale must be a number",
-     "--set-scale requires a number", number<ZF(set_scale), ZF(set_scale_given)>},
+     "--set-scale requires a number",
+     scale_factor<ZF(set_scale), ZF(set_scale_given), kSetScaleFlag>},
     {"--angle", kOptional, kAlways, kNoGroup, "--angle must be a number (degrees)", "",
      read_angle},
     {"--uv-pattern", kRequired, kAlways, kNoGroup, "--uv-pattern must be none, checker or brick",

@@ -7,6 +7,7 @@
 
 #include "cli/command_registry.h"
 #include "core/document/node_batch.h"
+#include "core/math/vec.h"
 
 namespace zelkor {
 
@@ -35,7 +36,14 @@ inline constexpr CommandCheck kMirrorNodeChecks[] = {
     CommandCheck{CommandCheck::Kind::kRequire, [](const CliOptions& o) { return !o.name.empty(); },
                  "mirror-node requires --name"},
     ZELKOR_REQUIRE(normal_given, "mirror-node requires --normal"),
-    ZELKOR_REQUIRE(out_given, "mirror-node requires --out")};
+    ZELKOR_REQUIRE(out_given, "mirror-node requires --out"),
+    // The plane through --point takes a normal of a squared length above 0.5, which the
+    // mirror refuses otherwise (the mirror through the node's origin takes any direction).
+    CommandCheck{
+        CommandCheck::Kind::kRequire,
+        [](const CliOptions& o) { return !o.point_given || length_squared(o.normal) > 0.5f; },
+        "mirror-node: with --point, --normal must be X,Y,Z of a squared length above 0.5 (a "
+        "length above 0.70711)"}};
 inline constexpr CommandCheck kAddDimChecks[] = {
     ZELKOR_REQUIRE(a_given, "add-dim requires --a"),
     ZELKOR_REQUIRE(b_given, "add-dim requires --b"),

@@ -1,9 +1,12 @@
 // Number values held to the range of what they set, run as the real binary: the sizes of a
 // window or door and of its joinery, the material ids that tiles and painted faces take
-// (materials of the model). A value out of range is refused naming its flag and the range,
-// and nothing is written; a value in range is used as given.
+// (materials of the model), a node's scale factor and the normal of the plane a node is
+// mirrored in. A value out of range is refused naming its flag and the range, and nothing is
+// written; a value in range is used as given.
 #include <string>
 
+#include "core/math/axis_scales.h"
+#include "document_fixture.h"
 #include "modelling_fixture.h"
 
 namespace zelkor {
@@ -18,6 +21,9 @@ class ValueRanges : public test::CommandFolder {
         Mesh box = test::box_mesh({0, 0, 0}, {1, 1, 1});
         doc.root()->mesh = box;
         ASSERT_TRUE(save_native_model((dir_ / "bare.zelk").string(), doc, MaterialLibrary{}, &box));
+        // Groups Wall A, Inner, Wall B and Empty, instances Door 1 and Door 2.
+        Document nodes = test::nodes_document();
+        test::save_document(dir_ / "nodes.zelk", nodes);
         // The built-in townhouse, whose largest wall takes a window; 25 materials.
         ASSERT_EQ(
             run({"faces-translate", "--faces", "0", "--delta", "0,0,0", "--out", "house.zelk"})
@@ -177,6 +183,88 @@ TEST_F(ValueRanges, PaintedMaterialsAreMaterialsOfTheModel) {
             "Painted 1 face (1 input face) with material 24, saved to \"painted.zelk\"\n",
             ""}});
     EXPECT_EQ(test::load_back(dir_ / "painted.zelk").mesh.faces()[1].material, 24);
+}
+
+TEST_F(ValueRanges, NodeScaleFactorsLieAboveZeroAndWithinTheBound) {
+    const auto scaled = [](const char* command, const char* node, const char* flag,
+                           const char* factor) {
+        return std::vector<std::string>{command, "--in", "nodes.zelk", "--name",  node,
+                                        flag,    factor, "--out",      "out.zelk"};
+    };
+    const auto outside = [](const std::string& flag, const std::string& value) {
+        return flag + " = " + value + " lies outside its range, above 0 and up to 1e12\n";
+    };
+    // Each is refused where the flag is read, before the model is: a file that is not there
+    // is never opened.
+    test::check_runs(
+        dir_,
+        {
+            {scaled("groups", "Wall A", "--scale", "0"), 1, "", outside("--scale", "0")},
+            {scaled("groups", "Wall A", "--scale", "-2"), 1, "", outside("--scale", "-2")},
+            {scaled("groups", "Wall A", "--scale", "-0"), 1, "", outside("--scale", "-0")},
+            {scaled("groups", "Wall A", "--scale", "1e13"), 1, "", outside("--scale", "1e+13")},
+            {scaled("instances", "Door 1", "--scale", "0"), 1, "", outside("--scale", "0")},
+            {scaled("groups", "Wall A", "--set-scale", "0"), 1, "", outside("--set-scale", "0")},
+            {scaled("groups", "Wall A", "--set-scale", "-1"), 1, "", outside("--set-scale", "-1")},
+            {scaled("instances", "Door 2", "--set-scale", "2e12"), 1, "",
+             outside("--set-scale", "2e+12")},
+            {{"groups", "--in", "missing.zelk", "--name", "Wall A", "--set-scale", "0", "--out",
+              "out.zelk"},
+             1,
+             "",
+             outside("--set-scale", "0")},
+            // What is no number keeps its own refusal.
+            {scaled("groups", "Wall A", "--scale", "nan"), 1, "", "--scale must be a number\n"},
+            {scaled("groups", "Wall A", "--set-scale", "inf"), 1, "",
+             "--set-scale must be a number\n"},
+        },
+        "out.zelk");
+    // In range, each factor is used as given and saved, the ends of the range included.
+    check({
+        {scaled("groups", "Wall A", "--scale", "2.5"), 0, "scaled=1 s=2.5 sx=2.5 sy=2.5 sz=2.5\n",
+         ""},
+        {scaled("instances", "Door 1", "--set-scale", "0.25"), 0,
+         "scale_set=1 s=0.25 sx=0.25 sy=0.25 sz=0.25\n", ""},
+        {scaled("groups", "Empty", "--set-scale", "1e12"), 0,
+         "scale_set=1 s=1e+12 sx=1e+12 sy=1e+12 sz=1e+12\n", ""},
+    });
+    const test::Loaded saved = test::load_back(dir_ / "out.zelk");
+    const SceneNode* empty = saved.doc.find_node_by_name("Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(axis_scales(empty->transform).x, 1e12f);
+    const SceneNode* wall = saved.doc.find_node_by_name("Wall A");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(axis_scales(wall->transform).x, 1.0f) << "each run scales the input's node";
+}
+
+TEST_F(ValueRanges, MirrorPlaneThroughAPointTakesANormalOfItsRange) {
+    const auto mirrored = [](const char* normal, const char* point) {
+        std::vector<std::string> args = {"mirror-node", "--in", "nodes.zelk", "--name",  "Wall A",
+                                         "--normal",    normal, "--out",      "out.zelk"};
+        if (point != nullptr) args.insert(args.end(), {"--point", point});
+        return args;
+    };
+    const std::string short_normal =
+        "mirror-node: with --point, --normal must be X,Y,Z of a squared length above 0.5 (a "
+        "length above 0.70711)\n";
+    test::check_runs(dir_,
+                     {
+                         {mirrored("0.5,0.5,0", "0,0,0"), 1, "", short_normal},
+                         {mirrored("0.1,0,0", "0,0,1"), 1, "", short_normal},
+                         {mirrored("0,0.7071,0", "0,0,1"), 1, "", short_normal},
+                     },
+                     "out.zelk");
+    // The same normal through the node's own origin, and a longer one through the point.
+    check({
+        {mirrored("0.5,0.5,0", nullptr), 0,
+         "mirrored=1 name=Wall A flip=1, saved to \"out.zelk\"\n", ""},
+        {mirrored("0,0,0.70711", "0,0,1"), 0,
+         "mirrored=1 name=Wall A flip=1, saved to \"out.zelk\"\n", ""},
+    });
+    const test::Loaded saved = test::load_back(dir_ / "out.zelk");
+    const SceneNode* wall = saved.doc.find_node_by_name("Wall A");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FLOAT_EQ(wall->transform.m[14], 2.0f) << "z = 0 mirrored in the plane z = 1";
 }
 
 }  // namespace
