@@ -275,18 +275,22 @@ bool at_least_ten(std::string_view word) {
 }
 
 // Why the vertex line TEXT (after its keyword) does not hold three numbers ("the vertex's y
-// \"x\" is not a number", "the vertex has 2 numbers, not 3").
+// \"x\" is not a number", "the vertex has 2 numbers, not 3", "the vertex has 4 numbers, not 3"
+// or, when one of the words past the third is no number, "has 4 words").
 [[gnu::noinline, gnu::cold]] std::string vertex_fault(std::string_view text) {
     static constexpr const char* kAxes[] = {"x", "y", "z"};
     const char* p = text.data();
     const char* const end = p + text.size();
+    const auto skip_blanks = [&] {
+        while (p != end && is_stl_blank(*p)) ++p;
+    };
     for (int c = 0; c < 3; ++c) {
         float ignored = 0.0f;
         if (const char* next = read_coordinate(p, end, ignored); next != nullptr) {
             p = next;
             continue;
         }
-        while (p != end && is_stl_blank(*p)) ++p;
+        skip_blanks();
         if (p == end) {
             return c == 0 ? std::string("the vertex has no numbers")
                           : "the vertex has " + std::to_string(c) +
@@ -298,17 +302,34 @@ bool at_least_ten(std::string_view word) {
                quote_clip(std::string_view(p, static_cast<std::size_t>(stop - p))) +
                " is not a number";
     }
-    return {};
+    // Three numbers, and more words after them.
+    std::size_t words = 3;
+    bool numbers = true;
+    for (skip_blanks(); p != end; skip_blanks()) {
+        ++words;
+        float ignored = 0.0f;
+        if (const char* next = read_coordinate(p, end, ignored); next != nullptr) {
+            p = next;
+            continue;
+        }
+        numbers = false;
+        while (p != end && !is_stl_blank(*p)) ++p;
+    }
+    return "the vertex has " + std::to_string(words) + (numbers ? " numbers" : " words") +
+           ", not 3";
 }
 
 // The three coordinates of a vertex line's TEXT (after its keyword) into P; false with WHY
-// when one is missing or a word is no number.
+// when one is missing, a word is no number or more words follow the third.
 bool read_vertex(std::string_view text, Vec3& p, std::string& why) {
     const char* const end = text.data() + text.size();
     const char* at = read_coordinate(text.data(), end, p.x);
     if (at != nullptr) at = read_coordinate(at, end, p.y);
     if (at != nullptr) at = read_coordinate(at, end, p.z);
-    if (at != nullptr) return true;
+    if (at != nullptr) {
+        while (at != end && is_stl_blank(*at)) ++at;
+        if (at == end) return true;
+    }
     why = vertex_fault(text);
     return false;
 }
@@ -681,6 +702,12 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
                 held = 0;
                 in_facet = false;
             } else if (starts_with_word(line, "facet")) {
+                // A facet that has not ended would lose its vertices to the next one.
+                if (in_facet) {
+                    fault = "a facet begins inside the facet that begins at line " +
+                            std::to_string(facet_line) + ", before its \"endfacet\"";
+                    break;
+                }
                 held = 0;
                 in_facet = true;
                 facet_line = number;
@@ -695,7 +722,7 @@ bool read_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report,
         } else if (!fault.empty()) {
             fault = "line " + std::to_string(number) + ": " + fault;
         }
-        // A line refused is a vertex line or the end inside a facet: STL text.
+        // A line refused is a vertex or a facet line, or the end inside a facet: STL text.
         if (textual != nullptr) {
             *textual = bytes.find('\0') == std::string::npos &&
                        (starts_with_word(bytes, "solid") || facets > 0 || !fault.empty());

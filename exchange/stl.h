@@ -24,12 +24,13 @@ bool import_stl(const std::string& path, Mesh& mesh, ImportReport* report = null
 bool import_stl_binary(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 // The ASCII reader: "facet" ... "vertex x y z" ... "endfacet" blocks, the keywords in any case.
-// A vertex line whose three words are not all numbers (a NaN or an infinity is none), and a
-// file that ends inside a facet, are refused naming the line (MESH is then left empty); a
-// number past the float range counts as beyond the model's range. A facet of other than three
-// vertices is dropped, and counted in REPORT's notes with the first one's line. MESH is
-// replaced once the file could be read. Nothing is welded. A file that gives no triangle is
-// refused naming its first line that is not STL, when it has one, or what its facets lack.
+// A vertex line that does not hold exactly three words, all numbers (a NaN or an infinity is
+// none), a facet line inside a facet that has not ended and a file that ends inside a facet
+// are refused naming the line (MESH is then left empty); a number past the float range counts
+// as beyond the model's range. A facet of other than three vertices is dropped, and counted in
+// REPORT's notes with the first one's line. MESH is replaced once the file could be read.
+// Nothing is welded. A file that gives no triangle is refused naming its first line that is
+// not STL, when it has one, or what its facets lack.
 bool import_stl_ascii(const std::string& path, Mesh& mesh, ImportReport* report = nullptr);
 
 namespace io {

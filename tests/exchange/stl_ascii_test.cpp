@@ -1,5 +1,5 @@
 // ASCII STL import: facets of three vertices only, the numbers of vertex lines, files that end
-// inside a facet, keywords in any case.
+// inside a facet and facets that begin inside one, keywords in any case.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +19,23 @@ namespace {
 
 using test::ScratchDir;
 using test::write_bytes;
+
+// Both readers refuse BYTES (written to PATH): the ASCII reader with REFUSAL, import_stl with
+// it after "ASCII STL: "; nothing is kept, counted or noted.
+void expect_ascii_refusal(const std::string& path, const std::string& bytes,
+                          const std::string& refusal) {
+    write_bytes(path, bytes);
+    Mesh m;
+    ImportReport report;
+    EXPECT_FALSE(import_stl_ascii(path, m, &report));
+    EXPECT_EQ(report.refusal, refusal);
+    EXPECT_EQ(m.vertices().size(), 0u);
+    EXPECT_FALSE(import_stl(path, m, &report));
+    EXPECT_EQ(report.refusal, "ASCII STL: " + refusal);
+    EXPECT_EQ(report.dropped(), 0u);
+    EXPECT_EQ(report.notes, std::vector<std::string>{});
+    EXPECT_EQ(m.vertices().size(), 0u);
+}
 
 // Facets of other than three vertices are dropped and counted in a note that names the first
 // one's line; the rest are read (line ends of either kind, indented keywords, a vertex outside
@@ -64,12 +81,26 @@ TEST(StlImport, AsciiFacetsOfThreeVerticesOnly) {
     EXPECT_EQ(m.count_alive_faces(), 1u);
     EXPECT_EQ(import_notes_text(report),
               "1 facet dropped: other than three vertices (the one at line 1 has 4)\n");
+    // No facet left, one dropped for its corners and one for its vertices: the import fails
+    // with both counted and no reason of its own, for the caller to name them.
+    write_bytes(path,
+                "facet\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 0\nendfacet\n"
+                "facet\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\nvertex 0 1 0\nendfacet\n");
+    EXPECT_FALSE(import_stl(path, m, &report));
+    EXPECT_EQ(report.refusal, "");
+    EXPECT_EQ(report.dropped_collapsed, 1u);
+    EXPECT_EQ(report.dropped(), 1u);
+    EXPECT_EQ(report.notes, std::vector<std::string>{
+                                "1 facet dropped: other than three vertices (the one at line 6 "
+                                "has 4)"});
+    EXPECT_EQ(m.count_alive_faces(), 0u);
 }
 
 // A vertex line holds three numbers, each a whole word: a word that is no number (a NaN or an
-// infinity is none, nor a number with more after it) or too few numbers refuse the file,
-// naming the line and the word, inside a facet or not; nothing is kept or counted. A longer
-// keyword than "vertex" makes a vertex line whose first word is what follows the keyword.
+// infinity is none, nor a number with more after it), too few numbers or more words than three
+// refuse the file, naming the line and the word or the count, inside a facet or not; nothing is
+// kept or counted. A longer keyword than "vertex" makes a vertex line whose first word is what
+// follows the keyword.
 TEST(StlImport, AsciiVertexLinesOfAnythingButThreeNumbersAreRefused) {
     const std::string facet =
         "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
@@ -92,6 +123,11 @@ TEST(StlImport, AsciiVertexLinesOfAnythingButThreeNumbersAreRefused) {
         {"vertex 0x10 1 1", "the vertex's x \"0x10\" is not a number"},
         {"VERTEX 1 1 \x01", "the vertex's z \"\\x01\" is not a number"},
         {"vertexes 2 3 0", "the vertex's x \"es\" is not a number"},
+        {"vertex 1 2 3 4", "the vertex has 4 numbers, not 3"},
+        {"vertex 1 2 3 1e99 -5\r", "the vertex has 5 numbers, not 3"},
+        {"vertex 0.1 0.2 0.3 and more", "the vertex has 5 words, not 3"},
+        {"vertex 1 2 3 nan", "the vertex has 4 words, not 3"},
+        {"vertex 1 2 3\t4", "the vertex has 4 numbers, not 3"},
     };
     ScratchDir dir;
     const std::string path = dir.file("v.stl");
@@ -99,26 +135,18 @@ TEST(StlImport, AsciiVertexLinesOfAnythingButThreeNumbersAreRefused) {
         SCOPED_TRACE(c.line);
         // In the third place of a facet, and on a line of its own before any facet.
         for (const bool outside : {false, true}) {
-            write_bytes(path, outside
-                                  ? std::string(c.line) + "\n" + facet + "vertex 1 1 0\n" + close
-                                  : facet + c.line + "\n" + close);
-            const std::string line = outside ? "line 1: " : "line 6: ";
-            Mesh m;
-            ImportReport report;
-            EXPECT_FALSE(import_stl_ascii(path, m, &report));
-            EXPECT_EQ(report.refusal, line + c.refusal);
-            EXPECT_EQ(m.vertices().size(), 0u);
-            EXPECT_FALSE(import_stl(path, m, &report));
-            EXPECT_EQ(report.refusal, "ASCII STL: " + line + c.refusal);
-            EXPECT_EQ(report.dropped(), 0u);
-            EXPECT_EQ(m.vertices().size(), 0u);
+            expect_ascii_refusal(path,
+                                 outside
+                                     ? std::string(c.line) + "\n" + facet + "vertex 1 1 0\n" + close
+                                     : facet + c.line + "\n" + close,
+                                 (outside ? "line 1: " : "line 6: ") + std::string(c.refusal));
         }
     }
 }
 
 // Numbers are read as a stream writes them: a plus sign, no digits before or after the point,
-// capital exponents, a negative zero, blanks of any kind between them, more words after the
-// third. One past the float range counts as beyond the model's range (its facet dropped and
+// capital exponents, a negative zero, blanks of any kind between them and after the third.
+// One past the float range counts as beyond the model's range (its facet dropped and
 // counted); one too small for a float reads as its nearest, which may be zero.
 TEST(StlImport, AsciiNumbersReadAsTheyAreWritten) {
     const std::string many(300, '0');
@@ -131,7 +159,7 @@ TEST(StlImport, AsciiNumbersReadAsTheyAreWritten) {
         {"1E2\t-0 2.5e-1", {100, -0.0f, 0.25f}, 0},
         {"1e-50 -1e-400 7", {0, -0.0f, 7}, 0},
         {"1.5e-45 0 0", {std::numeric_limits<float>::denorm_min(), 0, 0}, 0},
-        {"0.1 0.2 0.3 and more", {0.1f, 0.2f, 0.3f}, 0},
+        {"0.1 0.2 0.3 \t\v\f\r", {0.1f, 0.2f, 0.3f}, 0},
         {"0 0 0." + many + many + "1", {0, 0, 0}, 0},
         {"1e39 0 0", {}, 1},
         {"0 -1e400 0", {}, 1},
@@ -162,10 +190,12 @@ TEST(StlImport, AsciiNumbersReadAsTheyAreWritten) {
     }
 }
 
-// A file that ends inside a facet (after its "facet" line, before its "endfacet") is refused
-// naming where it ends and where the facet begins, whether it is cut at a line end or inside a
-// line; one that ends after a facet's end, without "endsolid", is read whole.
-TEST(StlImport, AsciiFileEndingInsideAFacetIsRefused) {
+// A facet that does not end (no "endfacet" after its "facet" line) is refused: a file that ends
+// inside it names where it ends and where the facet begins, whether it is cut at a line end or
+// inside a line, and a facet line inside it names both lines, whatever the earlier facet holds.
+// Nothing of the file is kept or counted, the facets read and dropped before it included. A
+// file that ends after a facet's end, without "endsolid", is read whole.
+TEST(StlImport, AsciiFacetThatDoesNotEndIsRefused) {
     const std::string whole = ascii_stl(grid_soup(12, kPlain), "cut", test::real_text);
     // Line n begins at starts[n - 1]; facet k (from 0) begins at line 2 + 7 k, with its outer
     // loop, three vertices, endloop and endfacet on the six lines after.
@@ -175,30 +205,49 @@ TEST(StlImport, AsciiFileEndingInsideAFacetIsRefused) {
         starts.push_back(at + 1);
     }
     const auto lines = [&](std::size_t n) { return whole.substr(0, starts[n]); };
+    // A field whose facets 7, 9, 72 and 98 are dropped for their corners, the 101st (from line
+    // 702) without its endloop and endfacet lines: the 102nd begins at line 707.
+    std::string field = ascii_stl(grid_soup(12, kFarAndCollapsed), "field", test::real_text);
+    std::size_t endloop = 0;  // where line 707 begins
+    for (int line = 1; line < 707; ++line) endloop = field.find('\n', endloop) + 1;
+    field.erase(endloop, field.find("facet normal", endloop) - endloop);
+    const std::string facet = "facet normal 0 0 1\nouter loop\n";
+    const std::string corners = "vertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n";
+    const std::string close = "endloop\nendfacet\n";
     const struct {
         const char* name;
         std::string bytes;
         const char* refusal;
     } cases[] = {
         {"after the first vertex of the 173rd facet", lines(2 + 7 * 172 + 2),
-         "ASCII STL: the file ends at line 1208, inside the facet that begins at line 1206"},
+         "the file ends at line 1208, inside the facet that begins at line 1206"},
         {"inside its second vertex's line", whole.substr(0, starts[1208] + 9),
-         "ASCII STL: the file ends at line 1209, inside the facet that begins at line 1206"},
+         "the file ends at line 1209, inside the facet that begins at line 1206"},
         {"after the last facet's loop", lines(2 + 7 * 287 + 5),
-         "ASCII STL: the file ends at line 2016, inside the facet that begins at line 2011"},
+         "the file ends at line 2016, inside the facet that begins at line 2011"},
         {"after its first line", lines(2),
-         "ASCII STL: the file ends at line 2, inside the facet that begins at line 2"},
+         "the file ends at line 2, inside the facet that begins at line 2"},
+        {"a facet after three vertices, no endloop or endfacet",
+         "solid s\n" + facet + corners + facet + corners + close + "endsolid s\n",
+         "line 7: a facet begins inside the facet that begins at line 2, before its \"endfacet\""},
+        {"a facet after an endloop but no endfacet",
+         "solid s\n" + facet + corners + "endloop\n" + facet + corners + close + "endsolid s\n",
+         "line 8: a facet begins inside the facet that begins at line 2, before its \"endfacet\""},
+        {"a facet line after a facet line", "FACET\nFACET NORMAL 0 0 1\n" + corners + "ENDFACET\n",
+         "line 2: a facet begins inside the facet that begins at line 1, before its \"endfacet\""},
+        {"a facet after a facet of four vertices",
+         facet + corners + "vertex 0 1 0\n" + close + facet + corners + facet + corners + close,
+         "line 14: a facet begins inside the facet that begins at line 9, before its "
+         "\"endfacet\""},
+        {"a facet after facets dropped for their corners", field,
+         "line 707: a facet begins inside the facet that begins at line 702, before its "
+         "\"endfacet\""},
     };
     ScratchDir dir;
     const std::string path = dir.file("cut.stl");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_bytes(path, c.bytes);
-        Mesh m;
-        ImportReport report;
-        EXPECT_FALSE(import_stl(path, m, &report));
-        EXPECT_EQ(report.refusal, c.refusal);
-        EXPECT_EQ(m.vertices().size(), 0u);
+        expect_ascii_refusal(path, c.bytes, c.refusal);
     }
     write_bytes(path, lines(1 + 7 * 172));
     Mesh m;
