@@ -131,7 +131,8 @@ bool write_preview(const std::filesystem::path& path, const Image& image) {
 }
 
 // "Failed to import <word> <in>", the importer's reason when it gave one (or what it dropped
-// when nothing was left), and a line end.
+// and passed over, in the words of a successful import's notes, when nothing was left), and a
+// line end.
 void report_import_failure(const char* word, const std::filesystem::path& in,
                            const ImportReport& report) {
     std::cerr << "Failed to import " << word << " " << quoted_path(in);
@@ -139,8 +140,12 @@ void report_import_failure(const char* word, const std::filesystem::path& in,
         std::cerr << ": " << report.refusal;
     } else if (report.dropped() > 0) {
         std::string dropped = dropped_faces_text(report);
+        for (const std::string& note : report.notes) dropped += note + "\n";
         dropped.pop_back();
-        for (char& c : dropped) c = c == '\n' ? ';' : c;
+        for (std::size_t at = dropped.find('\n'); at != std::string::npos;
+             at = dropped.find('\n', at)) {
+            dropped.replace(at, 1, "; ");
+        }
         std::cerr << ": no face could be kept (" << dropped << ")";
     }
     std::cerr << "\n";

@@ -217,9 +217,11 @@ TEST_F(HostileImports, ABadTextureCoordinateAndTrailingBytesAreNotedAndTheRestIs
 
 // Outside files come in as they are written: a glTF asset that requires a material extension
 // imports with a note naming it, comments after OBJ faces are passed over, and an ASCII STL
-// facet of four vertices is dropped with a note; an STL vertex word that is no number, an STL
-// cut inside a facet and a glTF asset that requires an extension nobody knows are refused
-// naming the line or the extension, and nothing is written.
+// facet of four vertices is dropped with a note; an STL vertex word that is no number or a
+// vertex of more than three, an STL facet begun inside another, an STL cut inside a facet and a
+// glTF asset that requires an extension nobody knows are refused naming the line or the
+// extension, and an STL whose every facet is dropped names what was dropped; nothing is
+// written.
 TEST_F(HostileImports, OutsideFilesAreReadAsWrittenOrRefusedByName) {
     const test::SquareAsset square;
     const std::string stl_facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
@@ -256,6 +258,22 @@ TEST_F(HostileImports, OutsideFilesAreReadAsWrittenOrRefusedByName) {
          "solid s\n" + stl_facet + "vertex 2 x 5\nendloop\nendfacet\nendsolid s\n", 1, "",
          "Failed to import STL \"word.stl\": ASCII STL: line 6: the vertex's y \"x\" is not a "
          "number\n"},
+        {"import-stl", "unended.stl",
+         "solid s\n" + stl_facet + "vertex 1 1 0\n" + stl_facet +
+             "vertex 1 1 0\nendloop\nendfacet\n",
+         1, "",
+         "Failed to import STL \"unended.stl\": ASCII STL: line 7: a facet begins inside the facet "
+         "that begins at line 2, before its \"endfacet\"\n"},
+        {"import-stl", "five.stl",
+         "solid s\n" + stl_facet + "vertex 1 1 0 0 7\nendloop\nendfacet\nendsolid s\n", 1, "",
+         "Failed to import STL \"five.stl\": ASCII STL: line 6: the vertex has 5 numbers, not 3\n"},
+        // Every facet dropped, for its corners or its vertices: the failure names both.
+        {"import-stl", "dropped.stl",
+         "solid s\n" + stl_facet + "vertex 0 0 0\nendloop\nendfacet\n" + stl_facet +
+             "vertex 1 1 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n",
+         1, "",
+         "Failed to import STL \"dropped.stl\": no face could be kept (1 face dropped: collapsed "
+         "corners; 1 facet dropped: other than three vertices (the one at line 9 has 4))\n"},
         {"import-stl", "cut.stl", "solid s\n" + stl_facet, 1, "",
          "Failed to import STL \"cut.stl\": ASCII STL: the file ends at line 5, inside the facet "
          "that "
