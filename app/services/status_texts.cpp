@@ -32,10 +32,6 @@ void upper(char& c) {
     if (is_lower(c)) c = static_cast<char>(c - 'a' + 'A');
 }
 
-bool ends_with(const std::string& s, std::string_view tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Every FROM replaced by TO, left to right, each search going on after the last match.
 // Built into a new string so that many matches cost no more than one pass.
 void replace_all(std::string& s, std::string_view from, std::string_view to) {
@@ -132,7 +128,7 @@ std::string compose_tool_hint(const std::string& text) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     // "_" is the typing cursor; "…" an open ending.
     if (!line.empty() && std::string_view(".!:?_").find(line.back()) == std::string_view::npos &&
-        !ends_with(line, "\xE2\x80\xA6"))
+        !line.ends_with("\xE2\x80\xA6"))
         line += '.';
     return line;
 }

@@ -19,10 +19,6 @@ namespace zelkor {
 namespace fs = std::filesystem;
 namespace {
 
-bool ends_with(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The folder, made 0700 when missing; it must be a real folder of this user.
 bool make_private_folder(const std::string& folder) {
     if (!platform::user_dir(platform::UserDir::State, true)) return false;
@@ -38,7 +34,7 @@ bool is_installer_name(const std::string& name) {
     const std::string target = platform::temporary_target_name(name);
     const std::string n = ascii_lower(target.empty() ? name : target);
     if (n.size() <= 6 || n.compare(0, 7, "zelkor-") != 0) return false;
-    return (n.size() > 10 && ends_with(n, "-setup.run")) || (n.size() > 15 && ends_with(n, "-setup.run.part"));
+    return (n.size() > 10 && n.ends_with("-setup.run")) || (n.size() > 15 && n.ends_with("-setup.run.part"));
 }
 
 struct Progress {
