@@ -47,6 +47,18 @@ struct UiStateWatch {
     }
 };
 
+// The mouse capture of a drag, taken and given back.
+void capture(gui::WindowId window);
+void release();
+// The presses of the dragging tools (tool_presses.cpp) and the triple click of the Select
+// tool (multi_clicks.cpp): true when that third click selected everything attached.
+void push_pull_press(gui::WindowId window, std::array<std::int32_t, 2> p);
+void offset_press(gui::WindowId window, std::array<std::int32_t, 2> p);
+void hover_scale_grip(gui::WindowId window, std::array<std::int32_t, 2> p);
+void scale_grip_press(gui::WindowId window, std::array<std::int32_t, 2> p);
+void drag_scale_grip(gui::WindowId window, std::array<std::int32_t, 2> p);
+bool third_click(gui::WindowId window, std::array<std::int32_t, 2> p);
+
 Mesh& active_mesh_of(AppState& s);
 // The tool context of a click or move at a picked point: the model, the modifiers, the face
 // under the cursor and the pick radius there.

@@ -109,92 +109,6 @@ void release() { backend().release_capture(); }
 
 void sync_selection_from_select_tool() { sync_selection_from_select_tool(app()); }
 
-// Push/Pull's press: a second press applies the pending push with the live distance, a first
-// one picks the face and captures the mouse for the drag.
-void push_pull_press(WindowId window, std::array<std::int32_t, 2> p) {
-    AppState& s = app();
-    const std::uint64_t stamp = s.history.stamp();
-    if (push_pull_drag().active) {
-        apply_pending_push_pull(push_pull_drag().distance);
-        release();
-        note_history_change(stamp);
-    } else if (start_push_pull_drag(pack_cursor_point(p[0], p[1]))) {
-        capture(window);
-    }
-    s.left_drag = false;
-    update_pushpull_typing_status();
-    invalidate_viewport(window);
-}
-
-// Offset's press: the same road; a first press that finds no face says so.
-void offset_press(WindowId window, std::array<std::int32_t, 2> p) {
-    AppState& s = app();
-    const std::uint64_t stamp = s.history.stamp();
-    if (offset_drag().active) {
-        const float d = offset_drag().distance;
-        const std::int32_t face = offset_drag().face;
-        if (!apply_pending_offset(d) && std::fabs(d) > 1e-4f)
-            report_offset_refused(face, d, d);
-        else
-            update_offset_typing_status();
-        release();
-        note_history_change(stamp);
-    } else if (start_offset_drag(pack_cursor_point(p[0], p[1]))) {
-        capture(window);
-        update_offset_typing_status();
-    } else {
-        s.status_text = "Nothing under the cursor to offset. Click a face.";
-    }
-    s.left_drag = false;
-    invalidate_viewport(window);
-}
-
-// The Scale tool's hover: the modifiers (about the centre: the kept option inverted while
-// Ctrl is held; Shift the uniform toggle) and the grip under the cursor; the status and
-// the picture follow when either changed.
-void hover_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
-    AppState& s = app();
-    ScaleGripDrag& drag = scale_grip_drag();
-    drag.cursor_x = p[0];
-    drag.cursor_y = p[1];
-    const bool flags_changed = set_scale_modifiers(s.typing.scale_sticky_centre != key_held(VK_CONTROL),
-                                                   key_held(VK_SHIFT));
-    const std::int32_t grip = scale_grip_at_screen(p[0], p[1]);
-    if (!flags_changed && grip == drag.hovered_grip) return;
-    drag.hovered_grip = grip;
-    update_scale_typing_status();
-    invalidate_viewport(window);
-}
-
-// The Scale tool's every press: a second press commits an active grip drag (click, move,
-// click), a press on a grip starts one, and a press away from the grips picks what to scale;
-// on empty ground it starts nothing and changes nothing.
-void scale_grip_press(WindowId window, std::array<std::int32_t, 2> p) {
-    ScaleGripDrag& drag = scale_grip_drag();
-    if (drag.active) {
-        finish_grip_scale_drag();
-    } else if (begin_scale_grip_drag(p[0], p[1], drag.about_centre != 0)) {
-        capture(window);
-        update_scale_typing_status();
-    } else if (!select_under_cursor(p[0], p[1])) {
-        return;
-    }
-    invalidate_viewport(window);
-}
-
-// A move of an active grip drag: the modifiers, then the factors the cursor gives.
-void drag_scale_grip(WindowId window, std::array<std::int32_t, 2> p) {
-    AppState& s = app();
-    ScaleGripDrag& drag = scale_grip_drag();
-    drag.cursor_x = p[0];
-    drag.cursor_y = p[1];
-    set_scale_modifiers(s.typing.scale_sticky_centre != key_held(VK_CONTROL), key_held(VK_SHIFT));
-    const ScaleFactors f = scale_factors_at_screen(p[0], p[1]);
-    if (f.ok) drag.scale = grip_scale_vector(drag.grip, f, drag.uniform_toggle != 0);
-    update_scale_typing_status();
-    invalidate_viewport(window);
-}
-
 void fill_tool_context(bool shift, bool copy, bool alt, const ScreenPick& pick, bool snapped, Vec3 point) {
     AppState& s = app();
     ToolContext& c = s.tool_context;
@@ -712,49 +626,6 @@ void mouse_move(WindowId window, WPARAM wparam, LPARAM lparam) {
     s.last_mouse[1] = p[1];
 }
 
-// A double click on a face armed the third click: everything attached to the face.
-bool third_click(WindowId window, std::array<std::int32_t, 2> p) {
-    AppState& s = app();
-    g_input.second_click_armed = false;
-    const Point size = backend().double_click_size();
-    const std::uint64_t now = shell_tick_ms();
-    if (now - g_input.armed_time > backend().double_click_time_ms()) return false;
-    if (std::abs(p[0] - g_input.armed_point[0]) > size.x || std::abs(p[1] - g_input.armed_point[1]) > size.y)
-        return false;
-    const ScreenPick pick = pick_at_screen(p[0], p[1]);
-    Mesh& m = active_mesh_of(s);
-    if (pick.face < 0 || !m.face_alive(static_cast<std::uint32_t>(pick.face))) return false;
-    std::vector<std::uint32_t> faces;
-    {
-        PhaseTimer t("connected");
-        faces = m.connected_faces_by_position(static_cast<std::uint32_t>(pick.face), 1e-5f);
-    }
-    std::vector<std::uint32_t> edges;
-    {
-        PhaseTimer t("edges");
-        edges = cached_selection_elements_copy(m, faces, true);
-        // The edges a click can take, as Select All takes them: a seam (the join of two
-        // pieces of one face) or a hidden edge is no edge the user sees.
-        std::erase_if(edges, [&](std::uint32_t e) { return !m.is_edge_shown(e); });
-    }
-    {
-        PhaseTimer t("bind");
-        set_selection(std::move(faces), std::move(edges));
-    }
-    g_input.marquee_active = false;
-    // Counted as the status line and Entity Info count every selection: faces as the user
-    // sees them (a surface once), each distinct edge once.
-    const SelectionCounts counts = selection_counts(s, target_faces());
-    const std::size_t nf = static_cast<std::size_t>(counts.faces);
-    const std::size_t ne = static_cast<std::size_t>(counts.edges);
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Selected everything attached: %zu faces, %zu edges", nf, ne);
-    s.status_text = buf;
-    release();
-    backend().invalidate(window);
-    return true;
-}
-
 void apply_marquee_selection(WPARAM wparam);
 
 void left_up(WindowId window, WPARAM wparam, LPARAM lparam) {
@@ -832,42 +703,6 @@ void apply_marquee_selection(WPARAM wparam) {
     const bool ctrl = (wparam & MK_CONTROL) != 0 || key_held(VK_CONTROL);
     (void)s;
     select_tool_click(shift, ctrl);
-}
-
-void left_double(WindowId window, WPARAM, LPARAM lparam) {
-    AppState& s = app();
-    const auto client = lparam_point(lparam);
-    const auto p = client_to_viewport(client[0], client[1]);
-    if (session_double_click(window, p)) return;
-    if (chrome_double_click(window, client[0], client[1])) return;
-    if (!inside_viewport(p) || s.active_tool_kind != kToolSelect) return;
-    const ScreenPick pick = pick_at_screen(p[0], p[1]);
-    if (pick.node) {
-        if (pick.node != s.open_node) open_container_node(s, const_cast<SceneNode*>(pick.node));
-        backend().invalidate(window);
-        return;
-    }
-    Mesh& m = active_mesh_of(s);
-    if (pick.face < 0 || !m.face_alive(static_cast<std::uint32_t>(pick.face))) return;
-    const std::uint32_t face = static_cast<std::uint32_t>(pick.face);
-    std::vector<std::uint32_t> faces = m.surface_faces(face, false, 0.999f);
-    if (faces.empty()) faces.push_back(face);
-    std::vector<std::uint32_t> edges;
-    const auto& records = m.edges();
-    for (std::uint32_t f : faces)
-        for (std::uint32_t e : m.face_edges(f))
-            if (e < records.size() && !records[e].soft && !records[e].seam) edges.push_back(e);
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    set_selection(std::move(faces), std::move(edges));
-    const std::size_t ne = static_cast<std::size_t>(selection_counts(s, target_faces()).edges);
-    g_input.second_click_armed = true;
-    g_input.armed_time = shell_tick_ms();
-    g_input.armed_point = p;
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Face and %zu edges selected. Click again to select everything attached.", ne);
-    s.status_text = buf;
-    backend().invalidate(window);
 }
 
 void capture_changed(WindowId window) {
