@@ -100,7 +100,10 @@ bool read_format(ImportFormat format, const std::string& path, Mesh& target, std
             if (format == ImportFormat::kGltf) ok = io::import_gltf(path, target, &r);
             if (format == ImportFormat::kStl) ok = import_stl(path, target, &r);
             if (format == ImportFormat::kPly) ok = import_ply(path, target, &r);
+            // A failure carries the reader's own sentence, the one the console prints.
+            const std::string why = ok ? std::string() : import_failure_text(r);
             if (ok) note = import_notes_summary(r);
+            if (!why.empty()) note = " · " + why;
             return ok;
         }
         case ImportFormat::kFbx: {

@@ -34,7 +34,8 @@ bool joins_coplanar_after_import(const std::string& path);
 void normalise_import(ImportFormat format, Mesh& mesh);
 
 // Reads PATH with FORMAT's importer into TARGET, fills SUMMARY (when given) with what the
-// importer reported (" · ..." or empty), then normalise_import. False for kUnknown or when
+// importer reported (" · ..." or empty; on failure " · " and the importer's reason, in the
+// console's words, when it gave one), then normalise_import. False for kUnknown or when
 // the importer failed (TARGET then holds whatever the importer left). REPORT (when given)
 // receives the OBJ, glTF, STL and PLY importers' refusal and dropped faces.
 bool import_format_into_mesh(ImportFormat format, const std::string& path, Mesh& target, std::string* summary,

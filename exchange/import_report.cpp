@@ -75,4 +75,17 @@ std::string import_notes_text(const ImportReport& report) {
     return text;
 }
 
+std::string import_failure_text(const ImportReport& report) {
+    if (!report.refusal.empty()) return report.refusal;
+    if (report.dropped() == 0) return {};
+    std::string dropped = dropped_faces_text(report);
+    for (const std::string& note : report.notes) dropped += note + "\n";
+    dropped.pop_back();
+    for (std::size_t at = dropped.find('\n'); at != std::string::npos;
+         at = dropped.find('\n', at)) {
+        dropped.replace(at, 1, "; ");
+    }
+    return "no face could be kept (" + dropped + ")";
+}
+
 }  // namespace zelkor

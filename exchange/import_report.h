@@ -91,6 +91,12 @@ std::string uv_dropped_faces_text(std::uint64_t faces);
 // the report's notes; empty when there is nothing to say.
 std::string import_notes_text(const ImportReport& report);
 
+// Why a failed import kept nothing, as one sentence for both programs' failure messages: the
+// importer's refusal, or, when it refused nothing but dropped every face, "no face could be
+// kept (" + the drop counts and the report's notes, parted by "; " + ")"; empty when the
+// report says neither.
+std::string import_failure_text(const ImportReport& report);
+
 // ---------------------------------------------------------------------------------------
 template <class PointAt>
 RingFault import_ring_fault(std::uint32_t n, PointAt&& point) {

@@ -136,18 +136,8 @@ bool write_preview(const std::filesystem::path& path, const Image& image) {
 void report_import_failure(const char* word, const std::filesystem::path& in,
                            const ImportReport& report) {
     std::cerr << "Failed to import " << word << " " << quoted_path(in);
-    if (!report.refusal.empty()) {
-        std::cerr << ": " << report.refusal;
-    } else if (report.dropped() > 0) {
-        std::string dropped = dropped_faces_text(report);
-        for (const std::string& note : report.notes) dropped += note + "\n";
-        dropped.pop_back();
-        for (std::size_t at = dropped.find('\n'); at != std::string::npos;
-             at = dropped.find('\n', at)) {
-            dropped.replace(at, 1, "; ");
-        }
-        std::cerr << ": no face could be kept (" << dropped << ")";
-    }
+    const std::string why = import_failure_text(report);
+    if (!why.empty()) std::cerr << ": " << why;
     std::cerr << "\n";
 }
 

@@ -1,6 +1,7 @@
 // One exchange file, one model: the window's Import and the console's import commands read
 // the same OBJ, glTF, STL, PLY, FBX, COLLADA and DXF files into the same box, with the file's
-// up axis turned by the format's rule (OBJ and glTF are Y-up).
+// up axis turned by the format's rule (OBJ and glTF are Y-up), and refuse a damaged file in
+// the same words.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -226,6 +227,72 @@ TEST_F(ImportBothPrograms, OpeningAnObjStandsItAsImportingDoes) {
     Aabb box;
     ASSERT_TRUE(model_box(app().document, box)) << app().status_text;
     expect_box(box, {0, -3, 0}, {1, 0, 2}, "opened");
+}
+
+// A damaged file of every format is refused by the window's Import and Open in the reader's
+// own sentence, the one the console's import command prints after "Failed to import ...: ".
+TEST_F(ImportBothPrograms, ARefusedFileGivesTheReadersReasonInTheWindowAndTheConsole) {
+    const std::string ply_head =
+        "ply\nformat ascii 1.0\nelement vertex 3\n"
+        "property float x\nproperty float y\nproperty float z\n"
+        "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    const std::string facet_head = "solid t\nfacet normal 0 0 0\nouter loop\n";
+    const std::string facet_end = "endloop\nendfacet\nendsolid t\n";
+    // A binary STL whose header counts two triangles and that holds less than one.
+    const std::string short_stl =
+        std::string(80, '\0') + std::string("\x02\0\0\0", 4) + std::string(50, '\0');
+    const struct {
+        std::string path;
+        const char* command;  // empty: the console has no import of this format
+        const char* word;     // the console's name of the format
+        std::string reason;
+    } cases[] = {
+        {write("four.stl", facet_head + "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0 7\n" + facet_end),
+         "import-stl", "STL", "ASCII STL: line 6: the vertex has 4 numbers, not 3"},
+        {write("flat.stl", facet_head + "vertex 0 0 0\nvertex 0 0 0\nvertex 0 1 0\n" + facet_end),
+         "import-stl", "STL", "no face could be kept (1 face dropped: collapsed corners)"},
+        {write("short.stl", short_stl), "import-stl", "STL",
+         "binary STL: its header counts 2 triangles, which take 184 bytes, but the file has 134"},
+        {write("index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "import-obj", "OBJ",
+         "line 4: face index 9 out of range"},
+        {write("index.ply", ply_head + "0 0 0\n1 0 0\n0 1 0\n3 0 1 7\n"), "import-ply", "PLY",
+         "line 13: the face names fewer than three different vertices among the 3 vertices, "
+         "or an index out of range"},
+        {write("cut.gltf", "{\"asset\":{\"version\":\"2.0\"},"), "import-gltf", "glTF",
+         "the text is not JSON (at byte 27: expected member name)"},
+        {write("cut.glb", "glTF"), "import-gltf", "glTF", "the file has 4 bytes, too few for glTF"},
+        {write("text.fbx", "hello\n"), "", "FBX", "not an FBX file"},
+        {write("nan.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nabc\n0\nENDSEC\n0\nEOF\n"),
+         "import-dxf", "DXF",
+         "nothing could be imported: 1 entity has coordinates that are not finite numbers or lie "
+         "beyond 1e12 m"},
+        {write("short.dwg", "AC1015xxxx"), "import-dwg", "DWG",
+         "the file is too short to be a DWG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (*c.command) {
+            const std::string line = std::string(ZELKOR_CLI_PATH) + " " + c.command + " --in '" +
+                                     c.path + "' --out '" + (root_ / "refused").string() +
+                                     "' 2>&1 >/dev/null";
+            EXPECT_EQ(testing::run_output(line), std::string("Failed to import ") + c.word + " \"" +
+                                                     c.path + "\": " + c.reason + "\n");
+        }
+        do_new_document();
+        backend_.script_file_dialog(c.path);
+        do_import(window_);
+        ASSERT_FALSE(backend_.message_boxes().empty());
+        EXPECT_EQ(backend_.message_boxes().back(),
+                  "Import Results|Zelkor could not import\n" + c.path + "\n\n" + c.reason);
+        EXPECT_EQ(app().status_text, "Import failed · " + c.reason);
+        EXPECT_TRUE(app().document.root()->children.empty());
+
+        open_or_import_file(window_, c.path);
+        EXPECT_EQ(backend_.message_boxes().back(),
+                  "Open|Zelkor could not open\n" + c.path + "\n\n" + c.reason +
+                      "\n\nThe model on screen has not been changed.");
+        EXPECT_EQ(app().status_text, "Open failed");
+    }
 }
 
 }  // namespace
