@@ -210,6 +210,14 @@ class DisplayProgram : public ::testing::Test {
         }
         return check();
     }
+    // Advances the program's animation clock by MS milliseconds (it repaints). Only for a
+    // program started with ZELKOR_ANIMATION_STEP_MS, which holds the clock but for these steps:
+    // a transition then ends when the walk says, however busy the machine is.
+    bool animation_step(int ms) {
+        const auto reply = gui::channel_send(
+            socket_, {kMsgAnimationStep, static_cast<gui::WPARAM>(ms), 0, ""}, scaled_wait(20000));
+        return reply && *reply == 1;
+    }
     // The whole screen as a PNG written to FILE; its image.
     Image shoot(const std::filesystem::path& file) {
         run_output("import -display " + display_ + " -window root " + file.string() +

@@ -45,12 +45,6 @@ class SceneActionsWalk : public testing::DrivenDisplayProgram {
         return false;
     }
 
-    // Advances the program's held animation clock by MS milliseconds (it repaints).
-    bool animation_step(int ms) {
-        const auto reply = gui::channel_send(socket_, {kMsgAnimationStep, static_cast<gui::WPARAM>(ms), 0, ""}, 20000);
-        return reply && *reply == 1;
-    }
-
     int ox_ = 0, oy_ = 0;
 };
 

@@ -2,7 +2,8 @@
 // new window at 1440 pixels shows two rows of inked buttons; a click on the second scene
 // tab makes it current; the Views toolbar dragged by its grip to the far left is first in
 // the saved settings; the band's right-click menu shows the palette. Runs on a private
-// Xvfb with synthetic input (xdotool); every wait is a bounded retry on a condition.
+// Xvfb with synthetic input (xdotool) and the program's animation clock held (the walk steps
+// it); every wait is a bounded retry on the window's own state, never a measured time.
 #include <cstdlib>
 #include <string>
 
@@ -36,10 +37,32 @@ class ToolbarsWalk : public testing::DrivenDisplayProgram {
         for (int attempt = 0; attempt < 40 && (v = capture_field(key)) != want; ++attempt) ::usleep(250 * 1000);
         return v;
     }
+    // Whether a window of the program shows (SHOWN false: none shows) with its top left corner
+    // at the screen point POINT ("x y"), where a right click there opens its menu, within about
+    // ten seconds. The windows are not counted: the button under the pointer shows its tooltip
+    // whenever its time has come, before the menu or while it is open.
+    bool menu_at(const std::string& point, bool shown) {
+        const std::string corner = "X=" + point.substr(0, point.find(' ')) +
+                                   "\nY=" + point.substr(point.find(' ') + 1) + "\n";
+        const std::string list =
+            "DISPLAY=" + display_ + " sh -c 'for w in $(xdotool search --onlyvisible --pid " +
+            std::to_string(pid_) + "); do xdotool getwindowgeometry --shell $w; done' 2>/dev/null";
+        testing::RetryPauses pauses(10000, 100);
+        do
+            if ((testing::run_output(list).find(corner) != std::string::npos) == shown) return true;
+        while (pauses.wait());
+        return false;
+    }
     static bool is(const testing::Rgb& p, const testing::Rgb& c) { return p.r == c.r && p.g == c.g && p.b == c.b; }
     bool find_origin() { return find_client_origin(ox_, oy_, &shot_); }
     std::string at(int x, int y) const { return std::to_string(ox_ + x) + " " + std::to_string(oy_ + y); }
     std::string settings() { return testing::read_file_text(root_ / "config" / "zelkor" / "settings.json"); }
+    // The settings' line of the toolbars' order and places ("" before the first save).
+    std::string toolbars_line() {
+        const std::string text = settings();
+        const auto at = text.find("\"toolbars\"");
+        return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+    }
 
     Image shot_;
     int ox_ = 0, oy_ = 0;
@@ -49,7 +72,9 @@ TEST_F(ToolbarsWalk, RowsTabsAGripDragAndThePalette) {
     model_ = "scenes.zelk";
     write_model();
     if (HasFatalFailure()) return;
-    open_model();
+    // The scene tab's transition moves only when the walk steps the clock: it cannot end, and
+    // put the scene's line in the status, after the walk has gone on to the palette.
+    open_model({}, {"ZELKOR_ANIMATION_STEP_MS=0"});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(find_origin()) << "no toolbar grip on the screen";
     // Two rows: Kelvo6_VorizUzerAdoz's grip opens the second row at x 0; the buttons are inked.
@@ -70,34 +95,35 @@ TEST_F(ToolbarsWalk, RowsTabsAGripDragAndThePalette) {
         field_once("scene", "1");
     }
     EXPECT_EQ(capture_field("scene"), "1");
-    // The tab eases the view to its scene and ends on the scene's status line: the walk
-    // goes on once two shots in a row show the same picture.
-    {
-        Image last = shoot(root_ / "tab0.png");
-        for (int attempt = 1; attempt < 40; ++attempt) {
-            ::usleep(250 * 1000);
-            Image now = shoot(root_ / ("tab" + std::to_string(attempt) + ".png"));
-            if (now.width > 0 && now.pixels == last.pixels) break;
-            last = std::move(now);
-        }
-    }
+    // The tab eases the view to its scene (in 2 s) and ends on the scene's status line: the
+    // held clock is stepped past the end, which the window has reached when the step answers.
+    ASSERT_TRUE(animation_step(10000));
+    EXPECT_EQ(status_once([](const std::string& s) { return s == "Back (2/2)"; }), "Back (2/2)");
 
-    // The Views toolbar (x 735 on the first row) dragged by its grip to the far left.
+    // The Views toolbar (x 735 on the first row) dragged by its grip to the far left. The drop
+    // saves the toolbars' places; the drag is made again only while they have not changed (a
+    // drag taken late would otherwise be followed by one of the toolbar that took its place).
     auto views_first = [&] { return settings().find("\"views:1,") != std::string::npos; };
-    for (int attempt = 0; attempt < 3 && !views_first(); ++attempt) {
+    const std::string before_drag = toolbars_line();
+    for (int attempt = 0; attempt < 3 && toolbars_line() == before_drag; ++attempt) {
         std::string chain = "mousemove --sync " + at(738, 22) + " mousedown 1";
         for (int step = 1; step <= 8; ++step) chain += " sleep 0.03 mousemove " + at(738 - 92 * step, 22);
         chain += " sleep 0.05 mouseup 1";
         xdo(chain);
-        for (int wait = 0; wait < 20 && !views_first(); ++wait) ::usleep(250 * 1000);
+        testing::RetryPauses pauses(10000);
+        while (toolbars_line() == before_drag && pauses.wait()) {
+        }
     }
     EXPECT_TRUE(views_first()) << settings();
 
-    // The band's right-click menu: its last item shows the palette.
+    // The band's right-click menu: its last item shows the palette. The keys go once the menu
+    // shows (it holds the keyboard from then on; keys sent before would reach the main window),
+    // and the click is made again only when no menu came.
     for (int attempt = 0; attempt < 3 && capture_field("palette") != "1"; ++attempt) {
         xdo("mousemove --sync " + at(1300, 22) + " click 3");
-        ::usleep(500 * 1000);
+        if (!menu_at(at(1300, 22), true)) continue;
         xdo("key --clearmodifiers Up Return");
+        EXPECT_TRUE(menu_at(at(1300, 22), false)) << "the band's menu stayed open";
         field_once("palette", "1");
     }
     EXPECT_EQ(capture_field("palette"), "1");
