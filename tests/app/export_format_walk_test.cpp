@@ -47,7 +47,9 @@ TEST_F(ExportFormatWalk, TheFormatChosenInTheDialogIsWrittenUnderItsOwnExtension
     EXPECT_TRUE(windows_shown(shown + 1)) << "the filter list did not open";
     ::usleep(200 * 1000);
     xdo("key --delay 120 Down Down Return");
-    ::usleep(400 * 1000);
+    // Alt+S goes once the list has closed: sent while it still holds the keyboard, the key
+    // would be lost with it.
+    EXPECT_TRUE(windows_shown(shown, true)) << "the filter list did not close";
     xdo("key --clearmodifiers alt+s");
 
     const std::string status = status_once(starts("Exported "));
