@@ -4,7 +4,8 @@
 // T-junction split runs on a 500 x 500 island grid whose odd rows are halved cells, so each
 // whole cell's top and bottom side has a corner of a halved cell on its middle. The weld's
 // plan for a file of loose triangles (six million corners on a million points) is timed on
-// one thread and on several.
+// one thread and on several; the weld of the commands, which settles the faces a weld
+// collapses, on the island grid and on one whose quads it folds to lines.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/once.h"
+#include "core/edit/collapsed_rings.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/parallel.h"
 #include "core/mesh/mesh.h"
@@ -97,6 +99,40 @@ void BM_WeldIslandGrid(benchmark::State& state) {
 BENCHMARK(BM_WeldIslandGrid)
     ->ArgNames({"side", "search"})
     ->ArgsProduct({{500, 1000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The weld of the console and the window: the same weld, then the pass over the faces that
+// finds none it collapsed (side 500 and 1000), or settles a million it did: the island grid's
+// quads are drawn 0.02 mm tall (side 1000, thin 1), so the weld folds every one to a line.
+const Mesh& thin_grid() {
+    static const Mesh m = [] {
+        const auto n = static_cast<std::uint32_t>(bench::scene_size(1000, 100));
+        IslandQuads b;
+        for (std::uint32_t r = 0; r < n; ++r) {
+            for (std::uint32_t c = 0; c < n; ++c) {
+                b.quad(float(c), float(r), float(c) + 1.0f, float(r) + 0.00002f);
+            }
+        }
+        return b.finish();
+    }();
+    return m;
+}
+
+void BM_WeldSettledIslandGrid(benchmark::State& state) {
+    const Mesh& source = state.range(1) == 1 ? thin_grid() : grid_of(state.range(0));
+    std::uint64_t removed = 0;
+    run_on(state, source, "merged", [&](Mesh& m) {
+        const SettledWeld weld = weld_vertices_settled(m, 1e-4f);
+        removed = weld.rings.removed;
+        return weld.welded;
+    });
+    state.counters["removed"] = double(removed);
+}
+BENCHMARK(BM_WeldSettledIslandGrid)
+    ->ArgNames({"side", "thin"})
+    ->Args({500, 0})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // The same weld held to one thread: the work the parallel search spreads over the cores.

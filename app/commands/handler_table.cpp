@@ -207,10 +207,7 @@ void run_toolbar_command(WindowId window, int id) {
 void weld_command() {
     AppState& s = app();
     auto* c = static_cast<WeldVerticesCommand*>(run_command(std::make_unique<WeldVerticesCommand>(s.root_mesh, 1e-4f)));
-    const std::uint64_t n = c ? c->welded : 0;
-    s.status_text = n == 0 ? "Welded 0 vertices (nothing within tolerance)"
-                    : n == 1 ? "Welded 1 vertex"
-                             : format("Welded %llu vertices", n);
+    s.status_text = weld_summary(c ? SettledWeld{c->welded, c->collapsed} : SettledWeld{});
     refresh_inference();
     s.scene_dirty = true;
 }
@@ -378,6 +375,7 @@ void repair_mesh_command() {
                   static_cast<std::size_t>(c ? c->filled : 0), static_cast<std::size_t>(before),
                   static_cast<std::size_t>(mesh.count_naked_edges()));
     s.status_text = buf;
+    if (c && c->weld) s.status_text += collapsed_summary(c->weld->collapsed);
     refresh_inference();
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/commands/modelling_handlers.h"
 #include "cli/commands/modelling_run.h"
+#include "core/edit/collapsed_rings.h"
 #include "core/edit/repair_topology.h"
 
 namespace zelkor {
@@ -22,11 +23,8 @@ int cmd_weld_vertices(const std::filesystem::path& in, const std::filesystem::pa
                       float tolerance) {
     ModelRun run;
     if (!run.load(in)) return 1;
-    const std::uint64_t welded = run.mesh.weld_vertices(tolerance);
-    if (welded == 0) {
-        return run.save_then_print(out, "Welded 0 vertices (nothing within tolerance)");
-    }
-    return run.save_then_print(out, "Welded " + counted(welded, " vertex", " vertices"));
+    const SettledWeld weld = weld_vertices_settled(run.mesh, tolerance);
+    return run.save_then_print(out, weld_summary(weld));
 }
 
 int cmd_mesh_stitch_edges(const std::filesystem::path& in, const std::filesystem::path& out,
@@ -62,10 +60,10 @@ int cmd_mesh_repair(const std::filesystem::path& in, const std::filesystem::path
     ModelRun run;
     if (!run.load(in)) return 1;
     const TopologyRepairCounts c = repair_topology(run.mesh, tolerance);
-    return run.save_then_print(out, "Repaired mesh: welded " +
-                                        counted(c.welded, " vertex", " vertices") + ", stitched " +
-                                        counted(c.stitched, " edge pair", " edge pairs") +
-                                        ", filled " + counted(c.filled, " hole", " holes"));
+    return run.save_then_print(
+        out, "Repaired mesh: welded " + counted(c.welded, " vertex", " vertices") + ", stitched " +
+                 counted(c.stitched, " edge pair", " edge pairs") + ", filled " +
+                 counted(c.filled, " hole", " holes") + collapsed_summary(c.collapsed));
 }
 
 int cmd_mesh_triangulate(const std::filesystem::path& in, const std::filesystem::path& out,

@@ -31,21 +31,32 @@ void WeldVerticesCommand::redo() {
     if (mesh == nullptr) return;
     if (executed) {
         write_weld_state(*mesh, vertices_after, half_edges_after, normals_after);
+        settled.redo(*mesh);
         return;
     }
     vertices_before.assign(mesh->vertices().begin(), mesh->vertices().end());
     half_edges_before.assign(mesh->half_edges().begin(), mesh->half_edges().end());
     normals_before = face_normals_of(*mesh);
-    welded = mesh->weld_vertices(tolerance);
+    std::vector<std::uint32_t> faces;
+    welded = mesh->weld_vertices(tolerance, &faces);
     vertices_after.assign(mesh->vertices().begin(), mesh->vertices().end());
     half_edges_after.assign(mesh->half_edges().begin(), mesh->half_edges().end());
     normals_after = face_normals_of(*mesh);
     applied = welded != 0;
     executed = true;
+    // The settling rewrites faces and edges, which the arrays above do not hold: the mesh is
+    // kept whole before and after it, only when the weld collapsed a face.
+    if (!faces.empty()) {
+        settled.first_run(*mesh, [&] {
+            collapsed = settle_collapsed_rings(*mesh, faces);
+            return collapsed.changed();
+        });
+    }
 }
 
 void WeldVerticesCommand::undo() {
     if (mesh == nullptr || !applied) return;
+    settled.undo(*mesh);
     write_weld_state(*mesh, vertices_before, half_edges_before, normals_before);
 }
 

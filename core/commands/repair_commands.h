@@ -12,6 +12,7 @@
 #include "core/commands/erase_commands.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/undo_state.h"
+#include "core/edit/collapsed_rings.h"
 #include "core/edit/vertex_split.h"
 #include "core/mesh/mesh.h"
 #include "core/solid/solid_inspection.h"
@@ -40,6 +41,10 @@ class WeldVerticesCommand : public Command {
     std::vector<Vertex> vertices_after;
     std::vector<HalfEdge> half_edges_after;
     std::vector<Vec3> normals_after;
+    // The faces the weld collapsed, settled after it: the mesh as the weld left it and as
+    // the settling left it, kept only when some face was settled.
+    CollapsedRings collapsed;
+    CopyAndKeepState settled;
 };
 
 class WeldSelectedVerticesCommand : public Command {

@@ -7,7 +7,9 @@ namespace zelkor {
 
 TopologyRepairCounts repair_topology(Mesh& mesh, float tolerance) {
     TopologyRepairCounts counts;
-    counts.welded = mesh.weld_vertices(tolerance);
+    const SettledWeld weld = weld_vertices_settled(mesh, tolerance);
+    counts.welded = weld.welded;
+    counts.collapsed = weld.rings;
     counts.stitched = mesh.stitch_naked_edges(tolerance);
     counts.filled = mesh.fill_holes();
     counts.stitched += mesh.stitch_naked_edges(tolerance);

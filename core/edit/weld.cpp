@@ -19,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "core/edit/collapsed_rings.h"
 #include "core/edit/reach_grid.h"
 #include "core/edit/weld_search.h"
 #include "core/foundation/background.h"
@@ -1146,7 +1147,8 @@ bool weld_joins_nothing(const Mesh& mesh, float tolerance) {
                                              limit_sq);
 }
 
-std::uint64_t Mesh::weld_vertices(float tolerance) {
+std::uint64_t Mesh::weld_vertices(float tolerance, std::vector<std::uint32_t>* collapsed) {
+    if (collapsed != nullptr) collapsed->clear();
     const std::uint64_t n = vertices_.size();
     const WeldPlan plan = plan_weld(*this, tolerance, half_edges_.size());
     if (plan.joins == 0) return 0;
@@ -1154,7 +1156,8 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
     const std::uint64_t count = plan.joins;
     retire_joined_vertices(*this, plan);
 
-    // Faces beyond the array are touched too, but have no block to stamp.
+    // Faces beyond the array are touched too, but have no block to stamp. A touched face
+    // whose ring now repeats a vertex is marked 2.
     const std::uint64_t fc = faces_.size();
     std::vector<std::uint8_t> touched(fc, 0);
     write_where(
@@ -1177,7 +1180,11 @@ std::uint64_t Mesh::weld_vertices(float tolerance) {
             thread_local std::vector<std::uint32_t> ring;
             face_vertices_into(static_cast<std::uint32_t>(f), ring);
             face.normal = ring_normal(ring.data(), ring.size());
+            if (collapsed != nullptr && ring_repeats_a_vertex(ring)) touched[f] = 2;
         });
+    if (collapsed != nullptr) {
+        gather_ids_parallel(fc, *collapsed, [&](std::uint32_t f) { return touched[f] == 2; });
+    }
     return count;
 }
 

@@ -570,8 +570,10 @@ class Mesh {
         std::uint8_t ok = 0;
     };
     // Merges every alive vertex into the lowest surviving earlier vertex within the
-    // tolerance (not transitive, positions kept); returns the number merged away.
-    std::uint64_t weld_vertices(float tolerance);
+    // tolerance (not transitive, positions kept); returns the number merged away. With
+    // COLLAPSED, also gives the alive faces it changed whose rings now repeat a vertex,
+    // ascending (found with the ring walk that refreshes their normals).
+    std::uint64_t weld_vertices(float tolerance, std::vector<std::uint32_t>* collapsed = nullptr);
     // Splits edges that have another vertex on their interior, at most budget splits.
     std::uint64_t split_edges_at_t_junctions(float tolerance, std::uint64_t budget);
     // Makes twins of naked edges of different faces that run the same segment oppositely.

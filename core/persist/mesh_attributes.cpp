@@ -183,17 +183,32 @@ void write_shared_pair_edges(NumberWriter& w, const Mesh& mesh,
     auto block_face = [&](std::uint32_t f) {
         return f == kNoId ? kNoId : static_cast<std::uint32_t>(face_map[f]);
     };
+    // The lines of one pair in the order of the faces they name, which a load keeps, not of
+    // the edge ids, which it gives anew: a model read and saved again writes the same lines.
+    struct Named {
+        std::uint64_t key;
+        std::uint32_t first, second;  // block faces, the smaller first
+        std::uint32_t edge;
+    };
+    std::vector<Named> named;
+    named.reserve(list.size());
     for (const SharedPairEdge& s : list) {
-        const Edge& e = mesh.edges()[s.edge];
         const auto [f, g] = side_faces(mesh, s.edge);
         const std::uint32_t bf = block_face(f), bg = block_face(g);
+        named.push_back({s.key, std::min(bf, bg), std::max(bf, bg), s.edge});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const Named& x, const Named& y) {
+        return std::tie(x.key, x.first, x.second) < std::tie(y.key, y.first, y.second);
+    });
+    for (const Named& s : named) {
+        const Edge& e = mesh.edges()[s.edge];
         w.write_uint(static_cast<std::uint32_t>(s.key >> 32));
         w.output->push_back(' ');
         w.write_uint(static_cast<std::uint32_t>(s.key));
         w.output->push_back(' ');
-        w.write_uint(std::min(bf, bg));
+        w.write_uint(s.first);
         w.output->push_back(' ');
-        w.write_uint(std::max(bf, bg));
+        w.write_uint(s.second);
         append_text(w, e.soft ? " 1" : " 0");
         append_text(w, e.visible ? " 1" : " 0");
         append_text(w, e.seam ? " 1\n" : " 0\n");

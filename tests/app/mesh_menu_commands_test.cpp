@@ -51,15 +51,20 @@ void expect_same(const MeshShape& a, const MeshShape& b) {
     for (std::size_t i = 0; i < a.positions.size(); ++i) EXPECT_NEAR(a.positions[i].z, b.positions[i].z, 1e-5f);
 }
 
-// Fixtures: a closed unit box; the box without its top (faces[1] is the top); one flat quad;
-// one quad with a raised corner; one triangle. Each returns the faces to select.
-enum class Model { Box, OpenBox, FlatQuad, WarpedQuad, Triangle };
+// Fixtures: a closed unit box; the box without its top (faces[1] is the top); the box beside
+// a quad 0.02 mm wide, which the window's weld folds to a line; one flat quad; one quad with a
+// raised corner; one triangle. Each returns the faces to select.
+enum class Model { Box, OpenBox, BoxAndThinQuad, FlatQuad, WarpedQuad, Triangle };
 
 std::vector<std::uint32_t> build(Mesh& m, Model model) {
-    if (model == Model::Box || model == Model::OpenBox) {
+    if (model == Model::Box || model == Model::OpenBox || model == Model::BoxAndThinQuad) {
         auto faces = test::add_box(m, {0, 0, 0}, {1, 1, 1});
         m.link_shared_edges();
         if (model == Model::OpenBox) m.erase_face(faces[1]);
+        if (model == Model::BoxAndThinQuad) {
+            m.add_quad(m.add_vertex({3, 0, 0}), m.add_vertex({4, 0, 0}),
+                       m.add_vertex({4, 0.00002f, 0}), m.add_vertex({3, 0.00002f, 0}));
+        }
         return faces;
     }
     if (model == Model::Triangle) {
@@ -88,6 +93,12 @@ TEST_F(MeshMenuCommands, EachRefusesOrMakesOneUndoStep) {
         {"do_fill_holes", Model::Box, 0, "Filled 0 hole(s), stitched 0 pair(s) (open edges: 0 -> 0)", false},
         {"do_repair_mesh", Model::OpenBox, 0,
          "Repaired mesh: welded 0, stitched 4, filled 1 (open edges: 4 -> 0)", true},
+        {"weld", Model::BoxAndThinQuad, 0, "Welded 2 vertices, removed 1 face the weld collapsed",
+         true},
+        {"do_repair_mesh", Model::BoxAndThinQuad, 0,
+         "Repaired mesh: welded 2, stitched 0, filled 0 (open edges: 4 -> 0), removed 1 face the "
+         "weld collapsed",
+         true},
         {"do_triangulate_face", Model::Box, 0, "Triangulate face: select exactly 1 face first", false},
         {"do_triangulate_face", Model::Box, 2, "Triangulate face: select exactly 1 face first", false},
         {"do_triangulate_face", Model::FlatQuad, 1, "Triangulated face into 2 triangles", true},

@@ -28,6 +28,8 @@ class MeshRepairCommands : public test::CommandFolder {
         tris.add_triangle(tris.add_vertex({0, 0, 0}), tris.add_vertex({1, 0, 0}),
                           tris.add_vertex({0, 1, 0}));
         test::save_mesh_model(dir_ / "tris.zelk", tris);
+        // A slab 1 cm thick: a weld of 5 cm draws its four sides down to lines.
+        test::save_mesh_model(dir_ / "slab.zelk", test::box_mesh({0, 0, 0}, {2, 1, 0.01f}));
     }
 };
 
@@ -49,6 +51,15 @@ TEST_F(MeshRepairCommands, RepairPassesReportTheirCounts) {
         {{"weld-vertices", "pair.zelk", "--tolerance", "0", "--out", "w1.zelk"},
          0,
          "Welded 4 vertices, saved to \"w1.zelk\"\n",
+         ""},
+        {{"weld-vertices", "slab.zelk", "--tolerance", "0.05", "--out", "w2.zelk"},
+         0,
+         "Welded 4 vertices, removed 4 faces the weld collapsed, saved to \"w2.zelk\"\n",
+         ""},
+        {{"mesh-repair", "slab.zelk", "--tolerance", "0.05", "--out", "rp2.zelk"},
+         0,
+         "Repaired mesh: welded 4 vertices, stitched 0 edge pairs, filled 0 holes, removed 4 "
+         "faces the weld collapsed, saved to \"rp2.zelk\"\n",
          ""},
         {{"mesh-stitch-edges", "box.zelk", "--out", "s0.zelk"},
          0,
@@ -82,6 +93,13 @@ TEST_F(MeshRepairCommands, RepairPassesReportTheirCounts) {
     EXPECT_EQ(repaired.mesh.naked_edge_count(), 0u);
     EXPECT_NEAR(repaired.mesh.signed_volume(), 1.0f, 1e-5f);
     EXPECT_EQ(test::load_back(dir_ / "t3.zelk").mesh.count_alive_faces(), 4u);
+    // The slab's two sides are left, joined along their four edges.
+    for (const char* slab : {"w2.zelk", "rp2.zelk"}) {
+        const test::Loaded welded = test::load_back(dir_ / slab);
+        EXPECT_EQ(welded.mesh.count_alive_faces(), 2u) << slab;
+        EXPECT_EQ(welded.mesh.count_alive_edges(), 4u) << slab;
+        EXPECT_EQ(welded.mesh.naked_edge_count(), 0u) << slab;
+    }
 }
 
 // Triangulate All of a pushed-up rectangle replaces each side by two triangles on the side's

@@ -157,5 +157,49 @@ TEST_F(ModelRoundTrip, AWeldOverErasedFacesSavesNoLooseEdgeTheLoadDrops) {
               loose_lines(test::slurp(dir_ / "welded.zelk")));
 }
 
+// The weld case: faces erased and vertices welded 0.5 m apart draw the townhouse's walls down
+// to lines. The weld removes the faces it collapsed and says so, and the model it saves reads
+// back with every entry it holds (no note of anything dropped or read otherwise: faces, edge
+// flags, shared pairs, loose edges and texture coordinates), a second save writing the same
+// bytes; likewise at other tolerances, and with baked texture coordinates.
+TEST_F(ModelRoundTrip, AWeldThatCollapsesFacesSavesWhatTheLoadKeeps) {
+    const struct {
+        std::vector<std::vector<std::string>> before;  // commands that make "start.zelk"
+        const char* tolerance;
+        const char* said;  // the weld's report, "" to leave it unchecked
+    } cases[] = {
+        {{{"faces-erase", "--faces", "4,5", "--out", "start.zelk"}},
+         "0.5",
+         "Welded 52 vertices, removed 50 faces the weld collapsed, saved to \"welded.zelk\"\n"},
+        {{{"deep-unhide", "--out", "start.zelk"}}, "0.5", ""},
+        {{{"deep-unhide", "--out", "start.zelk"}}, "0.2", ""},
+        {{{"deep-unhide", "--out", "start.zelk"}}, "1.5", ""},
+        {{{"uv-bake", "--out", "baked.zelk"},
+          {"faces-erase", "--in", "baked.zelk", "--faces", "4,5", "--out", "start.zelk"}},
+         "0.5",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tolerance);
+        for (const auto& args : c.before) ASSERT_EQ(run(args).code, 0) << args[0];
+        const test::Run weld = run(
+            {"weld-vertices", "--in", "start.zelk", "--tolerance", c.tolerance, "--out", "welded.zelk"});
+        ASSERT_EQ(weld.code, 0) << weld.err;
+        if (*c.said != '\0') {
+            EXPECT_EQ(weld.out, c.said);
+        }
+        EXPECT_NE(weld.out.find("the weld collapsed"), std::string::npos) << weld.out;
+        const test::Run saved = run({"deep-unhide", "--in", "welded.zelk", "--out", "again.zelk"});
+        ASSERT_EQ(saved.code, 0) << saved.err;
+        EXPECT_TRUE(notes(saved.err, "welded.zelk").empty()) << saved.err;
+        const std::string text = test::slurp(dir_ / "welded.zelk");
+        EXPECT_EQ(test::slurp(dir_ / "again.zelk"), text);
+        if (c.before.size() > 1) {
+            EXPECT_NE(text.find("\nFACE_UV "), std::string::npos);
+        }
+        EXPECT_EQ(run({"stats", "--in", "again.zelk"}).out, run({"stats", "--in", "welded.zelk"}).out);
+    }
+}
+
 }  // namespace
 }  // namespace zelkor

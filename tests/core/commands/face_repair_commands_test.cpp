@@ -7,6 +7,8 @@
 #include "command_harness.h"
 #include "core/commands/face_split_commands.h"
 #include "core/commands/repair_commands.h"
+#include "core/edit/collapsed_rings.h"
+#include "core/edit/repair_topology.h"
 #include "topology_fixtures.h"
 
 namespace zelkor {
@@ -24,6 +26,13 @@ void hexagon(Mesh& m) {
         ring.push_back(m.add_vertex({std::cos(a), std::sin(a), 0}));
     }
     m.add_ngon(ring);
+}
+
+// The unit cube pressed to a slab 1 cm thick, which a weld of 5 cm draws its sides down to lines.
+void thin_slab(Mesh& m) {
+    cube(m, false);
+    m.touch(kDirtyVertices);
+    for (std::uint32_t v = 4; v < 8; ++v) m.vertices().write(v).z = 0.01f;
 }
 
 TEST(FaceRepairCommands, HarnessCases) {
@@ -79,6 +88,16 @@ TEST(FaceRepairCommands, HarnessCases) {
         {"weld separate faces", [](Mesh& m) { cube(m, true); },
          [](Mesh& m) { return std::make_unique<WeldVerticesCommand>(&m, 1e-4f); },
          [](Mesh& m) { EXPECT_EQ(m.weld_vertices(1e-4f), 16u); }},
+        // The sides of a slab thinner than the weld collapse: they are removed, and the
+        // undo brings back the faces and edges the settling rewrote, as well as the weld's.
+        {"weld a slab whose sides collapse",
+         thin_slab,
+         [](Mesh& m) { return std::make_unique<WeldVerticesCommand>(&m, 0.05f); },
+         [](Mesh& m) {
+             const SettledWeld weld = weld_vertices_settled(m, 0.05f);
+             EXPECT_EQ(weld.welded, 4u);
+             EXPECT_EQ(weld.rings.removed, 4u);
+         }},
         {"weld listed vertices", [](Mesh& m) { cube(m, true); },
          [](Mesh& m) {
              return std::make_unique<WeldSelectedVerticesCommand>(
@@ -140,6 +159,17 @@ TEST(FaceRepairCommands, HarnessCases) {
              m.stitch_naked_edges(1e-4f);
              m.fill_holes();
              m.stitch_naked_edges(1e-4f);
+         },
+         UndoCompare::KeepSlots},
+        // The window's repair settles what its weld collapsed as the console's does.
+        {"repair a slab whose sides collapse",
+         thin_slab,
+         [](Mesh& m) { return std::make_unique<RepairTopologyCommand>(&m, 0.05f); },
+         [](Mesh& m) {
+             const TopologyRepairCounts counts = repair_topology(m, 0.05f);
+             EXPECT_EQ(counts.welded, 4u);
+             EXPECT_EQ(counts.collapsed.removed, 4u);
+             EXPECT_EQ(counts.filled, 0u);
          },
          UndoCompare::KeepSlots},
     };
