@@ -4,6 +4,8 @@
 // as they were saved, a second save writing the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,6 +200,123 @@ TEST_F(ModelRoundTrip, AWeldThatCollapsesFacesSavesWhatTheLoadKeeps) {
             EXPECT_NE(text.find("\nFACE_UV "), std::string::npos);
         }
         EXPECT_EQ(run({"stats", "--in", "again.zelk"}).out, run({"stats", "--in", "welded.zelk"}).out);
+    }
+}
+
+// A glTF file written in the folder: the points as one accessor of positions, one primitive a
+// list of triangle corners (32-bit indices, in a .bin beside it), NODES nodes placing the mesh.
+void write_gltf(const std::filesystem::path& dir, const std::string& name,
+                const std::vector<Vec3>& points,
+                const std::vector<std::vector<std::uint32_t>>& primitives, int nodes = 1) {
+    std::string bin;
+    const auto put = [&bin](const auto& value) {
+        bin.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    Vec3 lo = points.front(), hi = points.front();
+    for (const Vec3& p : points) {
+        put(p.x);
+        put(p.y);
+        put(p.z);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    const auto num = [](float f) {
+        std::ostringstream o;
+        o.precision(9);
+        o << f;
+        return o.str();
+    };
+    std::string views = "{\"buffer\":0,\"byteLength\":" + std::to_string(bin.size()) + "}";
+    std::string accessors = "{\"bufferView\":0,\"componentType\":5126,\"count\":" +
+                            std::to_string(points.size()) + ",\"type\":\"VEC3\",\"min\":[" +
+                            num(lo.x) + "," + num(lo.y) + "," + num(lo.z) + "],\"max\":[" +
+                            num(hi.x) + "," + num(hi.y) + "," + num(hi.z) + "]}";
+    std::string prims;
+    for (std::size_t k = 0; k < primitives.size(); ++k) {
+        const std::size_t at = bin.size();
+        for (const std::uint32_t i : primitives[k]) put(i);
+        views += ",{\"buffer\":0,\"byteOffset\":" + std::to_string(at) + ",\"byteLength\":" +
+                 std::to_string(bin.size() - at) + "}";
+        accessors += ",{\"bufferView\":" + std::to_string(k + 1) +
+                     ",\"componentType\":5125,\"count\":" + std::to_string(primitives[k].size()) +
+                     ",\"type\":\"SCALAR\"}";
+        prims += std::string(k == 0 ? "" : ",") + "{\"attributes\":{\"POSITION\":0},\"indices\":" +
+                 std::to_string(k + 1) + "}";
+    }
+    std::string node_list, node_ids;
+    for (int n = 0; n < nodes; ++n) {
+        node_list += std::string(n == 0 ? "" : ",") + "{\"mesh\":0}";
+        node_ids += std::string(n == 0 ? "" : ",") + std::to_string(n);
+    }
+    std::ofstream(dir / (name + ".bin"), std::ios::binary) << bin;
+    std::ofstream(dir / (name + ".gltf"), std::ios::binary)
+        << "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" << node_ids
+        << "]}],\"nodes\":[" << node_list << "],\"meshes\":[{\"primitives\":[" << prims
+        << "]}],\"buffers\":[{\"byteLength\":" << bin.size() << ",\"uri\":\"" << name
+        << ".bin\"}],\"bufferViews\":[" << views << "],\"accessors\":[" << accessors << "]}";
+}
+
+// Imported glTF meshes whose primitives cover the same triangles (two primitives of one mesh,
+// one mesh placed by two nodes, a primitive that repeats half of another's) make faces that
+// lie on one another, so that three or four faces run along one pair of vertices, with their
+// edge flags differing where a repeated face meets one that is not: the model the import
+// saves reads back with every face and every flag line matched (no note), and saved again it
+// writes the same bytes.
+TEST_F(ModelRoundTrip, AGltfImportWhosePrimitivesCoverTheSameTrianglesComesBackAsSaved) {
+    // A gently bent 4 x 4 grid of triangles, whose inner edges the import softens, and a flat
+    // square of two.
+    std::vector<Vec3> bent;
+    std::vector<std::uint32_t> grid;
+    constexpr std::uint32_t kSide = 4;
+    for (std::uint32_t r = 0; r <= kSide; ++r) {
+        for (std::uint32_t c = 0; c <= kSide; ++c) {
+            const float a = (float(c) / kSide - 0.5f) * 0.8f;
+            bent.push_back({std::sin(a), float(r) / kSide, 1.0f - std::cos(a)});
+        }
+    }
+    for (std::uint32_t r = 0; r < kSide; ++r) {
+        for (std::uint32_t c = 0; c < kSide; ++c) {
+            const std::uint32_t a = r * (kSide + 1) + c, d = a + kSide + 1;
+            grid.insert(grid.end(), {a, a + 1, d + 1, a, d + 1, d});
+        }
+    }
+    const std::vector<std::uint32_t> half(grid.begin(), grid.begin() + grid.size() / 2);
+    const std::vector<Vec3> square = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    const std::vector<std::uint32_t> two = {0, 1, 2, 0, 2, 3};
+    const struct {
+        const char* name;
+        const std::vector<Vec3>& points;
+        std::vector<std::vector<std::uint32_t>> primitives;
+        int nodes;
+        std::uint64_t faces;
+        bool shared_pairs;  // the save names edges of a shared pair by their faces
+    } cases[] = {
+        {"same_triangles", bent, {grid, grid}, 1, 64, false},
+        {"two_nodes", bent, {grid}, 2, 64, false},
+        {"half_again", bent, {grid, half}, 1, 48, true},
+        {"one_again", square, {two, {0, 1, 2}}, 1, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_gltf(dir_, c.name, c.points, c.primitives, c.nodes);
+        const std::string out = std::string("out_") + c.name;
+        const test::Run imported =
+            run({"import-gltf", "--in", std::string(c.name) + ".gltf", "--out", out});
+        ASSERT_EQ(imported.code, 0) << imported.err;
+        EXPECT_NE(imported.out.find("faces=" + std::to_string(c.faces) + "\n"), std::string::npos)
+            << imported.out;
+        const std::string file = out + "/import.zelk";
+        const std::string text = test::slurp(dir_ / file);
+        EXPECT_EQ(text.find("\nSHARED_PAIR_EDGES ") != std::string::npos, c.shared_pairs);
+        const test::Run stats = run({"stats", "--in", file});
+        ASSERT_EQ(stats.code, 0) << stats.err;
+        EXPECT_TRUE(notes(stats.err, file).empty()) << stats.err;
+        EXPECT_NE(stats.out.find(" faces=" + std::to_string(c.faces) + " "), std::string::npos)
+            << stats.out;
+        const test::Run saved = run({"deep-unhide", "--in", file, "--out", "again.zelk"});
+        ASSERT_EQ(saved.code, 0) << saved.err;
+        EXPECT_TRUE(notes(saved.err, file).empty()) << saved.err;
+        EXPECT_EQ(test::slurp(dir_ / "again.zelk"), text);
     }
 }
 
