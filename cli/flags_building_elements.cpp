@@ -29,6 +29,7 @@ constexpr char kRoughnessFlag[] = "--roughness";
 constexpr char kMetallicFlag[] = "--metallic";
 constexpr char kOpacityFlag[] = "--opacity";
 constexpr char kLightIntensityFlag[] = "--light-intensity";
+constexpr char kLightPosFlag[] = "--light-pos";
 constexpr char kSsaaCap[] = "--ssaa must be at most 8";
 constexpr char kStoreysCap[] = "--storeys must be at most 200";
 
@@ -410,7 +411,7 @@ const FlagSpec kFlags[] = {
     {"--light-kind", kOptional, kAlways, kNoGroup, "--light-kind must be sun|rect|point|spot", "",
      read_light_kind},
     {"--light-pos", kOptional, kAlways, kNoGroup, "--light-pos must be X,Y,Z", "",
-     xyz<ZF(light.position)>},
+     field_xyz<ZF(light.position), nullptr, ModelField::position, kLightPosFlag>},
     {"--light-dir", kOptional, kAlways, kNoGroup, "--light-dir must be X,Y,Z", "",
      read_light_vector<ZF(light.direction), kLightDirFlag, kLightDirNotDirection>},
     {"--light-up", kOptional, kAlways, kNoGroup, "--light-up must be X,Y,Z", "",

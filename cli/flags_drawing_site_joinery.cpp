@@ -14,6 +14,9 @@ using enum ValueUse;
 using enum FlagWhen;
 
 constexpr char kMaxPiecesCap[] = "--max-pieces must be at most 1000000";
+// The label flags whose values the table of the model's field ranges bounds, for their refusals.
+constexpr char kLabelAtFlag[] = "--label-at";
+constexpr char kLabelHeightFlag[] = "--label-height";
 
 // clang-format off
 constexpr WordValue kAlongWords[] = {{"z", 0}, {"normal", 1}};
@@ -100,10 +103,10 @@ const FlagSpec kDrawingSiteJoineryFlags[] = {
     {"--label-text", kOptional, kAlways, kNoGroup, "--label-text" ZELKOR_ONE_LINE, "",
      one_line_text<ZF(label.text)>},
     {"--label-at", kOptional, kAlways, kNoGroup, "--label-at must be X,Y,Z", "",
-     xyz<ZF(label.position)>},
+     field_xyz<ZF(label.position), nullptr, ModelField::position, kLabelAtFlag>},
     {"--label-height", kOptional, kAlways, kNoGroup,
      "--label-height must be a positive number (metres)", "",
-     number<ZF(label.height), nullptr, Test::kPositive>},
+     field_number<ZF(label.height), nullptr, ModelField::label_height, kLabelHeightFlag>},
     // The tag index is 32 bits: larger values are refused, not wrapped.
     {"--label-tag", kOptional, kAlways, kNoGroup,
      "--label-tag must be an integer >= -1 (-1 = untagged)", "",

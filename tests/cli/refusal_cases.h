@@ -442,7 +442,7 @@ inline std::vector<Refusal> refusal_table() {
         {"x", "--cursor", "4.5", "--cursor must be X,Y in plan metres", kNow},
         {"x", "--snap-radius", "x", "--snap-radius must be a number (plan metres)", kNow},
         {"x", "--label-at", "1,2", "--label-at must be X,Y,Z", kNow},
-        {"x", "--label-height", "0", "--label-height must be a positive number (metres)", kNow},
+        {"x", "--label-height", "0", "--label-height = 0 m lies outside its range, above 0 and up to 1e12 m", kNow},
         {"x", "--label-tag", "-2", "--label-tag must be an integer >= -1 (-1 = untagged)", kNow},
         {"x", "--label-tag", "2147483648", "--label-tag must be an integer >= -1 (-1 = untagged)",
          kNow},

@@ -903,7 +903,7 @@ TEST_F(DocumentCommands, ScenesSectionsLightsLabels) {
         {{"labels", "nodes.zelk", "--label-height", "0"},
          1,
          "",
-         "--label-height must be a positive number (metres)\n"},
+         "--label-height = 0 m lies outside its range, above 0 and up to 1e12 m\n"},
     });
 }
 

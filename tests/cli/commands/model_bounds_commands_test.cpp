@@ -53,14 +53,8 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
          "guide 2's end x = 2e+12 m lies past the model's bound of 1e12 m"},
         {{"add-dim", "--a", "0,0,0", "--b", "0,-3e12,0"},
          "dimension 0's end y = -3e+12 m lies past the model's bound of 1e12 m"},
-        {{"lights", "--add", "--light-kind", "point", "--light-pos", "0,0,5e12"},
-         "the light \"Light 2\"'s position z = 5e+12 m lies past the model's bound of 1e12 m"},
-        {{"labels", "--add", "--label-text", "far", "--label-at", "0,0,1e30"},
-         "the label's position z = 1e+30 m lies past the model's bound of 1e12 m"},
         {{"groups", "--name", "Wall A", "--translate", "2e12,0,0"},
          "the group \"Wall A\"'s translation x = 2e+12 m lies past the model's bound of 1e12 m"},
-        {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
-         "the label's height = 1e+30 m lies outside its range, above 0 and up to 1e12 m"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -78,13 +72,29 @@ TEST_F(ModelBoundsCommands, EditsPastTheBoundAreRefusedAndTheFileStays) {
             << r.err;
         EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept) << test::joined(args);
     }
-    // A light's intensity past its range is refused where its flag is read, before the model
-    // is read.
-    const test::Run bright =
-        run({"lights", "--add", "--light-intensity", "1e30", "--in", "m.zelk", "--out", "m.zelk"});
-    EXPECT_EQ(bright.code, 1);
-    EXPECT_EQ(bright.err, "--light-intensity = 1e+30 lies outside its range of 0 to 1e+06\n");
-    EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept);
+    // The values a light or a label is added with are refused where their flags are read,
+    // before the model is read, naming the flag.
+    const struct {
+        std::vector<std::string> args;
+        const char* refusal;
+    } flags[] = {
+        {{"lights", "--add", "--light-intensity", "1e30"},
+         "--light-intensity = 1e+30 lies outside its range of 0 to 1e+06\n"},
+        {{"lights", "--add", "--light-kind", "point", "--light-pos", "0,0,5e12"},
+         "--light-pos = 5e+12 m lies past the model's bound of 1e12 m\n"},
+        {{"labels", "--add", "--label-text", "far", "--label-at", "0,0,1e30"},
+         "--label-at = 1e+30 m lies past the model's bound of 1e12 m\n"},
+        {{"labels", "--add", "--label-text", "far", "--label-height", "1e30"},
+         "--label-height = 1e+30 m lies outside its range, above 0 and up to 1e12 m\n"},
+    };
+    for (const auto& f : flags) {
+        std::vector<std::string> args = f.args;
+        args.insert(args.end(), {"--in", "m.zelk", "--out", "m.zelk"});
+        const test::Run r = run(args);
+        EXPECT_EQ(r.code, 1) << test::joined(args);
+        EXPECT_EQ(r.err, f.refusal) << test::joined(args);
+        EXPECT_EQ(test::slurp(dir_ / "m.zelk"), kept) << test::joined(args);
+    }
 }
 
 // The save checks what the load checks: a group's own placement, not only its place in the
