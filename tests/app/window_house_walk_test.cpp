@@ -25,6 +25,8 @@ namespace zelkor {
 namespace {
 
 using testing::PixelBox;
+using testing::RetryPauses;
+using testing::run_output;
 
 // Screen pixels of a wall or face seen straight on: U across it to the right, V up it, both
 // in metres from its lower left corner.
