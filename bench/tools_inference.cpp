@@ -1,8 +1,9 @@
 // The inference engine on a 1,000,000-face mesh with 1,000 curves, 96 guides and 1,000
 // instances of a 1,000-face component: infer_point and infer_along_direction with the cursor
 // on a vertex, an edge, a face and in empty space (each must stay well under a frame, below
-// 1 ms), and rebuild_inference_with_index after a one-face edit at two mesh sizes (its cost
-// must follow curves and guides, not faces).
+// 1 ms), infer_point again while a section cuts away everything beyond x = 500.4, and
+// rebuild_inference_with_index after a one-face edit at two mesh sizes (its cost must follow
+// curves and guides, not faces).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,6 +72,20 @@ void BM_infer_point(benchmark::State& state) {
     state.SetLabel(kCursorNames[state.range(0)]);
 }
 BENCHMARK(BM_infer_point)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_infer_point_with_a_section_cut(benchmark::State& state) {
+    Scene& s = big_scene();
+    const Vec3 p = kCursors[state.range(0)];
+    s.engine.anchor.reset();
+    s.engine.cut = CutAwayPlane{{500.4f, 0, 0}, {1, 0, 0}};
+    for (auto _ : state) {
+        s.engine.clear_sticky_snap();
+        benchmark::DoNotOptimize(infer_point(s.engine, p, 0.15f));
+    }
+    s.engine.cut.reset();
+    state.SetLabel(kCursorNames[state.range(0)]);
+}
+BENCHMARK(BM_infer_point_with_a_section_cut)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_infer_along_direction(benchmark::State& state) {
     Scene& s = big_scene();

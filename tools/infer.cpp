@@ -156,7 +156,8 @@ SnapResult infer_point(InferenceEngine& engine, Vec3 p, float t) {
         const float d = distance(p, foot);
         if (d <= t && near.size() < 12) near.push_back(e);
         if (s <= 0.02f || s >= 0.98f) continue;
-        if (d <= t && (rank < 20 || (rank == 20 && d < best))) {
+        const bool shown = e.construction || !engine.cuts_away(foot);
+        if (d <= t && shown && (rank < 20 || (rank == 20 && d < best))) {
             take(3, foot, "On Edge", l2 < 1e-12f ? Vec3{} : unit(e.b - e.a), 20, d);
         }
         if (engine.anchor && d <= t && l2 > 1e-12f) {
@@ -165,7 +166,8 @@ SnapResult infer_point(InferenceEngine& engine, Vec3 p, float t) {
             if (w > 0.02f && w < 0.98f) {
                 const Vec3 f = e.a + (e.b - e.a) * w;
                 const float g = distance(p, f);
-                if (distance(c, f) > 1e-4f && g <= t && (rank < 25 || (rank == 25 && g < best))) {
+                if (distance(c, f) > 1e-4f && g <= t && (e.construction || !engine.cuts_away(f)) &&
+                    (rank < 25 || (rank == 25 && g < best))) {
                     take(6, f, "Perpendicular to Edge", unit(f - c), 25, g);
                 }
             }
@@ -182,6 +184,7 @@ SnapResult infer_point(InferenceEngine& engine, Vec3 p, float t) {
                 continue;
             }
             const float d = distance(p, *x);
+            if (!(near[i].construction && near[j].construction) && engine.cuts_away(*x)) continue;
             if (d <= t && (rank < 38 || (rank == 38 && d < best))) {
                 take(13, *x, "Intersection", Vec3{}, 38, d);
             }
@@ -204,7 +207,7 @@ SnapResult infer_point(InferenceEngine& engine, Vec3 p, float t) {
             const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
             const int drop = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
             const float e = std::fabs(dot(n, p) - o);
-            if (e > w) continue;
+            if (e > w || engine.cuts_away(p - n * (dot(n, p) - o))) continue;
             if (point_in_projected_polygon(pts, f.count, drop, p)) {
                 chosen = true;
                 chosen_n = n;

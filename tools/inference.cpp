@@ -120,15 +120,16 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
     engine.candidate_grid.clear();
     engine.clear_sticky_snap();
 
-    auto add = [&](Vec3 p, SnapKind kind, const char* text) {
+    auto add = [&](Vec3 p, SnapKind kind, const char* text, bool construction = false) {
         InferenceCandidate c;
         c.position = p;
         c.kind = kind;
         c.text = text;
+        c.construction = construction;
         engine.candidates.push_back(c);
         return engine.candidates.size() - 1;
     };
-    add(Vec3{0.0f, 0.0f, 0.0f}, 14, "Origin");
+    add(Vec3{0.0f, 0.0f, 0.0f}, 14, "Origin", true);
 
     // Centres of closed curves (bound ones checked against their defining vertices at query
     // time) and of free open arcs.
@@ -167,11 +168,12 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
     const std::vector<Guide>& guides = mesh.guides();
     std::vector<std::pair<Vec3, Vec3>> guide_segments;
     guide_segments.reserve(guides.size() <= 96 ? guides.size() : 0);
+    engine.guide_segments_first = std::uint32_t(engine.segments.size());
     for (const Guide& g : guides) {
-        add(g.a, 1, "Guide");
-        add(g.b, 1, "Guide");
+        add(g.a, 1, "Guide", true);
+        add(g.b, 1, "Guide", true);
         const Vec3 mid = (g.a + g.b) * 0.5f;
-        add(mid, 2, "Guide Mid");
+        add(mid, 2, "Guide Mid", true);
         std::pair<Vec3, Vec3> seg{g.a, g.b};
         const Vec3 d = g.b - g.a;
         const float len = length(d);
@@ -182,6 +184,7 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
         engine.segments.push_back(seg);
         if (guides.size() <= 96) guide_segments.push_back(seg);
     }
+    engine.guide_segments_end = std::uint32_t(engine.segments.size());
 
     for (const InferenceSegment& s : engine.scene_segments) {
         add(s.a, 1, "Endpoint");
@@ -198,7 +201,7 @@ void rebuild_inference(InferenceEngine& engine, Mesh& mesh, bool use_index) {
                     segment_closest_approach(guide_segments[i].first, guide_segments[i].second,
                                              guide_segments[j].first, guide_segments[j].second,
                                              1e-4f);
-                if (x) add(*x, 13, "Intersection");
+                if (x) add(*x, 13, "Intersection", true);
             }
         }
     }
@@ -307,6 +310,7 @@ std::vector<PointHit> InferenceEngine::points_near(Vec3 p, float radius) const {
     for (std::uint32_t id : candidate_grid.within_radius(p, r)) {
         if (id >= candidates.size()) continue;
         const InferenceCandidate& c = candidates[id];
+        if (!c.construction && cuts_away(c.position)) continue;
         if (c.has_refs && !(is_mesh_vertex(c.ref_a) && is_mesh_vertex(c.ref_b))) continue;
         const std::uint64_t key = id == 0 ? 0 : (tag(4) | id);
         out.push_back(PointHit{key, c.position, c.kind, c.text});
@@ -316,7 +320,7 @@ std::vector<PointHit> InferenceEngine::points_near(Vec3 p, float radius) const {
     if (index) {
         index->snap_points_in_box(box, pts);
         for (const SnapPoint& s : pts) {
-            if (!(length_squared(s.point - p) <= r2)) continue;
+            if (!(length_squared(s.point - p) <= r2) || cuts_away(s.point)) continue;
             PointHit h;
             h.position = s.point;
             kind_of_snap_point(s.kind, h.kind, h.text);
@@ -332,7 +336,7 @@ std::vector<PointHit> InferenceEngine::points_near(Vec3 p, float radius) const {
             inst.index->snap_points_in_box(instance_query_box(inst, box), pts);
             for (const SnapPoint& s : pts) {
                 const Vec3 w = inst.transform.transform_point(s.point);
-                if (!(length_squared(w - p) <= r2)) continue;
+                if (!(length_squared(w - p) <= r2) || cuts_away(w)) continue;
                 PointHit h;
                 h.position = w;
                 kind_of_snap_point(s.kind, h.kind, h.text);
@@ -351,7 +355,11 @@ std::vector<EdgeHit> InferenceEngine::edges_near(Vec3 p, float radius) const {
     const Aabb box = box_around(p, tolerance_slack(radius, p));
     std::vector<SegmentCandidate> cached;
     segments_in_box(segment_bvh, box, segments, cached);
-    for (const SegmentCandidate& s : cached) out.push_back(EdgeHit{s.key, s.first, s.second});
+    for (const SegmentCandidate& s : cached) {
+        const std::uint64_t at = s.key & ~kEngineSegmentKeyBit;
+        const bool guide = at >= guide_segments_first && at < guide_segments_end;
+        out.push_back(EdgeHit{s.key, s.first, s.second, guide});
+    }
     std::vector<EdgeSegment> edges;
     if (index) {
         index->pickable_edges_in_box(box, edges);
@@ -423,7 +431,8 @@ void InferenceEngine::points_in_frustum(const QueryPlane* planes, std::uint32_t 
     std::vector<SnapPoint> pts;
     if (index) {
         index->snap_points_in_planes(planes, n, pts);
-        for (const SnapPoint& s : pts) out.push_back(point_of(s, s.point));
+        for (const SnapPoint& s : pts)
+            if (!cuts_away(s.point)) out.push_back(point_of(s, s.point));
     }
     const std::uint32_t m = std::min<std::uint32_t>(n, 8);
     for (const InferenceInstance& inst : instances) {
@@ -449,7 +458,10 @@ void InferenceEngine::points_in_frustum(const QueryPlane* planes, std::uint32_t 
         }
         pts.clear();
         inst.index->snap_points_in_planes(local, m, pts);
-        for (const SnapPoint& s : pts) out.push_back(point_of(s, inst.transform.transform_point(s.point)));
+        for (const SnapPoint& s : pts) {
+            const Vec3 w = inst.transform.transform_point(s.point);
+            if (!cuts_away(w)) out.push_back(point_of(s, w));
+        }
     }
     bvh_walk(
         midpoint_bvh,
@@ -461,6 +473,7 @@ void InferenceEngine::points_in_frustum(const QueryPlane* planes, std::uint32_t 
                 const QueryPlane& q = planes[k];
                 if (q.nx * c.position.x + q.ny * c.position.y + q.nz * c.position.z > q.d) return;
             }
+            if (!c.construction && cuts_away(c.position)) return;
             if (c.has_refs && !(is_mesh_vertex(c.ref_a) && is_mesh_vertex(c.ref_b))) return;
             out.push_back(RegionPoint{c.position, c.kind, c.text});
         });

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/math/cut_away_plane.h"
 #include "core/math/vec.h"
 #include "core/spatial/bvh.h"
 #include "core/spatial/point_grid.h"
@@ -44,6 +45,7 @@ struct InferenceCandidate {
     bool has_refs = false;  // offered only while both reference points are live vertices
     Vec3 ref_a;
     Vec3 ref_b;
+    bool construction = false;  // a guide's point or crossing, or the origin: never cut away
 };
 
 struct InferenceSegment {
@@ -72,6 +74,7 @@ struct EdgeHit {
     std::uint64_t key = 0;
     Vec3 a;
     Vec3 b;
+    bool construction = false;  // a guide line: never cut away
 };
 struct FaceHit {
     std::uint64_t key = 0;
@@ -91,6 +94,9 @@ class InferenceEngine {
     bool no_index = false;
     std::vector<InferenceCandidate> candidates;
     std::vector<std::pair<Vec3, Vec3>> segments;
+    // The guides' lines in `segments`: positions first to end (the curves' come before them).
+    std::uint32_t guide_segments_first = 0;
+    std::uint32_t guide_segments_end = 0;
     std::vector<Vec3> scene_centres;
     std::vector<std::uint32_t> midpoint_ids;
     Bvh midpoint_bvh;
@@ -112,6 +118,12 @@ class InferenceEngine {
     std::optional<Vec3> hover;
     bool hover_is_direction = false;
     std::optional<Vec3> parallel_dir;
+    // What the active section cuts away, in the edited mesh's coordinates (none without a
+    // cut; the window sets it before its queries): no point, edge foot, crossing or face
+    // point of the model there is offered, as the view shows nothing there to snap to.
+    std::optional<CutAwayPlane> cut;
+    const CutAwayPlane* cut_away() const { return cut ? &*cut : nullptr; }
+    bool cuts_away(Vec3 p) const { return cut && cut->cuts_away(p); }
     float dwell = 0.0f;
     std::int32_t sticky_kind = 0;
     Vec3 sticky_pos;

@@ -39,7 +39,8 @@ Vec3 onto_face_plane(const Mesh& mesh, std::uint32_t face, const std::vector<std
 }
 
 // The wall face a click or a preview works on: the hovered face when it is a wall with a
-// ring, else the wall face whose centre is nearest the point.
+// ring, else the wall face whose centre is nearest the point among those the section leaves
+// shown (the preview draws the cut there first; a wall cut away would take it unseen).
 std::int32_t wall_face_for(const ToolContext& context, const Mesh& mesh, Vec3 point) {
     const std::int32_t h = context.hover_face;
     if (context.has_hover && h >= 0 && std::uint32_t(h) < mesh.faces().size() &&
@@ -47,7 +48,7 @@ std::int32_t wall_face_for(const ToolContext& context, const Mesh& mesh, Vec3 po
         mesh.face_vertices(std::uint32_t(h)).size() >= 3) {
         return h;
     }
-    return nearest_wall_face(mesh, point, 3);
+    return nearest_wall_face(mesh, point, 3, context.cut_away());
 }
 
 SceneNode* parent_of(const ToolContext& context) {
@@ -57,7 +58,8 @@ SceneNode* parent_of(const ToolContext& context) {
 
 }  // namespace
 
-std::int32_t nearest_wall_face(const Mesh& mesh, Vec3 point, std::int32_t min_vertices) {
+std::int32_t nearest_wall_face(const Mesh& mesh, Vec3 point, std::int32_t min_vertices,
+                               const CutAwayPlane* cut) {
     std::int32_t best = -1;
     float best_d = 0.0f;
     std::vector<std::uint32_t> ring;
@@ -65,7 +67,9 @@ std::int32_t nearest_wall_face(const Mesh& mesh, Vec3 point, std::int32_t min_ve
         if (!mesh.face_alive(f) || !is_wall_normal(mesh.faces()[f].normal)) continue;
         mesh.face_vertices_into(f, ring);
         if (ring.empty() || (min_vertices > 0 && ring.size() < std::size_t(min_vertices))) continue;
-        const float d = distance(face_centre(mesh, ring), point);
+        const Vec3 centre = face_centre(mesh, ring);
+        if (cut && cut->cuts_away(centre)) continue;
+        const float d = distance(centre, point);
         if (best < 0 || d < best_d) {
             best = std::int32_t(f);
             best_d = d;
@@ -307,7 +311,7 @@ bool PlaceComponentTool::placement(const ToolContext& context, Vec3 point,
         out = wall_placement(*context.mesh, context.hover_face, point, sill);
         return true;
     }
-    const std::int32_t face = nearest_wall_face(*context.mesh, point, 0);
+    const std::int32_t face = nearest_wall_face(*context.mesh, point, 0, context.cut_away());
     if (face < 0) return false;
     out = wall_placement(*context.mesh, face, point, sill);
     return out.ok;

@@ -16,8 +16,9 @@ namespace zelkor {
 
 // Among the alive wall faces with at least min_vertices vertices (when above 0), the one
 // whose centre (mean of its vertices) lies nearest the point, the lower id on ties; -1 when
-// none.
-std::int32_t nearest_wall_face(const Mesh& mesh, Vec3 point, std::int32_t min_vertices);
+// none. With CUT, a wall whose centre it cuts away is passed over: the view does not show it.
+std::int32_t nearest_wall_face(const Mesh& mesh, Vec3 point, std::int32_t min_vertices,
+                               const CutAwayPlane* cut = nullptr);
 
 struct WallPlacement {
     Vec3 point;

@@ -132,7 +132,8 @@ struct ToolContext {
     const CutAwayPlane* cut_away() const { return cut ? &*cut : nullptr; }
     // The face a click acts on: the hovered face when has_hover is set (also -1), else the
     // visible face, not cut away at its centre, whose centre lies nearest the point (lower id
-    // on ties), else -1.
+    // on ties), else -1. The window sets has_hover on every click, so a click on empty space
+    // acts on no face; the nearest centre serves callers that drive a tool without a cursor.
     std::int32_t face_at(const Mesh& on, Vec3 point) const;
     // Flags false, ids -1, lists empty, pointers null.
     void clear_event_fields();

@@ -1,6 +1,7 @@
 #include "app/actions/label_text.h"
 
 #include <array>
+#include <optional>
 
 #include "app/app_state.h"
 #include "app/actions/interactive_ops.h"
@@ -30,10 +31,14 @@ bool do_screen_text(std::int32_t face) {
     const ScreenPick pick = pick_at_screen(x, y);
     const float radius = pick_radius_at(pick.point);
     const Mesh& mesh = active_mesh(s);
-    // Geometry within reach makes the click a leader label's.
-    if (mesh.nearest_vertex(pick.point, radius) != kNone || mesh.find_edge_at(pick.point, radius) != kNone)
+    // Geometry shown within reach makes the click a leader label's, a face under the cursor
+    // too; what the section cuts away is none.
+    const std::optional<CutAwayPlane> cut = section_cut_in_edited_mesh(s);
+    const CutAwayPlane* away = cut ? &*cut : nullptr;
+    if (mesh.nearest_vertex(pick.point, radius, away) != kNone ||
+        mesh.find_edge_at(pick.point, radius, away) != kNone)
         return false;
-    if (s.root_mesh && pick_document_face(s.document, screen_ray(x, y), s.root_mesh).found) return false;
+    if (s.root_mesh && pick.hit) return false;
     tool->screen_x = static_cast<float>(x) / static_cast<float>(s.view_width);
     tool->screen_y = static_cast<float>(y) / static_cast<float>(s.view_height);
     tool->started = true;

@@ -300,7 +300,7 @@ bool handle_replace_material_click(std::int32_t x, std::int32_t y) {
     AppState& s = app();
     if (s.replace_material_mode == 0) return false;
     Mesh& root = root_mesh(s);
-    const DocumentFaceHit hit = pick_document_face(s.document, screen_ray(x, y), &root);
+    const DocumentFaceHit hit = pick_shown_face(screen_ray(x, y), &root);
     if (!hit.found) return true;
     const std::int64_t d = hit_material(s, hit);
     if (s.replace_material_mode == 1) {

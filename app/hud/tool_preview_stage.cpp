@@ -44,6 +44,7 @@ class PreviewContextScope {
         c_.selected_curves.clear();
         c_.has_hover = false;
         c_.hover_face = -1;
+        c_.cut.reset();
         if (section_) c_.has_hover_plane = false;
     }
     PreviewContextScope(const PreviewContextScope&) = delete;
@@ -93,6 +94,8 @@ void GdiOverlay::draw_tool_preview() {
         const bool section = kind == kToolSectionPlane;
         PreviewContextScope restore(c, section);
         c.selected_curves = selected_curves(s);
+        // A preview passes over what the section cuts away, as the click it shows does.
+        c.cut = section_cut_in_edited_mesh(s);
         // The Opening tool previews on the face under the cursor, as its click cuts it: the
         // wall face whose centre is nearest (a jamb of an opening already there) is only the
         // fall-back off any face.

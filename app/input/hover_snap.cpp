@@ -42,16 +42,21 @@ bool strong_snap(const SnapResult& c) {
 void exact_midpoint(const AppState& s, Mesh& mesh, SnapResult& c) {
     const float reach =
         pixel_world_size(current_camera(s), c.position, s.view_height, 10.0f * g_ui_scale);
-    const std::uint32_t edge = mesh.find_edge_at(c.position, reach);
+    const std::uint32_t edge = mesh.find_edge_at(c.position, reach, s.inference.cut_away());
     Vec3 middle;
     if (edge >= mesh.edges().size() || !mesh.edge_midpoint(edge, middle)) return;
     if (length(middle - c.position) <= 0.05f) c.position = middle;
 }
 
 // The nearest vertex of the edited mesh (or point of a loose curve) on screen within R of the
-// cursor and no deeper than the cursor point: through the pick frustum, else every visible face.
+// cursor and no deeper than the cursor point: through the pick frustum, else every visible face;
+// a point the section cuts away is passed over, as the view shows nothing there.
 bool screen_vertex(AppState& s, Mesh& mesh, Vec3 point, std::int32_t x, std::int32_t y, Vec3& out) {
     const ViewFrame frame;
+    const InferenceEngine& engine = s.inference;
+    const auto offer = [&](Vec3 p, VertexSnapState& state) {
+        if (!engine.cuts_away(p)) offer_vertex_snap(p, frame, state);
+    };
     VertexSnapState state;
     state.limit = length(point - current_camera(s).eye);
     state.cursor_x = static_cast<float>(x);
@@ -69,17 +74,17 @@ bool screen_vertex(AppState& s, Mesh& mesh, Vec3 point, std::int32_t x, std::int
                              return a.key != b.key ? a.key < b.key : a.face < b.face;
                          });
         for (const FaceCorner& corner : corners)
-            if (mesh.is_face_visible(corner.face)) offer_vertex_snap(corner.position, frame, state);
+            if (mesh.is_face_visible(corner.face)) offer(corner.position, state);
     } else {
         for (std::uint32_t f = 0; f < mesh.faces().size(); ++f) {
             if (!mesh.is_face_visible(f)) continue;
             for (std::uint32_t v : mesh.face_vertices(f))
-                offer_vertex_snap(mesh.vertices()[v].position(), frame, state);
+                offer(mesh.vertices()[v].position(), state);
         }
     }
     for (const Curve& curve : mesh.curves()) {
         if (!curve.alive || curve.bound) continue;
-        for (const Vec3& p : curve.points) offer_vertex_snap(p, frame, state);
+        for (const Vec3& p : curve.points) offer(p, state);
     }
     if (state.found) out = state.best_point;
     return state.found;

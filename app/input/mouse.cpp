@@ -247,11 +247,11 @@ void tool_click(WindowId window, WPARAM wparam) {
         return;
     }
     fill_tool_context(shift, copy, alt, pick, snapped, point);
-    // The Eraser and the Section Plane tool act on what the pick found under the cursor, which
-    // is nothing on empty ground or where the section cut the model away: never on the face
-    // whose centre happens to lie nearest the click.
-    if (s.active_tool_kind == kToolErase || s.active_tool_kind == kToolSectionPlane)
-        s.tool_context.has_hover = true;
+    // Every tool acts on what the pick found under the cursor, which is nothing on empty
+    // ground, on another group's face or where the section cut the model away: never on the
+    // face whose centre happens to lie nearest the click (Paint painted it, Tag tagged it,
+    // Mirror mirrored the mesh across it, Follow Me swept it).
+    s.tool_context.has_hover = true;
     // The Section Plane tool cuts on the plane of a face in a closed group or component too:
     // the plane under the press is taken again for the click.
     if (s.active_tool_kind == kToolSectionPlane) update_hover_plane(s.press_point[0], s.press_point[1], pick.face);

@@ -41,6 +41,8 @@ void refresh_inference_after_label(AppState& s, std::string_view label) {
 void refresh_active_inference(AppState& s) { rebuild_inference_with_index(s.inference, active_mesh(s)); }
 
 void sync_inference_other_meshes(AppState& s) {
+    // Every query of the engine follows it: the snaps pass over what the section cuts away.
+    s.inference.cut = section_cut_in_edited_mesh(s);
     ScenePickCache& cache = scene_pick_cache();
     const std::vector<VisibleMesh>& items = cache.items(s.document, s.root_mesh);
     Mesh& edited = active_mesh(s);

@@ -133,6 +133,12 @@ ScenePickCache& scene_pick_cache() {
     return cache;
 }
 
+DocumentFaceHit pick_shown_face(const Ray& world_ray, Mesh* override_mesh) {
+    AppState& s = app();
+    const std::optional<CutAwayPlane> cut = section_cut_away(s);
+    return pick_document_face(s.document, world_ray, override_mesh, cut ? &*cut : nullptr);
+}
+
 ScreenPick pick_at_screen(std::int32_t x, std::int32_t y) {
     AppState& s = app();
     ScreenPick out;

@@ -29,6 +29,10 @@ std::optional<CutAwayPlane> section_cut_in_edited_mesh(AppState& state);
 // The window's one pick cache over the document's visible nodes, passing over what the
 // active section cuts away.
 ScenePickCache& scene_pick_cache();
+// The uncached pick of the shown faces along a world ray (pick_document_face), passing over
+// what the active section cuts away as the cache does: a click where a cut-away wall stood
+// finds what lies behind it, or nothing.
+DocumentFaceHit pick_shown_face(const Ray& world_ray, Mesh* override_mesh);
 
 // What lies under a pixel.
 struct ScreenPick {

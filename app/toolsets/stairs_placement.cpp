@@ -132,7 +132,7 @@ void update_stairs_placement_point(std::int32_t x, std::int32_t y) {
     update_camera_from_orbit();
     const Ray ray = ray_through_pixel(s.view_camera, s.view_width, s.view_height, static_cast<float>(x) + 0.5f,
                                       static_cast<float>(y) + 0.5f);
-    const DocumentFaceHit hit = pick_document_face(s.document, ray);
+    const DocumentFaceHit hit = pick_shown_face(ray, nullptr);
     if (hit.found && hit.mesh && hit.face >= 0) {
         Vec3 n = hit.mesh->faces()[static_cast<std::uint32_t>(hit.face)].normal;
         if (hit.node) n = s.document.node_world_transform_or(hit.node, Mat4{}).transform_vector(n);

@@ -197,7 +197,7 @@ bool do_recenter_view(std::int32_t x, std::int32_t y) {
     update_camera_from_orbit();
     OverrideCleared cleared;
     const Ray ray = screen_ray(x, y);
-    const DocumentFaceHit hit = pick_document_face(s.document, ray, s.root_mesh);
+    const DocumentFaceHit hit = pick_shown_face(ray, s.root_mesh);
     Vec3 point;
     if (hit.found) {
         point = hit.point;
@@ -230,7 +230,7 @@ void zoom_at_cursor(std::int32_t x, std::int32_t y, float factor) {
     {
         OverrideCleared cleared;
         const Ray ray = screen_ray(x, y);
-        const DocumentFaceHit hit = pick_document_face(s.document, ray, s.root_mesh);
+        const DocumentFaceHit hit = pick_shown_face(ray, s.root_mesh);
         if (hit.found) {
             anchor = hit.point;
         } else {

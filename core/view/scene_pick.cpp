@@ -121,7 +121,8 @@ std::uint64_t pick_state_hash(const Document& document, const Mesh* override_mes
     return h;
 }
 
-DocumentFaceHit pick_document_face(const Document& document, const Ray& ray, Mesh* override_mesh) {
+DocumentFaceHit pick_document_face(const Document& document, const Ray& ray, Mesh* override_mesh,
+                                   const CutAwayPlane* cut) {
     DocumentFaceHit best_hit;
     Vec3 unit;
     if (!unit_direction(ray.direction, unit)) return best_hit;
@@ -130,7 +131,8 @@ DocumentFaceHit pick_document_face(const Document& document, const Ray& ray, Mes
     float best = 1e30f;
     for (const VisibleMesh& item : items) {
         if (item.mesh == nullptr) continue;
-        const LocalRay local = to_local(item.world.inverse(), ray.origin, unit);
+        const Mat4 inverse = item.world.inverse();
+        const LocalRay local = to_local(inverse, ray.origin, unit);
         if (!(length(local.direction) >= 1e-12f)) continue;
         Aabb box;
         if (!const_cast<Mesh*>(item.mesh)->indexed_bounds(box)) continue;
@@ -139,7 +141,12 @@ DocumentFaceHit pick_document_face(const Document& document, const Ray& ray, Mes
         std::uint32_t face = kNoId;
         Vec3 point;
         float distance = 0.0f;
-        if (!pick_item(item, local, ray.origin, unit, face, point, distance)) continue;
+        CutAwayPlane local_cut;
+        if (cut) local_cut = cut->in_frame(item.world, inverse);
+        if (!pick_item(item, local, ray.origin, unit, face, point, distance,
+                       cut ? &local_cut : nullptr)) {
+            continue;
+        }
         if (distance > 1e-4f && distance < best) {
             best = distance;
             best_hit = make_hit(document, item, face, point, distance);

@@ -1,7 +1,7 @@
 // Scene picking: the nearest face of any shown node under a ray, uncached
 // (pick_document_face) or through the ScenePickCache, which keeps the flattened node list,
-// passes over what a section cuts away,
-// per-node boxes and a Bvh until a hash of the pick-relevant document state changes; and the
+// per-node boxes and a Bvh until a hash of the pick-relevant document state changes (both
+// pass over what a section cuts away, one face test serving them); and the
 // guide under a cursor, tested in screen space with points before lines. A cached pick costs
 // a Bvh walk plus a few Mesh::pick_face calls; a refresh rehashes the node tree.
 #pragma once
@@ -41,10 +41,12 @@ std::uint64_t hash_combine(std::uint64_t h, std::uint64_t v);
 // (address, revision, alive curves, guides) and child count. Linear in the node count.
 std::uint64_t pick_state_hash(const Document& document, const Mesh* override_mesh);
 
-// Nearest face along the ray over every shown node, without a cache. A zero direction gives
-// the empty result; among equal distances the earlier node of the visible list wins.
+// Nearest face along the ray over every shown node, without a cache, passing over what CUT
+// (world coordinates; none for null) takes away as the cached pick does. A zero direction
+// gives the empty result; among equal distances the earlier node of the visible list wins.
 DocumentFaceHit pick_document_face(const Document& document, const Ray& ray,
-                                   Mesh* override_mesh = nullptr);
+                                   Mesh* override_mesh = nullptr,
+                                   const CutAwayPlane* cut = nullptr);
 
 // The cached form of pick_document_face for hovering, passing over what the section cut set
 // on it takes away (in world coordinates). Owned by the UI thread; not locked.

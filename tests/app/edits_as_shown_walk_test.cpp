@@ -138,12 +138,7 @@ TEST_F(EditsAsShownWalk, WhatTheSectionCutsAwayIsNeitherPickedNorErased) {
     test::add_box(mesh, {0, 1.5f, 0}, {6, 2, 3});    // the back wall, shown
     mesh.link_shared_edges();
     Document doc;
-    SectionPlane plane;
-    plane.name = "Section 1";
-    plane.point = {0, -1, 0};
-    plane.normal = {0, -1, 0};
-    plane.active = true;
-    doc.sections.push_back(plane);
+    cut_away_the_front(doc);
     save_top_view_model("walls.zelk", doc, mesh);
     if (HasFatalFailure()) return;
     open_top_view();

@@ -20,14 +20,23 @@ class TopViewWalk : public DrivenDisplayProgram {
 
     // Writes MODEL as root_/model_ (named NAME) seen from above in a parallel view HEIGHT
     // metres tall centred on (X, Y), with the magenta square added to the model's own mesh
-    // (DOC's other contents kept).
+    // (DOC's other contents kept) and the materials of materials_.
     void save_top_view_model(const std::string& name, Document& doc, Mesh& mesh, float height = 14,
                              float x = 1, float y = 0) {
         model_ = name;
         ASSERT_TRUE(add_magenta_square(mesh, kSquareLeft, kSquareBottom, kSquareRight, kSquareTop));
         look_from_above(doc, height, x, y);
-        const MaterialLibrary materials = magenta_materials();
-        ASSERT_TRUE(save_native_model(file(), doc, materials, &mesh));
+        ASSERT_TRUE(save_native_model(file(), doc, materials_, &mesh));
+    }
+    // Gives DOC the active section "Section 1" through y = -1 that cuts away what lies in
+    // front of it (y below -1).
+    static void cut_away_the_front(Document& doc) {
+        SectionPlane plane;
+        plane.name = "Section 1";
+        plane.point = {0, -1, 0};
+        plane.normal = {0, -1, 0};
+        plane.active = true;
+        doc.sections.push_back(plane);
     }
     // Opens the model and finds the square on the screen.
     void open_top_view() {
@@ -121,6 +130,8 @@ class TopViewWalk : public DrivenDisplayProgram {
     }
 
     PixelBox square_;
+    // The materials save_top_view_model writes: the default one and the magenta (0 and 1).
+    MaterialLibrary materials_ = magenta_materials();
 };
 
 }  // namespace zelkor::testing

@@ -308,6 +308,80 @@ TEST_F(EngineFixture, InstancePointsArriveInWorldCoordinates) {
     EXPECT_NEAR(face.position.z, 1.0f, 1e-5f);
 }
 
+// What the active section cuts away (everything above z = 1 here) gives no snap, as the view
+// shows nothing there: the mesh's vertices, midpoints and face points, a free curve's line and
+// its crossings, another mesh's corners; a point on the plane itself is kept, and so are the
+// guides, which the view draws whole. The derived points inside a frustum pass over it too.
+TEST_F(EngineFixture, WhatASectionCutsAwayGivesNoSnap) {
+    test::add_box(mesh, Vec3{0, 0, 0}, Vec3{2, 2, 2});
+    mesh.add_curve({Vec3{5, 0, 2}, Vec3{7, 0, 2}}, false);
+    mesh.add_curve({Vec3{19, 0, 2}, Vec3{21.5f, 0, 2}}, false);
+    mesh.add_curve({Vec3{20, -1, 2}, Vec3{20, 1.5f, 2}}, false);
+    mesh.add_guide({-1, 10, 2}, {3, 10, 2}, 0);
+    Mesh part;
+    test::add_box(part, Vec3{0, 0, 0}, Vec3{1, 1, 1});
+    rebuild();
+    engine.set_other_meshes({{part.spatial_index(), Mat4::translation(Vec3{50, 0, 1})}});
+    const CutAwayPlane above{{0, 0, 1}, {0, 0, 1}};
+    struct Case {
+        const char* name;
+        Vec3 cursor;
+        SnapKind plain;  // without the cut
+        SnapKind cut;    // with it
+        bool guide;      // what is snapped to is a guide's, which the cut takes nothing of
+    };
+    const Case cases[] = {
+        {"a corner of the box's top", {2.05f, 2.05f, 2.05f}, 1, 0, false},
+        {"the middle of a top edge", {1.05f, 2.0f, 2.05f}, 2, 0, false},
+        {"on the top face", {1.2f, 1.4f, 2.004f}, 4, 0, false},
+        {"a corner of the box's foot", {2.05f, 2.05f, 0.05f}, 1, 1, false},
+        {"along a free curve", {6.3f, 0.05f, 2}, 3, 0, false},
+        {"where two curves cross", {20.05f, 0.05f, 2}, 13, 0, false},
+        {"a top corner of the other mesh", {51.05f, 1.02f, 2}, 1, 0, false},
+        {"a corner of the other mesh on the plane", {51.05f, 1.02f, 1}, 1, 1, false},
+        {"a guide's end", {-0.95f, 10.05f, 2}, 1, 1, true},
+        {"along a guide", {1.3f, 10.05f, 2}, 3, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.cut.reset();
+        engine.clear_sticky_snap();
+        EXPECT_EQ(infer_point(engine, c.cursor, kT).kind, c.plain);
+        engine.cut = above;
+        engine.clear_sticky_snap();
+        const SnapResult r = infer_point(engine, c.cursor, kT);
+        EXPECT_EQ(r.kind, c.cut);
+        if (r.kind != 0) {
+            EXPECT_EQ(above.cuts_away(r.position), c.guide);
+        }
+        for (const PointHit& h : engine.points_near(c.cursor, kT))
+            EXPECT_TRUE(!above.cuts_away(h.position) || std::strncmp(h.text, "Guide", 5) == 0)
+                << h.text;
+    }
+    // Locked along X from the foot's corner, the top's corners are no endpoint either.
+    engine.anchor = Vec3{0, 2, 2};
+    engine.locked_dir = Vec3{1, 0, 0};
+    engine.clear_sticky_snap();
+    EXPECT_NE(infer_along_direction(engine, Vec3{2.02f, 2, 2}, kT).kind, 1);
+    engine.cut.reset();
+    EXPECT_EQ(infer_along_direction(engine, Vec3{2.02f, 2, 2}, kT).kind, 1);
+    engine.anchor.reset();
+    engine.locked_dir.reset();
+
+    // The slab 1.5 <= z <= 2.5 holds the top edges' midpoints of both meshes, the curves'
+    // midpoints and the guide's middle; with the cut only the guide's middle is left.
+    const QueryPlane slab[2] = {{0, 0, 1, 2.5f}, {0, 0, -1, -1.5f}};
+    std::vector<RegionPoint> plain, cut;
+    engine.cut.reset();
+    engine.points_in_frustum(slab, 2, plain);
+    EXPECT_GT(plain.size(), 8u);
+    engine.cut = above;
+    engine.points_in_frustum(slab, 2, cut);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_STREQ(cut[0].text, "Guide Mid");
+    expect_near3(cut[0].position, Vec3{1, 10, 2});
+}
+
 TEST_F(EngineFixture, LockedDirectionKeepsToItsLineAndTakesEndpointsOnIt) {
     mesh.add_curve({Vec3{3, 0.05f, 0}, Vec3{3, 2, 0}}, false);
     rebuild();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "core/document/document.h"
 #include "core/foundation/units.h"
@@ -80,6 +81,44 @@ TEST(OpeningTool, AFloorClickCutsTheNearestWallAndAFreshOpeningHidesThePreview) 
     const ToolPreview away = r.tool->preview(r.context, {30, 0.2f, 1});
     EXPECT_FALSE(tool.hide_preview_near_cut);
     EXPECT_EQ(away.message, "Door: it does not fit that wall face \xe2\x80\x94 try a smaller size or sill");
+}
+
+// A click on a floor (no wall under it) cuts the nearest wall the section leaves shown, never
+// one it cuts away, which the view, and the preview's outline on it, would not show.
+TEST(OpeningTool, AFloorClickPassesOverTheWallsASectionCutsAway) {
+    struct Case {
+        const char* name;
+        std::optional<CutAwayPlane> cut;
+        int wall;  // 0 the near wall, 1 the far one, -1 none
+    };
+    const Case cases[] = {
+        {"no cut", std::nullopt, 0},
+        {"the near wall cut away", CutAwayPlane{{0, 1, 0}, {0, -1, 0}}, 1},
+        {"both walls cut away", CutAwayPlane{{0, 5, 0}, {0, -1, 0}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolReplay r(std::make_unique<OpeningTool>());
+        const auto near = test::add_box(r.mesh(), {0, 0, 0}, {4, 0.2f, 3});
+        const auto far = test::add_box(r.mesh(), {0, 3, 0}, {4, 3.2f, 3});
+        r.mesh().link_shared_edges();
+        const std::uint32_t floor_face = test::add_square(r.mesh(), {0, 0.2f, 0}, 4);
+        auto& tool = static_cast<OpeningTool&>(*r.tool);
+        const std::uint64_t faces = r.mesh().count_alive_faces();
+        r.context.cut = c.cut;
+        EXPECT_EQ(r.tool->preview(r.context, {2, 0.5f, 0}).segments.empty(), c.wall < 0);
+        r.context.cut = c.cut;
+        r.play({exact_click({2, 0.5f, 0}, false, false, false, std::int32_t(floor_face))});
+        if (c.wall < 0) {
+            EXPECT_EQ(tool.status, 4);
+            EXPECT_EQ(r.mesh().count_alive_faces(), faces);
+            EXPECT_EQ(r.history.size(), 0u);
+            continue;
+        }
+        ASSERT_EQ(tool.status, 1);
+        // The near wall's face towards the floor, or the far wall's front.
+        EXPECT_EQ(tool.last_face, std::int32_t(c.wall == 0 ? near[3] : far[2]));
+    }
 }
 
 TEST(OpeningTool, RefusalsLeaveTheModelAndSayWhy) {

@@ -166,10 +166,11 @@ TEST(ScenePickCache, StateChangesRebuildAndSameRaysReuse) {
     EXPECT_EQ(cache.generation, generation);
 }
 
-// A section's cut set on the cache: a hit on what it takes away is passed over and the ray
-// goes on to what lies behind, in the model's mesh and inside a turned, scaled group alike
-// (the cut is carried into each node's frame); a hit on the kept side stays; a changed cut
-// forgets the remembered hit; no cut picks as before.
+// A section's cut set on the cache, or handed to the uncached pick: a hit on what it takes
+// away is passed over and the ray goes on to what lies behind, in the model's mesh and inside
+// a turned, scaled group alike (the cut is carried into each node's frame); a hit on the kept
+// side stays; both picks find the same; a changed cut forgets the remembered hit; no cut
+// picks as before.
 TEST(ScenePickCache, PassesOverWhatASectionCutsAway) {
     Document doc;
     add_square(doc.model_mesh(), 0.0f);  // z = 0
@@ -198,6 +199,7 @@ TEST(ScenePickCache, PassesOverWhatASectionCutsAway) {
         SCOPED_TRACE(c.name);
         cache.set_cut(&c.cut);
         const DocumentFaceHit hit = cache.pick(doc, kDown);
+        expect_same(pick_document_face(doc, kDown, nullptr, &c.cut), hit);
         EXPECT_EQ(hit.found, c.found);
         if (!c.found) continue;
         EXPECT_EQ(hit.in_root, c.in_root);
@@ -205,6 +207,7 @@ TEST(ScenePickCache, PassesOverWhatASectionCutsAway) {
     }
     cache.set_cut(nullptr);
     expect_same(cache.pick(doc, kDown), plain);
+    expect_same(pick_document_face(doc, kDown, nullptr, nullptr), plain);
     // The same cut again keeps the remembered hit; another one forgets it.
     const CutAwayPlane away{{0, 0, 1}, {0, 0, 1}};
     cache.set_cut(&away);
